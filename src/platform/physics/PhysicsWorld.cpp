@@ -24,18 +24,23 @@ PhysicsPose FromBt(const btTransform& t) { return {FromBt(t.getOrigin()), FromBt
 // Shapes thinner than this are held at this size so that the narrow phase
 // stays well conditioned (world units).
 constexpr float kMinExtent = 1e-4f;
-// Bullet rounds box edges by its margin; keep it small for thin zones.
+// Bullet rounds box edges by its margin. Simulated boxes keep a small one
+// for stable contacts; the boxes the trigger pass tests have none, so that
+// overlaps near a zone's corners are exact too.
 constexpr float kBoxMargin = 0.04f;
 constexpr float kMinMass = 1e-4f;
+// Bounds are padded so that rounding never hides a touching pair from the
+// narrow phase (world units).
+constexpr float kBoundsPad = 1e-3f;
 
-std::unique_ptr<btCollisionShape> MakeShape(const ColliderDesc& d) {
+std::unique_ptr<btCollisionShape> MakeShape(const ColliderDesc& d, float boxMargin) {
     switch (d.shape) {
         case ColliderShape::Box: {
             btVector3 half(std::max(std::fabs(d.size.x) * 0.5f, kMinExtent),
                            std::max(std::fabs(d.size.y) * 0.5f, kMinExtent),
                            std::max(std::fabs(d.size.z) * 0.5f, kMinExtent));
             auto box = std::make_unique<btBoxShape>(half);
-            box->setMargin(std::min(kBoxMargin, half[half.minAxis()] * 0.5f));
+            box->setMargin(std::min(boxMargin, half[half.minAxis()] * 0.5f));
             return box;
         }
         case ColliderShape::Sphere:
@@ -76,9 +81,13 @@ struct PhysicsWorld::Impl {
         btTransform carrier = btTransform::getIdentity();     // body-relative, or world
         btTransform shapeLocal = btTransform::getIdentity();  // carrier * center
         std::unique_ptr<btCollisionShape> shape;
-        std::unique_ptr<btCollisionObject> overlapObject;  // in the trigger world while live
-        std::unique_ptr<btCollisionObject> staticObject;   // static solids, in the dynamics world
-        bool inOverlapWorld = false;
+        std::unique_ptr<btCollisionShape> exactShape;  // boxes only; others test with `shape`
+        // Carries the exact shape and world pose for the trigger pass's tests.
+        std::unique_ptr<btCollisionObject> overlapObject;
+        std::unique_ptr<btCollisionObject> staticObject;  // static solids, in the dynamics world
+        btDbvtVolume volume;             // world bounds of the exact shape, padded
+        btDbvtNode* leaf = nullptr;      // in the trigger tree (triggers) or the static-solid tree
+        bool live = false;               // enabled and taking part
         bool inDynamicsWorld = false;
     };
     struct BodySlot {
@@ -99,13 +108,13 @@ struct PhysicsWorld::Impl {
         std::unique_ptr<btTypedConstraint> constraint;
         bool inWorld = false;
     };
-    struct OverlapFilter final : btOverlapFilterCallback {
+    // Collects the colliders of a bounds query as candidate pairs.
+    struct CandidateCollector final : btDbvt::ICollide {
         Impl* impl = nullptr;
-        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-            auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
-            auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
-            return impl->PairCounts(static_cast<ColliderId>(o0->getUserIndex()),
-                                    static_cast<ColliderId>(o1->getUserIndex()));
+        ColliderId self = 0;
+        void Process(const btDbvtNode* leaf) override {
+            auto other = static_cast<ColliderId>(reinterpret_cast<uintptr_t>(leaf->data));
+            if (other != self && impl->PairCounts(self, other)) impl->candidates.push_back(PairKey(self, other));
         }
     };
 
@@ -115,12 +124,18 @@ struct PhysicsWorld::Impl {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
 
-    // Trigger world: one object per live collider, never simulated; only
-    // its broad phase and narrow-phase queries are used.
+    // The trigger pass. Candidates come from bounds trees: every live
+    // trigger is in one, static solids in another, and each collider on a
+    // body queries them with its bounds after the step. Body solids are in
+    // no tree, so a heap of limp figures costs one query per part and no
+    // tree updates. The collision world only lends its narrow phase.
     btCollisionDispatcher overlapDispatcher{&config};
     btDbvtBroadphase overlapBroadphase;
     btCollisionWorld overlap{&overlapDispatcher, &overlapBroadphase, &config};
-    OverlapFilter filter;
+    btDbvt triggerTree;
+    btDbvt staticSolidTree;
+    btAlignedObjectArray<const btDbvtNode*> queryStack;
+    std::vector<uint64_t> candidates;
 
     btEmptyShape emptyShape;
     btVector3 gravity{0, -9.81f, 0};
@@ -144,9 +159,6 @@ struct PhysicsWorld::Impl {
 
     Impl() {
         dynamics.setGravity(gravity);
-        filter.impl = this;
-        overlap.getPairCache()->setOverlapFilterCallback(&filter);
-        overlap.setForceUpdateAllAabbs(false);
     }
 
     ~Impl() {
@@ -156,7 +168,7 @@ struct PhysicsWorld::Impl {
             if (b.used && b.inWorld) dynamics.removeRigidBody(b.rb.get());
         for (ColliderSlot& c : colliders) {
             if (c.inDynamicsWorld) dynamics.removeCollisionObject(c.staticObject.get());
-            if (c.inOverlapWorld) overlap.removeCollisionObject(c.overlapObject.get());
+            if (c.leaf) (c.desc.isTrigger ? triggerTree : staticSolidTree).remove(c.leaf);
         }
     }
 
@@ -204,10 +216,11 @@ struct PhysicsWorld::Impl {
     void AddToWorlds(ColliderId id) {
         ColliderSlot& c = colliders[id];
         if (!c.desc.enabled) return;
-        c.overlapObject->setCollisionShape(c.shape.get());
-        c.overlapObject->setWorldTransform(ColliderWorld(c));
-        overlap.addCollisionObject(c.overlapObject.get());
-        c.inOverlapWorld = true;
+        c.overlapObject->setCollisionShape(c.exactShape ? c.exactShape.get() : c.shape.get());
+        c.live = true;
+        PlaceOverlapObject(c);
+        if (c.desc.isTrigger) c.leaf = triggerTree.insert(c.volume, LeafData(id));
+        else if (c.body == kNoPhysicsId) c.leaf = staticSolidTree.insert(c.volume, LeafData(id));
         if (c.body == kNoPhysicsId) {
             if (!c.desc.isTrigger) {
                 c.staticObject->setCollisionShape(c.shape.get());
@@ -225,15 +238,38 @@ struct PhysicsWorld::Impl {
 
     void RemoveFromWorlds(ColliderId id) {
         ColliderSlot& c = colliders[id];
-        if (c.inOverlapWorld) {
-            overlap.removeCollisionObject(c.overlapObject.get());
-            c.inOverlapWorld = false;
+        if (c.leaf) {
+            (c.desc.isTrigger ? triggerTree : staticSolidTree).remove(c.leaf);
+            c.leaf = nullptr;
         }
+        c.live = false;
         if (c.inDynamicsWorld) {
             dynamics.removeCollisionObject(c.staticObject.get());
             c.inDynamicsWorld = false;
         }
         if (c.body != kNoPhysicsId && !c.desc.isTrigger && c.desc.enabled) MarkDirty(c.body);
+    }
+
+    static void* LeafData(ColliderId id) { return reinterpret_cast<void*>(static_cast<uintptr_t>(id)); }
+
+    // Puts the test object at the collider's current world pose and
+    // refreshes its bounds (and its tree leaf, if it has one).
+    void PlaceOverlapObject(ColliderSlot& c) {
+        c.overlapObject->setWorldTransform(ColliderWorld(c));
+        RefreshVolume(c);
+    }
+    void RefreshVolume(ColliderSlot& c) {
+        btVector3 mn, mx;
+        c.overlapObject->getCollisionShape()->getAabb(c.overlapObject->getWorldTransform(), mn, mx);
+        const btVector3 pad(kBoundsPad, kBoundsPad, kBoundsPad);
+        c.volume = btDbvtVolume::FromMM(mn - pad, mx + pad);
+        if (c.leaf) (c.desc.isTrigger ? triggerTree : staticSolidTree).update(c.leaf, c.volume);
+    }
+
+    static void MakeShapes(ColliderSlot& c) {
+        c.shape = MakeShape(c.desc, kBoxMargin);
+        c.exactShape.reset();  // only in the trigger world, which no longer holds it
+        if (c.desc.shape == ColliderShape::Box) c.exactShape = MakeShape(c.desc, 0.0f);
     }
 
     void UpdateShapeLocal(ColliderSlot& c) {
@@ -308,7 +344,7 @@ struct PhysicsWorld::Impl {
             rb.setFriction(first->desc.friction);
             rb.setRestitution(first->desc.bounciness);
         }
-        if (!b.desc.isKinematic && solidCount > 0) {
+        if (b.desc.continuousCollision && !b.desc.isKinematic && solidCount > 0) {
             // Swept motion for fast bodies so that a throw cannot tunnel through thin ground.
             btVector3 mn, mx;
             shape->getAabb(btTransform::getIdentity(), mn, mx);
@@ -400,7 +436,8 @@ struct PhysicsWorld::Impl {
     }
 
     void TriggerPass() {
-        // Overlap objects follow their bodies' poses after the step.
+        // Colliders follow their bodies' poses after the step (triggers
+        // first, so that every query below sees where they are now).
         for (BodySlot& b : bodies) {
             if (!b.used) continue;
             const btTransform& pose = b.rb->getWorldTransform();
@@ -408,26 +445,38 @@ struct PhysicsWorld::Impl {
             b.lastSynced = pose;
             for (ColliderId cid : b.colliders) {
                 ColliderSlot& c = colliders[cid];
-                if (!c.inOverlapWorld) continue;
+                if (!c.live) continue;
                 c.overlapObject->setWorldTransform(pose * c.shapeLocal);
-                overlap.updateSingleAabb(c.overlapObject.get());
+                RefreshVolume(c);
             }
         }
-        overlap.computeOverlappingPairs();
 
-        // Broad-phase pairs are candidates; the narrow phase decides.
-        currentPairs.clear();
-        btBroadphasePairArray& pairs = overlap.getPairCache()->getOverlappingPairArray();
-        for (int i = 0; i < pairs.size(); ++i) {
-            auto* o0 = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
-            auto* o1 = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
-            OverlapProbe probe;
-            overlap.contactPairTest(o0, o1, probe);
-            if (probe.hit)
-                currentPairs.push_back(PairKey(static_cast<ColliderId>(o0->getUserIndex()),
-                                               static_cast<ColliderId>(o1->getUserIndex())));
+        // Bounds that touch give candidates; the narrow phase decides.
+        candidates.clear();
+        CandidateCollector collect;
+        collect.impl = this;
+        for (BodySlot& b : bodies) {
+            if (!b.used) continue;
+            for (ColliderId cid : b.colliders) {
+                const ColliderSlot& c = colliders[cid];
+                if (!c.live) continue;
+                collect.self = cid;
+                if (triggerTree.m_root) triggerTree.collideTVNoStackAlloc(triggerTree.m_root, c.volume, queryStack, collect);
+                if (c.desc.isTrigger && staticSolidTree.m_root)
+                    staticSolidTree.collideTVNoStackAlloc(staticSolidTree.m_root, c.volume, queryStack, collect);
+            }
         }
-        std::sort(currentPairs.begin(), currentPairs.end());
+        // Two triggers on bodies find each other twice.
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+
+        currentPairs.clear();
+        for (uint64_t key : candidates) {
+            OverlapProbe probe;
+            overlap.contactPairTest(colliders[key >> 32].overlapObject.get(),
+                                    colliders[key & 0xffffffffu].overlapObject.get(), probe);
+            if (probe.hit) currentPairs.push_back(key);
+        }
 
         events.clear();
         size_t i = 0, j = 0;
@@ -585,6 +634,12 @@ void PhysicsWorld::SetUseGravity(BodyId body, bool useGravity) {
     impl_->ApplyGravity(b);
     impl_->Wake(b);
 }
+void PhysicsWorld::SetContinuousCollision(BodyId body, bool continuous) {
+    Impl::BodySlot& b = impl_->B(body);
+    if (b.desc.continuousCollision == continuous) return;
+    b.desc.continuousCollision = continuous;
+    impl_->MarkDirty(body);
+}
 void PhysicsWorld::SetDrag(BodyId body, float drag) { impl_->B(body).desc.drag = drag; }
 void PhysicsWorld::SetAngularDrag(BodyId body, float angularDrag) { impl_->B(body).desc.angularDrag = angularDrag; }
 void PhysicsWorld::SetFreezeRotation(BodyId body, bool x, bool y, bool z) {
@@ -620,7 +675,7 @@ ColliderId PhysicsWorld::CreateCollider(const ColliderDesc& desc, BodyId body, c
     c.body = body;
     c.carrier = ToBt(pose);
     m.UpdateShapeLocal(c);
-    c.shape = MakeShape(desc);
+    m.MakeShapes(c);
     c.overlapObject = std::make_unique<btCollisionObject>();
     c.overlapObject->setUserIndex(static_cast<int>(id));
     c.staticObject = std::make_unique<btCollisionObject>();
@@ -670,7 +725,7 @@ void PhysicsWorld::SetColliderDesc(ColliderId collider, const ColliderDesc& desc
     m.UpdateShapeLocal(c);
     if (geometry) {
         m.retiredShapes.push_back(std::move(c.shape));
-        c.shape = MakeShape(desc);
+        m.MakeShapes(c);
     }
     m.AddToWorlds(collider);
 }
@@ -687,10 +742,7 @@ void PhysicsWorld::SetColliderPose(ColliderId collider, const PhysicsPose& pose)
     Impl::ColliderSlot& c = m.C(collider);
     c.carrier = ToBt(pose);
     m.UpdateShapeLocal(c);
-    if (c.inOverlapWorld) {
-        c.overlapObject->setWorldTransform(m.ColliderWorld(c));
-        m.overlap.updateSingleAabb(c.overlapObject.get());
-    }
+    if (c.live) m.PlaceOverlapObject(c);
     if (c.inDynamicsWorld) {
         c.staticObject->setWorldTransform(c.shapeLocal);
         m.dynamics.updateSingleAabb(c.staticObject.get());

@@ -65,6 +65,9 @@ struct BodyDesc {
     bool freezeRotationX = false;
     bool freezeRotationY = false;
     bool freezeRotationZ = false;
+    // Sweeps fast motion so that small, quick bodies cannot pass through thin
+    // solids in one step; costs a convex sweep per fast body per step.
+    bool continuousCollision = false;
 };
 
 // A ball-and-socket joint with a swing cone around `axis` and a twist limit
@@ -144,6 +147,7 @@ public:
     void SetDrag(BodyId body, float drag);
     void SetAngularDrag(BodyId body, float angularDrag);
     void SetFreezeRotation(BodyId body, bool x, bool y, bool z);
+    void SetContinuousCollision(BodyId body, bool continuous);
     bool IsSleeping(BodyId body) const;
 
     // ---- colliders -------------------------------------------------------
