@@ -84,6 +84,13 @@ enum HookBits : uint32_t {
     kHookTriggers = 1u << 4,
 };
 
+// An operation of a behaviour that scene data can call by name (button
+// handlers, path triggers): no arguments, no result.
+struct MethodInfo {
+    std::string name;
+    void (*invoke)(Component* c) = nullptr;
+};
+
 struct ComponentType {
     std::string name;
     const ComponentType* base = nullptr;
@@ -92,6 +99,14 @@ struct ComponentType {
     uint32_t hooks = 0;
     bool unique = false;  // at most one per object (Transform)
     std::vector<FieldInfo> fields;  // this type's own fields (not the base's)
+    std::vector<MethodInfo> methods;
+
+    const MethodInfo* FindMethod(std::string_view methodName) const {
+        for (const ComponentType* t = this; t; t = t->base)
+            for (const MethodInfo& m : t->methods)
+                if (m.name == methodName) return &m;
+        return nullptr;
+    }
 
     bool IsA(const ComponentType& other) const {
         for (const ComponentType* t = this; t; t = t->base)
@@ -244,6 +259,15 @@ public:
         type_.fields.push_back(std::move(f));
         return *this;
     }
+    // An operation callable by name from scene data.
+    template <auto Fn>
+    TypeBuilder& Method(const char* name) {
+        MethodInfo m;
+        m.name = name;
+        m.invoke = [](Component* c) { (static_cast<C*>(c)->*Fn)(); };
+        type_.methods.push_back(std::move(m));
+        return *this;
+    }
     // Modifiers for the last field added.
     TypeBuilder& Range(double lo, double hi) {
         type_.fields.back().hasRange = true;
@@ -287,6 +311,9 @@ private:
 // Registers a component type at program start so scene files can name it.
 #define PARK_REGISTER_COMPONENT(Self) \
     [[maybe_unused]] static const bool park_registered_##Self = (&Self::StaticType() != nullptr)
+
+// Registers an operation by its name: PARK_METHOD(t, BtnSettings)
+#define PARK_METHOD(builder, method) builder.template Method<&std::remove_reference_t<decltype(builder)>::Owner::method>(#method)
 
 // Registers a field by its member name: PARK_FIELD(t, rideBuildCost)
 #define PARK_FIELD(builder, member) builder.template Field<&std::remove_reference_t<decltype(builder)>::Owner::member>(#member)
