@@ -13,13 +13,14 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/core/Log.h"
+
 namespace engine {
 
 namespace {
 
-// Stand-ins for the engine log until the store reports through it.
-void Warn(const std::string& message) { std::fprintf(stderr, "warning: %s\n", message.c_str()); }
-void Info(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
+void Warn(const std::string& message) { Log::Warning(message); }
+void Info(const std::string& message) { Log::Info(message); }
 
 // How long a connection waits for another one to release its lock, in
 // milliseconds. Only another copy of the game would hold one; it keeps locks

@@ -1,10 +1,13 @@
 #include "platform/store/SettingsStore.h"
 
+#include "platform/core/Log.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -22,11 +25,16 @@ using engine::StoreValueType;
 
 namespace {
 
-size_t CountWarnings(const std::string& text) {
-    size_t count = 0;
-    for (size_t at = text.find("warning:"); at != std::string::npos; at = text.find("warning:", at + 1)) ++count;
-    return count;
+// Warnings logged since the test began, joined one per line.
+std::string Warnings() {
+    std::string text;
+    for (const engine::LogLine& line : engine::Log::Recent()) {
+        if (line.level == engine::LogLevel::Warning) text += line.text + "\n";
+    }
+    return text;
 }
+
+size_t CountWarnings(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -83,6 +91,7 @@ protected:
                ("store_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
+        engine::Log::ClearRecent();
     }
     void TearDown() override {
         std::error_code ec;
@@ -174,12 +183,12 @@ TEST_F(SettingsStoreTest, MemoryOnlyStoreWorksButNeverClaimsDurability) {
 TEST_F(SettingsStoreTest, DirectoryThatIsARegularFileFallsBackToMemoryWithOneWarning) {
     const fs::path notADir = dir_ / "plain-file";
     WriteBytes(notADir, "not a directory");
-    ::testing::internal::CaptureStderr();
+    engine::Log::ClearRecent();
     auto store = SettingsStore::Open(notADir.string());
     store->SetInt("CurrentLevel", 2);
     EXPECT_FALSE(store->Save());
     EXPECT_FALSE(store->Save());
-    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string log = Warnings();
     EXPECT_FALSE(store->IsPersistent());
     EXPECT_EQ(store->GetInt("CurrentLevel", 1), 2);
     EXPECT_EQ(CountWarnings(log), 1u) << log;
@@ -222,9 +231,9 @@ TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideAndAFreshOneTakesOver) {
         WriteBytes(File(), c.bytes);
         if (c.withLog) WriteBytes(dir_ / "settings.db-wal", "stale log");
 
-        ::testing::internal::CaptureStderr();
+        engine::Log::ClearRecent();
         auto store = SettingsStore::Open(dir_.string());
-        const std::string log = ::testing::internal::GetCapturedStderr();
+        const std::string log = Warnings();
         EXPECT_TRUE(store->IsPersistent());
         EXPECT_EQ(CountWarnings(log), 1u) << log;
         EXPECT_NE(log.find("damaged"), std::string::npos) << log;
@@ -248,9 +257,9 @@ TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideAndAFreshOneTakesOver) {
 
 TEST_F(SettingsStoreTest, ZeroByteFileIsAnEmptyStoreNotDamage) {
     WriteBytes(File(), "");
-    ::testing::internal::CaptureStderr();
+    engine::Log::ClearRecent();
     auto store = SettingsStore::Open(dir_.string());
-    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string log = Warnings();
     EXPECT_TRUE(store->IsPersistent());
     EXPECT_EQ(CountWarnings(log), 0u) << log;
     EXPECT_TRUE(CorruptCopies(dir_).empty());
@@ -277,9 +286,9 @@ TEST_F(SettingsStoreTest, HostileValuesFallBackPerKey) {
                            "INSERT INTO settings VALUES(NULL, 1, 5);"),
                   SQLITE_OK);
     }
-    ::testing::internal::CaptureStderr();
+    engine::Log::ClearRecent();
     auto store = SettingsStore::Open(dir_.string());
-    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string log = Warnings();
     ASSERT_TRUE(store->IsPersistent());
     EXPECT_EQ(CountWarnings(log), 1u) << log;
     EXPECT_TRUE(CorruptCopies(dir_).empty());
@@ -307,9 +316,9 @@ TEST_F(SettingsStoreTest, ForeignTableLayoutIsKeptAside) {
         ASSERT_EQ(raw.Exec("CREATE TABLE settings(name TEXT, data BLOB); INSERT INTO settings VALUES('a', 'b');"),
                   SQLITE_OK);
     }
-    ::testing::internal::CaptureStderr();
+    engine::Log::ClearRecent();
     auto store = SettingsStore::Open(dir_.string());
-    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string log = Warnings();
     EXPECT_TRUE(store->IsPersistent());
     EXPECT_EQ(CountWarnings(log), 1u) << log;
     EXPECT_EQ(CorruptCopies(dir_).size(), 1u);
@@ -326,9 +335,9 @@ TEST_F(SettingsStoreTest, LockedFileIsLeftAloneAndTheGameRunsFromMemory) {
     RawDb holder(File());
     ASSERT_EQ(holder.Exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;"), SQLITE_OK);
 
-    ::testing::internal::CaptureStderr();
+    engine::Log::ClearRecent();
     auto store = SettingsStore::Open(dir_.string());
-    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string log = Warnings();
     EXPECT_FALSE(store->IsPersistent());
     EXPECT_EQ(CountWarnings(log), 1u) << log;
     EXPECT_NE(log.find("locked"), std::string::npos) << log;
@@ -411,11 +420,11 @@ TEST_F(SettingsStoreFullDiskTest, FailedSavesKeepValuesWarnOnceAndRetry) {
     // Far more than the log file already holds, so the save needs new space.
     for (int i = 0; i < 300; ++i) store->SetInt("Built" + std::to_string(i) + std::string(200, 'r'), 1);
     store->SetInt("CurrentLevel", 3);
-    ::testing::internal::CaptureStderr();
+    engine::Log::ClearRecent();
     EXPECT_FALSE(store->Save());
     EXPECT_FALSE(store->Save());
     EXPECT_FALSE(store->Save());
-    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string log = Warnings();
     EXPECT_EQ(CountWarnings(log), 1u) << log;
     EXPECT_EQ(store->SaveCount(), 1u);
     EXPECT_EQ(store->GetInt("CurrentLevel", 1), 3);
@@ -436,9 +445,9 @@ TEST_F(SettingsStoreFullDiskTest, FailedSavesKeepValuesWarnOnceAndRetry) {
 
 TEST_F(SettingsStoreFullDiskTest, OpeningOnAFullDiskRunsFromMemory) {
     Fill();
-    ::testing::internal::CaptureStderr();
+    engine::Log::ClearRecent();
     auto store = SettingsStore::Open((mountPoint_ / "park").string());
-    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string log = Warnings();
     EXPECT_FALSE(store->IsPersistent());
     EXPECT_EQ(CountWarnings(log), 1u) << log;
     store->SetInt("CurrentLevel", 2);
