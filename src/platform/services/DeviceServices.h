@@ -158,6 +158,7 @@ struct DeviceServices {
 // outlive them. `rumble`, when given, plays haptics on controllers (see
 // LocalHaptics::SetRumbleHandler to install it later). Recorders for tests:
 // MakeRecordingServices in RecordingServices.h.
-DeviceServices MakeLocalServices(SettingsStore& store, ReviewOutcome reviewOutcome, RumbleHandler rumble = {});
+DeviceServices MakeLocalServices(SettingsStore& store, ReviewOutcome reviewOutcome,
+                                 RumbleHandler rumble = {});
 
 }  // namespace engine

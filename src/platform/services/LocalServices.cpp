@@ -15,7 +15,9 @@ void Record(SettingsStore& store, const ServiceEvent& event) {
 
 }  // namespace
 
-void LocalAnalytics::Initialize() { Record(store_, ServiceEvent::AnalyticsInit()); }
+void LocalAnalytics::Initialize() {
+    Record(store_, ServiceEvent::AnalyticsInit());
+}
 
 void LocalAnalytics::ProgressionEvent(ProgressionStatus status, std::string_view name) {
     Record(store_, ServiceEvent::Progression(status, name));
@@ -34,7 +36,9 @@ void LocalSocial::Initialize(std::function<void()> onComplete) {
     if (onComplete) onComplete();
 }
 
-void LocalHaptics::InitializeIOS() { Record(store_, ServiceEvent::HapticsInitIOS()); }
+void LocalHaptics::InitializeIOS() {
+    Record(store_, ServiceEvent::HapticsInitIOS());
+}
 
 void LocalHaptics::Play(HapticKind kind, bool fallbackVibrate, bool controllerRumble, int controllerId) {
     Record(store_, ServiceEvent::Haptic(kind, fallbackVibrate, controllerRumble, controllerId));

@@ -43,8 +43,8 @@ void RecordingHaptics::Play(HapticKind kind, bool fallbackVibrate, bool controll
 }
 
 size_t RecordingHaptics::Count(HapticKind kind) const {
-    return static_cast<size_t>(
-        std::count_if(plays.begin(), plays.end(), [kind](const HapticPlay& play) { return play.kind == kind; }));
+    return static_cast<size_t>(std::count_if(plays.begin(), plays.end(),
+                                             [kind](const HapticPlay& play) { return play.kind == kind; }));
 }
 
 RecordingReviewService::RecordingReviewService(std::shared_ptr<ServiceJournal> journal)

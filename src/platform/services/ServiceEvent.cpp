@@ -14,9 +14,15 @@ ServiceEvent Make(std::string_view kind, std::string_view name, const nlohmann::
 
 }  // namespace
 
-ServiceEvent ServiceEvent::AnalyticsInit() { return {"analytics.init", "", "{}"}; }
-ServiceEvent ServiceEvent::SocialInit() { return {"social.init", "", "{}"}; }
-ServiceEvent ServiceEvent::HapticsInitIOS() { return {"haptic.init_ios", "", "{}"}; }
+ServiceEvent ServiceEvent::AnalyticsInit() {
+    return {"analytics.init", "", "{}"};
+}
+ServiceEvent ServiceEvent::SocialInit() {
+    return {"social.init", "", "{}"};
+}
+ServiceEvent ServiceEvent::HapticsInitIOS() {
+    return {"haptic.init_ios", "", "{}"};
+}
 
 ServiceEvent ServiceEvent::Progression(ProgressionStatus status, std::string_view name) {
     return Make("analytics.progression", name, {{"status", ProgressionStatusName(status)}});
@@ -38,7 +44,8 @@ ServiceEvent ServiceEvent::Attribution(std::string_view name, const AttributionP
     return Make("attribution", name, payload);
 }
 
-ServiceEvent ServiceEvent::Haptic(HapticKind kind, bool fallbackVibrate, bool controllerRumble, int controllerId) {
+ServiceEvent ServiceEvent::Haptic(HapticKind kind, bool fallbackVibrate, bool controllerRumble,
+                                  int controllerId) {
     return Make("haptic", HapticKindName(kind),
                 {{"fallbackVibrate", fallbackVibrate},
                  {"controllerRumble", controllerRumble},
@@ -53,6 +60,8 @@ ServiceEvent ServiceEvent::ReviewLaunch(ReviewErrorCode error) {
     return Make("review", "LaunchReviewFlow", {{"error", ReviewErrorCodeName(error)}});
 }
 
-std::string ServiceEvent::ToString() const { return kind + " " + name + " " + payload; }
+std::string ServiceEvent::ToString() const {
+    return kind + " " + name + " " + payload;
+}
 
 }  // namespace engine

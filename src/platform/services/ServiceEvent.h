@@ -28,7 +28,8 @@ struct ServiceEvent {
     // kind "attribution", payload the parameters as a JSON object in their order.
     static ServiceEvent Attribution(std::string_view name, const AttributionParams& params);
     // kind "haptic", name the kind's name, payload the play options.
-    static ServiceEvent Haptic(HapticKind kind, bool fallbackVibrate, bool controllerRumble, int controllerId);
+    static ServiceEvent Haptic(HapticKind kind, bool fallbackVibrate, bool controllerRumble,
+                               int controllerId);
     // kind "review", name "RequestReviewFlow" or "LaunchReviewFlow", payload
     // {"error":"<code name>"}; written when the step finishes.
     static ServiceEvent ReviewRequest(ReviewErrorCode error);

@@ -19,8 +19,12 @@ namespace engine {
 
 namespace {
 
-void Warn(const std::string& message) { Log::Warning(message); }
-void Info(const std::string& message) { Log::Info(message); }
+void Warn(const std::string& message) {
+    Log::Warning(message);
+}
+void Info(const std::string& message) {
+    Log::Info(message);
+}
 
 // How long a connection waits for another one to release its lock, in
 // milliseconds. Only another copy of the game would hold one; it keeps locks
@@ -53,13 +57,19 @@ std::string Describe(sqlite3* db, int code) {
     if (general != nullptr && text != general) text += std::string(" (") + general + ")";
     switch (code & 0xff) {
         case SQLITE_BUSY:
-        case SQLITE_LOCKED: return "the file is locked by another program: " + text;
-        case SQLITE_FULL: return "the disk is full: " + text;
-        case SQLITE_IOERR: return "the disk reported an input/output error: " + text;
-        case SQLITE_CANTOPEN: return "the file cannot be opened: " + text;
+        case SQLITE_LOCKED:
+            return "the file is locked by another program: " + text;
+        case SQLITE_FULL:
+            return "the disk is full: " + text;
+        case SQLITE_IOERR:
+            return "the disk reported an input/output error: " + text;
+        case SQLITE_CANTOPEN:
+            return "the file cannot be opened: " + text;
         case SQLITE_READONLY:
-        case SQLITE_PERM: return "the file cannot be written: " + text;
-        default: return text;
+        case SQLITE_PERM:
+            return "the file cannot be written: " + text;
+        default:
+            return text;
     }
 }
 
@@ -100,8 +110,8 @@ std::string MoveAside(const std::filesystem::path& file, std::string& movedTo) {
     const std::string base = file.string() + ".corrupt-" + LocalTimeStamp();
     std::string target = base;
     std::error_code ec;
-    for (int n = 1; fs::exists(target, ec) || fs::exists(target + "-wal", ec) || fs::exists(target + "-shm", ec);
-         ++n) {
+    for (int n = 1;
+         fs::exists(target, ec) || fs::exists(target + "-wal", ec) || fs::exists(target + "-shm", ec); ++n) {
         target = base + "-" + std::to_string(n);
     }
     fs::rename(file, target, ec);
@@ -206,8 +216,8 @@ std::string SettingsStore::OpenFile(bool& damaged) {
         return cause;
     };
 
-    int code = sqlite3_open_v2(filePath_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                               nullptr);
+    int code = sqlite3_open_v2(filePath_.c_str(), &db_,
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (code != SQLITE_OK) return fail(code, Describe(db_, code));
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
@@ -238,7 +248,8 @@ std::string SettingsStore::OpenFile(bool& damaged) {
 
     std::string loadError = LoadFromDatabase(code);
     // A read-only file without our tables is nothing to move aside.
-    if (!loadError.empty()) return readOnly ? fail(SQLITE_READONLY, "the file is read-only") : fail(code, loadError);
+    if (!loadError.empty())
+        return readOnly ? fail(SQLITE_READONLY, "the file is read-only") : fail(code, loadError);
     if (readOnly) {
         // Keep what was read so the player sees their progress this session.
         CloseDatabase();
@@ -329,7 +340,8 @@ std::string SettingsStore::LoadFromDatabase(int& code) {
     sqlite3_finalize(meta);
 
     sqlite3_stmt* lastEvent = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT COALESCE(MAX(id), 0) FROM events", -1, &lastEvent, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db_, "SELECT COALESCE(MAX(id), 0) FROM events", -1, &lastEvent, nullptr) !=
+        SQLITE_OK) {
         return LayoutError(code);
     }
     if (sqlite3_step(lastEvent) == SQLITE_ROW) nextEventId_ = sqlite3_column_int64(lastEvent, 0) + 1;
@@ -337,7 +349,8 @@ std::string SettingsStore::LoadFromDatabase(int& code) {
 
     if (badValues > 0) {
         Warn("store: " + std::to_string(badValues) + " stored value(s) in '" + filePath_ +
-             "' have an unexpected type or value and read as their defaults (first key: '" + firstBadKey + "')");
+             "' have an unexpected type or value and read as their defaults (first key: '" + firstBadKey +
+             "')");
     }
     code = SQLITE_OK;
     return {};
@@ -383,10 +396,13 @@ int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
 
 float SettingsStore::GetFloat(std::string_view key, float defaultValue) const {
     auto it = values_.find(key);
-    return it != values_.end() && it->second.type == StoreValueType::Float ? it->second.floatValue : defaultValue;
+    return it != values_.end() && it->second.type == StoreValueType::Float ? it->second.floatValue
+                                                                           : defaultValue;
 }
 
-bool SettingsStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool SettingsStore::HasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 SettingsStore::Slot& SettingsStore::SlotFor(std::string_view key) {
     auto it = values_.find(key);

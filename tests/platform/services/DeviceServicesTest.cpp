@@ -95,8 +95,8 @@ TEST(LocalServicesTest, ReviewFlowFinishesOnTheNextTickWithTheConfiguredOutcome)
         ASSERT_TRUE(request->IsDone());
         EXPECT_EQ(request->Error(), c.requestError);
         EXPECT_EQ(request->Info().IsValid(), c.requestError == ReviewErrorCode::NoError);
-        std::vector<std::string> payloads = {R"({"error":")" + std::string(ReviewErrorCodeName(c.requestError)) +
-                                             R"("})"};
+        std::vector<std::string> payloads = {R"({"error":")" +
+                                             std::string(ReviewErrorCodeName(c.requestError)) + R"("})"};
 
         if (c.launchError) {
             auto launch = services.review->LaunchReviewFlow(request->Info());
@@ -134,10 +134,10 @@ TEST(LocalServicesTest, HapticsRumbleControllersOnlyWhenAskedAndInstalled) {
         int controllerId;
     };
     std::vector<Rumbled> rumbled;
-    DeviceServices services =
-        MakeLocalServices(*store, ReviewOutcome::Ok, [&](HapticKind kind, const HapticRumble& rumble, int id) {
-            rumbled.push_back({kind, rumble.seconds, id});
-        });
+    DeviceServices services = MakeLocalServices(*store, ReviewOutcome::Ok,
+                                                [&](HapticKind kind, const HapticRumble& rumble, int id) {
+                                                    rumbled.push_back({kind, rumble.seconds, id});
+                                                });
     services.haptics->Play(HapticKind::Failure, false, true, -1);
     services.haptics->Play(HapticKind::Selection, false, false, -1);
     services.haptics->Play(HapticKind::None, false, true, 2);

@@ -34,7 +34,9 @@ std::string Warnings() {
     return text;
 }
 
-size_t CountWarnings(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+size_t CountWarnings(const std::string& text) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -206,7 +208,8 @@ TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideAndAFreshOneTakesOver) {
     {
         const fs::path scratch = dir_ / "scratch";
         auto store = SettingsStore::Open(scratch.string());
-        for (int i = 0; i < 400; ++i) store->SetInt("RideNumber" + std::to_string(i) + std::string(80, 'x'), i);
+        for (int i = 0; i < 400; ++i)
+            store->SetInt("RideNumber" + std::to_string(i) + std::string(80, 'x'), i);
         ASSERT_TRUE(store->Save());
         store.reset();
         std::string full = ReadBytes(scratch / "settings.db");
@@ -313,8 +316,9 @@ TEST_F(SettingsStoreTest, HostileValuesFallBackPerKey) {
 TEST_F(SettingsStoreTest, ForeignTableLayoutIsKeptAside) {
     {
         RawDb raw(File());
-        ASSERT_EQ(raw.Exec("CREATE TABLE settings(name TEXT, data BLOB); INSERT INTO settings VALUES('a', 'b');"),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            raw.Exec("CREATE TABLE settings(name TEXT, data BLOB); INSERT INTO settings VALUES('a', 'b');"),
+            SQLITE_OK);
     }
     engine::Log::ClearRecent();
     auto store = SettingsStore::Open(dir_.string());
