@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -376,6 +378,44 @@ TEST_F(SettingsStoreTest, EventsKeepTheirOrderAcrossSavesAndRestarts) {
     }
     EXPECT_EQ(events[1].kind, "attribution");
     EXPECT_EQ(events[1].payload, "{\"1\":\"val\"}");
+}
+
+TEST_F(SettingsStoreTest, KilledMidRunKeepsEverySaveItReported) {
+    // A child saves in a loop and reports each save that returned true; it is
+    // killed without warning part way. Every reported save must be in the
+    // file, with the value written in the same save.
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        auto store = SettingsStore::Open(dir_.string());
+        for (int i = 1; i < 1000000; ++i) {
+            store->SetInt("Counter", i);
+            store->AppendEvent("test", "tick", "{}");
+            if (!store->Save()) ::_exit(3);
+            const uint64_t reported = store->SaveCount();
+            if (::write(pipeFds[1], &reported, sizeof reported) != sizeof reported) ::_exit(4);
+        }
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    uint64_t lastReported = 0;
+    while (lastReported < 40 &&
+           ::read(pipeFds[0], &lastReported, sizeof lastReported) == sizeof lastReported) {
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(pipeFds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child ended by itself with status " << status;
+
+    auto store = SettingsStore::Open(dir_.string());
+    ASSERT_TRUE(store->IsPersistent());
+    EXPECT_GE(store->SaveCount(), lastReported);
+    EXPECT_EQ(static_cast<uint64_t>(store->GetInt("Counter", 0)), store->SaveCount());
+    EXPECT_EQ(store->Events().size(), store->SaveCount());
 }
 
 // A small filesystem of its own, so the disk really fills up. Needs the right
