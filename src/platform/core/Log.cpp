@@ -1,0 +1,76 @@
+#include "platform/core/Log.h"
+
+#include <cstdio>
+
+namespace engine {
+namespace {
+constexpr size_t kRecentLimit = 4096;
+struct LogState {
+    LogLevel consoleLevel = LogLevel::Info;
+    std::FILE* file = nullptr;
+    std::vector<LogLine> recent;
+    int counts[4] = {0, 0, 0, 0};
+    ~LogState() {
+        if (file) std::fclose(file);
+    }
+};
+LogState& State() {
+    static LogState s;
+    return s;
+}
+const char* Prefix(LogLevel level) {
+    switch (level) {
+        case LogLevel::Debug: return "debug";
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+    }
+    return "?";
+}
+}  // namespace
+
+void Log::Write(LogLevel level, std::string_view text) {
+    LogState& s = State();
+    s.counts[static_cast<int>(level)]++;
+    if (s.recent.size() >= kRecentLimit) s.recent.erase(s.recent.begin(), s.recent.begin() + kRecentLimit / 2);
+    s.recent.push_back({level, std::string(text)});
+    if (level >= s.consoleLevel) {
+        std::fprintf(stderr, "[%s] %.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
+    }
+    if (s.file && level >= LogLevel::Info) {
+        std::fprintf(s.file, "[%s] %.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
+        std::fflush(s.file);
+    }
+}
+
+void Log::Format(LogLevel level, const char* fmt, ...) {
+    char buf[1024];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, args);
+    va_end(args);
+    Write(level, buf);
+}
+
+void Log::SetConsoleLevel(LogLevel level) { State().consoleLevel = level; }
+
+bool Log::SetFile(const std::string& path) {
+    LogState& s = State();
+    if (s.file) {
+        std::fclose(s.file);
+        s.file = nullptr;
+    }
+    if (path.empty()) return true;
+    s.file = std::fopen(path.c_str(), "a");
+    if (!s.file) {
+        std::fprintf(stderr, "[warning] cannot open log file %s; logging to the console only\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+const std::vector<LogLine>& Log::Recent() { return State().recent; }
+void Log::ClearRecent() { State().recent.clear(); }
+int Log::Count(LogLevel level) { return State().counts[static_cast<int>(level)]; }
+
+}  // namespace engine

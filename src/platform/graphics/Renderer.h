@@ -1,0 +1,43 @@
+#pragma once
+// What gets drawn for an object: a procedural mesh with a shared material.
+// The enabled flag hides it at once (seat figures shown when a visitor sits).
+#include <memory>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/graphics/Material.h"
+#include "platform/graphics/Mesh.h"
+
+namespace engine {
+
+class Renderer : public Component {
+    PARK_COMPONENT(Renderer, Component)
+
+public:
+    std::shared_ptr<Material> sharedMaterial;
+    // Extra materials per sub-part (the visitor's body colours); the first is
+    // sharedMaterial when empty.
+    std::vector<std::shared_ptr<Material>> sharedMaterials;
+    bool castShadow = true;
+    static void RegisterFields(TypeBuilder<Renderer>& t);
+};
+
+class MeshRenderer final : public Renderer {
+    PARK_COMPONENT(MeshRenderer, Renderer)
+
+public:
+    std::shared_ptr<Mesh> mesh;
+    static void RegisterFields(TypeBuilder<MeshRenderer>& t);
+};
+
+// The body of a character (visitors, keeper): drawn as a procedural figure
+// posed by its animator; the material gives the look.
+class SkinnedMeshRenderer final : public Renderer {
+    PARK_COMPONENT(SkinnedMeshRenderer, Renderer)
+
+public:
+    float height = 1.7f;
+    static void RegisterFields(TypeBuilder<SkinnedMeshRenderer>& t);
+};
+
+}  // namespace engine

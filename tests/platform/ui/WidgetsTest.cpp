@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/Screen.h"
+#include "platform/core/World.h"
+#include "platform/graphics/Camera.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+using namespace engine;
+
+namespace {
+class Panel : public Behaviour {
+    PARK_COMPONENT(Panel, Behaviour)
+public:
+    int opened = 0;
+    void BtnSettings() { ++opened; }
+    static void RegisterFields(TypeBuilder<Panel>& t) { PARK_METHOD(t, BtnSettings); }
+};
+}  // namespace
+
+TEST(Widgets, ButtonHitTestAndNamedOperation) {
+    Screen::SetSize(540, 960);
+    World world;
+    auto& canvasGo = world.CreateGameObject("Canvas");
+    auto& canvas = canvasGo.AddComponent<Canvas>();
+    canvas.referenceResolution = {1080, 1920};
+    canvasGo.AddComponent<RectTransform>();
+    auto& panel = canvasGo.AddComponent<Panel>();
+    auto& btnGo = world.CreateGameObject("Settings", &canvasGo.GetTransform());
+    auto& rt = btnGo.AddComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = {1, 1};  // top right corner
+    rt.pivot = {1, 1};
+    rt.sizeDelta = {200, 200};
+    btnGo.GetTransform().SetLocalPosition({-20, -20, 0});
+    auto& btn = btnGo.AddComponent<Button>();
+    btn.onClick = {"/Canvas:Panel.BtnSettings"};
+
+    EXPECT_FLOAT_EQ(canvas.ScaleFactor(), 0.5f);
+    Rect r = rt.ScreenRect();
+    EXPECT_FLOAT_EQ(r.x + r.width, 540 - 10);
+    EXPECT_FLOAT_EQ(r.height, 100);
+    Button* hit = HitTestButton(world, {480, 900});
+    ASSERT_EQ(hit, &btn);
+    hit->Click();
+    EXPECT_EQ(panel.opened, 1);
+    EXPECT_EQ(HitTestButton(world, {100, 100}), nullptr);
+    btnGo.SetActive(false);
+    EXPECT_EQ(HitTestButton(world, {480, 900}), nullptr);
+    EXPECT_FALSE(InvokeNamedOperation(world, "/Canvas:Panel.Missing"));
+}
+
+TEST(Widgets, RichTextPlainStripsOnlyKnownTags) {
+    EXPECT_EQ(RichTextPlain("1.5<size=250> K</size>"), "1.5 K");
+    EXPECT_EQ(RichTextPlain("<color=#00cc00><b>hi</b></color>"), "hi");
+    EXPECT_EQ(RichTextPlain("a < b"), "a < b");
+}
+
+TEST(Widgets, CameraScreenWorldRoundTrip) {
+    Screen::SetSize(540, 960);
+    World world;
+    auto& go = world.CreateGameObject("Cam");
+    go.SetTag("MainCamera");
+    auto& cam = go.AddComponent<Camera>();
+    go.GetTransform().SetPosition({0, 10, -10});
+    go.GetTransform().SetEulerAngles({45, 0, 0});
+    ASSERT_EQ(Camera::Main(), &cam);
+    Vector3 w = cam.ScreenToWorldPoint({100, 700, 5});
+    Vector3 s = cam.WorldToScreenPoint(w);
+    EXPECT_NEAR(s.x, 100, 1e-2);
+    EXPECT_NEAR(s.y, 700, 1e-2);
+    EXPECT_NEAR(s.z, 5, 1e-4);
+    Vector3 centre = cam.WorldToScreenPoint({0, 0, 0});
+    EXPECT_NEAR(centre.x, 270, 1e-2);
+    EXPECT_NEAR(centre.y, 480, 1e-2);
+}
