@@ -10,7 +10,12 @@
 #include <memory>
 #include <vector>
 
+#include "bench_figures.h"
+#include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
 
 using namespace engine;
 
@@ -358,3 +363,63 @@ static void BM_Physics_RawBulletBaseline(benchmark::State& state) {
     state.counters["bodies"] = kFigures * kPartCount;
 }
 BENCHMARK(BM_Physics_RawBulletBaseline)->Arg(0)->Arg(1);
+
+// ---- the same keeper walk through the scene's components -----------------------
+
+namespace {
+class BenchWalker : public Behaviour {
+    PARK_COMPONENT(BenchWalker, Behaviour)
+public:
+    Vector3 velocity{4.0f, 0, 1.3f};
+    Rigidbody* body = nullptr;
+    void FixedUpdate() override {
+        Steer(GetTransform().Position(), velocity);
+        body->SetVelocity(velocity);
+    }
+};
+class BenchZone : public Behaviour {
+    PARK_COMPONENT(BenchZone, Behaviour)
+public:
+    int entered = 0;
+    void OnTriggerEnter(Collider&) override { ++entered; }
+};
+}  // namespace
+
+// One frame of a world holding exactly one fixed step: field and pose sync of
+// every collider, the step, pose write-back and trigger callbacks.
+static void BM_Physics_SystemKeeperAnd100Zones(benchmark::State& state) {
+    WorldConfig config;
+    config.frameTime = kDt;
+    World world(config);
+    GameObject& ground = world.CreateGameObject("Ground");
+    ground.GetTransform().SetPosition({0, -0.5f, 0});
+    ground.AddComponent<BoxCollider>().size = {60, 1, 60};
+    GameObject& park = world.CreateGameObject("Zones");
+    for (int i = 0; i < kZoneRows * kZoneRows; ++i) {
+        GameObject& zone = world.CreateGameObject("OperationZone", &park.GetTransform());
+        zone.GetTransform().SetPosition(ZoneCenter(i));
+        auto& box = zone.AddComponent<BoxCollider>();
+        box.size = {2, 2, 2};
+        box.isTrigger = true;
+        zone.AddComponent<BenchZone>();
+    }
+    GameObject& keeper = world.CreateGameObject("Keeper");
+    keeper.GetTransform().SetPosition({-kBounds + 0.3f, 1.0f, -kBounds + 0.7f});
+    auto& rb = keeper.AddComponent<Rigidbody>();
+    rb.SetFreezeRotation(true);
+    keeper.AddComponent<CapsuleCollider>().friction = 0;
+    keeper.AddComponent<BenchWalker>().body = &rb;
+    for (auto _ : state) world.Step();
+}
+BENCHMARK(BM_Physics_SystemKeeperAnd100Zones);
+
+BENCH_FIGURE("physics", "step with the keeper and 100 zones", "BM_Physics_KeeperAnd100Zones",
+             "BM_Physics_RawBulletBaseline/0", "plain Bullet", "us");
+BENCH_FIGURE("physics", "trigger lateness over a 60 s walk", "BM_Physics_KeeperAnd100Zones", nullptr, nullptr,
+             "steps", 1.0, "late_steps");
+BENCH_FIGURE("physics", "contact-manifold lateness over the same walk", "BM_Physics_RawBulletBaseline/0", nullptr,
+             nullptr, "steps", 1.0, "late_steps");
+BENCH_FIGURE("physics", "step with 20 limp figures falling", "BM_Physics_20LimpFigures",
+             "BM_Physics_RawBulletBaseline/1", "plain Bullet", "us");
+BENCH_FIGURE("physics", "frame of one fixed step through the components", "BM_Physics_SystemKeeperAnd100Zones",
+             nullptr, nullptr, "us");

@@ -232,12 +232,15 @@ void PhysicsSystem::OnFixedStep(World&, float fixedDeltaTime) {
     pending_.clear();
     for (const TriggerEvent& e : physics_.TriggerEvents())
         pending_.push_back({e.kind, static_cast<Collider*>(e.userDataA), static_cast<Collider*>(e.userDataB)});
+    // A collider whose object is being destroyed (at the end of this frame)
+    // is already gone as far as contacts go.
+    auto present = [](const Collider* c) { return c && c->IsLive() && !c->IsDestroyPending(); };
     for (const PendingEvent& e : pending_) {
         Collider* a = e.a.Get();
         Collider* b = e.b.Get();
-        if (!a || !b || !a->IsLive() || !b->IsLive()) continue;
+        if (!present(a) || !present(b)) continue;
         Deliver(e.kind, *a, *b);
-        if (!a->IsLive() || !b->IsLive()) continue;
+        if (!present(a) || !present(b)) continue;
         Deliver(e.kind, *b, *a);
     }
 }

@@ -119,9 +119,14 @@ TEST(PhysicsSystem, DeactivatingOrDestroyingInsideSendsNoExit) {
     EXPECT_EQ(LogOf(zone).size(), 3u);
     EXPECT_EQ(LogOf(keeper).back(), "enter Zone 13");
 
+    // Destroyed in the middle of a frame: silent from that moment on, even
+    // in the frame's remaining fixed steps.
     s.world.Destroy(zone);
     s.world.RunFrames(6);
     EXPECT_EQ(LogOf(keeper).size(), 3u);  // no exit for the zone that went away
+    int stays = keeper.GetComponent<TriggerLog>()->stays;
+    s.world.RunFrames(6);
+    EXPECT_EQ(keeper.GetComponent<TriggerLog>()->stays, stays);
 }
 
 TEST(PhysicsSystem, MovingObjectsMoveKinematicBodiesAndStaticColliders) {
