@@ -95,6 +95,15 @@ TEST(PhysicsSystem, KeeperWalkingThroughAZoneTellsBothObjectsOnTheStep) {
     Vector3 p = keeper.GetTransform().Position();
     EXPECT_NEAR(p.x, -3.01f + 0.04f * 150, 1e-3f);
     EXPECT_NEAR(p.y, 1.0f, 0.02f);
+
+    // Standing still on the ground, the keeper reads as not moving at all
+    // (what the zones' failure check asks) from the first step on.
+    keeper.GetComponent<Walker>()->velocity = {};
+    s.world.RunFrames(2);  // at least one fixed step
+    for (int f = 0; f < 30; ++f) {
+        s.world.Step();
+        EXPECT_LT(keeper.GetComponent<Rigidbody>()->Velocity().SqrMagnitude(), 1e-10f) << "frame " << f;
+    }
 }
 
 TEST(PhysicsSystem, DeactivatingOrDestroyingInsideSendsNoExit) {
