@@ -23,7 +23,10 @@ class TriggerLog : public Behaviour {
 public:
     std::vector<std::string> log;
     void OnTriggerEnter(Collider& other) override { Add("enter", other); }
-    void OnTriggerStay(Collider& other) override { ++stays; (void)other; }
+    void OnTriggerStay(Collider& other) override {
+        ++stays;
+        (void)other;
+    }
     void OnTriggerExit(Collider& other) override { Add("exit", other); }
     int stays = 0;
 
@@ -74,7 +77,9 @@ struct Scene {
     }
 };
 
-std::vector<std::string>& LogOf(GameObject& go) { return go.GetComponent<TriggerLog>()->log; }
+std::vector<std::string>& LogOf(GameObject& go) {
+    return go.GetComponent<TriggerLog>()->log;
+}
 
 }  // namespace
 
@@ -89,7 +94,8 @@ TEST(PhysicsSystem, KeeperWalkingThroughAZoneTellsBothObjectsOnTheStep) {
     s.world.RunFrames(180);  // 3 s: 150 fixed steps
 
     EXPECT_EQ(LogOf(zone), (std::vector<std::string>{"enter Keeper 38", "exit Keeper 113"}));
-    EXPECT_EQ(LogOf(keeper), (std::vector<std::string>{"enter OperationBuild 38", "exit OperationBuild 113"}));
+    EXPECT_EQ(LogOf(keeper),
+              (std::vector<std::string>{"enter OperationBuild 38", "exit OperationBuild 113"}));
     EXPECT_EQ(keeper.GetComponent<TriggerLog>()->stays, 113 - 38 - 1);
     // The body moved its object and the ground held it up.
     Vector3 p = keeper.GetTransform().Position();
@@ -215,7 +221,7 @@ TEST(PhysicsSystem, InstantiatedLimpFigureIsThrownAndLandsInOnePiece) {
     EXPECT_GT(highest, 4.0f);  // thrown up ...
     for (Rigidbody* rb : bodies) {
         Vector3 p = rb->GetTransform().Position();
-        EXPECT_GT(p.y, 0.0f);   // ... and lying on the ground, not through it
+        EXPECT_GT(p.y, 0.0f);  // ... and lying on the ground, not through it
         EXPECT_LT(p.y, 0.5f);
         EXPECT_LT(p.z, -2.0f);  // thrown backwards
     }
@@ -223,7 +229,9 @@ TEST(PhysicsSystem, InstantiatedLimpFigureIsThrownAndLandsInOnePiece) {
     Transform* thrownChest = thrown.GetTransform().Find("Chest");
     ASSERT_NE(thrownChest, nullptr);
     EXPECT_LT(Vector3::Distance(thrownChest->Position(), thrown.GetTransform().Position()), 0.7f);
-    EXPECT_LT(Vector3::Distance(thrown.GetTransform().Find("Leg")->Position(), thrown.GetTransform().Position()), 0.8f);
+    EXPECT_LT(
+        Vector3::Distance(thrown.GetTransform().Find("Leg")->Position(), thrown.GetTransform().Position()),
+        0.8f);
 }
 
 TEST(PhysicsSystem, ComponentFieldsAreRegistered) {
