@@ -77,6 +77,20 @@ struct SevenDigits {
     int exponent;
 };
 
+// mantissa × 2^binaryExponent × 10^scale as a fraction of two 64-bit words,
+// if both fit.
+bool FitsInWord(std::uint64_t mantissa, int binaryExponent, int scale, std::uint64_t& numerator,
+                std::uint64_t& denominator) {
+    constexpr int kMaxPower = 19;  // 10^19 is the largest power of ten in 64 bits
+    if (binaryExponent <= -64 || binaryExponent >= 40 || scale > kMaxPower || scale < -kMaxPower) return false;
+    numerator = binaryExponent >= 0 ? mantissa << binaryExponent : mantissa;  // mantissa < 2^24
+    denominator = binaryExponent < 0 ? std::uint64_t{1} << -binaryExponent : 1;
+    std::uint64_t power = 1;
+    for (int i = 0; i < (scale < 0 ? -scale : scale); ++i) power *= 10;
+    if (scale >= 0) return !__builtin_mul_overflow(numerator, power, &numerator);
+    return !__builtin_mul_overflow(denominator, power, &denominator);
+}
+
 SevenDigits ToSevenDigits(float value) {
     int binaryExponent = 0;
     const float fraction = std::frexp(value, &binaryExponent);
@@ -88,6 +102,29 @@ SevenDigits ToSevenDigits(float value) {
     // logarithm only guesses the scale, the loop corrects it by one if needed.
     int scale = 6 - static_cast<int>(std::floor(std::log10(static_cast<double>(value))));
     for (;;) {
+        // Amounts of everyday size fit the division in 64 bits.
+        std::uint64_t smallNumerator = 0;
+        std::uint64_t smallDenominator = 0;
+        if (FitsInWord(mantissa, binaryExponent, scale, smallNumerator, smallDenominator)) {
+            auto quotient = static_cast<std::uint32_t>(smallNumerator / smallDenominator);
+            if (quotient >= kSevenDigitsHigh) {
+                --scale;
+                continue;
+            }
+            if (quotient < kSevenDigitsLow) {
+                ++scale;
+                continue;
+            }
+            const std::uint64_t remainder = smallNumerator % smallDenominator;
+            const std::uint64_t rest = smallDenominator - remainder;
+            if (remainder > rest || (remainder == rest && (quotient & 1U) != 0)) ++quotient;
+            if (quotient == kSevenDigitsHigh) {
+                quotient = kSevenDigitsLow;
+                --scale;
+            }
+            return {quotient, -scale};
+        }
+
         BigUint numerator(mantissa);
         BigUint denominator(1);
         if (binaryExponent >= 0) numerator.ShiftLeft(binaryExponent);
