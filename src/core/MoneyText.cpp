@@ -82,7 +82,8 @@ struct SevenDigits {
 bool FitsInWord(std::uint64_t mantissa, int binaryExponent, int scale, std::uint64_t& numerator,
                 std::uint64_t& denominator) {
     constexpr int kMaxPower = 19;  // 10^19 is the largest power of ten in 64 bits
-    if (binaryExponent <= -64 || binaryExponent >= 40 || scale > kMaxPower || scale < -kMaxPower) return false;
+    if (binaryExponent <= -64 || binaryExponent >= 40 || scale > kMaxPower || scale < -kMaxPower)
+        return false;
     numerator = binaryExponent >= 0 ? mantissa << binaryExponent : mantissa;  // mantissa < 2^24
     denominator = binaryExponent < 0 ? std::uint64_t{1} << -binaryExponent : 1;
     std::uint64_t power = 1;
@@ -127,8 +128,10 @@ SevenDigits ToSevenDigits(float value) {
 
         BigUint numerator(mantissa);
         BigUint denominator(1);
-        if (binaryExponent >= 0) numerator.ShiftLeft(binaryExponent);
-        else denominator.ShiftLeft(-binaryExponent);
+        if (binaryExponent >= 0)
+            numerator.ShiftLeft(binaryExponent);
+        else
+            denominator.ShiftLeft(-binaryExponent);
         for (int i = 0; i < scale; ++i) numerator.MultiplySmall(10);
         for (int i = 0; i < -scale; ++i) denominator.MultiplySmall(10);
 
@@ -222,8 +225,10 @@ public:
         std::uint64_t quotient = mantissa / divisor;
         const std::uint64_t remainder = mantissa % divisor;
         const std::uint64_t rest = divisor - remainder;
-        if (remainder > rest) ++quotient;
-        else if (remainder == rest && (midPoint == MidpointRounding::AwayFromZero || (quotient & 1U) != 0)) ++quotient;
+        if (remainder > rest)
+            ++quotient;
+        else if (remainder == rest && (midPoint == MidpointRounding::AwayFromZero || (quotient & 1U) != 0))
+            ++quotient;
         result.mantissa = quotient;
         return result;
     }
@@ -289,7 +294,8 @@ bool NonFiniteText(float num, SmallCurrency& out) {
 std::string GeneralText(float value) {
     if (value == 0.0f) return "0";
     char buffer[32];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     (void)error;  // 32 characters always hold a float
     // buffer holds [-]d[.ddd]e±XX
     const char* cursor = buffer;
@@ -381,7 +387,8 @@ SmallCurrency GetSmallCurrency(int n) {
         result.number = GeneralText(value);
         return result;
     }
-    result.number = ExactDecimal::FromFloat(value / 1000.0f).Rounded(1, MidpointRounding::AwayFromZero).Text(1);
+    result.number =
+        ExactDecimal::FromFloat(value / 1000.0f).Rounded(1, MidpointRounding::AwayFromZero).Text(1);
     result.unit = "K";
     return result;
 }

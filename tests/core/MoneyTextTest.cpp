@@ -120,7 +120,8 @@ TEST(MoneyTextTest, CurrencyRichText) {
     EXPECT_EQ(MoneyText::ToCurrencyText(1500), "1.5<size=250> K</size>");
     EXPECT_EQ(MoneyText::ToCurrencyText(999), "999<size=250> </size>");
     EXPECT_EQ(MoneyText::ToCurrencyText(1500.0f), "1.5<size=250> K</size>");
-    EXPECT_EQ(MoneyText::ToCurrencyText(1499.5f), "1.5<size=250> K</size>");  // fractions round to whole dollars
+    EXPECT_EQ(MoneyText::ToCurrencyText(1499.5f),
+              "1.5<size=250> K</size>");  // fractions round to whole dollars
     EXPECT_EQ(MoneyText::ToCurrencyText(-0.4f), "0<size=250> </size>");
 }
 
@@ -131,7 +132,7 @@ TEST(MoneyTextTest, RoundHalvesToEven) {
         float expected;
     };
     const RoundCase cases[] = {
-        {2.5f, 0, 2.0f}, {3.5f, 0, 4.0f}, {-2.5f, 0, -2.0f}, {1.25f, 1, 1.2f},
+        {2.5f, 0, 2.0f},    {3.5f, 0, 4.0f},  {-2.5f, 0, -2.0f}, {1.25f, 1, 1.2f},
         {0.125f, 2, 0.12f}, {1.26f, 1, 1.3f}, {7.0f, 3, 7.0f},
     };
     for (const RoundCase& c : cases) {

@@ -20,7 +20,8 @@ double Sine(double cycles) {
     if (angle > kHalfPi) angle = kPi - angle;
     if (angle < -kHalfPi) angle = -kPi - angle;
     const double a2 = angle * angle;
-    return angle * (1.0 - a2 / 6.0 * (1.0 - a2 / 20.0 * (1.0 - a2 / 42.0 * (1.0 - a2 / 72.0 * (1.0 - a2 / 110.0)))));
+    return angle *
+           (1.0 - a2 / 6.0 * (1.0 - a2 / 20.0 * (1.0 - a2 / 42.0 * (1.0 - a2 / 72.0 * (1.0 - a2 / 110.0)))));
 }
 
 // Small fixed-seed noise source: the same whoosh and hats on every run.
@@ -38,7 +39,9 @@ private:
     std::uint32_t state;
 };
 
-double MidiToHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+double MidiToHz(int note) {
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
 
 // Linear attack, exponential decay, and a linear release that reaches
 // exactly zero at the end, so a note never ends in a step.
@@ -76,11 +79,13 @@ void AddNote(std::vector<double>& mix, int channels, double startSeconds, double
              double level, const NoteShape& shape, double leftGain = 1.0, double rightGain = 1.0) {
     const int frames = static_cast<int>(mix.size()) / channels;
     const int first = std::max(0, static_cast<int>(std::lround(startSeconds * AudioSynth::kSampleRate)));
-    const int last = std::min(frames, first + static_cast<int>(std::lround(lengthSeconds * AudioSynth::kSampleRate)));
+    const int last =
+        std::min(frames, first + static_cast<int>(std::lround(lengthSeconds * AudioSynth::kSampleRate)));
     for (int frame = first; frame < last; ++frame) {
         const double t = static_cast<double>(frame - first) / AudioSynth::kSampleRate;
-        const double value =
-            level * Envelope(t, lengthSeconds, shape.attack, shape.decayTime, shape.release) * Wave(shape.timbre, hz * t);
+        const double value = level *
+                             Envelope(t, lengthSeconds, shape.attack, shape.decayTime, shape.release) *
+                             Wave(shape.timbre, hz * t);
         if (channels == 1) {
             mix[static_cast<std::size_t>(frame)] += value;
         } else {
@@ -107,7 +112,9 @@ PcmClip ToPcm(const std::vector<double>& mix, int channels, double peak) {
 
 }  // namespace
 
-int AudioSynth::FramesFor(double seconds) { return static_cast<int>(std::lround(seconds * kSampleRate)); }
+int AudioSynth::FramesFor(double seconds) {
+    return static_cast<int>(std::lround(seconds * kSampleRate));
+}
 
 int AudioSynth::MusicFrames() {
     return FramesFor(60.0 / kMusicBeatsPerMinute * kMusicBeatsPerBar * kMusicBars);
@@ -117,7 +124,7 @@ PcmClip AudioSynth::Coin() {
     std::vector<double> mix(static_cast<std::size_t>(FramesFor(kCoinSeconds)), 0.0);
     const NoteShape first{Timbre::Bright, 0.002, 0.5, 0.006};
     const NoteShape second{Timbre::Bright, 0.004, 0.09, 0.02};
-    AddNote(mix, 1, 0.0, 0.075, MidiToHz(83), 1.0, first);              // B5
+    AddNote(mix, 1, 0.0, 0.075, MidiToHz(83), 1.0, first);                  // B5
     AddNote(mix, 1, 0.07, kCoinSeconds - 0.07, MidiToHz(88), 1.0, second);  // E6
     return ToPcm(mix, 1, 0.7);
 }
@@ -155,7 +162,8 @@ PcmClip AudioSynth::Click() {
     const int frames = static_cast<int>(mix.size());
     for (int frame = 0; frame < frames; ++frame) {
         const double t = static_cast<double>(frame) / kSampleRate;
-        mix[static_cast<std::size_t>(frame)] += 0.3 * noise.Next() * Envelope(t, kClickSeconds, 0.0003, 0.002, 0.005);
+        mix[static_cast<std::size_t>(frame)] +=
+            0.3 * noise.Next() * Envelope(t, kClickSeconds, 0.0003, 0.002, 0.005);
     }
     return ToPcm(mix, 1, 0.6);
 }
@@ -194,8 +202,8 @@ PcmClip AudioSynth::MusicLoop() {
         // Lead a little to the right.
         for (int eighth = 0; eighth < 8; ++eighth) {
             if (melody[bar][eighth] < 0) continue;
-            AddNote(mix, 2, barStart + eighth * 0.5 * kBeat, 0.45 * kBeat, MidiToHz(melody[bar][eighth]), 0.35, lead,
-                    0.55, 0.8);
+            AddNote(mix, 2, barStart + eighth * 0.5 * kBeat, 0.45 * kBeat, MidiToHz(melody[bar][eighth]),
+                    0.35, lead, 0.55, 0.8);
         }
     }
     // Hi-hat ticks on every eighth, short enough to die out before the next.

@@ -25,7 +25,8 @@ AudioVoiceId RecordingAudioBackend::Play(AudioClipId clip, float volume, bool lo
 }
 
 AudioVoiceId RecordingAudioBackend::PlayOneShot(AudioClipId clip, float volumeScale, float sourceVolume) {
-    AudioCall call{.kind = AudioCallKind::PlayOneShot, .clip = clip, .volume = sourceVolume, .volumeScale = volumeScale};
+    AudioCall call{
+        .kind = AudioCallKind::PlayOneShot, .clip = clip, .volume = sourceVolume, .volumeScale = volumeScale};
     if (clip >= 0 && clip < static_cast<AudioClipId>(clipNames.size())) {
         call.voice = static_cast<AudioVoiceId>(voices.size());
         voices.push_back({clip, true});
@@ -40,7 +41,8 @@ void RecordingAudioBackend::Stop(AudioVoiceId voice) {
 }
 
 void RecordingAudioBackend::SetVolume(AudioVoiceId voice, float volume) {
-    calls.push_back({.kind = AudioCallKind::SetVolume, .clip = ClipOf(voice), .voice = voice, .volume = volume});
+    calls.push_back(
+        {.kind = AudioCallKind::SetVolume, .clip = ClipOf(voice), .voice = voice, .volume = volume});
 }
 
 void RecordingAudioBackend::SetMute(AudioVoiceId voice, bool mute) {

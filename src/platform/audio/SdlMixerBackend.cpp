@@ -22,7 +22,9 @@ constexpr std::uint32_t kGenerationMask = 0x7FFFFF;
 
 bool deviceOpen = false;  // the mixer has one device per process
 
-float Clamp01(float value) { return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value); }
+float Clamp01(float value) {
+    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+}
 
 }  // namespace
 
@@ -68,8 +70,8 @@ SdlMixerBackend::~SdlMixerBackend() {
 AudioClipId SdlMixerBackend::LoadClip(const PcmClip& pcm, std::string_view) {
     if (!pcm.IsValid()) return kNoAudioClip;
     SDL_AudioCVT convert;
-    if (SDL_BuildAudioCVT(&convert, AUDIO_S16SYS, static_cast<Uint8>(pcm.channels), pcm.sampleRate, deviceFormat,
-                          static_cast<Uint8>(deviceChannels), deviceFrequency) < 0) {
+    if (SDL_BuildAudioCVT(&convert, AUDIO_S16SYS, static_cast<Uint8>(pcm.channels), pcm.sampleRate,
+                          deviceFormat, static_cast<Uint8>(deviceChannels), deviceFrequency) < 0) {
         return kNoAudioClip;
     }
     Clip clip;
@@ -102,14 +104,17 @@ AudioVoiceId SdlMixerBackend::Start(AudioClipId clip, float volume, bool loop) {
     voice.volume = Clamp01(volume);
     voice.muted = false;
     ApplyVolume(channel);  // before the first samples are mixed
-    if (Mix_PlayChannel(channel, static_cast<Mix_Chunk*>(clips[static_cast<std::size_t>(clip)].chunk), loop ? -1 : 0) <
-        0) {
+    if (Mix_PlayChannel(channel, static_cast<Mix_Chunk*>(clips[static_cast<std::size_t>(clip)].chunk),
+                        loop ? -1 : 0) < 0) {
         return kNoAudioVoice;
     }
-    return static_cast<AudioVoiceId>((voice.generation << kChannelBits) | static_cast<std::uint32_t>(channel));
+    return static_cast<AudioVoiceId>((voice.generation << kChannelBits) |
+                                     static_cast<std::uint32_t>(channel));
 }
 
-AudioVoiceId SdlMixerBackend::Play(AudioClipId clip, float volume, bool loop) { return Start(clip, volume, loop); }
+AudioVoiceId SdlMixerBackend::Play(AudioClipId clip, float volume, bool loop) {
+    return Start(clip, volume, loop);
+}
 
 AudioVoiceId SdlMixerBackend::PlayOneShot(AudioClipId clip, float volumeScale, float sourceVolume) {
     return Start(clip, Clamp01(sourceVolume) * Clamp01(volumeScale), false);
@@ -143,7 +148,9 @@ void SdlMixerBackend::SetMute(AudioVoiceId voice, bool mute) {
     ApplyVolume(channel);
 }
 
-bool SdlMixerBackend::IsPlaying(AudioVoiceId voice) const { return ChannelOf(voice) >= 0; }
+bool SdlMixerBackend::IsPlaying(AudioVoiceId voice) const {
+    return ChannelOf(voice) >= 0;
+}
 
 void SdlMixerBackend::SetMasterMute(bool mute) {
     masterMuted = mute;
