@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/GameManager.h"
 #include "core/PoolManager.h"
+#include "platform/services/Services.h"
+#include "ui/ZentGameEvents.h"
 #include "platform/core/JsonWriter.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
@@ -16,11 +19,31 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+// Game code reads and writes the settings store through Prefs.
+class StorePrefs final : public engine::KeyValueStore {
+public:
+    explicit StorePrefs(engine::SettingsStore& store) : store_(store) {}
+    int GetInt(std::string_view key, int defaultValue) const override { return store_.GetInt(key, defaultValue); }
+    float GetFloat(std::string_view key, float defaultValue) const override {
+        return store_.GetFloat(key, defaultValue);
+    }
+    bool HasKey(std::string_view key) const override { return store_.HasKey(key); }
+    void SetInt(std::string_view key, int value) override { store_.SetInt(key, value); }
+    void SetFloat(std::string_view key, float value) override { store_.SetFloat(key, value); }
+    bool Save() override { return store_.Save(); }
+
+private:
+    engine::SettingsStore& store_;
+};
+}  // namespace
+
 GameSession::GameSession(const CommandLine& options) : options_(options) {}
 
 GameSession::~GameSession() {
     if (world_) world_->Quit();
     world_.reset();
+    engine::Services::Install(nullptr);
     engine::Prefs::Install(nullptr);
     engine::Log::SetFile("");
 }
@@ -48,6 +71,12 @@ void GameSession::SetupDataDirectory() {
 int GameSession::Setup() {
     engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
     SetupDataDirectory();
+    store_ = engine::SettingsStore::Open(dataDir_);
+    prefs_ = std::make_unique<StorePrefs>(*store_);
+    engine::Prefs::Install(prefs_.get());
+    engine::ReviewOutcome outcome = engine::ParseReviewOutcome(options_.review).value_or(engine::ReviewOutcome::Ok);
+    services_ = engine::MakeLocalServices(*store_, outcome);
+    engine::Services::Install(&services_);
     if (options_.seed)
         engine::Random::Seed(*options_.seed);
     else
@@ -62,6 +91,8 @@ void GameSession::BuildWorld() {
     engine::World& w = *world_;
     w.BeginConstruction();
     auto& managers = w.CreateGameObject("Managers");
+    managers.AddComponent<GameManager>();
+    managers.AddComponent<ZentGameEvents>();
     managers.AddComponent<PoolManager>();
     w.EndConstruction();
 }
@@ -87,9 +118,12 @@ int GameSession::RunHeadless(int64_t frames) {
 void GameSession::PrintSummary(double cpuSeconds) const {
     const engine::Time& t = world_->GetTime();
     std::printf("simulated: %.2f s in %lld frames\n", t.time, static_cast<long long>(framesRun_));
-    std::printf("cpu: %.3f ms per frame\n", framesRun_ ? cpuSeconds * 1000.0 / static_cast<double>(framesRun_) : 0.0);
+    std::printf("cpu: %.4f ms per frame\n", framesRun_ ? cpuSeconds * 1000.0 / static_cast<double>(framesRun_) : 0.0);
     std::printf("objects: %zu\n", world_->ObjectCount());
-    std::printf("store: %s\n", dataDir_.empty() ? "memory only" : dataDir_.c_str());
+    GameManager* gm = world_->FindObjectOfType<GameManager>();
+    std::printf("level: %d\n", gm ? gm->CurrentLevel() : 1);
+    std::printf("events sent: %zu\n", store_->Events().size());
+    std::printf("store: %s\n", store_->IsPersistent() ? store_->FilePath().c_str() : "memory only");
 }
 
 std::string GameSession::StateJson() const {

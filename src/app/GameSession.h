@@ -5,7 +5,10 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "platform/core/Prefs.h"
 #include "platform/core/World.h"
+#include "platform/services/DeviceServices.h"
+#include "platform/store/SettingsStore.h"
 
 class GameSession {
 public:
@@ -28,6 +31,9 @@ private:
     void BuildWorld();
     CommandLine options_;
     std::string dataDir_;
+    std::unique_ptr<engine::SettingsStore> store_;
+    std::unique_ptr<engine::KeyValueStore> prefs_;
+    engine::DeviceServices services_;
     bool persistent_ = false;
     std::unique_ptr<engine::World> world_;
     int64_t framesRun_ = 0;

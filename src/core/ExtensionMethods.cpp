@@ -3,6 +3,7 @@
 #include <cfenv>
 #include <cmath>
 
+#include "core/MoneyText.h"
 #include "core/TorvMethods.h"
 #include "platform/core/Transform.h"
 
@@ -42,12 +43,10 @@ engine::Vector3 ExtensionMethods::Random(engine::Vector3, engine::Vector3 min, e
     return {x, y, z};
 }
 
-float ExtensionMethods::Round(float value, int digits) {
-    float scale = std::pow(10.0f, static_cast<float>(digits));
-    float scaled = value * scale;
-    // nearbyint rounds halves to even in the default rounding mode.
-    return std::nearbyint(scaled) / scale;
-}
+float ExtensionMethods::Round(float value, int digits) { return MoneyText::Round(value, digits); }
+
+void ExtensionMethods::ToCurrency(int n, engine::TextGraphic& text) { text.SetText(MoneyText::ToCurrencyText(n)); }
+void ExtensionMethods::ToCurrency(float n, engine::TextGraphic& text) { text.SetText(MoneyText::ToCurrencyText(n)); }
 
 void ExtensionMethods::Print(const engine::Component*, std::string_view value) {
     std::string line = "<color=#00cc00><b>";

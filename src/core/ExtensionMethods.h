@@ -14,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
 #include "platform/core/Random.h"
+#include "platform/ui/Text.h"
 
 class ExtensionMethods {
 public:
@@ -54,6 +55,11 @@ public:
     // Logs the value in green bold markup.
     static void Print(const engine::Component* m, std::string_view value);
     static void Print(const engine::Component* m, int value) { Print(m, std::string_view(std::to_string(value))); }
+
+    // ---- money text ----
+    // Writes the shortened amount as rich text: number + "<size=250> " + unit + "</size>".
+    static void ToCurrency(int n, engine::TextGraphic& text);
+    static void ToCurrency(float n, engine::TextGraphic& text);
 
     // ---- objects ----
     static void DestroyAllWithTag(const engine::Component* m, std::string_view tag);

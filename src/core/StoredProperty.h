@@ -67,3 +67,9 @@ inline std::string Compose(std::string_view prefix, std::string_view objectName)
     return k;
 }
 }  // namespace StoreKeys
+
+// The two player settings, read the same way by every owner that needs them.
+namespace PlayerSettings {
+// Vibration: on only when stored as 1.
+inline StoredFlag IsHaptic() { return StoredFlag{std::string(StoreKeys::kIsHaptic), FlagRule::OneIsTrue, 1}; }
+}  // namespace PlayerSettings

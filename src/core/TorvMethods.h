@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/MoneyText.h"
 #include "platform/core/Component.h"
 #include "platform/core/Routine.h"
 
@@ -17,6 +18,14 @@ public:
                                       bool isRealTime = false);
     // Stops a deferred action; its callback then never runs.
     static void StopWaitAction(engine::RoutineHandle c, engine::Behaviour& instance);
+
+    // Money amounts shortened with "K" and "M": the number and the unit.
+    static SmallCurrency GetSmallCurrency(float num, MidpointRounding midPoint = MidpointRounding::AwayFromZero,
+                                          bool noAfterZero = false, int roundPlace = 2) {
+        return MoneyText::GetSmallCurrency(num, midPoint, noAfterZero, roundPlace);
+    }
+    // The older integer form: one decimal, no millions.
+    static SmallCurrency GetSmallCurrency(int n) { return MoneyText::GetSmallCurrency(n); }
 
     // Splits at the separator (empty pieces kept) and returns one piece chosen uniformly.
     static std::string GetRendomStringWithSpliter(std::string_view stringArr, char spliter);
