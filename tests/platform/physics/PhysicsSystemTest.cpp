@@ -144,6 +144,28 @@ TEST(PhysicsSystem, DeactivatingOrDestroyingInsideSendsNoExit) {
     EXPECT_EQ(keeper.GetComponent<TriggerLog>()->stays, stays);
 }
 
+TEST(PhysicsSystem, ColliderOnAChildTellsItsBodysObjectToo) {
+    Scene s;
+    GameObject& zone = s.Zone("Zone", 0);
+    GameObject& keeper = s.world.CreateGameObject("Keeper");
+    keeper.GetTransform().SetPosition({-5, 1, 0});
+    keeper.AddComponent<Rigidbody>().useGravity = false;
+    keeper.AddComponent<TriggerLog>();
+    GameObject& shape = s.world.CreateGameObject("Shape", &keeper.GetTransform());
+    shape.GetTransform().SetLocalPosition({5, 0, 0});  // the collider sits at the zone
+    shape.AddComponent<SphereCollider>();
+    shape.AddComponent<TriggerLog>();
+    s.world.RunFrames(3);
+    EXPECT_EQ(shape.GetComponent<SphereCollider>()->AttachedRigidbody(), keeper.GetComponent<Rigidbody>());
+    EXPECT_EQ(LogOf(zone), (std::vector<std::string>{"enter Shape 1"}));
+    EXPECT_EQ(LogOf(shape), (std::vector<std::string>{"enter Zone 1"}));
+    EXPECT_EQ(LogOf(keeper), (std::vector<std::string>{"enter Zone 1"}));
+    // The body carries the child collider out of the zone.
+    keeper.GetComponent<Rigidbody>()->SetVelocity({0, 0, 10});
+    s.world.RunFrames(30);
+    EXPECT_EQ(LogOf(keeper).back().rfind("exit Zone", 0), 0u);
+}
+
 TEST(PhysicsSystem, MovingObjectsMoveKinematicBodiesAndStaticColliders) {
     Scene s;
     GameObject& zone = s.Zone("Zone", 0);
