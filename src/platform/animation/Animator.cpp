@@ -335,6 +335,8 @@ void Animator::Evaluate(float deltaTime) {
                     break;
                 }
         if (taken) TakeTransition(*taken);
+    }
+    if (current_ >= 0 && !listeners_.empty()) {
         const AnimatorStateInfo info = GetCurrentStateInfo();
         for (size_t i = 0; i < listeners_.size(); ++i) {
             Listener& l = listeners_[i];
