@@ -62,11 +62,16 @@ void BM_Animator_RawBaseline1k(benchmark::State& state) {
         for (RawFigure& f : figures) {
             f.time += dt;
             int next = f.stateIndex;
-            if (f.isRide != 0 && f.stateIndex != 0) next = 0;
-            else if (f.stateIndex == 0 && f.speed > 0.1f) next = 1;
-            else if (f.stateIndex == 1 && f.isRun) next = 2;
-            else if (f.stateIndex == 2 && !f.isRun) next = 1;
-            else if (f.stateIndex == 1 && f.speed < 0.1f) next = 0;
+            if (f.isRide != 0 && f.stateIndex != 0)
+                next = 0;
+            else if (f.stateIndex == 0 && f.speed > 0.1f)
+                next = 1;
+            else if (f.stateIndex == 1 && f.isRun)
+                next = 2;
+            else if (f.stateIndex == 2 && !f.isRun)
+                next = 1;
+            else if (f.stateIndex == 1 && f.speed < 0.1f)
+                next = 0;
             if (next != f.stateIndex) {
                 f.stateIndex = next;
                 f.time = 0;
@@ -80,5 +85,5 @@ BENCHMARK(BM_Animator_RawBaseline1k);
 
 }  // namespace
 
-BENCH_FIGURE("animation", "animator frame (two parameters set by name, machine evaluated)", "BM_Animator_Frame1k",
-             "BM_Animator_RawBaseline1k", "hand-written fields", "ns", 1000);
+BENCH_FIGURE("animation", "animator frame (two parameters set by name, machine evaluated)",
+             "BM_Animator_Frame1k", "BM_Animator_RawBaseline1k", "hand-written fields", "ns", 1000);

@@ -59,7 +59,8 @@ public:
 
 TEST(Animator, ParametersByTypeWithDefaultsAndFirstUse) {
     World world;
-    Animator& a = MakeAnimator(world, {"IsRun:bool", "RunSpeed:float=1", "IsRide:int=2", "Jump:trigger"}, {"Idle"}, {});
+    Animator& a =
+        MakeAnimator(world, {"IsRun:bool", "RunSpeed:float=1", "IsRide:int=2", "Jump:trigger"}, {"Idle"}, {});
     ASSERT_TRUE(a.DefinitionErrors().empty());
     EXPECT_FALSE(a.GetBool("IsRun"));
     EXPECT_FLOAT_EQ(a.GetFloat("RunSpeed"), 1.0f);
@@ -105,7 +106,8 @@ TEST(Animator, DefinitionErrorsNameTheEntry) {
         {{}, {"Idle"}, {}, "Walk", "default state 'Walk'"},
     };
     for (const Case& c : cases) {
-        AnimatorControllerParse p = AnimatorController::Parse(c.params, c.states, c.transitions, c.defaultState);
+        AnimatorControllerParse p =
+            AnimatorController::Parse(c.params, c.states, c.transitions, c.defaultState);
         ASSERT_EQ(p.errors.size(), 1u) << c.fragment;
         EXPECT_NE(p.errors[0].find(c.fragment), std::string::npos) << p.errors[0];
     }
@@ -113,10 +115,11 @@ TEST(Animator, DefinitionErrorsNameTheEntry) {
 
 TEST(Animator, TransitionsFollowTheirConditions) {
     World world;
-    Animator& a = MakeAnimator(world, {"Speed:float", "IsRun:bool"}, {"Idle", "Walk", "Run"},
-                               {"Idle -> Walk: Speed > 0.1", "Walk -> Run: IsRun == true && Speed > 0.1",
-                                "Run -> Walk: !IsRun", "Walk -> Idle: Speed < 0.1", "Any -> Idle: IsRide == 0 && Sit"},
-                               "Idle");
+    Animator& a =
+        MakeAnimator(world, {"Speed:float", "IsRun:bool"}, {"Idle", "Walk", "Run"},
+                     {"Idle -> Walk: Speed > 0.1", "Walk -> Run: IsRun == true && Speed > 0.1",
+                      "Run -> Walk: !IsRun", "Walk -> Idle: Speed < 0.1", "Any -> Idle: IsRide == 0 && Sit"},
+                     "Idle");
     ASSERT_TRUE(a.DefinitionErrors().empty()) << a.DefinitionErrors()[0];
     world.Step();
     EXPECT_EQ(a.CurrentStateName(), "Idle");
@@ -162,11 +165,13 @@ TEST(Animator, TriggerIsConsumedOnlyByTheTransitionThatTakesIt) {
 
 TEST(Animator, StateBehavioursAndExitCallbacksFireOncePerExit) {
     World world;
-    Animator& a = MakeAnimator(world, {"IsWave:bool"}, {"Idle", "Wave:0.5"}, {"Idle -> Wave: IsWave", "Wave -> Idle: exit 1"});
+    Animator& a = MakeAnimator(world, {"IsWave:bool"}, {"Idle", "Wave:0.5"},
+                               {"Idle -> Wave: IsWave", "Wave -> Idle: exit 1"});
     auto& counter = a.GetGameObject().AddComponent<StateCounter>();
     counter.stateName = "Wave";
     std::map<std::string, int> exits;
-    a.AddStateExitCallback([&](Animator&, const AnimatorStateInfo& info) { exits[std::string(info.name)]++; });
+    a.AddStateExitCallback(
+        [&](Animator&, const AnimatorStateInfo& info) { exits[std::string(info.name)]++; });
 
     world.Step();
     for (int round = 1; round <= 3; ++round) {

@@ -11,7 +11,9 @@ namespace {
 struct Flags {
     bool held, down, up;
 };
-Flags Pointer() { return {Input::GetPointer(), Input::GetPointerDown(), Input::GetPointerUp()}; }
+Flags Pointer() {
+    return {Input::GetPointer(), Input::GetPointerDown(), Input::GetPointerUp()};
+}
 void ExpectPointer(Flags want, const char* when) {
     Flags got = Pointer();
     EXPECT_EQ(got.held, want.held) << when;

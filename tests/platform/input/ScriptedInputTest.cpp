@@ -50,18 +50,18 @@ TEST(InputScript, AcceptsEveryCommandWithCommentsAndBlankLines) {
 TEST(InputScript, RefusesBadLinesWithTheirLineNumbers) {
     const char* text =
         "at 0 hold\n"
-        "jump 1\n"                  // 2: no 'at'
-        "at x hold\n"               // 3: bad time
-        "at -1 hold\n"              // 4: negative time
-        "at 1 fly\n"                // 5: unknown command
-        "at 1 stick 0.5\n"          // 6: missing number
-        "at 1 stick 2 0\n"          // 7: out of range
-        "at 1 stick a b\n"          // 8: not numbers
-        "at 1 click 0.5 1.5\n"      // 9: outside the screen
-        "at 1 key nokey\n"          // 10: unknown key
-        "at 1 walkto Park\n"        // 11: not a path
-        "at 1 hold now\n"           // 12: extra argument
-        "at 1\n"                    // 13: no command
+        "jump 1\n"              // 2: no 'at'
+        "at x hold\n"           // 3: bad time
+        "at -1 hold\n"          // 4: negative time
+        "at 1 fly\n"            // 5: unknown command
+        "at 1 stick 0.5\n"      // 6: missing number
+        "at 1 stick 2 0\n"      // 7: out of range
+        "at 1 stick a b\n"      // 8: not numbers
+        "at 1 click 0.5 1.5\n"  // 9: outside the screen
+        "at 1 key nokey\n"      // 10: unknown key
+        "at 1 walkto Park\n"    // 11: not a path
+        "at 1 hold now\n"       // 12: extra argument
+        "at 1\n"                // 13: no command
         "at 2 release\n";
     InputScriptResult r = ParseInputScript(text, "bad.txt");
     ASSERT_EQ(r.errors.size(), 12u);
@@ -164,7 +164,8 @@ TEST(InputRecorder, RecordingReplaysToTheSameInput) {
     };
     std::vector<FrameInput> original, replayed;
     auto sample = [](World&, Joystick& j) {
-        return FrameInput{j.Direction(), Input::GetPointer(), Input::GetPointerDown(), Input::GetKeyDown("e")};
+        return FrameInput{j.Direction(), Input::GetPointer(), Input::GetPointerDown(),
+                          Input::GetKeyDown("e")};
     };
 
     std::string text;
