@@ -1,4 +1,5 @@
 #include "core/TorvMethods.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Rigidbody.h"
 
