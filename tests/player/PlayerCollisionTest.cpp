@@ -4,9 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/animation/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/Joystick.h"
+#include "platform/input/ScriptedInput.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
@@ -14,6 +19,7 @@
 #include "platform/services/Services.h"
 #include "player/Operation.h"
 #include "player/PlayerCollision.h"
+#include "player/PlayerMovements.h"
 #include "player/ZoneTargets.h"
 
 using namespace engine;
@@ -255,4 +261,42 @@ TEST_F(Zones, EnablingAZoneAroundAStandingKeeperEntersIt) {
     world.RunSeconds(1.0);
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[2], "ride.CancelStartRideManual");
+}
+
+TEST_F(Zones, TheKeeperWalkedByTheStickPassesOneZoneAndStaysInAnother) {
+    // The keeper steers itself from the on-screen stick, as in play.
+    walker->SetEnabled(false);
+    Input::Reset();
+    auto& script = InputSystem::Of(world).UseSource<ScriptedInput>();
+    auto& moves = keeper->AddComponent<PlayerMovements>();
+    moves.speed = 250;  // 5 world units per second at full stick
+    moves.leftRightSpeed = 360;
+    moves.anim = &keeper->AddComponent<Animator>();
+    moves.joyStick = &world.CreateGameObject("Joystick").AddComponent<Joystick>();
+
+    gAccept = false;  // the build zone is refused: walking through must not buzz
+    OwnedZone("OperationBuild", OperationType::build, 0);
+    OwnedZone("OperationStart", OperationType::RideStart, 6);
+    world.CreateGameObject("Beyond").GetTransform().SetPosition({3, 1, 0});
+    world.CreateGameObject("StartSpot").GetTransform().SetPosition({6, 1, 0});
+
+    script.At(0.0, ScriptedInput::WalkTo("/Beyond"));
+    auto walk = [&] {
+        for (int i = 0; i < 600 && !script.Finished(); ++i) world.Step();
+        ASSERT_TRUE(script.Finished());
+    };
+    walk();
+    EXPECT_EQ(calls, (Calls{"ride.BuildRide", "ride.CancelBuildRide"}));
+    world.RunSeconds(0.5);
+    EXPECT_EQ(rec.haptics->Count(HapticKind::Failure), 0u);
+    EXPECT_EQ(Noos(), 0u);
+
+    script.At(world.GetTime().unscaledTime, ScriptedInput::WalkTo("/StartSpot"));
+    walk();
+    world.RunSeconds(1.0);
+    EXPECT_EQ(calls, (Calls{"ride.BuildRide", "ride.CancelBuildRide", "ride.StartRideManual"}));
+    EXPECT_EQ(rec.haptics->Count(HapticKind::Selection), 1u);
+    EXPECT_EQ(keeper->GetComponent<Rigidbody>()->Velocity(), Vector3());
+    EXPECT_NEAR(keeper->GetTransform().Position().x, 6.0f, 0.3f);
+    Input::Reset();
 }
