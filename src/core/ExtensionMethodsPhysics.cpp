@@ -13,22 +13,28 @@ const std::string& NoText() {
     return empty;
 }
 // The other object of a solid contact, or null when its collider is gone.
-const engine::Collider* Other(const CollisionInfo& collision) { return collision.collider.Get(); }
+const engine::Collider* Other(const CollisionInfo& collision) {
+    return collision.collider.Get();
+}
 }  // namespace
 
-void ExtensionMethods::ZeroVelocity(engine::Rigidbody& rigid) { rigid.SetVelocity(engine::Vector3::Zero()); }
+void ExtensionMethods::ZeroVelocity(engine::Rigidbody& rigid) {
+    rigid.SetVelocity(engine::Vector3::Zero());
+}
 
 void ExtensionMethods::ZeroAngularVelocity(engine::Rigidbody& rigid) {
     rigid.SetAngularVelocity(engine::Vector3::Zero());
 }
 
-void ExtensionMethods::RagDollForce(engine::Transform& transform, engine::Vector3 minForce, engine::Vector3 maxForce) {
+void ExtensionMethods::RagDollForce(engine::Transform& transform, engine::Vector3 minForce,
+                                    engine::Vector3 maxForce) {
     for (engine::Rigidbody* rigid : TorvMethods::GetRigidboidies(transform))
         rigid->AddForce(Random(engine::Vector3::Zero(), minForce, maxForce), engine::ForceMode::Impulse);
 }
 
 void ExtensionMethods::KinematicOnOff(engine::Transform& transform, bool isColliderOff) {
-    for (engine::Rigidbody* rigid : TorvMethods::GetRigidboidies(transform)) rigid->SetKinematic(!rigid->isKinematic);
+    for (engine::Rigidbody* rigid : TorvMethods::GetRigidboidies(transform))
+        rigid->SetKinematic(!rigid->isKinematic);
     if (!isColliderOff) return;
     // The keeper's own collider stays as it is when a ride toggles the
     // riders it carries.
@@ -40,13 +46,17 @@ void ExtensionMethods::RagDollZeroVelocity(engine::Transform& transform) {
     for (engine::Rigidbody* rigid : TorvMethods::GetRigidboidies(transform)) ZeroVelocity(*rigid);
 }
 
-const std::string& ExtensionMethods::GetName(const engine::Collider& other) { return other.Name(); }
+const std::string& ExtensionMethods::GetName(const engine::Collider& other) {
+    return other.Name();
+}
 const std::string& ExtensionMethods::GetName(const CollisionInfo& collision) {
     const engine::Collider* other = Other(collision);
     return other ? other->Name() : NoText();
 }
 
-const std::string& ExtensionMethods::GetTag(const engine::Collider& other) { return other.Tag(); }
+const std::string& ExtensionMethods::GetTag(const engine::Collider& other) {
+    return other.Tag();
+}
 const std::string& ExtensionMethods::GetTag(const CollisionInfo& collision) {
     const engine::Collider* other = Other(collision);
     return other ? other->Tag() : NoText();
@@ -60,7 +70,9 @@ bool ExtensionMethods::IsWithName(const CollisionInfo& collision, std::string_vi
     return other && other->Name() == name;
 }
 
-bool ExtensionMethods::IsWithTag(const engine::Collider& other, std::string_view tag) { return other.CompareTag(tag); }
+bool ExtensionMethods::IsWithTag(const engine::Collider& other, std::string_view tag) {
+    return other.CompareTag(tag);
+}
 bool ExtensionMethods::IsWithTag(const CollisionInfo& collision, std::string_view tag) {
     const engine::Collider* other = Other(collision);
     return other && other->CompareTag(tag);

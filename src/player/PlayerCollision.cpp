@@ -45,7 +45,8 @@ void PlayerCollision::OnTriggerEnter(engine::Collider& other) {
             ScheduleFailureCheck(hire->StartAddingManager());
     }
     if (op->type == OperationType::SpyGlass) {
-        if (SpyGlassZoneTarget* spyGlass = ZoneTargetSlot<SpyGlassZoneTarget>::Get()) spyGlass->StartZoomOut();
+        if (SpyGlassZoneTarget* spyGlass = ZoneTargetSlot<SpyGlassZoneTarget>::Get())
+            spyGlass->StartZoomOut();
         Haptic(engine::HapticKind::Selection);
     }
     if (op->type == OperationType::Chest) {
@@ -68,7 +69,8 @@ void PlayerCollision::OnTriggerExit(engine::Collider& other) {
             if (RideZoneTarget* ride = op->ride.Get()) ride->CancelStartRideManual();
             break;
         case OperationType::AddManager:
-            if (HireZoneTarget* hire = ZoneTargetSlot<HireZoneTarget>::Get()) hire->CancelStartAddingManager();
+            if (HireZoneTarget* hire = ZoneTargetSlot<HireZoneTarget>::Get())
+                hire->CancelStartAddingManager();
             break;
         case OperationType::SpyGlass:
             if (SpyGlassZoneTarget* spyGlass = ZoneTargetSlot<SpyGlassZoneTarget>::Get())
@@ -87,7 +89,8 @@ void PlayerCollision::OnTriggerExit(engine::Collider& other) {
 void PlayerCollision::ScheduleFailureCheck(bool r) {
     // The check runs even if the keeper has left in the meantime; by then it
     // sees the keeper moving and stays silent.
-    ExtensionMethods::Wait(*this, [this, r] { FailureCheck(r); }, kFailureCheckDelay);
+    ExtensionMethods::Wait(
+        *this, [this, r] { FailureCheck(r); }, kFailureCheckDelay);
 }
 
 void PlayerCollision::FailureCheck(bool r) {

@@ -119,8 +119,8 @@ private:
 
 // Installs Manager::instance() as the target of a singleton slot at program
 // start. Use once, in the manager's source file.
-#define PARK_INSTALL_ZONE_TARGET(TargetType, Manager)                                            \
-    [[maybe_unused]] static const bool park_zone_target_##Manager = [] {                         \
+#define PARK_INSTALL_ZONE_TARGET(TargetType, Manager)                                               \
+    [[maybe_unused]] static const bool park_zone_target_##Manager = [] {                            \
         ::ZoneTargetSlot<TargetType>::Install([]() -> TargetType* { return Manager::instance(); }); \
-        return true;                                                                             \
+        return true;                                                                                \
     }()

@@ -103,8 +103,8 @@ TEST(PhysicsHelpers, NameAndTagTestsOnTriggerAndSolidContacts) {
     struct Case {
         const char* prefix;
         bool starts;
-    } cases[] = {{"Operation", true}, {"", true}, {"OperationBuild", true}, {"operation", false},
-                 {"Build", false},    {"OperationBuildX", false}};
+    } cases[] = {{"Operation", true},  {"", true},       {"OperationBuild", true},
+                 {"operation", false}, {"Build", false}, {"OperationBuildX", false}};
     for (const Case& c : cases) {
         EXPECT_EQ(ExtensionMethods::IsNameStartWith(box, c.prefix), c.starts) << c.prefix;
         EXPECT_EQ(ExtensionMethods::IsNameStartWith(hit, c.prefix), c.starts) << c.prefix;

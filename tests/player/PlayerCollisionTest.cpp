@@ -28,14 +28,19 @@ namespace {
 
 // Every zone owner writes "<owner>.<operation>" here.
 std::vector<std::string>* gCalls = nullptr;
-void Called(const char* what) { gCalls->push_back(what); }
+void Called(const char* what) {
+    gCalls->push_back(what);
+}
 // What the refusable owners answer.
 bool gAccept = true;
 
 class StandInRide : public RideZoneTarget {
     PARK_COMPONENT(StandInRide, RideZoneTarget)
 public:
-    bool BuildRide() override { Called("ride.BuildRide"); return gAccept; }
+    bool BuildRide() override {
+        Called("ride.BuildRide");
+        return gAccept;
+    }
     void CancelBuildRide() override { Called("ride.CancelBuildRide"); }
     void StartRideManual() override { Called("ride.StartRideManual"); }
     void CancelStartRideManual() override { Called("ride.CancelStartRideManual"); }
@@ -43,7 +48,10 @@ public:
 class StandInUnlock : public UnlockZoneTarget {
     PARK_COMPONENT(StandInUnlock, UnlockZoneTarget)
 public:
-    bool StartUnLock() override { Called("unlock.StartUnLock"); return gAccept; }
+    bool StartUnLock() override {
+        Called("unlock.StartUnLock");
+        return gAccept;
+    }
     void CancelStartUnLock() override { Called("unlock.CancelStartUnLock"); }
 };
 class StandInChest : public ChestZoneTarget {
@@ -57,7 +65,10 @@ public:
     void CollectMoney() override { Called("pile.CollectMoney"); }
 };
 struct StandInHire final : HireZoneTarget {
-    bool StartAddingManager() override { Called("hire.StartAddingManager"); return gAccept; }
+    bool StartAddingManager() override {
+        Called("hire.StartAddingManager");
+        return gAccept;
+    }
     void CancelStartAddingManager() override { Called("hire.CancelStartAddingManager"); }
 } gHire;
 struct StandInSpyGlass final : SpyGlassZoneTarget {
@@ -129,11 +140,15 @@ struct Zones : ::testing::Test {
         GameObject& z = op.GetGameObject();
         switch (type) {
             case OperationType::build:
-            case OperationType::RideStart: op.ride = &world.CreateGameObject("Ride").AddComponent<StandInRide>(); break;
+            case OperationType::RideStart:
+                op.ride = &world.CreateGameObject("Ride").AddComponent<StandInRide>();
+                break;
             case OperationType::UnLockPart2:
                 op.unlockpart = &world.CreateGameObject("Part2").AddComponent<StandInUnlock>();
                 break;
-            case OperationType::Chest: op.chest = &world.CreateGameObject("Chest").AddComponent<StandInChest>(); break;
+            case OperationType::Chest:
+                op.chest = &world.CreateGameObject("Chest").AddComponent<StandInChest>();
+                break;
             case OperationType::CollectMoney: {
                 // The cash pile sits on the zone's parent object.
                 GameObject& pile = world.CreateGameObject("Pile");
@@ -143,7 +158,8 @@ struct Zones : ::testing::Test {
                 break;
             }
             case OperationType::AddManager:
-            case OperationType::SpyGlass: break;
+            case OperationType::SpyGlass:
+                break;
         }
         return op;
     }
@@ -164,8 +180,9 @@ using Calls = std::vector<std::string>;
 }  // namespace
 
 TEST_F(Zones, WalkingThroughEveryKindEntersAndLeavesEachOwnerOnce) {
-    const OperationType kinds[] = {OperationType::build,        OperationType::RideStart, OperationType::CollectMoney,
-                                   OperationType::AddManager,   OperationType::SpyGlass,  OperationType::UnLockPart2,
+    const OperationType kinds[] = {OperationType::build,        OperationType::RideStart,
+                                   OperationType::CollectMoney, OperationType::AddManager,
+                                   OperationType::SpyGlass,     OperationType::UnLockPart2,
                                    OperationType::Chest};
     float x = 0;
     for (OperationType kind : kinds) {
@@ -181,12 +198,12 @@ TEST_F(Zones, WalkingThroughEveryKindEntersAndLeavesEachOwnerOnce) {
     world.RunSeconds(7.0);
     ASSERT_GT(keeper->GetTransform().Position().x, x + 6);
 
-    EXPECT_EQ(calls, (Calls{"ride.BuildRide", "ride.CancelBuildRide",          //
-                            "ride.StartRideManual", "ride.CancelStartRideManual",  //
-                            "pile.CollectMoney", "sound.Collect",                  // nothing on leaving
+    EXPECT_EQ(calls, (Calls{"ride.BuildRide", "ride.CancelBuildRide",                    //
+                            "ride.StartRideManual", "ride.CancelStartRideManual",        //
+                            "pile.CollectMoney", "sound.Collect",                        // nothing on leaving
                             "hire.StartAddingManager", "hire.CancelStartAddingManager",  //
-                            "spy.StartZoomOut", "spy.CancelStartZoomOut",          //
-                            "unlock.StartUnLock", "unlock.CancelStartUnLock",      //
+                            "spy.StartZoomOut", "spy.CancelStartZoomOut",                //
+                            "unlock.StartUnLock", "unlock.CancelStartUnLock",            //
                             "chest.Collect"}));
     // Selection on the start, collect, overview and chest zones; the others
     // started, so no failure.
@@ -202,9 +219,9 @@ TEST_F(Zones, RefusedZoneBuzzesOnlyWhenTheKeeperStandsStillThere) {
         bool stop;
         bool buzz;
     } cases[] = {
-        {OperationType::build, false, true, true},        {OperationType::AddManager, false, true, true},
-        {OperationType::UnLockPart2, false, true, true},  {OperationType::build, false, false, false},
-        {OperationType::build, true, true, false},        {OperationType::UnLockPart2, true, true, false},
+        {OperationType::build, false, true, true},       {OperationType::AddManager, false, true, true},
+        {OperationType::UnLockPart2, false, true, true}, {OperationType::build, false, false, false},
+        {OperationType::build, true, true, false},       {OperationType::UnLockPart2, true, true, false},
     };
     float x = 0;
     for (const Case& c : cases) {

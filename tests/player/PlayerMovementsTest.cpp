@@ -116,7 +116,11 @@ TEST_F(Keeper, RunAnimationFollowsTheSpeedWhileTheScreenIsHeld) {
         float stick;
         bool isRun;
         float runSpeed;
-    } cases[] = {{0.35f, true, 1.0f}, {0.3f, false, 1.0f}, {0.5f, true, 0.5f}, {1.0f, true, 1.0f}, {0.0f, false, 1.0f}};
+    } cases[] = {{0.35f, true, 1.0f},
+                 {0.3f, false, 1.0f},
+                 {0.5f, true, 0.5f},
+                 {1.0f, true, 1.0f},
+                 {0.0f, false, 1.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stick);
         thumb->touching = true;
