@@ -10,7 +10,12 @@
 #include <memory>
 #include <vector>
 
+#include "bench_figures.h"
+#include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
 
 using namespace engine;
 
@@ -118,17 +123,19 @@ struct FigureParts {
     float radius, height, mass;
 };
 const FigureParts kParts[] = {
-    {{0, 1.0f, 0}, ColliderShape::Box, {0.4f, 0.3f, 0.25f}, 0, 0, 3},      // pelvis
-    {{0, 1.4f, 0}, ColliderShape::Box, {0.45f, 0.45f, 0.25f}, 0, 0, 4},    // chest
-    {{0, 1.8f, 0}, ColliderShape::Sphere, {}, 0.15f, 0, 1},                // head
-    {{-0.12f, 0.5f, 0}, ColliderShape::Capsule, {}, 0.08f, 0.7f, 1.5f},    // legs
+    {{0, 1.0f, 0}, ColliderShape::Box, {0.4f, 0.3f, 0.25f}, 0, 0, 3},    // pelvis
+    {{0, 1.4f, 0}, ColliderShape::Box, {0.45f, 0.45f, 0.25f}, 0, 0, 4},  // chest
+    {{0, 1.8f, 0}, ColliderShape::Sphere, {}, 0.15f, 0, 1},              // head
+    {{-0.12f, 0.5f, 0}, ColliderShape::Capsule, {}, 0.08f, 0.7f, 1.5f},  // legs
     {{0.12f, 0.5f, 0}, ColliderShape::Capsule, {}, 0.08f, 0.7f, 1.5f},
-    {{-0.33f, 1.4f, 0}, ColliderShape::Capsule, {}, 0.06f, 0.6f, 0.8f},    // arms
+    {{-0.33f, 1.4f, 0}, ColliderShape::Capsule, {}, 0.06f, 0.6f, 0.8f},  // arms
     {{0.33f, 1.4f, 0}, ColliderShape::Capsule, {}, 0.06f, 0.6f, 0.8f},
 };
 constexpr int kPartCount = sizeof(kParts) / sizeof(kParts[0]);
 
-Vector3 FigureOrigin(int f) { return {static_cast<float>(f % 5) * 2.0f - 4, 2.0f, static_cast<float>(f / 5) * 2.0f}; }
+Vector3 FigureOrigin(int f) {
+    return {static_cast<float>(f % 5) * 2.0f - 4, 2.0f, static_cast<float>(f / 5) * 2.0f};
+}
 Vector3 ThrowImpulse(int f, int part) {
     float k = static_cast<float>((f * 7 + part * 3) % 11) / 10.0f;
     return Vector3(0, 5 + 12 * k, 0) - Vector3(0, 0, 3 + 6 * k) + Vector3(k - 0.5f, 0, 0);
@@ -157,11 +164,14 @@ struct FigureScene {
             }
             world.CreateConeTwistJoint({ids[0], ids[1], at + Vector3(0, 1.2f, 0), {0, 1, 0}, 30, 30, 20});
             world.CreateConeTwistJoint({ids[1], ids[2], at + Vector3(0, 1.65f, 0), {0, 1, 0}, 40, 40, 30});
-            world.CreateHingeJoint({ids[0], ids[3], at + Vector3(-0.12f, 0.85f, 0), {1, 0, 0}, true, -90, 30});
+            world.CreateHingeJoint(
+                {ids[0], ids[3], at + Vector3(-0.12f, 0.85f, 0), {1, 0, 0}, true, -90, 30});
             world.CreateHingeJoint({ids[0], ids[4], at + Vector3(0.12f, 0.85f, 0), {1, 0, 0}, true, -90, 30});
-            world.CreateConeTwistJoint({ids[1], ids[5], at + Vector3(-0.25f, 1.6f, 0), {-1, 0, 0}, 60, 60, 20});
+            world.CreateConeTwistJoint(
+                {ids[1], ids[5], at + Vector3(-0.25f, 1.6f, 0), {-1, 0, 0}, 60, 60, 20});
             world.CreateConeTwistJoint({ids[1], ids[6], at + Vector3(0.25f, 1.6f, 0), {1, 0, 0}, 60, 60, 20});
-            for (int p = 0; p < kPartCount; ++p) world.AddImpulse(ids[p], ThrowImpulse(f, p) * kParts[p].mass);
+            for (int p = 0; p < kPartCount; ++p)
+                world.AddImpulse(ids[p], ThrowImpulse(f, p) * kParts[p].mass);
         }
     }
 };
@@ -180,7 +190,8 @@ struct RawWorld {
 
     RawWorld() {
         world.setGravity(btVector3(0, -9.81f, 0));
-        btCollisionObject* ground = AddStatic(new btBoxShape(btVector3(30, 0.5f, 30)), btVector3(0, -0.5f, 0));
+        btCollisionObject* ground =
+            AddStatic(new btBoxShape(btVector3(30, 0.5f, 30)), btVector3(0, -0.5f, 0));
         (void)ground;
     }
     ~RawWorld() {
@@ -201,7 +212,8 @@ struct RawWorld {
         shapes.emplace_back(shape);
         btVector3 inertia(0, 0, 0);
         shape->calculateLocalInertia(mass, inertia);
-        auto body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, shape, inertia));
+        auto body = std::make_unique<btRigidBody>(
+            btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, shape, inertia));
         body->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
         btRigidBody* raw = body.get();
         world.addRigidBody(raw);
@@ -220,7 +232,8 @@ struct RawKeeperScene : RawWorld {
             zones.push_back(AddStatic(new btBoxShape(btVector3(1, 1, 1)), btVector3(c.x, c.y, c.z), true));
             zones.back()->setUserIndex(i);
         }
-        keeper = AddBody(new btCapsuleShape(kKeeperRadius, 1.0f), btVector3(-kBounds + 0.3f, 1.0f, -kBounds + 0.7f), 1);
+        keeper = AddBody(new btCapsuleShape(kKeeperRadius, 1.0f),
+                         btVector3(-kBounds + 0.3f, 1.0f, -kBounds + 0.7f), 1);
         keeper->setAngularFactor(btVector3(0, 0, 0));
         keeper->setFriction(0);
         keeper->setActivationState(DISABLE_DEACTIVATION);
@@ -240,7 +253,8 @@ struct RawKeeperScene : RawWorld {
         std::vector<bool> now(kZoneRows * kZoneRows, false);
         for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
             btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
-            const btCollisionObject* other = manifold->getBody0() == keeper ? manifold->getBody1() : manifold->getBody0();
+            const btCollisionObject* other =
+                manifold->getBody0() == keeper ? manifold->getBody1() : manifold->getBody0();
             if (!(other->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) continue;
             if (manifold->getNumContacts() > 0) now[static_cast<size_t>(other->getUserIndex())] = true;
         }
@@ -272,10 +286,11 @@ struct RawFigureScene : RawWorld {
                 ids[p]->applyCentralImpulse(btVector3(impulse.x, impulse.y, impulse.z));
             }
             auto cone = [&](int a, int b, Vector3 anchor, btVector3 axis, float s1, float s2, float tw) {
-                btTransform frame(shortestArcQuat(btVector3(1, 0, 0), axis), btVector3(anchor.x, anchor.y, anchor.z));
-                auto c = std::make_unique<btConeTwistConstraint>(*ids[a], *ids[b],
-                                                                 ids[a]->getWorldTransform().inverse() * frame,
-                                                                 ids[b]->getWorldTransform().inverse() * frame);
+                btTransform frame(shortestArcQuat(btVector3(1, 0, 0), axis),
+                                  btVector3(anchor.x, anchor.y, anchor.z));
+                auto c = std::make_unique<btConeTwistConstraint>(
+                    *ids[a], *ids[b], ids[a]->getWorldTransform().inverse() * frame,
+                    ids[b]->getWorldTransform().inverse() * frame);
                 c->setLimit(s1 * Mathf::kDeg2Rad, s2 * Mathf::kDeg2Rad, tw * Mathf::kDeg2Rad);
                 world.addConstraint(c.get(), true);
                 constraints.push_back(std::move(c));
@@ -283,8 +298,8 @@ struct RawFigureScene : RawWorld {
             auto hinge = [&](int a, int b, Vector3 anchor) {
                 btVector3 p(anchor.x, anchor.y, anchor.z);
                 auto c = std::make_unique<btHingeConstraint>(
-                    *ids[a], *ids[b], ids[a]->getWorldTransform().invXform(p), ids[b]->getWorldTransform().invXform(p),
-                    btVector3(1, 0, 0), btVector3(1, 0, 0));
+                    *ids[a], *ids[b], ids[a]->getWorldTransform().invXform(p),
+                    ids[b]->getWorldTransform().invXform(p), btVector3(1, 0, 0), btVector3(1, 0, 0));
                 c->setLimit(-90 * Mathf::kDeg2Rad, 30 * Mathf::kDeg2Rad);
                 world.addConstraint(c.get(), true);
                 constraints.push_back(std::move(c));
@@ -358,3 +373,63 @@ static void BM_Physics_RawBulletBaseline(benchmark::State& state) {
     state.counters["bodies"] = kFigures * kPartCount;
 }
 BENCHMARK(BM_Physics_RawBulletBaseline)->Arg(0)->Arg(1);
+
+// ---- the same keeper walk through the scene's components -----------------------
+
+namespace {
+class BenchWalker : public Behaviour {
+    PARK_COMPONENT(BenchWalker, Behaviour)
+public:
+    Vector3 velocity{4.0f, 0, 1.3f};
+    Rigidbody* body = nullptr;
+    void FixedUpdate() override {
+        Steer(GetTransform().Position(), velocity);
+        body->SetVelocity(velocity);
+    }
+};
+class BenchZone : public Behaviour {
+    PARK_COMPONENT(BenchZone, Behaviour)
+public:
+    int entered = 0;
+    void OnTriggerEnter(Collider&) override { ++entered; }
+};
+}  // namespace
+
+// One frame of a world holding exactly one fixed step: field and pose sync of
+// every collider, the step, pose write-back and trigger callbacks.
+static void BM_Physics_SystemKeeperAnd100Zones(benchmark::State& state) {
+    WorldConfig config;
+    config.frameTime = kDt;
+    World world(config);
+    GameObject& ground = world.CreateGameObject("Ground");
+    ground.GetTransform().SetPosition({0, -0.5f, 0});
+    ground.AddComponent<BoxCollider>().size = {60, 1, 60};
+    GameObject& park = world.CreateGameObject("Zones");
+    for (int i = 0; i < kZoneRows * kZoneRows; ++i) {
+        GameObject& zone = world.CreateGameObject("OperationZone", &park.GetTransform());
+        zone.GetTransform().SetPosition(ZoneCenter(i));
+        auto& box = zone.AddComponent<BoxCollider>();
+        box.size = {2, 2, 2};
+        box.isTrigger = true;
+        zone.AddComponent<BenchZone>();
+    }
+    GameObject& keeper = world.CreateGameObject("Keeper");
+    keeper.GetTransform().SetPosition({-kBounds + 0.3f, 1.0f, -kBounds + 0.7f});
+    auto& rb = keeper.AddComponent<Rigidbody>();
+    rb.SetFreezeRotation(true);
+    keeper.AddComponent<CapsuleCollider>().friction = 0;
+    keeper.AddComponent<BenchWalker>().body = &rb;
+    for (auto _ : state) world.Step();
+}
+BENCHMARK(BM_Physics_SystemKeeperAnd100Zones);
+
+BENCH_FIGURE("physics", "step with the keeper and 100 zones", "BM_Physics_KeeperAnd100Zones",
+             "BM_Physics_RawBulletBaseline/0", "plain Bullet", "us");
+BENCH_FIGURE("physics", "trigger lateness over a 60 s walk", "BM_Physics_KeeperAnd100Zones", nullptr, nullptr,
+             "steps", 1.0, "late_steps");
+BENCH_FIGURE("physics", "contact-manifold lateness over the same walk", "BM_Physics_RawBulletBaseline/0",
+             nullptr, nullptr, "steps", 1.0, "late_steps");
+BENCH_FIGURE("physics", "step with 20 limp figures falling", "BM_Physics_20LimpFigures",
+             "BM_Physics_RawBulletBaseline/1", "plain Bullet", "us");
+BENCH_FIGURE("physics", "frame of one fixed step through the components",
+             "BM_Physics_SystemKeeperAnd100Zones", nullptr, nullptr, "us");

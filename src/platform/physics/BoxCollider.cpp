@@ -4,7 +4,9 @@ namespace engine {
 
 PARK_REGISTER_COMPONENT(BoxCollider);
 
-void BoxCollider::RegisterFields(TypeBuilder<BoxCollider>& t) { PARK_FIELD(t, size); }
+void BoxCollider::RegisterFields(TypeBuilder<BoxCollider>& t) {
+    PARK_FIELD(t, size);
+}
 
 void BoxCollider::DescribeShape(ColliderDesc& desc, Vector3 scale) const {
     desc.shape = ColliderShape::Box;

@@ -16,7 +16,9 @@ void Collider::RegisterFields(TypeBuilder<Collider>& t) {
     PARK_FIELD(t, bounciness).Range(0, 1);
 }
 
-Rigidbody* Collider::AttachedRigidbody() const { return body_; }
+Rigidbody* Collider::AttachedRigidbody() const {
+    return body_;
+}
 
 ColliderDesc Collider::Describe() const {
     Vector3 scale = GetTransform().LossyScale();
@@ -30,7 +32,11 @@ ColliderDesc Collider::Describe() const {
     return d;
 }
 
-void Collider::EngineEnable() { PhysicsSystem::Of(GetWorld()).AddCollider(*this); }
-void Collider::EngineDisable() { PhysicsSystem::Of(GetWorld()).RemoveCollider(*this); }
+void Collider::EngineEnable() {
+    PhysicsSystem::Of(GetWorld()).AddCollider(*this);
+}
+void Collider::EngineDisable() {
+    PhysicsSystem::Of(GetWorld()).RemoveCollider(*this);
+}
 
 }  // namespace engine

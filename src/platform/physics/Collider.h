@@ -18,8 +18,8 @@ class Collider : public Component {
 
 public:
     bool isTrigger = false;
-    Vector3 center;           // in the object's local frame (scaled with it)
-    float friction = 0.6f;    // solids: multiplied with the other surface's
+    Vector3 center;         // in the object's local frame (scaled with it)
+    float friction = 0.6f;  // solids: multiplied with the other surface's
     float bounciness = 0.0f;
 
     static void RegisterFields(TypeBuilder<Collider>& t);

@@ -13,7 +13,11 @@ void Joint::RegisterFields(TypeBuilder<Joint>& t) {
     PARK_FIELD(t, axis);
 }
 
-void Joint::EngineEnable() { PhysicsSystem::Of(GetWorld()).AddJoint(*this); }
-void Joint::EngineDisable() { PhysicsSystem::Of(GetWorld()).RemoveJoint(*this); }
+void Joint::EngineEnable() {
+    PhysicsSystem::Of(GetWorld()).AddJoint(*this);
+}
+void Joint::EngineDisable() {
+    PhysicsSystem::Of(GetWorld()).RemoveJoint(*this);
+}
 
 }  // namespace engine

@@ -21,7 +21,9 @@ bool SameDesc(const ColliderDesc& a, const ColliderDesc& b) {
            a.enabled == b.enabled && a.friction == b.friction && a.bounciness == b.bounciness;
 }
 
-PhysicsPose WorldPose(const Transform& t) { return {t.Position(), t.Rotation()}; }
+PhysicsPose WorldPose(const Transform& t) {
+    return {t.Position(), t.Rotation()};
+}
 
 // The pose of `t` in the frame of the body's object, from local values only,
 // so that it does not drift as the body moves.
@@ -231,13 +233,17 @@ void PhysicsSystem::OnFixedStep(World&, float fixedDeltaTime) {
     // new ones, so the step's events are held by reference first.
     pending_.clear();
     for (const TriggerEvent& e : physics_.TriggerEvents())
-        pending_.push_back({e.kind, static_cast<Collider*>(e.userDataA), static_cast<Collider*>(e.userDataB)});
+        pending_.push_back(
+            {e.kind, static_cast<Collider*>(e.userDataA), static_cast<Collider*>(e.userDataB)});
+    // A collider whose object is being destroyed (at the end of this frame)
+    // is already gone as far as contacts go.
+    auto present = [](const Collider* c) { return c && c->IsLive() && !c->IsDestroyPending(); };
     for (const PendingEvent& e : pending_) {
         Collider* a = e.a.Get();
         Collider* b = e.b.Get();
-        if (!a || !b || !a->IsLive() || !b->IsLive()) continue;
+        if (!present(a) || !present(b)) continue;
         Deliver(e.kind, *a, *b);
-        if (!a->IsLive() || !b->IsLive()) continue;
+        if (!present(a) || !present(b)) continue;
         Deliver(e.kind, *b, *a);
     }
 }
@@ -259,9 +265,15 @@ void PhysicsSystem::DeliverTo(GameObject& object, TriggerEventKind kind, Collide
         // contact can switch one on.
         auto& b = static_cast<Behaviour&>(c);
         switch (kind) {
-            case TriggerEventKind::Enter: b.OnTriggerEnter(other); break;
-            case TriggerEventKind::Stay: b.OnTriggerStay(other); break;
-            case TriggerEventKind::Exit: b.OnTriggerExit(other); break;
+            case TriggerEventKind::Enter:
+                b.OnTriggerEnter(other);
+                break;
+            case TriggerEventKind::Stay:
+                b.OnTriggerStay(other);
+                break;
+            case TriggerEventKind::Exit:
+                b.OnTriggerExit(other);
+                break;
         }
     }
 }

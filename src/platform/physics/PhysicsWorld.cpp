@@ -11,15 +11,25 @@ namespace engine {
 
 namespace {
 
-btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
-Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btVector3 ToBt(Vector3 v) {
+    return {v.x, v.y, v.z};
+}
+Vector3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
 btQuaternion ToBt(Quaternion q) {
     q = q.Normalized();
     return {q.x, q.y, q.z, q.w};
 }
-Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
-btTransform ToBt(const PhysicsPose& p) { return btTransform(ToBt(p.rotation), ToBt(p.position)); }
-PhysicsPose FromBt(const btTransform& t) { return {FromBt(t.getOrigin()), FromBt(t.getRotation())}; }
+Quaternion FromBt(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
+btTransform ToBt(const PhysicsPose& p) {
+    return btTransform(ToBt(p.rotation), ToBt(p.position));
+}
+PhysicsPose FromBt(const btTransform& t) {
+    return {FromBt(t.getOrigin()), FromBt(t.getRotation())};
+}
 
 // Shapes thinner than this are held at this size so that the narrow phase
 // stays well conditioned (world units).
@@ -85,9 +95,9 @@ struct PhysicsWorld::Impl {
         // Carries the exact shape and world pose for the trigger pass's tests.
         std::unique_ptr<btCollisionObject> overlapObject;
         std::unique_ptr<btCollisionObject> staticObject;  // static solids, in the dynamics world
-        btDbvtVolume volume;             // world bounds of the exact shape, padded
-        btDbvtNode* leaf = nullptr;      // in the trigger tree (triggers) or the static-solid tree
-        bool live = false;               // enabled and taking part
+        btDbvtVolume volume;                              // world bounds of the exact shape, padded
+        btDbvtNode* leaf = nullptr;  // in the trigger tree (triggers) or the static-solid tree
+        bool live = false;           // enabled and taking part
         bool inDynamicsWorld = false;
     };
     struct BodySlot {
@@ -114,7 +124,8 @@ struct PhysicsWorld::Impl {
         ColliderId self = 0;
         void Process(const btDbvtNode* leaf) override {
             auto other = static_cast<ColliderId>(reinterpret_cast<uintptr_t>(leaf->data));
-            if (other != self && impl->PairCounts(self, other)) impl->candidates.push_back(PairKey(self, other));
+            if (other != self && impl->PairCounts(self, other))
+                impl->candidates.push_back(PairKey(self, other));
         }
     };
 
@@ -157,9 +168,7 @@ struct PhysicsWorld::Impl {
     size_t liveColliders = 0;
     size_t liveBodies = 0;
 
-    Impl() {
-        dynamics.setGravity(gravity);
-    }
+    Impl() { dynamics.setGravity(gravity); }
 
     ~Impl() {
         for (JointSlot& j : joints)
@@ -208,7 +217,8 @@ struct PhysicsWorld::Impl {
     // Drops every remembered pair of the collider: no exit will be sent.
     void ForgetPairs(ColliderId id) {
         std::erase_if(previousPairs, [id](uint64_t key) {
-            return static_cast<ColliderId>(key >> 32) == id || static_cast<ColliderId>(key & 0xffffffffu) == id;
+            return static_cast<ColliderId>(key >> 32) == id ||
+                   static_cast<ColliderId>(key & 0xffffffffu) == id;
         });
     }
 
@@ -219,8 +229,10 @@ struct PhysicsWorld::Impl {
         c.overlapObject->setCollisionShape(c.exactShape ? c.exactShape.get() : c.shape.get());
         c.live = true;
         PlaceOverlapObject(c);
-        if (c.desc.isTrigger) c.leaf = triggerTree.insert(c.volume, LeafData(id));
-        else if (c.body == kNoPhysicsId) c.leaf = staticSolidTree.insert(c.volume, LeafData(id));
+        if (c.desc.isTrigger)
+            c.leaf = triggerTree.insert(c.volume, LeafData(id));
+        else if (c.body == kNoPhysicsId)
+            c.leaf = staticSolidTree.insert(c.volume, LeafData(id));
         if (c.body == kNoPhysicsId) {
             if (!c.desc.isTrigger) {
                 c.staticObject->setCollisionShape(c.shape.get());
@@ -318,8 +330,10 @@ struct PhysicsWorld::Impl {
         rb.setCollisionShape(shape);
 
         int flags = rb.getCollisionFlags();
-        if (solidCount == 0) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        else flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        if (solidCount == 0)
+            flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        else
+            flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
         if (b.desc.isKinematic) {
             rb.setMassProps(0, btVector3(0, 0, 0));
             flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -338,7 +352,8 @@ struct PhysicsWorld::Impl {
         rb.setCollisionFlags(flags);
         rb.updateInertiaTensor();
         rb.setDamping(0, 0);  // drag is applied by Step, per step
-        rb.setAngularFactor(btVector3(b.desc.freezeRotationX ? 0.0f : 1.0f, b.desc.freezeRotationY ? 0.0f : 1.0f,
+        rb.setAngularFactor(btVector3(b.desc.freezeRotationX ? 0.0f : 1.0f,
+                                      b.desc.freezeRotationY ? 0.0f : 1.0f,
                                       b.desc.freezeRotationZ ? 0.0f : 1.0f));
         if (first) {
             rb.setFriction(first->desc.friction);
@@ -461,9 +476,11 @@ struct PhysicsWorld::Impl {
                 const ColliderSlot& c = colliders[cid];
                 if (!c.live) continue;
                 collect.self = cid;
-                if (triggerTree.m_root) triggerTree.collideTVNoStackAlloc(triggerTree.m_root, c.volume, queryStack, collect);
+                if (triggerTree.m_root)
+                    triggerTree.collideTVNoStackAlloc(triggerTree.m_root, c.volume, queryStack, collect);
                 if (c.desc.isTrigger && staticSolidTree.m_root)
-                    staticSolidTree.collideTVNoStackAlloc(staticSolidTree.m_root, c.volume, queryStack, collect);
+                    staticSolidTree.collideTVNoStackAlloc(staticSolidTree.m_root, c.volume, queryStack,
+                                                          collect);
             }
         }
         // Two triggers on bodies find each other twice.
@@ -481,7 +498,8 @@ struct PhysicsWorld::Impl {
         events.clear();
         size_t i = 0, j = 0;
         while (i < previousPairs.size() || j < currentPairs.size()) {
-            if (j == currentPairs.size() || (i < previousPairs.size() && previousPairs[i] < currentPairs[j])) {
+            if (j == currentPairs.size() ||
+                (i < previousPairs.size() && previousPairs[i] < currentPairs[j])) {
                 Emit(TriggerEventKind::Exit, previousPairs[i++]);
             } else if (i == previousPairs.size() || currentPairs[j] < previousPairs[i]) {
                 Emit(TriggerEventKind::Enter, currentPairs[j++]);
@@ -514,10 +532,16 @@ void PhysicsWorld::SetGravity(Vector3 gravity) {
             impl_->Wake(b);
         }
 }
-Vector3 PhysicsWorld::Gravity() const { return FromBt(impl_->gravity); }
+Vector3 PhysicsWorld::Gravity() const {
+    return FromBt(impl_->gravity);
+}
 
-void PhysicsWorld::Step(float fixedDt) { impl_->Step(fixedDt); }
-const std::vector<TriggerEvent>& PhysicsWorld::TriggerEvents() const { return impl_->events; }
+void PhysicsWorld::Step(float fixedDt) {
+    impl_->Step(fixedDt);
+}
+const std::vector<TriggerEvent>& PhysicsWorld::TriggerEvents() const {
+    return impl_->events;
+}
 
 // ---- bodies ------------------------------------------------------------------
 
@@ -563,9 +587,13 @@ void PhysicsWorld::DestroyBody(BodyId body) {
     --m.liveBodies;
 }
 
-bool PhysicsWorld::IsBody(BodyId body) const { return body < impl_->bodies.size() && impl_->bodies[body].used; }
+bool PhysicsWorld::IsBody(BodyId body) const {
+    return body < impl_->bodies.size() && impl_->bodies[body].used;
+}
 
-PhysicsPose PhysicsWorld::GetBodyPose(BodyId body) const { return FromBt(impl_->B(body).rb->getWorldTransform()); }
+PhysicsPose PhysicsWorld::GetBodyPose(BodyId body) const {
+    return FromBt(impl_->B(body).rb->getWorldTransform());
+}
 
 void PhysicsWorld::SetBodyPose(BodyId body, const PhysicsPose& pose) {
     Impl::BodySlot& b = impl_->B(body);
@@ -577,7 +605,9 @@ void PhysicsWorld::SetBodyPose(BodyId body, const PhysicsPose& pose) {
     impl_->Wake(b);
 }
 
-Vector3 PhysicsWorld::GetVelocity(BodyId body) const { return FromBt(impl_->B(body).rb->getLinearVelocity()); }
+Vector3 PhysicsWorld::GetVelocity(BodyId body) const {
+    return FromBt(impl_->B(body).rb->getLinearVelocity());
+}
 void PhysicsWorld::SetVelocity(BodyId body, Vector3 velocity) {
     Impl::BodySlot& b = impl_->B(body);
     if (b.desc.isKinematic) return;
@@ -640,8 +670,12 @@ void PhysicsWorld::SetContinuousCollision(BodyId body, bool continuous) {
     b.desc.continuousCollision = continuous;
     impl_->MarkDirty(body);
 }
-void PhysicsWorld::SetDrag(BodyId body, float drag) { impl_->B(body).desc.drag = drag; }
-void PhysicsWorld::SetAngularDrag(BodyId body, float angularDrag) { impl_->B(body).desc.angularDrag = angularDrag; }
+void PhysicsWorld::SetDrag(BodyId body, float drag) {
+    impl_->B(body).desc.drag = drag;
+}
+void PhysicsWorld::SetAngularDrag(BodyId body, float angularDrag) {
+    impl_->B(body).desc.angularDrag = angularDrag;
+}
 void PhysicsWorld::SetFreezeRotation(BodyId body, bool x, bool y, bool z) {
     Impl::BodySlot& b = impl_->B(body);
     b.desc.freezeRotationX = x;
@@ -703,7 +737,9 @@ void PhysicsWorld::DestroyCollider(ColliderId collider) {
 bool PhysicsWorld::IsCollider(ColliderId collider) const {
     return collider < impl_->colliders.size() && impl_->colliders[collider].used;
 }
-const ColliderDesc& PhysicsWorld::GetColliderDesc(ColliderId collider) const { return impl_->C(collider).desc; }
+const ColliderDesc& PhysicsWorld::GetColliderDesc(ColliderId collider) const {
+    return impl_->C(collider).desc;
+}
 
 void PhysicsWorld::SetColliderDesc(ColliderId collider, const ColliderDesc& desc) {
     Impl& m = *impl_;
@@ -764,7 +800,9 @@ void PhysicsWorld::AttachCollider(ColliderId collider, BodyId body, const Physic
     m.AddToWorlds(collider);
 }
 
-BodyId PhysicsWorld::ColliderBody(ColliderId collider) const { return impl_->C(collider).body; }
+BodyId PhysicsWorld::ColliderBody(ColliderId collider) const {
+    return impl_->C(collider).body;
+}
 
 PhysicsPose PhysicsWorld::GetColliderWorldPose(ColliderId collider) const {
     return FromBt(impl_->ColliderWorld(impl_->C(collider)));
@@ -828,7 +866,11 @@ bool PhysicsWorld::IsJoint(JointId joint) const {
     return joint < impl_->joints.size() && impl_->joints[joint].used;
 }
 
-size_t PhysicsWorld::BodyCount() const { return impl_->liveBodies; }
-size_t PhysicsWorld::ColliderCount() const { return impl_->liveColliders; }
+size_t PhysicsWorld::BodyCount() const {
+    return impl_->liveBodies;
+}
+size_t PhysicsWorld::ColliderCount() const {
+    return impl_->liveColliders;
+}
 
 }  // namespace engine

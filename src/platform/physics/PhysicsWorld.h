@@ -41,18 +41,18 @@ struct PhysicsPose {
 // (sizes already include any object scale).
 struct ColliderDesc {
     ColliderShape shape = ColliderShape::Box;
-    Vector3 center;             // offset in the carrier's frame
-    Vector3 size{1, 1, 1};      // box: full extents
-    float radius = 0.5f;        // sphere and capsule
-    float height = 2.0f;        // capsule: end to end, caps included
-    int direction = 1;          // capsule axis: 0 = X, 1 = Y, 2 = Z
+    Vector3 center;         // offset in the carrier's frame
+    Vector3 size{1, 1, 1};  // box: full extents
+    float radius = 0.5f;    // sphere and capsule
+    float height = 2.0f;    // capsule: end to end, caps included
+    int direction = 1;      // capsule axis: 0 = X, 1 = Y, 2 = Z
     bool isTrigger = false;
     bool enabled = true;
     // Surface of a solid collider; two touching surfaces multiply their
     // values. A body with several solid colliders uses its first one's.
     float friction = 0.6f;
     float bounciness = 0.0f;
-    void* userData = nullptr;   // handed back in trigger events
+    void* userData = nullptr;  // handed back in trigger events
 };
 
 struct BodyDesc {
@@ -60,7 +60,7 @@ struct BodyDesc {
     float mass = 1.0f;
     bool isKinematic = false;
     bool useGravity = true;
-    float drag = 0.0f;          // linear: velocity loses drag * dt of itself per step
+    float drag = 0.0f;  // linear: velocity loses drag * dt of itself per step
     float angularDrag = 0.05f;
     bool freezeRotationX = false;
     bool freezeRotationY = false;
@@ -77,7 +77,7 @@ struct ConeTwistJointDesc {
     BodyId bodyB = kNoPhysicsId;  // none: the joint holds bodyA to the world
     Vector3 anchor;
     Vector3 axis{0, 1, 0};
-    float swingSpan1 = 45.0f;     // degrees
+    float swingSpan1 = 45.0f;  // degrees
     float swingSpan2 = 45.0f;
     float twistSpan = 20.0f;
 };
@@ -89,7 +89,7 @@ struct HingeJointDesc {
     Vector3 anchor;
     Vector3 axis{1, 0, 0};
     bool useLimits = true;
-    float lowerLimit = -90.0f;    // degrees
+    float lowerLimit = -90.0f;  // degrees
     float upperLimit = 90.0f;
 };
 

@@ -20,19 +20,25 @@ void Rigidbody::RegisterFields(TypeBuilder<Rigidbody>& t) {
 }
 
 namespace {
-PhysicsWorld& PhysicsOf(const Rigidbody& body) { return PhysicsSystem::Of(body.GetWorld()).Physics(); }
+PhysicsWorld& PhysicsOf(const Rigidbody& body) {
+    return PhysicsSystem::Of(body.GetWorld()).Physics();
+}
 }  // namespace
 
 void Rigidbody::Sync() {
     if (id_ != kNoPhysicsId) PhysicsSystem::Of(GetWorld()).SyncBody(*this);
 }
 
-Vector3 Rigidbody::Velocity() const { return id_ != kNoPhysicsId ? PhysicsOf(*this).GetVelocity(id_) : velocity_; }
+Vector3 Rigidbody::Velocity() const {
+    return id_ != kNoPhysicsId ? PhysicsOf(*this).GetVelocity(id_) : velocity_;
+}
 
 void Rigidbody::SetVelocity(Vector3 velocity) {
     Sync();
-    if (id_ != kNoPhysicsId) PhysicsOf(*this).SetVelocity(id_, velocity);
-    else velocity_ = velocity;
+    if (id_ != kNoPhysicsId)
+        PhysicsOf(*this).SetVelocity(id_, velocity);
+    else
+        velocity_ = velocity;
 }
 
 Vector3 Rigidbody::AngularVelocity() const {
@@ -41,8 +47,10 @@ Vector3 Rigidbody::AngularVelocity() const {
 
 void Rigidbody::SetAngularVelocity(Vector3 radiansPerSecond) {
     Sync();
-    if (id_ != kNoPhysicsId) PhysicsOf(*this).SetAngularVelocity(id_, radiansPerSecond);
-    else angularVelocity_ = radiansPerSecond;
+    if (id_ != kNoPhysicsId)
+        PhysicsOf(*this).SetAngularVelocity(id_, radiansPerSecond);
+    else
+        angularVelocity_ = radiansPerSecond;
 }
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
@@ -50,16 +58,30 @@ void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
     Sync();
     PhysicsWorld& physics = PhysicsOf(*this);
     switch (mode) {
-        case ForceMode::Force: physics.AddForce(id_, force); break;
-        case ForceMode::Acceleration: physics.AddForce(id_, force * mass); break;
-        case ForceMode::Impulse: physics.AddImpulse(id_, force); break;
-        case ForceMode::VelocityChange: physics.AddImpulse(id_, force * mass); break;
+        case ForceMode::Force:
+            physics.AddForce(id_, force);
+            break;
+        case ForceMode::Acceleration:
+            physics.AddForce(id_, force * mass);
+            break;
+        case ForceMode::Impulse:
+            physics.AddImpulse(id_, force);
+            break;
+        case ForceMode::VelocityChange:
+            physics.AddImpulse(id_, force * mass);
+            break;
     }
 }
 
-bool Rigidbody::IsSleeping() const { return id_ != kNoPhysicsId && PhysicsOf(*this).IsSleeping(id_); }
+bool Rigidbody::IsSleeping() const {
+    return id_ != kNoPhysicsId && PhysicsOf(*this).IsSleeping(id_);
+}
 
-void Rigidbody::EngineEnable() { PhysicsSystem::Of(GetWorld()).AddBody(*this); }
-void Rigidbody::EngineDisable() { PhysicsSystem::Of(GetWorld()).RemoveBody(*this); }
+void Rigidbody::EngineEnable() {
+    PhysicsSystem::Of(GetWorld()).AddBody(*this);
+}
+void Rigidbody::EngineDisable() {
+    PhysicsSystem::Of(GetWorld()).RemoveBody(*this);
+}
 
 }  // namespace engine

@@ -40,8 +40,14 @@ public:
     Vector3 AngularVelocity() const;  // radians per second
     void SetAngularVelocity(Vector3 radiansPerSecond);
     void AddForce(Vector3 force, ForceMode mode = ForceMode::Force);
-    void SetKinematic(bool kinematic) { isKinematic = kinematic; Sync(); }
-    void SetUseGravity(bool gravity) { useGravity = gravity; Sync(); }
+    void SetKinematic(bool kinematic) {
+        isKinematic = kinematic;
+        Sync();
+    }
+    void SetUseGravity(bool gravity) {
+        useGravity = gravity;
+        Sync();
+    }
     void SetFreezeRotation(bool freeze) {
         freezeRotationX = freezeRotationY = freezeRotationZ = freeze;
         Sync();
@@ -62,9 +68,9 @@ private:
     BodyDesc synced_;
     PhysicsPose pose_;         // object pose the body was last placed at or wrote
     PhysicsPose physicsPose_;  // body pose last written to the object
-    Vector3 velocity_;  // held while not live
+    Vector3 velocity_;         // held while not live
     Vector3 angularVelocity_;
-    int depth_ = 0;     // parents first when writing poses back
+    int depth_ = 0;  // parents first when writing poses back
 };
 
 }  // namespace engine

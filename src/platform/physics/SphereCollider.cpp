@@ -6,7 +6,9 @@ namespace engine {
 
 PARK_REGISTER_COMPONENT(SphereCollider);
 
-void SphereCollider::RegisterFields(TypeBuilder<SphereCollider>& t) { PARK_FIELD(t, radius).Range(0, 1e6); }
+void SphereCollider::RegisterFields(TypeBuilder<SphereCollider>& t) {
+    PARK_FIELD(t, radius).Range(0, 1e6);
+}
 
 void SphereCollider::DescribeShape(ColliderDesc& desc, Vector3 scale) const {
     desc.shape = ColliderShape::Sphere;

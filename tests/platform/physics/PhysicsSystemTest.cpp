@@ -23,7 +23,10 @@ class TriggerLog : public Behaviour {
 public:
     std::vector<std::string> log;
     void OnTriggerEnter(Collider& other) override { Add("enter", other); }
-    void OnTriggerStay(Collider& other) override { ++stays; (void)other; }
+    void OnTriggerStay(Collider& other) override {
+        ++stays;
+        (void)other;
+    }
     void OnTriggerExit(Collider& other) override { Add("exit", other); }
     int stays = 0;
 
@@ -74,7 +77,9 @@ struct Scene {
     }
 };
 
-std::vector<std::string>& LogOf(GameObject& go) { return go.GetComponent<TriggerLog>()->log; }
+std::vector<std::string>& LogOf(GameObject& go) {
+    return go.GetComponent<TriggerLog>()->log;
+}
 
 }  // namespace
 
@@ -89,12 +94,22 @@ TEST(PhysicsSystem, KeeperWalkingThroughAZoneTellsBothObjectsOnTheStep) {
     s.world.RunFrames(180);  // 3 s: 150 fixed steps
 
     EXPECT_EQ(LogOf(zone), (std::vector<std::string>{"enter Keeper 38", "exit Keeper 113"}));
-    EXPECT_EQ(LogOf(keeper), (std::vector<std::string>{"enter OperationBuild 38", "exit OperationBuild 113"}));
+    EXPECT_EQ(LogOf(keeper),
+              (std::vector<std::string>{"enter OperationBuild 38", "exit OperationBuild 113"}));
     EXPECT_EQ(keeper.GetComponent<TriggerLog>()->stays, 113 - 38 - 1);
     // The body moved its object and the ground held it up.
     Vector3 p = keeper.GetTransform().Position();
     EXPECT_NEAR(p.x, -3.01f + 0.04f * 150, 1e-3f);
     EXPECT_NEAR(p.y, 1.0f, 0.02f);
+
+    // Standing still on the ground, the keeper reads as not moving at all
+    // (what the zones' failure check asks) from the first step on.
+    keeper.GetComponent<Walker>()->velocity = {};
+    s.world.RunFrames(2);  // at least one fixed step
+    for (int f = 0; f < 30; ++f) {
+        s.world.Step();
+        EXPECT_LT(keeper.GetComponent<Rigidbody>()->Velocity().SqrMagnitude(), 1e-10f) << "frame " << f;
+    }
 }
 
 TEST(PhysicsSystem, DeactivatingOrDestroyingInsideSendsNoExit) {
@@ -119,9 +134,36 @@ TEST(PhysicsSystem, DeactivatingOrDestroyingInsideSendsNoExit) {
     EXPECT_EQ(LogOf(zone).size(), 3u);
     EXPECT_EQ(LogOf(keeper).back(), "enter Zone 13");
 
+    // Destroyed in the middle of a frame: silent from that moment on, even
+    // in the frame's remaining fixed steps.
     s.world.Destroy(zone);
     s.world.RunFrames(6);
     EXPECT_EQ(LogOf(keeper).size(), 3u);  // no exit for the zone that went away
+    int stays = keeper.GetComponent<TriggerLog>()->stays;
+    s.world.RunFrames(6);
+    EXPECT_EQ(keeper.GetComponent<TriggerLog>()->stays, stays);
+}
+
+TEST(PhysicsSystem, ColliderOnAChildTellsItsBodysObjectToo) {
+    Scene s;
+    GameObject& zone = s.Zone("Zone", 0);
+    GameObject& keeper = s.world.CreateGameObject("Keeper");
+    keeper.GetTransform().SetPosition({-5, 1, 0});
+    keeper.AddComponent<Rigidbody>().useGravity = false;
+    keeper.AddComponent<TriggerLog>();
+    GameObject& shape = s.world.CreateGameObject("Shape", &keeper.GetTransform());
+    shape.GetTransform().SetLocalPosition({5, 0, 0});  // the collider sits at the zone
+    shape.AddComponent<SphereCollider>();
+    shape.AddComponent<TriggerLog>();
+    s.world.RunFrames(3);
+    EXPECT_EQ(shape.GetComponent<SphereCollider>()->AttachedRigidbody(), keeper.GetComponent<Rigidbody>());
+    EXPECT_EQ(LogOf(zone), (std::vector<std::string>{"enter Shape 1"}));
+    EXPECT_EQ(LogOf(shape), (std::vector<std::string>{"enter Zone 1"}));
+    EXPECT_EQ(LogOf(keeper), (std::vector<std::string>{"enter Zone 1"}));
+    // The body carries the child collider out of the zone.
+    keeper.GetComponent<Rigidbody>()->SetVelocity({0, 0, 10});
+    s.world.RunFrames(30);
+    EXPECT_EQ(LogOf(keeper).back().rfind("exit Zone", 0), 0u);
 }
 
 TEST(PhysicsSystem, MovingObjectsMoveKinematicBodiesAndStaticColliders) {
@@ -201,7 +243,7 @@ TEST(PhysicsSystem, InstantiatedLimpFigureIsThrownAndLandsInOnePiece) {
     EXPECT_GT(highest, 4.0f);  // thrown up ...
     for (Rigidbody* rb : bodies) {
         Vector3 p = rb->GetTransform().Position();
-        EXPECT_GT(p.y, 0.0f);   // ... and lying on the ground, not through it
+        EXPECT_GT(p.y, 0.0f);  // ... and lying on the ground, not through it
         EXPECT_LT(p.y, 0.5f);
         EXPECT_LT(p.z, -2.0f);  // thrown backwards
     }
@@ -209,7 +251,9 @@ TEST(PhysicsSystem, InstantiatedLimpFigureIsThrownAndLandsInOnePiece) {
     Transform* thrownChest = thrown.GetTransform().Find("Chest");
     ASSERT_NE(thrownChest, nullptr);
     EXPECT_LT(Vector3::Distance(thrownChest->Position(), thrown.GetTransform().Position()), 0.7f);
-    EXPECT_LT(Vector3::Distance(thrown.GetTransform().Find("Leg")->Position(), thrown.GetTransform().Position()), 0.8f);
+    EXPECT_LT(
+        Vector3::Distance(thrown.GetTransform().Find("Leg")->Position(), thrown.GetTransform().Position()),
+        0.8f);
 }
 
 TEST(PhysicsSystem, ComponentFieldsAreRegistered) {

@@ -74,7 +74,7 @@ TEST(PhysicsWorld, TriggerEventsFallInTheExactStep) {
         ColliderDesc mover;
         ColliderDesc zone;
         bool kinematic;
-        bool triggerOnMover;
+        bool zoneOnBody;  // a kinematic body carries the zone
     };
     ColliderDesc solidBox = Box({2, 2, 2});
     ColliderDesc moverTrigger = Sphere(0.5f, true);
@@ -85,7 +85,8 @@ TEST(PhysicsWorld, TriggerEventsFallInTheExactStep) {
         {"sphere into sphere zone", Sphere(0.5f), Sphere(1.0f, true), false, false},
         {"capsule into sphere zone", Capsule(0.5f, 2.0f), Sphere(1.0f, true), false, false},
         {"kinematic box into box zone", Box({1, 1, 1}), Box({2, 2, 2}, true), true, false},
-        {"trigger on the body over a solid", moverTrigger, solidBox, false, true},
+        {"trigger on the body over a solid", moverTrigger, solidBox, false, false},
+        {"two triggers, both on bodies", moverTrigger, Box({2, 2, 2}, true), false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,7 +94,8 @@ TEST(PhysicsWorld, TriggerEventsFallInTheExactStep) {
         int zoneTag = 0, moverTag = 0;
         ColliderDesc zone = c.zone;
         zone.userData = &zoneTag;
-        ColliderId zoneId = w.CreateCollider(zone);
+        BodyId zoneBody = c.zoneOnBody ? FloatingBody(w, {}, true) : kNoPhysicsId;
+        ColliderId zoneId = w.CreateCollider(zone, zoneBody);
         const float x0 = -2.005f;
         BodyId body = FloatingBody(w, {x0, 0, 0}, c.kinematic);
         ColliderDesc mover = c.mover;
