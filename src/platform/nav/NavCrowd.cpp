@@ -27,6 +27,13 @@ constexpr int kCorridorPolys = 256;
 constexpr float kIgnoreOthersRange = 1e-3f;
 // Two destinations closer than this (world units) are the same destination.
 constexpr float kSameDestination = 0.01f;
+// An agent held off its end point (avoidance keeps it about one radius from
+// the mesh border, and others may stand on the spot) is taken to have
+// arrived when it is this many radii from the end, beyond its stopping
+// distance, and has made no progress for kStallSeconds.
+constexpr float kStallRadii = 3.0f;
+constexpr float kStallSeconds = 0.5f;
+constexpr float kProgressEpsilon = 0.01f;
 
 Vector3 ToVector(const float* v) { return {v[0], v[1], v[2]}; }
 
@@ -271,9 +278,11 @@ void NavCrowd::PlanPath(int id) {
     ag->targetReplanTime = 0.0f;
     a.move = Move::Moving;
     a.partial = partial;
+    a.bestRemaining = 1e30f;
+    a.stallTime = 0.0f;
 }
 
-void NavCrowd::CheckArrival(int id) {
+void NavCrowd::CheckArrival(int id, float dt) {
     Agent& a = agents_[static_cast<size_t>(id)];
     if (a.move != Move::Moving) return;
     const dtCrowdAgent* ag = crowd_->getAgent(id);
@@ -289,7 +298,15 @@ void NavCrowd::CheckArrival(int id) {
         if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) return;  // the end is not in sight
         remaining = PathLengthFrom(ag->npos, ag->cornerVerts, ag->ncorners);
     }
-    if (remaining > std::max(a.params.stoppingDistance, settings_.arrivalTolerance)) return;
+    const float stop = std::max(a.params.stoppingDistance, settings_.arrivalTolerance);
+    if (remaining < a.bestRemaining - kProgressEpsilon) {
+        a.bestRemaining = remaining;
+        a.stallTime = 0.0f;
+    } else {
+        a.stallTime += dt;
+    }
+    const bool stalled = a.stallTime >= kStallSeconds && remaining <= stop + kStallRadii * a.params.radius;
+    if (remaining > stop && !stalled) return;
     crowd_->resetMoveTarget(id);
     a.move = Move::Arrived;
     a.arrivedAt = ToVector(ag->npos);
@@ -316,7 +333,7 @@ void NavCrowd::Update(float dt) {
         const dtCrowdAgent* ag = crowd_->getAgent(id);
         activePositions_[i] = ToVector(ag->npos);
         activeVelocities_[i] = ToVector(ag->vel);
-        CheckArrival(id);
+        CheckArrival(id, dt);
     }
 }
 

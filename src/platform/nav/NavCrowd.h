@@ -13,8 +13,12 @@
 // Arrival. An agent has arrived once the rest of its path is no longer than
 // its stopping distance (or the crowd's arrival tolerance, if larger). It
 // then drops its path: HasPath is false, RemainingDistance is 0, and it
-// brakes to a stop. A destination that cannot be reached is replaced by the
-// closest reachable point, so the agent also arrives there.
+// brakes to a stop. An agent held off its end point for half a second while
+// within three radii of it (beyond the stopping distance) also counts as
+// arrived: avoidance keeps agents about a radius off the mesh border, and
+// others may already stand on the spot. A destination that cannot be
+// reached is replaced by the closest reachable point, so the agent arrives
+// there too.
 //
 // Avoidance priority (0..99, 0 first). DetourCrowd itself has no notion of
 // precedence, so it is mapped onto what each agent looks at:
@@ -139,13 +143,15 @@ private:
         bool inQueue = false;  // has an entry in the request ring
         bool stopped = false;
         bool partial = false;
+        float bestRemaining = 0.0f;  // shortest rest of path seen, for stall detection
+        float stallTime = 0.0f;      // seconds without progress near the end
         mutable uint64_t remainingStamp = 0;
         mutable float remainingCache = 0.0f;
     };
 
     void ApplyParams(int id);
     void PlanPath(int id);
-    void CheckArrival(int id);
+    void CheckArrival(int id, float dt);
     float ComputeRemaining(int id) const;
     Agent& At(int id);
     const Agent& At(int id) const;
