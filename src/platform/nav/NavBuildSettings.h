@@ -15,9 +15,11 @@ enum class NavPartition : unsigned char {
 };
 
 struct NavBuildSettings {
-    // Voxel size on the ground plane. Half the agent radius or a little more
-    // keeps the erosion exact while the build stays well under 100 ms.
-    float cellSize = 0.25f;
+    // Voxel size on the ground plane. Walls are eroded by whole cells, so a
+    // cell a little wider than the agent radius keeps agents that much
+    // further from walls; 0.3 builds a 100 x 100 park in about 40 ms where
+    // 0.25 takes about 60 ms.
+    float cellSize = 0.3f;
     // Voxel size in height.
     float cellHeight = 0.1f;
     // The widest agent that walks this mesh; walls and obstacles are eroded
@@ -37,8 +39,9 @@ struct NavBuildSettings {
     float edgeMaxLength = 12.0f;
     // How far a simplified border may stray from the voxel outline, in cells.
     float edgeMaxError = 1.3f;
-    // Detail mesh sampling distance in cells (0: no height detail, fastest)
-    // and the largest height error it allows, in cell heights.
+    // Detail mesh sampling distance in cells (at least 1; large values mean
+    // little height detail and a faster build, fine for flat ground) and the
+    // largest height error it allows, in cell heights.
     float detailSampleDistance = 6.0f;
     float detailSampleMaxError = 1.0f;
     // Vertices per polygon, 3..6.

@@ -181,7 +181,9 @@ NavMeshBuildResult NavMesh::Build(const NavGeometry& geometry, const NavBuildSet
     cfg.minRegionArea = s.regionMinSize * s.regionMinSize;
     cfg.mergeRegionArea = s.regionMergeSize * s.regionMergeSize;
     cfg.maxVertsPerPoly = s.maxVertsPerPoly;
-    cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0.0f : cfg.cs * s.detailSampleDistance;
+    // Recast's own "no detail" setting (0) crashes in some builds of the
+    // library; a very coarse sampling gives the same flat result safely.
+    cfg.detailSampleDist = cfg.cs * std::max(s.detailSampleDistance, 1.0f);
     cfg.detailSampleMaxError = cfg.ch * s.detailSampleMaxError;
     rcCalcBounds(verts.data(), vertexCount, cfg.bmin, cfg.bmax);
     // Room above the ground for the agent's clearance test.

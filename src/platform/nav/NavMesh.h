@@ -70,6 +70,8 @@ public:
 
 private:
     friend class NavCrowd;
+    // Lets benchmarks compare against the raw library on the same mesh.
+    friend struct NavMeshNativeAccess;
     struct Impl;
     NavMesh();
     dtNavMesh* Detour() const;
