@@ -26,6 +26,7 @@ struct NavAgentParams {
     // 0 is the highest precedence, 99 the lowest; see NavCrowd.
     int avoidancePriority = 50;
     uint8_t updateFlags = kNavAllUpdates;
+    bool operator==(const NavAgentParams&) const = default;
 };
 
 }  // namespace engine

@@ -130,7 +130,13 @@ int NavCrowd::AddAgent(Vector3 position, const NavAgentParams& params) {
     p.collisionQueryRange = 1.0f;
     p.pathOptimizationRange = 1.0f;
     const float pos[3] = {position.x, position.y, position.z};
-    const int id = crowd_->addAgent(pos, &p);
+    const float ext[3] = {settings_.placementSearchExtents.x, settings_.placementSearchExtents.y,
+                          settings_.placementSearchExtents.z};
+    dtPolyRef ref = 0;
+    float nearest[3];
+    planner_->findNearestPoly(pos, ext, crowd_->getFilter(0), &ref, nearest);
+    if (!ref) return -1;
+    const int id = crowd_->addAgent(nearest, &p);
     if (id < 0) return -1;
     const dtCrowdAgent* ag = crowd_->getAgent(id);
     if (ag->state != DT_CROWDAGENT_STATE_WALKING) {
@@ -217,7 +223,9 @@ bool NavCrowd::Warp(int id, Vector3 position) {
     const float p[3] = {position.x, position.y, position.z};
     dtPolyRef ref = 0;
     float nearest[3];
-    planner_->findNearestPoly(p, crowd_->getQueryHalfExtents(), crowd_->getFilter(0), &ref, nearest);
+    const float ext[3] = {settings_.placementSearchExtents.x, settings_.placementSearchExtents.y,
+                          settings_.placementSearchExtents.z};
+    planner_->findNearestPoly(p, ext, crowd_->getFilter(0), &ref, nearest);
     if (!ref) return false;
     dtCrowdAgent* ag = crowd_->getEditableAgent(id);
     crowd_->resetMoveTarget(id);

@@ -57,6 +57,9 @@ struct NavCrowdSettings {
     // A destination is snapped to the mesh within this box (half sizes);
     // SetDestination fails when no mesh lies inside it.
     Vector3 destinationSearchExtents{2.0f, 4.0f, 2.0f};
+    // AddAgent and Warp look for the mesh within this box (half sizes) around
+    // the given position.
+    Vector3 placementSearchExtents{1.0f, 2.0f, 1.0f};
     // Remaining path length below which any agent counts as arrived.
     float arrivalTolerance = 0.05f;
     // Search nodes of the path planner.
