@@ -49,7 +49,8 @@ NavGeometry ParkGeometry() {
             else
                 g.AddObstacle(NavObstacle::Box(c, {3.0f, 1.0f, 2.0f}, Quaternion::Euler(0, angle(rng), 0)));
         }
-    for (int i = 0; i < 8; ++i) g.AddObstacle(NavObstacle::Box({-45.0f + 5.0f * i, 0.5f, 45.0f}, {1.5f, 0.5f, 0.1f}));
+    for (int i = 0; i < 8; ++i)
+        g.AddObstacle(NavObstacle::Box({-45.0f + 5.0f * i, 0.5f, 45.0f}, {1.5f, 0.5f, 0.1f}));
     return g;
 }
 
@@ -144,7 +145,8 @@ void BM_Crowd_RawDtCrowd(benchmark::State& state) {
         for (int id : ids) {
             const dtCrowdAgent* ag = crowd->getAgent(id);
             const float dx = ag->npos[0] - ag->targetPos[0], dz = ag->npos[2] - ag->targetPos[2];
-            if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && dx * dx + dz * dz < 0.05f * 0.05f) retarget(id);
+            if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && dx * dx + dz * dz < 0.05f * 0.05f)
+                retarget(id);
         }
     };
     for (int f = 0; f < kWarmUpFrames; ++f) step();

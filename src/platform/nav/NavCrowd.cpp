@@ -35,7 +35,9 @@ constexpr float kStallRadii = 3.0f;
 constexpr float kStallSeconds = 0.5f;
 constexpr float kProgressEpsilon = 0.01f;
 
-Vector3 ToVector(const float* v) { return {v[0], v[1], v[2]}; }
+Vector3 ToVector(const float* v) {
+    return {v[0], v[1], v[2]};
+}
 
 float PathLengthFrom(const float* start, const float* corners, int count) {
     float total = 0.0f;
@@ -52,11 +54,13 @@ float PathLengthFrom(const float* start, const float* corners, int count) {
 NavCrowd::NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings) : mesh_(mesh), settings_(settings) {
     if (settings_.maxAgents <= 0 || settings_.maxAgents > 65535)
         throw std::invalid_argument("NavCrowd: maxAgents must lie in 1..65535");
-    if (!(settings_.maxAgentRadius > 0.0f)) throw std::invalid_argument("NavCrowd: maxAgentRadius must be > 0");
+    if (!(settings_.maxAgentRadius > 0.0f))
+        throw std::invalid_argument("NavCrowd: maxAgentRadius must be > 0");
     settings_.maxPathsPerUpdate = std::max(1, settings_.maxPathsPerUpdate);
     crowd_ = dtAllocCrowd();
     planner_ = dtAllocNavMeshQuery();
-    if (!crowd_ || !planner_ || !crowd_->init(settings_.maxAgents, settings_.maxAgentRadius, mesh_.Detour()) ||
+    if (!crowd_ || !planner_ ||
+        !crowd_->init(settings_.maxAgents, settings_.maxAgentRadius, mesh_.Detour()) ||
         dtStatusFailed(planner_->init(mesh_.Detour(), std::max(64, settings_.plannerMaxNodes)))) {
         dtFreeCrowd(crowd_);
         dtFreeNavMeshQuery(planner_);
@@ -92,7 +96,9 @@ NavCrowd::Agent& NavCrowd::At(int id) {
     return agents_[static_cast<size_t>(id)];
 }
 
-const NavCrowd::Agent& NavCrowd::At(int id) const { return const_cast<NavCrowd*>(this)->At(id); }
+const NavCrowd::Agent& NavCrowd::At(int id) const {
+    return const_cast<NavCrowd*>(this)->At(id);
+}
 
 bool NavCrowd::IsActive(int id) const {
     return id >= 0 && id < settings_.maxAgents && agents_[static_cast<size_t>(id)].active;
@@ -110,8 +116,8 @@ void NavCrowd::ApplyParams(int id) {
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
     if (a.params.avoidancePriority <= 0) {
-        p.updateFlags = a.params.updateFlags &
-                        static_cast<uint8_t>(~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION));
+        p.updateFlags =
+            a.params.updateFlags & static_cast<uint8_t>(~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION));
         p.collisionQueryRange = kIgnoreOthersRange;
         p.separationWeight = 0.0f;
     } else {
@@ -275,7 +281,8 @@ void NavCrowd::PlanPath(int id) {
     float end[3];
     dtVcopy(end, dest);
     const bool partial = pathScratch_[static_cast<size_t>(count - 1)] != a.destinationRef;
-    if (partial) planner_->closestPointOnPoly(pathScratch_[static_cast<size_t>(count - 1)], dest, end, nullptr);
+    if (partial)
+        planner_->closestPointOnPoly(pathScratch_[static_cast<size_t>(count - 1)], dest, end, nullptr);
     // Hand the finished path to the crowd as if its own planner had made
     // it: the request fields first, then the corridor, then the state.
     crowd_->requestMoveTarget(id, a.destinationRef, dest);
@@ -360,7 +367,9 @@ Vector3 NavCrowd::DesiredVelocity(int id) const {
     return ToVector(crowd_->getAgent(id)->nvel);
 }
 
-Vector3 NavCrowd::Destination(int id) const { return At(id).destination; }
+Vector3 NavCrowd::Destination(int id) const {
+    return At(id).destination;
+}
 
 float NavCrowd::ComputeRemaining(int id) const {
     const dtCrowdAgent* ag = crowd_->getAgent(id);
@@ -369,8 +378,8 @@ float NavCrowd::ComputeRemaining(int id) const {
     int count = 0;
     const int maxCorners = static_cast<int>(straightScratch_.size() / 3);
     if (dtStatusFailed(planner_->findStraightPath(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(),
-                                                  ag->corridor.getPathCount(), straightScratch_.data(), nullptr,
-                                                  nullptr, &count, maxCorners)) ||
+                                                  ag->corridor.getPathCount(), straightScratch_.data(),
+                                                  nullptr, nullptr, &count, maxCorners)) ||
         count == 0)
         return dtVdist(ag->npos, ag->corridor.getTarget());
     return PathLengthFrom(ag->npos, straightScratch_.data(), count);
@@ -394,12 +403,24 @@ float NavCrowd::RemainingDistance(int id) const {
     return a.remainingCache;
 }
 
-bool NavCrowd::PathPending(int id) const { return At(id).move == Move::Queued; }
-bool NavCrowd::HasPath(int id) const { return At(id).move == Move::Moving; }
-bool NavCrowd::PathPartial(int id) const { return At(id).partial; }
-bool NavCrowd::HasArrived(int id) const { return At(id).move == Move::Arrived; }
-bool NavCrowd::IsStopped(int id) const { return At(id).stopped; }
-const NavAgentParams& NavCrowd::Params(int id) const { return At(id).params; }
+bool NavCrowd::PathPending(int id) const {
+    return At(id).move == Move::Queued;
+}
+bool NavCrowd::HasPath(int id) const {
+    return At(id).move == Move::Moving;
+}
+bool NavCrowd::PathPartial(int id) const {
+    return At(id).partial;
+}
+bool NavCrowd::HasArrived(int id) const {
+    return At(id).move == Move::Arrived;
+}
+bool NavCrowd::IsStopped(int id) const {
+    return At(id).stopped;
+}
+const NavAgentParams& NavCrowd::Params(int id) const {
+    return At(id).params;
+}
 
 void NavCrowd::SetParams(int id, const NavAgentParams& params) {
     At(id).params = params;
@@ -416,7 +437,9 @@ void NavCrowd::SetAcceleration(int id, float acceleration) {
     ApplyParams(id);
 }
 
-void NavCrowd::SetStoppingDistance(int id, float distance) { At(id).params.stoppingDistance = distance; }
+void NavCrowd::SetStoppingDistance(int id, float distance) {
+    At(id).params.stoppingDistance = distance;
+}
 
 void NavCrowd::SetAvoidancePriority(int id, int priority) {
     Agent& a = At(id);
@@ -430,14 +453,16 @@ size_t NavCrowd::MemoryBytes() const {
     const size_t n = static_cast<size_t>(settings_.maxAgents);
     // Crowd: agent records with their corridors, animation records, the
     // active list and the neighbour grid (four items per agent).
-    size_t bytes = n * (sizeof(dtCrowdAgent) + kCorridorPolys * sizeof(dtPolyRef) +
-                        sizeof(dtCrowdAgentAnimation) + sizeof(dtCrowdAgent*) + 4 * 3 * sizeof(unsigned short));
+    size_t bytes =
+        n * (sizeof(dtCrowdAgent) + kCorridorPolys * sizeof(dtPolyRef) + sizeof(dtCrowdAgentAnimation) +
+             sizeof(dtCrowdAgent*) + 4 * 3 * sizeof(unsigned short));
     // Ours: agent records, request ring and the dense snapshot arrays.
     bytes += agents_.capacity() * sizeof(Agent) + queue_.capacity() * sizeof(int) +
              activeIds_.capacity() * sizeof(int) +
              (activePositions_.capacity() + activeVelocities_.capacity()) * sizeof(Vector3);
     // Planner search nodes and the crowd's own searches.
-    bytes += static_cast<size_t>(settings_.plannerMaxNodes + 4096 + 512) * (sizeof(dtNode) + sizeof(dtNodeIndex));
+    bytes +=
+        static_cast<size_t>(settings_.plannerMaxNodes + 4096 + 512) * (sizeof(dtNode) + sizeof(dtNodeIndex));
     bytes += pathScratch_.capacity() * sizeof(uint32_t) + straightScratch_.capacity() * sizeof(float);
     return bytes;
 }

@@ -46,7 +46,10 @@ struct RecastPtr {
     RecastPtr(const RecastPtr&) = delete;
     RecastPtr& operator=(const RecastPtr&) = delete;
     T& operator*() const { return *p; }
-    void Reset() { Free(p); p = nullptr; }
+    void Reset() {
+        Free(p);
+        p = nullptr;
+    }
 };
 
 // Footprint of an obstacle on the ground plane as a convex polygon
@@ -79,7 +82,8 @@ int ObstacleFootprint(const NavObstacle& o, std::array<float, 3 * kCylinderSides
                 lo = std::min(lo, w.y);
                 hi = std::max(hi, w.y);
             }
-    std::sort(pts.begin(), pts.end(), [](Vector2 a, Vector2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    std::sort(pts.begin(), pts.end(),
+              [](Vector2 a, Vector2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     auto cross = [](Vector2 o2, Vector2 a, Vector2 b) {
         return (a.x - o2.x) * (b.y - o2.y) - (a.y - o2.y) * (b.x - o2.x);
     };
@@ -104,7 +108,9 @@ int ObstacleFootprint(const NavObstacle& o, std::array<float, 3 * kCylinderSides
     return count;
 }
 
-Vector3 ToVector(const float* v) { return {v[0], v[1], v[2]}; }
+Vector3 ToVector(const float* v) {
+    return {v[0], v[1], v[2]};
+}
 
 }  // namespace
 
@@ -127,7 +133,9 @@ float NavPath::Length() const {
 NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) {}
 NavMesh::~NavMesh() = default;
 
-dtNavMesh* NavMesh::Detour() const { return impl_->mesh; }
+dtNavMesh* NavMesh::Detour() const {
+    return impl_->mesh;
+}
 
 NavMeshBuildResult NavMesh::Build(const NavGeometry& geometry, const NavBuildSettings& s) {
     NavMeshBuildResult result;
@@ -138,7 +146,8 @@ NavMeshBuildResult NavMesh::Build(const NavGeometry& geometry, const NavBuildSet
     if (!(s.cellSize > 0.0f) || !(s.cellHeight > 0.0f))
         return fail("navigation mesh: cell size and cell height must be above zero");
     if (s.agentRadius < 0.0f || !(s.agentHeight > 0.0f) || s.agentMaxClimb < 0.0f)
-        return fail("navigation mesh: agent radius, height and climb must not be negative (height above zero)");
+        return fail(
+            "navigation mesh: agent radius, height and climb must not be negative (height above zero)");
     if (s.agentMaxSlope < 0.0f || s.agentMaxSlope >= 90.0f)
         return fail("navigation mesh: walkable slope must lie in [0, 90) degrees");
     if (s.maxVertsPerPoly < 3 || s.maxVertsPerPoly > DT_VERTS_PER_POLYGON)
@@ -195,12 +204,13 @@ NavMeshBuildResult NavMesh::Build(const NavGeometry& geometry, const NavBuildSet
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
     if (cfg.width <= 0 || cfg.height <= 0) return fail("navigation mesh: the ground has no extent");
     if (static_cast<long long>(cfg.width) * cfg.height > 16LL * 1024 * 1024)
-        return fail("navigation mesh: the ground is too large for the cell size (" + std::to_string(cfg.width) +
-                    " x " + std::to_string(cfg.height) + " cells)");
+        return fail("navigation mesh: the ground is too large for the cell size (" +
+                    std::to_string(cfg.width) + " x " + std::to_string(cfg.height) + " cells)");
 
     BuildContext ctx;
     RecastPtr<rcHeightfield, rcFreeHeightField> solid(rcAllocHeightfield());
-    if (!solid.p || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+    if (!solid.p ||
+        !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
         return fail("navigation mesh: could not create the height field " + ctx.errors);
     std::vector<unsigned char> areas(static_cast<size_t>(triCount), 0);
     rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), vertexCount, tris.data(), triCount,
@@ -255,7 +265,8 @@ NavMeshBuildResult NavMesh::Build(const NavGeometry& geometry, const NavBuildSet
         !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
         return fail("navigation mesh: could not build the detail mesh " + ctx.errors);
     if (pmesh.p->npolys == 0)
-        return fail("navigation mesh: no walkable area is left (ground too small, too steep or fully covered)");
+        return fail(
+            "navigation mesh: no walkable area is left (ground too small, too steep or fully covered)");
     if (pmesh.p->nverts >= 0xffff) return fail("navigation mesh: too many vertices for one tile");
 
     for (int i = 0; i < pmesh.p->npolys; ++i) {
@@ -348,8 +359,8 @@ NavPath NavMesh::FindPath(Vector3 start, Vector3 end) const {
 
     std::vector<float> straight(static_cast<size_t>(kMaxPathPolys) * 3);
     int cornerCount = 0;
-    q->findStraightPath(sNear, target, polys.data(), polyCount, straight.data(), nullptr, nullptr, &cornerCount,
-                        kMaxPathPolys);
+    q->findStraightPath(sNear, target, polys.data(), polyCount, straight.data(), nullptr, nullptr,
+                        &cornerCount, kMaxPathPolys);
     path.corners.reserve(static_cast<size_t>(cornerCount));
     for (int i = 0; i < cornerCount; ++i) path.corners.push_back(ToVector(&straight[i * 3]));
     path.status = complete ? NavPathStatus::Complete : NavPathStatus::Partial;

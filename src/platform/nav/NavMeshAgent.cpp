@@ -69,7 +69,9 @@ bool NavMeshAgent::SetDestination(Vector3 target) {
     return true;
 }
 
-Vector3 NavMeshAgent::Destination() const { return destination_; }
+Vector3 NavMeshAgent::Destination() const {
+    return destination_;
+}
 
 void NavMeshAgent::ResetPath() {
     if (crowdId_ >= 0) system_->Crowd()->ResetPath(crowdId_);
@@ -95,8 +97,12 @@ float NavMeshAgent::RemainingDistance() const {
     return crowdId_ >= 0 ? system_->Crowd()->RemainingDistance(crowdId_) : 0.0f;
 }
 
-bool NavMeshAgent::PathPending() const { return crowdId_ >= 0 && system_->Crowd()->PathPending(crowdId_); }
-bool NavMeshAgent::HasPath() const { return crowdId_ >= 0 && system_->Crowd()->HasPath(crowdId_); }
+bool NavMeshAgent::PathPending() const {
+    return crowdId_ >= 0 && system_->Crowd()->PathPending(crowdId_);
+}
+bool NavMeshAgent::HasPath() const {
+    return crowdId_ >= 0 && system_->Crowd()->HasPath(crowdId_);
+}
 
 Vector3 NavMeshAgent::Velocity() const {
     return crowdId_ >= 0 ? system_->Crowd()->Velocity(crowdId_) : Vector3{};
@@ -106,7 +112,9 @@ Vector3 NavMeshAgent::DesiredVelocity() const {
     return crowdId_ >= 0 ? system_->Crowd()->DesiredVelocity(crowdId_) : Vector3{};
 }
 
-bool NavMeshAgent::IsStopped() const { return stopped_; }
+bool NavMeshAgent::IsStopped() const {
+    return stopped_;
+}
 
 void NavMeshAgent::SetIsStopped(bool stopped) {
     stopped_ = stopped;

@@ -19,15 +19,15 @@ class NavMeshAgent final : public Component {
     PARK_COMPONENT(NavMeshAgent, Component)
 
 public:
-    float radius = 0.25f;          // world units
-    float height = 1.8f;           // world units
-    float speed = 3.5f;            // top speed, units per second
-    float angularSpeed = 120.0f;   // turning speed of the transform, degrees per second
-    float acceleration = 8.0f;     // units per second squared
+    float radius = 0.25f;           // world units
+    float height = 1.8f;            // world units
+    float speed = 3.5f;             // top speed, units per second
+    float angularSpeed = 120.0f;    // turning speed of the transform, degrees per second
+    float acceleration = 8.0f;      // units per second squared
     float stoppingDistance = 0.0f;  // arrives (and stops) this far before the destination
-    int avoidancePriority = 50;    // 0 goes first, 99 last; see NavCrowd.h
-    bool updatePosition = true;    // the transform follows the agent
-    bool updateRotation = true;    // the transform turns towards the direction of travel
+    int avoidancePriority = 50;     // 0 goes first, 99 last; see NavCrowd.h
+    bool updatePosition = true;     // the transform follows the agent
+    bool updateRotation = true;     // the transform turns towards the direction of travel
     static void RegisterFields(TypeBuilder<NavMeshAgent>& t);
 
     float Speed() const { return speed; }
@@ -72,8 +72,8 @@ private:
     NavAgentParams CurrentParams() const;
 
     NavigationSystem* system_ = nullptr;
-    int crowdId_ = -1;     // agent id in the crowd, -1 when not in it
-    int systemIndex_ = -1;  // place in the system's agent list, -1 when not registered
+    int crowdId_ = -1;        // agent id in the crowd, -1 when not in it
+    int systemIndex_ = -1;    // place in the system's agent list, -1 when not registered
     NavAgentParams applied_;  // what the crowd was last given
     Vector3 destination_;
     bool stopped_ = false;

@@ -16,11 +16,11 @@ class NavMeshObstacle final : public Component {
 
 public:
     NavMeshObstacleShape shape = NavMeshObstacleShape::Box;
-    Vector3 center;                 // local
+    Vector3 center;                  // local
     Vector3 size{1.0f, 1.0f, 1.0f};  // box: local full size
-    float radius = 0.5f;            // capsule: local radius, scaled by the larger of X and Z
-    float height = 2.0f;            // capsule: local height, scaled by Y
-    bool carving = true;            // only carving obstacles are baked
+    float radius = 0.5f;             // capsule: local radius, scaled by the larger of X and Z
+    float height = 2.0f;             // capsule: local height, scaled by Y
+    bool carving = true;             // only carving obstacles are baked
     static void RegisterFields(TypeBuilder<NavMeshObstacle>& t);
 
     // Adds this obstacle, in world space, to the bake input (if carving).

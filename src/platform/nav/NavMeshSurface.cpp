@@ -16,8 +16,9 @@ void NavMeshSurface::RegisterFields(TypeBuilder<NavMeshSurface>& t) {
 void NavMeshSurface::AppendTo(NavGeometry& geometry) const {
     const Transform& tr = GetTransform();
     const float hx = size.x * 0.5f, hz = size.z * 0.5f;
-    geometry.AddQuad(tr.TransformPoint(center + Vector3{-hx, 0, -hz}), tr.TransformPoint(center + Vector3{-hx, 0, hz}),
-                     tr.TransformPoint(center + Vector3{hx, 0, hz}), tr.TransformPoint(center + Vector3{hx, 0, -hz}));
+    geometry.AddQuad(
+        tr.TransformPoint(center + Vector3{-hx, 0, -hz}), tr.TransformPoint(center + Vector3{-hx, 0, hz}),
+        tr.TransformPoint(center + Vector3{hx, 0, hz}), tr.TransformPoint(center + Vector3{hx, 0, -hz}));
 }
 
 }  // namespace engine

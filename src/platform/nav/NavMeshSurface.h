@@ -12,7 +12,7 @@ class NavMeshSurface final : public Component {
     PARK_COMPONENT(NavMeshSurface, Component)
 
 public:
-    Vector3 center;                 // local offset of the rectangle's middle
+    Vector3 center;                    // local offset of the rectangle's middle
     Vector3 size{10.0f, 0.0f, 10.0f};  // local size along X and Z (Y unused)
     static void RegisterFields(TypeBuilder<NavMeshSurface>& t);
 

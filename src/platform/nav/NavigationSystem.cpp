@@ -36,7 +36,8 @@ bool NavigationSystem::BakeScene(World& world, const NavBuildSettings& settings,
     return Build(geometry, settings, error);
 }
 
-bool NavigationSystem::Build(const NavGeometry& geometry, const NavBuildSettings& settings, std::string* error) {
+bool NavigationSystem::Build(const NavGeometry& geometry, const NavBuildSettings& settings,
+                             std::string* error) {
     NavMeshBuildResult result = NavMesh::Build(geometry, settings);
     if (!result.Ok()) {
         if (error) *error = result.error;

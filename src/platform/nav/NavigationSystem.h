@@ -30,7 +30,8 @@ public:
     // of the scene (active objects) and puts it in use. On failure the old
     // mesh stays and *error says why.
     bool BakeScene(World& world, const NavBuildSettings& settings = {}, std::string* error = nullptr);
-    bool Build(const NavGeometry& geometry, const NavBuildSettings& settings = {}, std::string* error = nullptr);
+    bool Build(const NavGeometry& geometry, const NavBuildSettings& settings = {},
+               std::string* error = nullptr);
     // Puts a mesh in use: a new crowd is made and every enabled agent is
     // placed on the new mesh where its object stands (paths are dropped).
     void SetMesh(std::unique_ptr<NavMesh> mesh);
@@ -54,7 +55,7 @@ private:
     NavCrowdSettings crowdSettings_;
     std::unique_ptr<NavMesh> mesh_;
     std::unique_ptr<NavCrowd> crowd_;
-    std::vector<NavMeshAgent*> agents_;    // enabled agents, in the crowd or waiting for a mesh
+    std::vector<NavMeshAgent*> agents_;     // enabled agents, in the crowd or waiting for a mesh
     std::vector<NavMeshAgent*> byCrowdId_;  // crowd id -> agent
     int unplacedCount_ = 0;                 // enabled agents not on the mesh yet
 };

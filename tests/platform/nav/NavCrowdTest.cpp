@@ -170,8 +170,7 @@ TEST(NavCrowdTest, PriorityZeroWalksThroughOthersWhoGiveWay) {
 TEST(NavCrowdTest, ThousandRequestsInOneFrameAllGetPaths) {
     NavGeometry g;
     g.AddGroundRect({0, 0, 0}, 100, 100);
-    for (int i = 0; i < 6; ++i)
-        g.AddObstacle(NavObstacle::Box({-30.0f + 12.0f * i, 1, 0}, {3, 1, 20}));
+    for (int i = 0; i < 6; ++i) g.AddObstacle(NavObstacle::Box({-30.0f + 12.0f * i, 1, 0}, {3, 1, 20}));
     auto mesh = navtest::BuildOrFail(g);
     ASSERT_TRUE(mesh);
     NavCrowdSettings settings;
@@ -189,7 +188,8 @@ TEST(NavCrowdTest, ThousandRequestsInOneFrameAllGetPaths) {
         ASSERT_GE(id, 0);
         ids.push_back(id);
     }
-    for (int id : ids) ASSERT_TRUE(crowd.SetDestination(id, {-45.0f + 90.0f * next(), 0, 40.0f + 5.0f * next()}));
+    for (int id : ids)
+        ASSERT_TRUE(crowd.SetDestination(id, {-45.0f + 90.0f * next(), 0, 40.0f + 5.0f * next()}));
 
     const int bound = (1000 + settings.maxPathsPerUpdate - 1) / settings.maxPathsPerUpdate;
     for (int u = 1; u <= bound; ++u) {

@@ -23,7 +23,8 @@ public:
     void LateUpdate() override {
         NavMeshAgent* agent = GetComponent<NavMeshAgent>();
         if (arrivedFrame < 0 && !agent->PathPending() && !agent->HasPath() &&
-            agent->RemainingDistance() <= agent->StoppingDistance() && Vector3::Distance(GetTransform().Position(), target) < 1.0f)
+            agent->RemainingDistance() <= agent->StoppingDistance() &&
+            Vector3::Distance(GetTransform().Position(), target) < 1.0f)
             arrivedFrame = GetWorld().GetTime().frameCount;
         agent->SetDestination(target);
     }
@@ -97,7 +98,8 @@ TEST_F(NavMeshAgentTest, DisablingLeavesTheCrowdAndEnablingRejoinsWhereTheObject
         void (*on)(NavMeshAgent&);
     };
     const Toggle toggles[] = {
-        {"component", [](NavMeshAgent& a) { a.SetEnabled(false); }, [](NavMeshAgent& a) { a.SetEnabled(true); }},
+        {"component", [](NavMeshAgent& a) { a.SetEnabled(false); },
+         [](NavMeshAgent& a) { a.SetEnabled(true); }},
         {"object", [](NavMeshAgent& a) { a.GetGameObject().SetActive(false); },
          [](NavMeshAgent& a) { a.GetGameObject().SetActive(true); }},
     };

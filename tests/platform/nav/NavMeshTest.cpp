@@ -86,7 +86,10 @@ TEST(NavMeshTest, ObstacleShapesCarveTheirFootprint) {
          NavObstacle::Box({0, 0.5f, 0}, {3, 0.5f, 0.5f}, Quaternion::Euler(0, 45, 0)),
          {{1.8f, 0, -1.8f}, {0.3f, 0, -0.3f}},
          {{1.8f, 0, 1.8f}, {-1.2f, 0, -1.2f}}},
-        {"cylinder", NavObstacle::Cylinder({2, 1, 2}, 1.5f, 2), {{3.2f, 0, 2}, {2, 0, 2}}, {{2, 0, 4.2f}, {0, 0, 0}}},
+        {"cylinder",
+         NavObstacle::Cylinder({2, 1, 2}, 1.5f, 2),
+         {{3.2f, 0, 2}, {2, 0, 2}},
+         {{2, 0, 4.2f}, {0, 0, 0}}},
         // A box lying well above head height blocks nothing.
         {"overhead box", NavObstacle::Box({0, 5, 0}, {3, 0.5f, 3}), {}, {{0, 0, 0}, {2.5f, 0, 2.5f}}},
     };

@@ -27,6 +27,8 @@ inline std::unique_ptr<NavMesh> BuildOrFail(const NavGeometry& g, const engine::
 }
 
 // True when p stands inside the wall of WallScene.
-inline bool InsideWall(Vector3 p) { return std::fabs(p.x) < 1.0f && std::fabs(p.z) < 4.0f; }
+inline bool InsideWall(Vector3 p) {
+    return std::fabs(p.x) < 1.0f && std::fabs(p.z) < 4.0f;
+}
 
 }  // namespace navtest
