@@ -1,11 +1,20 @@
 #include "platform/nav/NavMeshAgent.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/nav/NavigationSystem.h"
 
 namespace engine {
+
+namespace {
+// Smallest radius and height given to the crowd (world units), so a body
+// scaled to nothing (popping in from zero size) still occupies a point.
+constexpr float kMinRadius = 0.02f;
+}  // namespace
 
 PARK_REGISTER_COMPONENT(NavMeshAgent);
 
@@ -22,9 +31,13 @@ void NavMeshAgent::RegisterFields(TypeBuilder<NavMeshAgent>& t) {
 }
 
 NavAgentParams NavMeshAgent::CurrentParams() const {
+    // Radius and height scale with the object, as a body does: a visitor
+    // drawn at 0.4 of the template size takes 0.4 of the room.
+    const Vector3 scale = GetTransform().LossyScale();
+    const float across = std::max(std::fabs(scale.x), std::fabs(scale.z));
     NavAgentParams p;
-    p.radius = radius;
-    p.height = height;
+    p.radius = std::max(radius * across, kMinRadius);
+    p.height = std::max(height * std::fabs(scale.y), kMinRadius);
     p.speed = speed;
     p.acceleration = acceleration;
     p.stoppingDistance = stoppingDistance;

@@ -19,8 +19,8 @@ class NavMeshAgent final : public Component {
     PARK_COMPONENT(NavMeshAgent, Component)
 
 public:
-    float radius = 0.25f;           // world units
-    float height = 1.8f;            // world units
+    float radius = 0.25f;           // world units, times the larger of the X and Z scale
+    float height = 1.8f;            // world units, times the Y scale
     float speed = 3.5f;             // top speed, units per second
     float angularSpeed = 120.0f;    // turning speed of the transform, degrees per second
     float acceleration = 8.0f;      // units per second squared
