@@ -132,6 +132,12 @@ TEST_F(NavMeshAgentTest, FieldWritesReachTheCrowdAtTheNextStep) {
     for (int f = 0; f < 60; ++f) world.Step();
     EXPECT_NEAR(agent.GetTransform().Position().x, -4.0f, 0.1f);  // one second at 1 unit/s
     EXPECT_NEAR(agent.Velocity().Magnitude(), 1.0f, 0.05f);
+
+    // The body's size follows the object's scale.
+    agent.GetTransform().SetLocalScale({0.4f, 0.5f, 0.4f});
+    world.Step();
+    EXPECT_NEAR(crowd.Params(0).radius, agent.radius * 0.4f, 1e-5f);
+    EXPECT_NEAR(crowd.Params(0).height, agent.height * 0.5f, 1e-5f);
 }
 
 TEST(NavigationSystemTest, AgentsWaitForTheMeshAndBakeErrorsAreReported) {
