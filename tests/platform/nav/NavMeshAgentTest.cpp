@@ -140,6 +140,47 @@ TEST_F(NavMeshAgentTest, FieldWritesReachTheCrowdAtTheNextStep) {
     EXPECT_NEAR(crowd.Params(0).height, agent.height * 0.5f, 1e-5f);
 }
 
+// Copies get their own agent; a disabled template agent stays out of the
+// crowd until the copy enables it, as visitors do after their entry walk.
+TEST_F(NavMeshAgentTest, CopiesGetTheirOwnAgents) {
+    NavCrowd& crowd = *NavigationSystem::Of(world).Crowd();
+    NavMeshAgent& walking = MakeAgent({-5, 0, 6});
+    walking.speed = 2.0f;
+    walking.SetDestination({5, 0, 6});
+    world.Step();
+    GameObject& copy = world.Instantiate(walking.GetGameObject(), Vector3{-5, 0, -6}, Quaternion::Identity());
+    NavMeshAgent* copied = copy.GetComponent<NavMeshAgent>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->IsOnNavMesh());
+    EXPECT_FALSE(copied->HasPath());
+    EXPECT_EQ(copied->speed, 2.0f);
+    EXPECT_EQ(crowd.ActiveCount(), 2);
+
+    GameObject& templ = world.CreateTemplate("VisitorTemplate");
+    templ.AddComponent<NavMeshAgent>().SetEnabled(false);
+    GameObject& visitor = world.Instantiate(templ, Vector3{6, 0, -6}, Quaternion::Identity());
+    NavMeshAgent* agent = visitor.GetComponent<NavMeshAgent>();
+    EXPECT_FALSE(agent->IsOnNavMesh());
+    EXPECT_EQ(crowd.ActiveCount(), 2);
+    agent->SetEnabled(true);
+    EXPECT_TRUE(agent->IsOnNavMesh());
+    EXPECT_EQ(crowd.ActiveCount(), 3);
+}
+
+TEST(NavigationSystemTest, ComponentsAreRegisteredForSceneFiles) {
+    struct Case {
+        const char* type;
+        const char* field;
+    };
+    for (const Case& c : {Case{"NavMeshAgent", "avoidancePriority"}, Case{"NavMeshAgent", "stoppingDistance"},
+                          Case{"NavMeshSurface", "size"}, Case{"NavMeshObstacle", "carving"}}) {
+        SCOPED_TRACE(c.type);
+        const ComponentType* type = ComponentRegistry::Find(c.type);
+        ASSERT_NE(type, nullptr);
+        EXPECT_NE(type->FindField(c.field), nullptr) << c.field;
+    }
+}
+
 TEST(NavigationSystemTest, AgentsWaitForTheMeshAndBakeErrorsAreReported) {
     World world;
     GameObject& go = world.CreateGameObject("Early");
