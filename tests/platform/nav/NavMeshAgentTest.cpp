@@ -196,7 +196,20 @@ TEST(NavigationSystemTest, AgentsWaitForTheMeshAndBakeErrorsAreReported) {
     world.CreateGameObject("Ground").AddComponent<NavMeshSurface>();
     ASSERT_TRUE(NavigationSystem::Of(world).BakeScene(world, {}, &error)) << error;
     EXPECT_TRUE(agent.IsOnNavMesh());
-    EXPECT_TRUE(agent.SetDestination({2, 0, 2}));
+    EXPECT_TRUE(agent.SetDestination({4, 0, 4}));
+    world.Step();
+    ASSERT_TRUE(agent.HasPath());
+
+    // A re-bake (the park grew) keeps a walking agent on its way.
+    GameObject& more = world.CreateGameObject("MoreGround");
+    more.GetTransform().SetPosition({10, 0, 0});
+    more.AddComponent<NavMeshSurface>();
+    ASSERT_TRUE(NavigationSystem::Of(world).BakeScene(world, {}, &error)) << error;
+    EXPECT_TRUE(agent.PathPending());
+    EXPECT_NEAR(agent.Destination().x, 4.0f, 0.01f);
+    for (int f = 0; f < 60 * 5 && (agent.PathPending() || agent.HasPath()); ++f) world.Step();
+    EXPECT_NEAR(agent.GetTransform().Position().x, 4.0f, 0.1f);
+    EXPECT_NEAR(agent.GetTransform().Position().z, 4.0f, 0.1f);
 }
 
 }  // namespace
