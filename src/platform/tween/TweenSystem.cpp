@@ -17,6 +17,8 @@ namespace {
 
 using namespace tweenflags;
 
+constexpr float kTimeEpsilon = 1e-5f;  // seconds
+
 std::vector<TweenSystem*>& Registry() {
     static std::vector<TweenSystem*> systems;
     return systems;
@@ -333,7 +335,7 @@ void Apply(TweenState& s, TweenExtra& e, Object* target, float f, float x) {
             static_cast<Image*>(target)->SetFillAmount(s.from[0] + (s.to[0] - s.from[0]) * f);
             break;
         case TweenKind::Text: {
-            int shown = static_cast<int>(std::floor(Mathf::Clamp01(f) * static_cast<float>(e.count) + 1e-4f));
+            int shown = static_cast<int>(std::floor(Mathf::Clamp01(f) * static_cast<float>(e.count) + 1e-3f));
             if (shown != e.lastShown) {
                 e.lastShown = shown;
                 TypedTextPrefix(e.text, static_cast<size_t>(shown), e.scratch);
@@ -551,8 +553,8 @@ void TweenSystem::Step(uint32_t index, TweenState& s, float deltaTime, float uns
     float step = ((s.flags & kUnscaled) ? unscaledDeltaTime : deltaTime) * s.timeScale;
     if (s.delayLeft > 0.0f) {
         s.delayLeft -= step;
-        if (s.delayLeft > 0.0f) return;
-        step = -s.delayLeft;
+        if (s.delayLeft > kTimeEpsilon) return;
+        step = std::max(0.0f, -s.delayLeft);
         s.delayLeft = 0.0f;
     }
     TweenExtra& e = Extra(index);
@@ -562,15 +564,18 @@ void TweenSystem::Step(uint32_t index, TweenState& s, float deltaTime, float uns
         Startup(s, e, target);
     }
     s.position += step;
+    // Frame times summed in floats fall a hair short of round durations; a
+    // tween of 1 s at 60 frames per second ends on the 60th frame.
+    const float endTime = s.duration - kTimeEpsilon;
     const int maxLoops = s.loops < 0 ? -1 : std::max(1, s.loops);
-    while (s.position >= s.duration) {
+    while (s.position >= endTime) {
         bool backward = s.loopType == LoopType::Yoyo && (s.completedLoops & 1);
         s.completedLoops++;
         if (maxLoops >= 0 && s.completedLoops >= maxLoops) {
             Finish(index, s, e, target, backward);
             return;
         }
-        s.position -= s.duration;
+        s.position = std::max(0.0f, s.position - s.duration);
         if (e.onStep) {
             ApplyAt(s, e, target, s.duration, backward);
             e.onStep();
