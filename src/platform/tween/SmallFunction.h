@@ -78,14 +78,24 @@ private:
         void (*destroy)(void*);
         bool isInline;
     };
+    // Pointer alignment keeps small instances small (a 16-byte buffer makes a
+    // 24-byte function); over-aligned callables go to the heap.
     struct Storage {
-        alignas(std::max_align_t) unsigned char bytes[kInline];
+        alignas(void*) unsigned char bytes[kInline];
     };
 
     template <class D>
-    static constexpr bool kFits = sizeof(D) <= kInline && alignof(D) <= alignof(std::max_align_t) &&
-                                  std::is_nothrow_move_constructible_v<D>;
+    static constexpr bool kFits =
+        sizeof(D) <= kInline && alignof(D) <= alignof(void*) && std::is_nothrow_move_constructible_v<D>;
 
+public:
+    // Whether a callable of type F would be stored inline.
+    template <class F>
+    static constexpr bool Fits() {
+        return kFits<std::decay_t<F>>;
+    }
+
+private:
     template <class D, class F>
     void Emplace(F&& f) {
         if constexpr (kFits<D>) {

@@ -53,7 +53,19 @@ struct PathOptions {
 class Tween {
 public:
     // A float from `from` to `to`, handed to onValue on every update.
-    static TweenHandle Float(float from, float to, float duration, SmallFunction<void(float)> onValue);
+    template <class F>
+    static TweenHandle Float(float from, float to, float duration, F&& onValue) {
+        TweenSystem::Record r;
+        TweenHandle h = StartFloat(from, to, duration, r);
+        // Small callbacks ride in the tween's hot line, larger ones beside it.
+        if constexpr (HotFloatCallback::Fits<F>()) {
+            r.state->onFloat = std::forward<F>(onValue);
+        } else {
+            r.extra->onFloat = std::forward<F>(onValue);
+            r.state->slowFlags |= tweenflags::kHasColdFloat;
+        }
+        return h;
+    }
 
     // Any value (float, Vector2, Vector3, Color) through a getter and a
     // setter; the start value is read from the getter when the tween starts.
@@ -122,6 +134,7 @@ public:
                                           float randomness = 90.0f, bool fadeOut = true);
 
 private:
+    static TweenHandle StartFloat(float from, float to, float duration, TweenSystem::Record& r);
     static TweenHandle MoveAxis(Transform& t, int axis, float to, float duration, bool local);
     static TweenHandle StartValue(SmallFunction<void(float*)> getter, SmallFunction<void(const float*)> setter,
                                   const float* to, int components, float duration);

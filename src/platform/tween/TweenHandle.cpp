@@ -56,8 +56,8 @@ void TweenHandle::Play() const {
 TweenHandle TweenHandle::SetEase(Ease ease, float shape, float period) const {
     if (auto r = Resolve(system_, index_, generation_); r.state) {
         r.state->ease = ease == Ease::Unset || ease == Ease::Custom ? kDefaultEase : ease;
-        r.state->shape = shape;
-        r.state->period = period;
+        r.extra->shape = shape;
+        r.extra->period = period;
         r.state->flags &= static_cast<uint8_t>(~kCurve);
     }
     return *this;
@@ -123,19 +123,26 @@ TweenHandle TweenHandle::SetSnapping(bool snapping) const {
 
 TweenHandle TweenHandle::SetLink(const Object& object) const {
     if (auto r = Resolve(system_, index_, generation_); r.state && r.state->kind <= TweenKind::Value) {
-        r.state->targetIndex = object.SlotIndex();
-        r.state->targetGeneration = object.SlotGeneration();
+        r.extra->targetIndex = object.SlotIndex();
+        r.extra->targetGeneration = object.SlotGeneration();
+        r.state->slowFlags |= kHasTarget;
     }
     return *this;
 }
 
 TweenHandle TweenHandle::OnUpdate(TweenCallback callback) const {
-    if (auto r = Resolve(system_, index_, generation_); r.state) r.extra->onUpdate = std::move(callback);
+    if (auto r = Resolve(system_, index_, generation_); r.state) {
+        r.extra->onUpdate = std::move(callback);
+        r.state->slowFlags |= kHasUpdate;
+    }
     return *this;
 }
 
 TweenHandle TweenHandle::OnStepComplete(TweenCallback callback) const {
-    if (auto r = Resolve(system_, index_, generation_); r.state) r.extra->onStep = std::move(callback);
+    if (auto r = Resolve(system_, index_, generation_); r.state) {
+        r.extra->onStep = std::move(callback);
+        r.state->slowFlags |= kHasStep;
+    }
     return *this;
 }
 
