@@ -144,9 +144,11 @@ Vector3 ShakeAt(const TweenExtra& e, float x) {
 
 // ---- start values and application -------------------------------------------
 
+// The bound object of a transform kind (only those kinds call this).
+Transform* Tr(Object* target) { return static_cast<Transform*>(target); }
+
 void Startup(TweenState& s, TweenExtra& e, Object* target) {
     const bool relative = (s.flags & kRelative) != 0;
-    auto* tr = static_cast<Transform*>(target);
     switch (s.kind) {
         case TweenKind::Float:
             if (relative) s.to0 += s.from0;
@@ -161,9 +163,9 @@ void Startup(TweenState& s, TweenExtra& e, Object* target) {
         case TweenKind::LocalScale:
         case TweenKind::Jump:
         case TweenKind::LocalJump: {
-            Vector3 cur = s.kind == TweenKind::Position || s.kind == TweenKind::Jump ? tr->Position()
-                          : s.kind == TweenKind::LocalScale                         ? tr->LocalScale()
-                                                                                    : tr->LocalPosition();
+            Vector3 cur = s.kind == TweenKind::Position || s.kind == TweenKind::Jump ? Tr(target)->Position()
+                          : s.kind == TweenKind::LocalScale                         ? Tr(target)->LocalScale()
+                                                                                    : Tr(target)->LocalPosition();
             Vector3 end = relative ? cur + e.vector : e.vector;
             WriteVector(e.from, cur);
             WriteVector(e.to, Masked(cur, end, e.axisMask));
@@ -171,7 +173,7 @@ void Startup(TweenState& s, TweenExtra& e, Object* target) {
         }
         case TweenKind::Rotation:
         case TweenKind::LocalRotation: {
-            Quaternion q = s.kind == TweenKind::Rotation ? tr->Rotation() : tr->LocalRotation();
+            Quaternion q = s.kind == TweenKind::Rotation ? Tr(target)->Rotation() : Tr(target)->LocalRotation();
             switch (e.rotateMode) {
                 case RotateMode::Fast: {
                     Vector3 end = relative ? q.EulerAngles() + e.vector : e.vector;
@@ -197,12 +199,12 @@ void Startup(TweenState& s, TweenExtra& e, Object* target) {
         }
         case TweenKind::Path:
             // The path runs from where the object is when the tween starts.
-            e.points.insert(e.points.begin(), tr->Position());
+            e.points.insert(e.points.begin(), Tr(target)->Position());
             BuildPathTable(e);
             break;
         case TweenKind::LookAt: {
-            Quaternion q = tr->Rotation();
-            Vector3 dir = e.vector - tr->Position();
+            Quaternion q = Tr(target)->Rotation();
+            Vector3 dir = e.vector - Tr(target)->Position();
             switch (static_cast<AxisConstraint>(e.option)) {
                 case AxisConstraint::X: dir.x = 0; break;
                 case AxisConstraint::Y: dir.y = 0; break;
@@ -235,10 +237,10 @@ void Startup(TweenState& s, TweenExtra& e, Object* target) {
             e.lastShown = -1;
             break;
         case TweenKind::ShakeScale:
-            WriteVector(e.from, tr->LocalScale());
+            WriteVector(e.from, Tr(target)->LocalScale());
             break;
         case TweenKind::ShakeLocalPosition:
-            WriteVector(e.from, tr->LocalPosition());
+            WriteVector(e.from, Tr(target)->LocalPosition());
             break;
     }
     s.flags &= static_cast<uint8_t>(~kRelative);  // only the start reads it
@@ -246,7 +248,6 @@ void Startup(TweenState& s, TweenExtra& e, Object* target) {
 
 // Sets the driven property for eased fraction f (x: the uneased fraction).
 void Apply(TweenState& s, TweenExtra& e, Object* target, float f, float x) {
-    auto* tr = static_cast<Transform*>(target);
     switch (s.kind) {
         case TweenKind::Float: {
             float v = s.from0 + (s.to0 - s.from0) * f;
@@ -268,11 +269,11 @@ void Apply(TweenState& s, TweenExtra& e, Object* target, float f, float x) {
             Vector3 v = LerpVector(e, f);
             if (s.flags & kSnapping) v = Snap(v);
             if (s.kind == TweenKind::Position)
-                tr->SetPosition(e.axisMask == 7 ? v : Masked(tr->Position(), v, e.axisMask));
+                Tr(target)->SetPosition(e.axisMask == 7 ? v : Masked(Tr(target)->Position(), v, e.axisMask));
             else if (s.kind == TweenKind::LocalPosition)
-                tr->SetLocalPosition(e.axisMask == 7 ? v : Masked(tr->LocalPosition(), v, e.axisMask));
+                Tr(target)->SetLocalPosition(e.axisMask == 7 ? v : Masked(Tr(target)->LocalPosition(), v, e.axisMask));
             else
-                tr->SetLocalScale(e.axisMask == 7 ? v : Masked(tr->LocalScale(), v, e.axisMask));
+                Tr(target)->SetLocalScale(e.axisMask == 7 ? v : Masked(Tr(target)->LocalScale(), v, e.axisMask));
             break;
         }
         case TweenKind::Rotation:
@@ -291,9 +292,9 @@ void Apply(TweenState& s, TweenExtra& e, Object* target, float f, float x) {
                     break;
             }
             if (s.kind == TweenKind::Rotation)
-                tr->SetRotation(q);
+                Tr(target)->SetRotation(q);
             else
-                tr->SetLocalRotation(q);
+                Tr(target)->SetLocalRotation(q);
             break;
         }
         case TweenKind::Jump:
@@ -306,24 +307,24 @@ void Apply(TweenState& s, TweenExtra& e, Object* target, float f, float x) {
             v.y += e.value0 * 4.0f * local * (1.0f - local);
             if (s.flags & kSnapping) v = Snap(v);
             if (s.kind == TweenKind::Jump)
-                tr->SetPosition(v);
+                Tr(target)->SetPosition(v);
             else
-                tr->SetLocalPosition(v);
+                Tr(target)->SetLocalPosition(v);
             break;
         }
         case TweenKind::Path: {
             Vector3 p = PathPointAt(e, f);
             if (s.flags & kSnapping) p = Snap(p);
-            tr->SetPosition(p);
+            Tr(target)->SetPosition(p);
             if (e.value0 >= 0.0f) {
                 Vector3 ahead = PathPointAt(e, std::min(1.0f, f + e.value0));
                 Vector3 dir = ahead - p;
-                if (dir.SqrMagnitude() > 1e-10f) tr->SetRotation(Quaternion::LookRotation(dir, e.up));
+                if (dir.SqrMagnitude() > 1e-10f) Tr(target)->SetRotation(Quaternion::LookRotation(dir, e.up));
             }
             break;
         }
         case TweenKind::LookAt:
-            tr->SetRotation(Quaternion::SlerpUnclamped(ReadQuaternion(e.from), ReadQuaternion(e.to), f));
+            Tr(target)->SetRotation(Quaternion::SlerpUnclamped(ReadQuaternion(e.from), ReadQuaternion(e.to), f));
             break;
         case TweenKind::Color: {
             Color c;
@@ -350,10 +351,10 @@ void Apply(TweenState& s, TweenExtra& e, Object* target, float f, float x) {
             break;
         }
         case TweenKind::ShakeScale:
-            tr->SetLocalScale(ReadVector(e.from) + ShakeAt(e, f));
+            Tr(target)->SetLocalScale(ReadVector(e.from) + ShakeAt(e, f));
             break;
         case TweenKind::ShakeLocalPosition:
-            tr->SetLocalPosition(ReadVector(e.from) + ShakeAt(e, f));
+            Tr(target)->SetLocalPosition(ReadVector(e.from) + ShakeAt(e, f));
             break;
     }
 }
