@@ -31,8 +31,8 @@ void TweenAnimation::RegisterFields(engine::TypeBuilder<TweenAnimation>& b) {
     PARK_FIELD(b, isLocal);
     PARK_FIELD(b, Loops);
     PARK_FIELD(b, wait);
-    PARK_FIELD(b, loopType).Names({"Restart", "Yoyo", "Incremental"});
-    PARK_FIELD(b, rotateMode).Names({"Fast", "FastBeyond360", "WorldAxisAdd", "LocalAxisAdd"});
+    PARK_FIELD(b, loopType).Names(engine::LoopTypeNames());
+    PARK_FIELD(b, rotateMode).Names(engine::RotateModeNames());
     PARK_FIELD(b, isAdvancedText);
     PARK_FIELD(b, isPauseOnStart);
     PARK_FIELD(b, manualSetScale);

@@ -7,6 +7,16 @@ namespace engine {
 
 using namespace tweenflags;
 
+const std::vector<std::string>& LoopTypeNames() {
+    static const std::vector<std::string> names{"Restart", "Yoyo", "Incremental"};
+    return names;
+}
+
+const std::vector<std::string>& RotateModeNames() {
+    static const std::vector<std::string> names{"Fast", "FastBeyond360", "WorldAxisAdd", "LocalAxisAdd"};
+    return names;
+}
+
 namespace {
 TweenSystem::Record Resolve(uint32_t system, uint32_t index, uint32_t generation) {
     TweenSystem* s = TweenSystem::FromId(system);
