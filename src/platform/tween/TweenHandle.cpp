@@ -25,7 +25,9 @@ TweenSystem::Record Resolve(uint32_t system, uint32_t index, uint32_t generation
 }
 }  // namespace
 
-bool TweenHandle::IsActive() const { return Resolve(system_, index_, generation_).state != nullptr; }
+bool TweenHandle::IsActive() const {
+    return Resolve(system_, index_, generation_).state != nullptr;
+}
 
 bool TweenHandle::IsPlaying() const {
     auto r = Resolve(system_, index_, generation_);
@@ -60,7 +62,8 @@ void TweenHandle::Pause() const {
 }
 
 void TweenHandle::Play() const {
-    if (auto r = Resolve(system_, index_, generation_); r.state) r.state->flags &= static_cast<uint8_t>(~kPaused);
+    if (auto r = Resolve(system_, index_, generation_); r.state)
+        r.state->flags &= static_cast<uint8_t>(~kPaused);
 }
 
 TweenHandle TweenHandle::SetEase(Ease ease, float shape, float period) const {

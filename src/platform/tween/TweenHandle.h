@@ -52,7 +52,11 @@ public:
     float Elapsed() const;
     float TimeScale() const;
     // Forget the tween (does not kill it).
-    void Reset() { system_ = 0; index_ = 0; generation_ = 0; }
+    void Reset() {
+        system_ = 0;
+        index_ = 0;
+        generation_ = 0;
+    }
     bool WasSet() const { return system_ != 0; }
 
     // ---- control ---------------------------------------------------------

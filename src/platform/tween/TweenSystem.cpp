@@ -6,10 +6,10 @@
 
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
+#include "platform/tween/TweenText.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "platform/tween/TweenText.h"
 
 namespace engine {
 
@@ -24,11 +24,29 @@ std::vector<TweenSystem*>& Registry() {
     return systems;
 }
 
-Vector3 ReadVector(const float* v) { return {v[0], v[1], v[2]}; }
-void WriteVector(float* v, Vector3 p) { v[0] = p.x; v[1] = p.y; v[2] = p.z; }
-Quaternion ReadQuaternion(const float* v) { return {v[0], v[1], v[2], v[3]}; }
-void WriteQuaternion(float* v, Quaternion q) { v[0] = q.x; v[1] = q.y; v[2] = q.z; v[3] = q.w; }
-void WriteColor(float* v, Color c) { v[0] = c.r; v[1] = c.g; v[2] = c.b; v[3] = c.a; }
+Vector3 ReadVector(const float* v) {
+    return {v[0], v[1], v[2]};
+}
+void WriteVector(float* v, Vector3 p) {
+    v[0] = p.x;
+    v[1] = p.y;
+    v[2] = p.z;
+}
+Quaternion ReadQuaternion(const float* v) {
+    return {v[0], v[1], v[2], v[3]};
+}
+void WriteQuaternion(float* v, Quaternion q) {
+    v[0] = q.x;
+    v[1] = q.y;
+    v[2] = q.z;
+    v[3] = q.w;
+}
+void WriteColor(float* v, Color c) {
+    v[0] = c.r;
+    v[1] = c.g;
+    v[2] = c.b;
+    v[3] = c.a;
+}
 
 Vector3 LerpVector(const TweenExtra& e, float f) {
     return {e.from[0] + (e.to[0] - e.from[0]) * f, e.from[1] + (e.to[1] - e.from[1]) * f,
@@ -43,7 +61,9 @@ Vector3 Masked(Vector3 current, Vector3 v, uint8_t mask) {
     return current;
 }
 
-Vector3 Snap(Vector3 v) { return {std::round(v.x), std::round(v.y), std::round(v.z)}; }
+Vector3 Snap(Vector3 v) {
+    return {std::round(v.x), std::round(v.y), std::round(v.z)};
+}
 
 uint64_t Mix(uint64_t x) {
     x += 0x9E3779B97F4A7C15ull;
@@ -51,7 +71,9 @@ uint64_t Mix(uint64_t x) {
     x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
     return x ^ (x >> 31);
 }
-float Unit(uint64_t bits) { return static_cast<float>(bits >> 40) / static_cast<float>(1u << 24); }
+float Unit(uint64_t bits) {
+    return static_cast<float>(bits >> 40) / static_cast<float>(1u << 24);
+}
 
 // ---- paths ------------------------------------------------------------------
 
@@ -145,7 +167,9 @@ Vector3 ShakeAt(const TweenExtra& e, float x) {
 // ---- start values and application -------------------------------------------
 
 // The bound object of a transform kind (only those kinds call this).
-Transform* Tr(Object* target) { return static_cast<Transform*>(target); }
+Transform* Tr(Object* target) {
+    return static_cast<Transform*>(target);
+}
 
 void Startup(TweenState& s, TweenExtra& e, Object* target) {
     const bool relative = (s.flags & kRelative) != 0;
@@ -164,8 +188,8 @@ void Startup(TweenState& s, TweenExtra& e, Object* target) {
         case TweenKind::Jump:
         case TweenKind::LocalJump: {
             Vector3 cur = s.kind == TweenKind::Position || s.kind == TweenKind::Jump ? Tr(target)->Position()
-                          : s.kind == TweenKind::LocalScale                         ? Tr(target)->LocalScale()
-                                                                                    : Tr(target)->LocalPosition();
+                          : s.kind == TweenKind::LocalScale ? Tr(target)->LocalScale()
+                                                            : Tr(target)->LocalPosition();
             Vector3 end = relative ? cur + e.vector : e.vector;
             WriteVector(e.from, cur);
             WriteVector(e.to, Masked(cur, end, e.axisMask));
@@ -173,7 +197,8 @@ void Startup(TweenState& s, TweenExtra& e, Object* target) {
         }
         case TweenKind::Rotation:
         case TweenKind::LocalRotation: {
-            Quaternion q = s.kind == TweenKind::Rotation ? Tr(target)->Rotation() : Tr(target)->LocalRotation();
+            Quaternion q =
+                s.kind == TweenKind::Rotation ? Tr(target)->Rotation() : Tr(target)->LocalRotation();
             switch (e.rotateMode) {
                 case RotateMode::Fast: {
                     Vector3 end = relative ? q.EulerAngles() + e.vector : e.vector;
@@ -206,10 +231,17 @@ void Startup(TweenState& s, TweenExtra& e, Object* target) {
             Quaternion q = Tr(target)->Rotation();
             Vector3 dir = e.vector - Tr(target)->Position();
             switch (static_cast<AxisConstraint>(e.option)) {
-                case AxisConstraint::X: dir.x = 0; break;
-                case AxisConstraint::Y: dir.y = 0; break;
-                case AxisConstraint::Z: dir.z = 0; break;
-                case AxisConstraint::None: break;
+                case AxisConstraint::X:
+                    dir.x = 0;
+                    break;
+                case AxisConstraint::Y:
+                    dir.y = 0;
+                    break;
+                case AxisConstraint::Z:
+                    dir.z = 0;
+                    break;
+                case AxisConstraint::None:
+                    break;
             }
             Quaternion to = dir.SqrMagnitude() > 1e-12f ? Quaternion::LookRotation(dir, e.up) : q;
             if (Quaternion::Dot(q, to) < 0) to = {-to.x, -to.y, -to.z, -to.w};
@@ -271,9 +303,11 @@ void Apply(TweenState& s, TweenExtra& e, Object* target, float f, float x) {
             if (s.kind == TweenKind::Position)
                 Tr(target)->SetPosition(e.axisMask == 7 ? v : Masked(Tr(target)->Position(), v, e.axisMask));
             else if (s.kind == TweenKind::LocalPosition)
-                Tr(target)->SetLocalPosition(e.axisMask == 7 ? v : Masked(Tr(target)->LocalPosition(), v, e.axisMask));
+                Tr(target)->SetLocalPosition(
+                    e.axisMask == 7 ? v : Masked(Tr(target)->LocalPosition(), v, e.axisMask));
             else
-                Tr(target)->SetLocalScale(e.axisMask == 7 ? v : Masked(Tr(target)->LocalScale(), v, e.axisMask));
+                Tr(target)->SetLocalScale(e.axisMask == 7 ? v
+                                                          : Masked(Tr(target)->LocalScale(), v, e.axisMask));
             break;
         }
         case TweenKind::Rotation:
@@ -283,7 +317,9 @@ void Apply(TweenState& s, TweenExtra& e, Object* target, float f, float x) {
                 case RotateMode::Fast:
                     q = Quaternion::SlerpUnclamped(ReadQuaternion(e.from), ReadQuaternion(e.to), f);
                     break;
-                case RotateMode::FastBeyond360: q = Quaternion::Euler(LerpVector(e, f)); break;
+                case RotateMode::FastBeyond360:
+                    q = Quaternion::Euler(LerpVector(e, f));
+                    break;
                 case RotateMode::WorldAxisAdd:
                     q = Quaternion::Euler(ReadVector(e.to) * f) * ReadQuaternion(e.from);
                     break;
@@ -324,7 +360,8 @@ void Apply(TweenState& s, TweenExtra& e, Object* target, float f, float x) {
             break;
         }
         case TweenKind::LookAt:
-            Tr(target)->SetRotation(Quaternion::SlerpUnclamped(ReadQuaternion(e.from), ReadQuaternion(e.to), f));
+            Tr(target)->SetRotation(
+                Quaternion::SlerpUnclamped(ReadQuaternion(e.from), ReadQuaternion(e.to), f));
             break;
         case TweenKind::Color: {
             Color c;
@@ -373,14 +410,15 @@ void Increment(TweenState& s, TweenExtra& e) {
                     return;
                 }
                 case RotateMode::WorldAxisAdd:
-                    WriteQuaternion(e.from,
-                                    (Quaternion::Euler(ReadVector(e.to)) * ReadQuaternion(e.from)).Normalized());
+                    WriteQuaternion(
+                        e.from, (Quaternion::Euler(ReadVector(e.to)) * ReadQuaternion(e.from)).Normalized());
                     return;
                 case RotateMode::LocalAxisAdd:
-                    WriteQuaternion(e.from,
-                                    (ReadQuaternion(e.from) * Quaternion::Euler(ReadVector(e.to))).Normalized());
+                    WriteQuaternion(
+                        e.from, (ReadQuaternion(e.from) * Quaternion::Euler(ReadVector(e.to))).Normalized());
                     return;
-                case RotateMode::FastBeyond360: break;
+                case RotateMode::FastBeyond360:
+                    break;
             }
             break;
         case TweenKind::Float: {
@@ -393,8 +431,10 @@ void Increment(TweenState& s, TweenExtra& e) {
         case TweenKind::LookAt:
         case TweenKind::Text:
         case TweenKind::ShakeScale:
-        case TweenKind::ShakeLocalPosition: return;  // these restart
-        default: break;
+        case TweenKind::ShakeLocalPosition:
+            return;  // these restart
+        default:
+            break;
     }
     for (int i = 0; i < 4; ++i) {
         float d = e.to[i] - e.from[i];
@@ -427,7 +467,9 @@ TweenSystem::TweenSystem() {
     id_ = static_cast<uint32_t>(Registry().size());
 }
 
-TweenSystem::~TweenSystem() { Registry()[id_ - 1] = nullptr; }
+TweenSystem::~TweenSystem() {
+    Registry()[id_ - 1] = nullptr;
+}
 
 TweenSystem& TweenSystem::Current() {
     World* world = World::Current();

@@ -76,7 +76,7 @@ struct alignas(64) TweenState {
     Ease ease = kDefaultEase;
     LoopType loopType = LoopType::Restart;
     uint8_t flags = 0;
-    uint8_t slowFlags = 0;  // tweenflags::kHas...: anything that needs the general path
+    uint8_t slowFlags = 0;     // tweenflags::kHas...: anything that needs the general path
     float from0 = 0, to0 = 0;  // float tweens
     HotFloatCallback onFloat;
 };
@@ -104,9 +104,9 @@ struct TweenExtra {
     std::string scratch;          // typed text: what is shown
     Vector3 vector{};             // rotation target Euler angles, look-at point, jump end, shake strength
     Vector3 up{0, 1, 0};
-    float value0 = 0;  // jump power, path look-ahead, shake randomness (degrees)
-    float value1 = 0;  // path total length, shake vibrato
-    int32_t count = 0;      // jumps, path subdivisions, visible characters, shake points
+    float value0 = 0;        // jump power, path look-ahead, shake randomness (degrees)
+    float value1 = 0;        // path total length, shake vibrato
+    int32_t count = 0;       // jumps, path subdivisions, visible characters, shake points
     int32_t lastShown = -1;  // typed text: characters shown
     uint64_t seed = 0;
     uint8_t option = 0;  // look-at axis constraint, shake fade-out
