@@ -85,6 +85,9 @@ struct UiItem {
     bool bold = false;
     bool richText = true;
     bool wrap = false;        // break lines at word ends to fit the width
+    // An outline around the glyphs, as a fraction of the font size (up to 0.12).
+    float outlineWidth = 0.0f;
+    Color outlineColor = Color::Black();
 };
 
 // A label fixed to a point of the world and always facing the screen. The
@@ -96,6 +99,8 @@ struct WorldLabel {
     Color color = Color::White();
     uint32_t textOffset = 0, textLength = 0;
     bool bold = true;
+    float outlineWidth = 0.08f;  // fraction of the text height
+    Color outlineColor{0.1f, 0.12f, 0.18f, 1};
 };
 
 struct DrawList {

@@ -80,7 +80,7 @@ in float vAlpha;
 out vec4 fragColor;
 void main() {
     float d = length(vLocal);
-    float a = (1.0 - smoothstep(0.35, 1.0, d)) * vAlpha;
+    float a = (1.0 - smoothstep(0.15, 1.0, d)) * vAlpha;
     if (a <= 0.002) discard;
     fragColor = vec4(0.05, 0.07, 0.12, a);
 }
@@ -92,27 +92,32 @@ layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec2 aLocal;
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in vec4 aParams;
+layout(location = 5) in vec4 aOutline;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec2 vLocal;
 out vec4 vColor;
 out vec4 vParams;
+out vec4 vOutline;
 void main() {
     vUv = aUv;
     vLocal = aLocal;
     vColor = vec4(aColor.rgb * aColor.a, aColor.a);
+    vOutline = vec4(aOutline.rgb * aOutline.a, aOutline.a);
     vParams = aParams;
     gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-// Modes: 0 sprite, 1 distance-field glyph, 2 sprite with a radial fill.
+// Modes: 0 sprite, 1 distance-field glyph (params.y: outline width in
+// field units), 2 sprite with a radial fill.
 const char* kUiFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec2 vLocal;
 in vec4 vColor;
 in vec4 vParams;
+in vec4 vOutline;
 uniform sampler2D uAtlas;
 out vec4 fragColor;
 const float kTau = 6.28318530718;
@@ -121,7 +126,10 @@ void main() {
     if (vParams.x > 0.5 && vParams.x < 1.5) {
         float edge = 160.0 / 255.0;
         float w = max(fwidth(t.a) * 0.75, 1.0 / 255.0);
-        fragColor = vColor * smoothstep(edge - w, edge + w, t.a);
+        float fill = smoothstep(edge - w, edge + w, t.a);
+        float outer = edge - vParams.y;
+        float rim = vParams.y > 0.0 ? smoothstep(outer - w, outer + w, t.a) : 0.0;
+        fragColor = vColor * fill + vOutline * rim * (1.0 - fill * vColor.a);
         return;
     }
     if (vParams.x > 1.5) {
@@ -285,7 +293,8 @@ bool FrameRenderer::Init(const RendererConfig& config, RenderStatus& status) {
         GLint size;
         size_t offset;
     } attributes[] = {{0, 2, offsetof(UiVertex, x)}, {1, 2, offsetof(UiVertex, u)}, {2, 2, offsetof(UiVertex, lx)},
-                      {3, 4, offsetof(UiVertex, r)}, {4, 4, offsetof(UiVertex, mode)}};
+                      {3, 4, offsetof(UiVertex, r)}, {4, 4, offsetof(UiVertex, mode)},
+                      {5, 4, offsetof(UiVertex, outlineR)}};
     for (const auto& a : attributes) {
         glEnableVertexAttribArray(a.index);
         glVertexAttribPointer(a.index, a.size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(a.offset));
@@ -346,7 +355,8 @@ void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
         order_.push_back(i);
         ++counts_[(it.color.a < 0.999f ? meshSlots : 0) + it.mesh];
         if (it.castShadow) {
-            float radius = mesh.horizontalRadius * std::max(ColumnLength(m, 0), ColumnLength(m, 2)) * 1.1f;
+            // A little wider than the footprint, so that the soft edge shows.
+            float radius = mesh.horizontalRadius * std::max(ColumnLength(m, 0), ColumnLength(m, 2)) * 1.5f + 0.1f;
             float above = m[13] - list.groundHeight;
             // Shadows fade as things rise (a ride's cars high in the air).
             float fade = Mathf::Clamp01(1.0f - above / (radius * 4.0f + 3.0f));
@@ -471,12 +481,16 @@ void FrameRenderer::AddQuad(const UiItem& q) {
         v.lx = fx[k], v.ly = fy[k];
         v.r = q.color.r, v.g = q.color.g, v.b = q.color.b, v.a = q.color.a;
         v.mode = mode, v.amount = amount, v.start = start, v.direction = direction;
+        v.outlineR = v.outlineG = v.outlineB = v.outlineA = 0;
         uiVertices_.push_back(v);
     }
     ++stats_.uiQuads;
 }
 
-void FrameRenderer::AddGlyphs(const UiItem& item, size_t first) {
+void FrameRenderer::AddGlyphs(const UiItem& item, size_t first, float outlineWidth, Color outlineColor) {
+    // Outline width as a step of the distance field: 32 steps of 255 per
+    // pixel at the size the glyphs were rasterised at.
+    float outline = std::clamp(outlineWidth, 0.0f, 0.12f) * FontAtlas::kBakeSize * 32.0f / 255.0f;
     float px = item.x + item.width * item.pivotX, py = item.y + item.height * item.pivotY;
     float c = std::cos(item.rotation * Mathf::kDeg2Rad), s = std::sin(item.rotation * Mathf::kDeg2Rad);
     for (size_t g = first; g < glyphs_.size(); ++g) {
@@ -491,7 +505,9 @@ void FrameRenderer::AddGlyphs(const UiItem& item, size_t first) {
             v.u = us[k], v.v = vs[k];
             v.lx = v.ly = 0;
             v.r = q.color.r, v.g = q.color.g, v.b = q.color.b, v.a = q.color.a;
-            v.mode = 1, v.amount = 1, v.start = 0, v.direction = 1;
+            v.mode = 1, v.amount = outline, v.start = 0, v.direction = 1;
+            v.outlineR = outlineColor.r, v.outlineG = outlineColor.g, v.outlineB = outlineColor.b;
+            v.outlineA = outlineColor.a * q.color.a;
             uiVertices_.push_back(v);
         }
         ++stats_.uiQuads;
@@ -532,7 +548,7 @@ void FrameRenderer::DrawInterface(const DrawList& list, const float viewProj[16]
         style.color = l.color;
         glyphs_.clear();
         font_->Layout(list.TextOf(l.textOffset, l.textLength), style, sx, sy, 0, 0, glyphs_);
-        AddGlyphs(item, 0);
+        AddGlyphs(item, 0, l.outlineWidth, l.outlineColor);
     }
     for (const UiItem& item : list.ui) {
         if (item.kind == UiKind::Quad) {
@@ -550,7 +566,7 @@ void FrameRenderer::DrawInterface(const DrawList& list, const float viewProj[16]
         glyphs_.clear();
         font_->Layout(list.TextOf(item.textOffset, item.textLength), style, item.x, item.y, item.width, item.height,
                       glyphs_);
-        AddGlyphs(item, 0);
+        AddGlyphs(item, 0, item.outlineWidth, item.outlineColor);
     }
     FlushInterface(width, height);
 }

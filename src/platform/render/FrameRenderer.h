@@ -60,7 +60,7 @@ private:
     void DrawWorld(const DrawList& list, const float viewProj[16]);
     void DrawInterface(const DrawList& list, const float viewProj[16], int width, int height);
     void AddQuad(const UiItem& item);
-    void AddGlyphs(const UiItem& item, size_t first);
+    void AddGlyphs(const UiItem& item, size_t first, float outlineWidth, Color outlineColor);
     void FlushInterface(int width, int height);
 
     struct Instance {
@@ -75,6 +75,7 @@ private:
         float x, y, u, v, lx, ly;
         float r, g, b, a;
         float mode, amount, start, direction;
+        float outlineR, outlineG, outlineB, outlineA;
     };
 
     MeshLibrary meshes_;

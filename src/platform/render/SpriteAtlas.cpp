@@ -110,7 +110,7 @@ float Star(P p) {
     P e = Sub(inner, outer);
     float len = Len(e);
     // Positive outside (away from the centre).
-    return ((q.x - outer.x) * -e.y + (q.y - outer.y) * e.x) / len * -1.0f;
+    return ((q.x - outer.x) * -e.y + (q.y - outer.y) * e.x) / len;
 }
 
 }  // namespace

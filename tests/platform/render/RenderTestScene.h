@@ -112,7 +112,10 @@ inline void BuildPark(FrameRenderer& r, DrawList& list, int people, float phase 
     fill.fill = QuadFill::Radial360;
     fill.fillOrigin = 2;
     fill.fillAmount = 0.65f;
-    list.AddText("BUILD <size=40><color=#FFD24D>$500</color></size>", 0, 450, w, 60, 32, {1, 1, 1, 1});
+    UiItem& price = list.AddText("BUILD <size=40><color=#FFD24D>$500</color></size>", 0, 450, w, 60, 32, {1, 1, 1, 1});
+    price.outlineWidth = 0.1f;
+    price.outlineColor = {0.12f, 0.14f, 0.2f, 1};
+    price.bold = true;
     list.AddQuad(w * 0.5f + 40, 220, 90, 90, {1, 1, 1, 1}, r.Sprite("hand"));
     list.AddText("Hold to speed up!\nRelease to coast", 40, 120, w - 80, 90, 30, {0.15f, 0.2f, 0.3f, 1});
     list.AddQuad(20, 30, 44, 44, {1, 0.6f, 0.3f, 1}, r.Sprite("arrow_left"));
