@@ -603,6 +603,8 @@ void FrameRenderer::FlushInterface(int width, int height) {
     glDisable(GL_BLEND);
 }
 
+void FrameRenderer::Finish() const { glFinish(); }
+
 void FrameRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
     width = width_;
     height = height_;

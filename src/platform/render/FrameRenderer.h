@@ -48,6 +48,8 @@ public:
     // Draws one frame at the given drawable size (pixels).
     void Render(const DrawList& list, int width, int height);
     const FrameStats& Stats() const { return stats_; }
+    // Waits until the GPU has finished every command (timings).
+    void Finish() const;
 
     // The back buffer as RGBA rows, top row first (what a screenshot holds).
     void ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/render/RenderTestScene.h"
+#include "platform/render/SampleFrame.h"
 #include "platform/render/Window.h"
 
 namespace engine {
@@ -160,7 +160,7 @@ TEST_F(FrameRendererTest, LinearFillsKeepTheSideOfTheirOrigin) {
 }
 
 TEST_F(FrameRendererTest, ScreenshotWritesAPngOfTheFrame) {
-    render_test::BuildPark(*renderer, list, 200);
+    BuildSampleFrame(*renderer, list, 200);
     renderer->Render(list, kW, kH);
     namespace fs = std::filesystem;
     fs::path dir = fs::path(::testing::TempDir()) / ("park_shot_" + std::to_string(::getpid()));

@@ -1,17 +1,12 @@
-#pragma once
-// A small park-like frame shared by the render tests: ground, paths, a few
-// rides and trees, visitors, and a heads-up display.
+#include "platform/render/SampleFrame.h"
+
 #include <cmath>
-#include <string>
 
-#include "platform/render/FrameRenderer.h"
+namespace engine {
+namespace {
 
-namespace render_test {
-
-using namespace engine;
-
-inline DrawItem& Add(DrawList& list, MeshHandle mesh, Vector3 p, Vector3 scale, Color c,
-                     Quaternion q = Quaternion::Identity(), bool shadow = true) {
+DrawItem& Add(DrawList& list, MeshHandle mesh, Vector3 p, Vector3 scale, Color c,
+              Quaternion q = Quaternion::Identity(), bool shadow = true) {
     DrawItem& it = list.items.emplace_back();
     it.mesh = mesh;
     Matrix4::TRS(p, q, scale, it.model);
@@ -20,8 +15,9 @@ inline DrawItem& Add(DrawList& list, MeshHandle mesh, Vector3 p, Vector3 scale, 
     return it;
 }
 
-// Fills `list` with a park of about `people` figures and a few hundred props.
-inline void BuildPark(FrameRenderer& r, DrawList& list, int people, float phase = 0.0f) {
+}  // namespace
+
+void BuildSampleFrame(FrameRenderer& r, DrawList& list, int people, int width, float phase) {
     list.Clear();
     list.camera.position = {0, 16, -17};
     list.camera.rotation = Quaternion::Euler(42, 0, 0);
@@ -124,6 +120,13 @@ inline void BuildPark(FrameRenderer& r, DrawList& list, int people, float phase 
     list.AddQuad(140, 30, 44, 44, {1, 1, 1, 1}, r.Sprite("heart"));
     list.AddQuad(190, 30, 44, 44, {1, 1, 1, 1}, r.Sprite("star"));
     list.AddText("16.7 ms (60 fps)", 0, h - 20, w, 20, 19, {0, 0, 0.5f, 1}, TextAnchor::UpperLeft);
+    // Laid out at 540 pixels wide; scale to the screen.
+    const float scale = static_cast<float>(width) / w;
+    for (UiItem& item : list.ui) {
+        item.x *= scale, item.y *= scale, item.width *= scale, item.height *= scale;
+        item.fontSize *= scale;
+        item.tagScale *= scale;
+    }
 }
 
-}  // namespace render_test
+}  // namespace engine
