@@ -103,6 +103,15 @@ struct WorldLabel {
     Color outlineColor{0.1f, 0.12f, 0.18f, 1};
 };
 
+// A flat panel in the world (a world-space canvas, a sprite on the ground):
+// its items are laid out in panel units in the panel's own x-y plane and
+// carried into the world by `matrix` (panel units to world, column-major).
+// Drawn after the world with depth test, so rides hide what is behind them.
+struct WorldPanel {
+    float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    uint32_t firstItem = 0, itemCount = 0;  // a range of DrawList::panelItems
+};
+
 struct DrawList {
     CameraView camera;
     DirectionalLight light;
@@ -111,12 +120,16 @@ struct DrawList {
     std::vector<DrawItem> items;
     std::vector<WorldLabel> labels;
     std::vector<UiItem> ui;
+    std::vector<WorldPanel> panels;
+    std::vector<UiItem> panelItems;
     std::string textChars;       // storage of every text of the frame
 
     void Clear() {
         items.clear();
         labels.clear();
         ui.clear();
+        panels.clear();
+        panelItems.clear();
         textChars.clear();
     }
     // Appends text to the frame's text storage and points the item at it.

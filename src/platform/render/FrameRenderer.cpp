@@ -87,13 +87,13 @@ void main() {
 )";
 
 const char* kUiVertex = R"(#version 300 es
-layout(location = 0) in vec2 aPosition;
+layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec2 aLocal;
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in vec4 aParams;
 layout(location = 5) in vec4 aOutline;
-uniform vec2 uScreen;
+uniform mat4 uMatrix;  // pixels to clip space, or world to clip space for panels
 out vec2 vUv;
 out vec2 vLocal;
 out vec4 vColor;
@@ -105,7 +105,7 @@ void main() {
     vColor = vec4(aColor.rgb * aColor.a, aColor.a);
     vOutline = vec4(aOutline.rgb * aOutline.a, aOutline.a);
     vParams = aParams;
-    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+    gl_Position = uMatrix * vec4(aPosition, 1.0);
 }
 )";
 
@@ -245,7 +245,7 @@ bool FrameRenderer::Init(const RendererConfig& config, RenderStatus& status) {
     litLightColor_ = glGetUniformLocation(litProgram_, "uLightColor");
     litAmbient_ = glGetUniformLocation(litProgram_, "uAmbient");
     shadowViewProj_ = glGetUniformLocation(shadowProgram_, "uViewProj");
-    uiScreen_ = glGetUniformLocation(uiProgram_, "uScreen");
+    uiMatrix_ = glGetUniformLocation(uiProgram_, "uMatrix");
     uiAtlas_ = glGetUniformLocation(uiProgram_, "uAtlas");
 
     atlas_ = std::make_unique<SpriteAtlas>();
@@ -292,7 +292,7 @@ bool FrameRenderer::Init(const RendererConfig& config, RenderStatus& status) {
         GLuint index;
         GLint size;
         size_t offset;
-    } attributes[] = {{0, 2, offsetof(UiVertex, x)}, {1, 2, offsetof(UiVertex, u)}, {2, 2, offsetof(UiVertex, lx)},
+    } attributes[] = {{0, 3, offsetof(UiVertex, x)}, {1, 2, offsetof(UiVertex, u)}, {2, 2, offsetof(UiVertex, lx)},
                       {3, 4, offsetof(UiVertex, r)}, {4, 4, offsetof(UiVertex, mode)},
                       {5, 4, offsetof(UiVertex, outlineR)}};
     for (const auto& a : attributes) {
@@ -476,6 +476,7 @@ void FrameRenderer::AddQuad(const UiItem& q) {
         UiVertex v;
         v.x = px + lx * c - ly * s;
         v.y = py + lx * s + ly * c;
+        v.z = 0;
         v.u = r.u0 + (r.u1 - r.u0) * fx[k];
         v.v = r.v1 + (r.v0 - r.v1) * fy[k];  // image rows run downwards
         v.lx = fx[k], v.ly = fy[k];
@@ -502,6 +503,7 @@ void FrameRenderer::AddGlyphs(const UiItem& item, size_t first, float outlineWid
             UiVertex v;
             v.x = px + lx * c - ly * s;
             v.y = py + lx * s + ly * c;
+            v.z = 0;
             v.u = us[k], v.v = vs[k];
             v.lx = v.ly = 0;
             v.r = q.color.r, v.g = q.color.g, v.b = q.color.b, v.a = q.color.a;
@@ -515,8 +517,45 @@ void FrameRenderer::AddGlyphs(const UiItem& item, size_t first, float outlineWid
     }
 }
 
+void FrameRenderer::AddText(const UiItem& item) {
+    TextStyle style;
+    style.fontSize = item.fontSize;
+    style.tagScale = item.tagScale;
+    style.anchor = item.anchor;
+    style.bold = item.bold;
+    style.richText = item.richText;
+    style.wrap = item.wrap;
+    style.color = item.color;
+    glyphs_.clear();
+    font_->Layout(currentList_->TextOf(item.textOffset, item.textLength), style, item.x, item.y, item.width,
+                  item.height, glyphs_);
+    AddGlyphs(item, 0, item.outlineWidth, item.outlineColor);
+}
+
 void FrameRenderer::DrawInterface(const DrawList& list, const float viewProj[16], int width, int height) {
+    currentList_ = &list;
     uiVertices_.clear();
+    // Panels in the world first: laid out in their own plane, then carried
+    // into the world by their matrix.
+    for (const WorldPanel& panel : list.panels) {
+        size_t first = uiVertices_.size();
+        size_t end = std::min<size_t>(list.panelItems.size(), size_t{panel.firstItem} + panel.itemCount);
+        for (size_t i = panel.firstItem; i < end; ++i) {
+            const UiItem& item = list.panelItems[i];
+            if (item.kind == UiKind::Quad) AddQuad(item);
+            else AddText(item);
+        }
+        const float* m = panel.matrix;
+        for (size_t k = first; k < uiVertices_.size(); ++k) {
+            UiVertex& v = uiVertices_[k];
+            float x = v.x, y = v.y;
+            v.x = m[0] * x + m[4] * y + m[12];
+            v.y = m[1] * x + m[5] * y + m[13];
+            v.z = m[2] * x + m[6] * y + m[14];
+        }
+    }
+    const size_t worldQuads = uiVertices_.size() / 4;
+
     // World labels: projected here, drawn under the screen-space interface,
     // farthest first.
     labelOrder_.clear();
@@ -532,47 +571,29 @@ void FrameRenderer::DrawInterface(const DrawList& list, const float viewProj[16]
         const Vector3& p = l.position;
         float cx = viewProj[0] * p.x + viewProj[4] * p.y + viewProj[8] * p.z + viewProj[12];
         float cy = viewProj[1] * p.x + viewProj[5] * p.y + viewProj[9] * p.z + viewProj[13];
-        float sx = (cx / w * 0.5f + 0.5f) * static_cast<float>(width);
-        float sy = (cy / w * 0.5f + 0.5f) * static_cast<float>(height);
         float sizePx = l.height * focal / w * 0.5f * static_cast<float>(height);
         if (sizePx < 2.0f) continue;
         UiItem item;
         item.kind = UiKind::Text;
-        item.x = sx, item.y = sy;
+        item.x = (cx / w * 0.5f + 0.5f) * static_cast<float>(width);
+        item.y = (cy / w * 0.5f + 0.5f) * static_cast<float>(height);
+        item.width = item.height = 0;
         item.fontSize = sizePx;
+        item.tagScale = sizePx / 36.0f;
         item.bold = l.bold;
-        TextStyle style;
-        style.fontSize = sizePx;
-        style.tagScale = sizePx / 36.0f;
-        style.bold = l.bold;
-        style.color = l.color;
-        glyphs_.clear();
-        font_->Layout(list.TextOf(l.textOffset, l.textLength), style, sx, sy, 0, 0, glyphs_);
-        AddGlyphs(item, 0, l.outlineWidth, l.outlineColor);
+        item.color = l.color;
+        item.textOffset = l.textOffset;
+        item.textLength = l.textLength;
+        item.outlineWidth = l.outlineWidth;
+        item.outlineColor = l.outlineColor;
+        AddText(item);
     }
     for (const UiItem& item : list.ui) {
-        if (item.kind == UiKind::Quad) {
-            AddQuad(item);
-            continue;
-        }
-        TextStyle style;
-        style.fontSize = item.fontSize;
-        style.tagScale = item.tagScale;
-        style.anchor = item.anchor;
-        style.bold = item.bold;
-        style.richText = item.richText;
-        style.wrap = item.wrap;
-        style.color = item.color;
-        glyphs_.clear();
-        font_->Layout(list.TextOf(item.textOffset, item.textLength), style, item.x, item.y, item.width, item.height,
-                      glyphs_);
-        AddGlyphs(item, 0, item.outlineWidth, item.outlineColor);
+        if (item.kind == UiKind::Quad) AddQuad(item);
+        else AddText(item);
     }
-    FlushInterface(width, height);
-}
 
-void FrameRenderer::FlushInterface(int width, int height) {
-    size_t quads = uiVertices_.size() / 4;
+    const size_t quads = uiVertices_.size() / 4;
     if (quads == 0) return;
     glBindVertexArray(uiVao_);
     if (quads > uiIndexQuads_) {
@@ -590,16 +611,35 @@ void FrameRenderer::FlushInterface(int width, int height) {
     }
     Upload(GL_ARRAY_BUFFER, uiBuffer_, uiCapacity_, uiVertices_.data(), uiVertices_.size() * sizeof(UiVertex));
     glUseProgram(uiProgram_);
-    glUniform2f(uiScreen_, static_cast<float>(width), static_cast<float>(height));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlasTexture_);
     glUniform1i(uiAtlas_, 0);
-    glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // the atlas and vertex colours are premultiplied
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
-    ++stats_.drawCalls;
+    glDepthMask(GL_FALSE);
+    if (worldQuads > 0) {
+        glEnable(GL_DEPTH_TEST);
+        glUniformMatrix4fv(uiMatrix_, 1, GL_FALSE, viewProj);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(worldQuads * 6), GL_UNSIGNED_INT, nullptr);
+        ++stats_.drawCalls;
+    }
+    if (quads > worldQuads) {
+        glDisable(GL_DEPTH_TEST);
+        // Pixels (origin bottom left) to clip space.
+        float screen[16] = {};
+        screen[0] = 2.0f / static_cast<float>(width);
+        screen[5] = 2.0f / static_cast<float>(height);
+        screen[10] = 1.0f;
+        screen[12] = -1.0f;
+        screen[13] = -1.0f;
+        screen[15] = 1.0f;
+        glUniformMatrix4fv(uiMatrix_, 1, GL_FALSE, screen);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((quads - worldQuads) * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(worldQuads * 6 * sizeof(uint32_t)));
+        ++stats_.drawCalls;
+    }
+    glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Draws a DrawList with OpenGL ES 3.0 into the current context's back
 // buffer: the world (toon-lit meshes, instanced per mesh, frustum culled),
-// blob shadows, see-through items, world labels, then the interface (quads,
+// blob shadows, see-through items, panels in the world (world-space
+// interface and sprites), world labels, then the screen interface (quads,
 // sprites, fills and text) in one batched draw.
 #include <memory>
 #include <string>
@@ -63,7 +64,7 @@ private:
     void DrawInterface(const DrawList& list, const float viewProj[16], int width, int height);
     void AddQuad(const UiItem& item);
     void AddGlyphs(const UiItem& item, size_t first, float outlineWidth, Color outlineColor);
-    void FlushInterface(int width, int height);
+    void AddText(const UiItem& item);
 
     struct Instance {
         float model[16];
@@ -74,7 +75,7 @@ private:
         float x, y, z, radius, alpha;
     };
     struct UiVertex {
-        float x, y, u, v, lx, ly;
+        float x, y, z, u, v, lx, ly;
         float r, g, b, a;
         float mode, amount, start, direction;
         float outlineR, outlineG, outlineB, outlineA;
@@ -88,7 +89,7 @@ private:
 
     uint32_t litProgram_ = 0, shadowProgram_ = 0, uiProgram_ = 0;
     int litViewProj_ = -1, litLightDir_ = -1, litLightColor_ = -1, litAmbient_ = -1;
-    int shadowViewProj_ = -1, uiScreen_ = -1, uiAtlas_ = -1;
+    int shadowViewProj_ = -1, uiMatrix_ = -1, uiAtlas_ = -1;
     uint32_t instanceBuffer_ = 0, shadowBuffer_ = 0, shadowVao_ = 0, shadowQuad_ = 0;
     uint32_t uiVao_ = 0, uiBuffer_ = 0, uiIndices_ = 0, atlasTexture_ = 0;
     size_t instanceCapacity_ = 0, shadowCapacity_ = 0, uiCapacity_ = 0, uiIndexQuads_ = 0;
@@ -100,6 +101,7 @@ private:
     std::vector<UiVertex> uiVertices_;
     std::vector<GlyphQuad> glyphs_;
     std::vector<std::pair<float, uint32_t>> labelOrder_;
+    const DrawList* currentList_ = nullptr;
 };
 
 }  // namespace engine
