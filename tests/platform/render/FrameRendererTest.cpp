@@ -180,6 +180,30 @@ TEST_F(FrameRendererTest, ScreenshotWritesAPngOfTheFrame) {
     if (!std::getenv("PARK_KEEP_SHOTS")) fs::remove_all(dir);
 }
 
+TEST_F(FrameRendererTest, WorldPanelsLieInTheWorldBehindWhatStandsInFront) {
+    // Looking straight down at a panel on the ground, with a box above its left half.
+    list.camera.position = {0, 10, 0};
+    list.camera.rotation = Quaternion::Euler(90, 0, 0);
+    WorldPanel& panel = list.panels.emplace_back();
+    Matrix4::TRS({0, 0, 0}, Quaternion::Euler(90, 0, 0), {0.01f, 0.01f, 0.01f}, panel.matrix);
+    panel.itemCount = 1;
+    list.panelItems.emplace_back() = list.AddQuad(-200, -200, 400, 400, {1, 0.85f, 0.2f, 1});
+    list.ui.clear();
+    DrawItem& box = list.items.emplace_back();
+    box.mesh = renderer->Mesh({MeshShape::Box, {1, 1, 1}, 1});
+    Matrix4::TRS({-1.5f, 1, 0}, {}, {1, 1, 1}, box.model);
+    box.color = {0.1f, 0.2f, 0.9f, 1};
+    box.unlit = 1;
+    Draw();
+    // 4 x 4 world units at 10 units away; the box's top is 8.5 units away.
+    float focal = 1.0f / std::tan(30.0f * Mathf::kDeg2Rad);
+    int halfPanel = static_cast<int>(2.0f / 10.0f * focal * kH * 0.5f);
+    EXPECT_TRUE(Near(kW / 2 + halfPanel / 2, kH / 2, {1, 0.85f, 0.2f, 1}));
+    EXPECT_TRUE(Near(kW / 2 + halfPanel + 6, kH / 2, kBackground, 3));
+    int boxX = kW / 2 - static_cast<int>(1.5f / 8.5f * focal * kH * 0.5f);
+    EXPECT_TRUE(Near(boxX, kH / 2, box.color));
+}
+
 TEST(FrameRendererSetup, MissingFontIsAClearError) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     RenderStatus status;
@@ -192,6 +216,13 @@ TEST(FrameRendererSetup, MissingFontIsAClearError) {
     auto renderer = FrameRenderer::Create(rc, status);
     EXPECT_FALSE(renderer);
     EXPECT_NE(status.error.find("DejaVuSans.ttf"), std::string::npos) << status.error;
+}
+
+TEST(WindowSetup, NoVideoDriverIsAClearError) {
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    RenderStatus status;
+    EXPECT_FALSE(Window::Open({}, status));
+    EXPECT_NE(status.error.find("video"), std::string::npos) << status.error;
 }
 
 }  // namespace
