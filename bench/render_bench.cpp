@@ -49,11 +49,16 @@ void RenderPark(benchmark::State& state, int w, int h) {
     state.counters["items"] = s.items;
     state.counters["visible"] = s.visibleItems;
     state.counters["ui_quads"] = s.uiQuads;
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_Render_Park_540x960(benchmark::State& state) { RenderPark(state, 540, 960); }
-void BM_Render_Park_1080x1920(benchmark::State& state) { RenderPark(state, 1080, 1920); }
+void BM_Render_Park_540x960(benchmark::State& state) {
+    RenderPark(state, 540, 960);
+}
+void BM_Render_Park_1080x1920(benchmark::State& state) {
+    RenderPark(state, 1080, 1920);
+}
 BENCHMARK(BM_Render_Park_540x960)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Render_Park_1080x1920)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -24,11 +24,11 @@ inline constexpr SpriteHandle kWhiteSprite = 0;
 
 struct CameraView {
     Vector3 position{0, 0, 0};
-    Quaternion rotation{};       // looks along its +Z, up is its +Y
-    float fieldOfView = 60.0f;   // vertical, degrees
-    float nearClip = 0.3f;       // world units
-    float farClip = 1000.0f;     // world units
-    float aspect = 0.0f;         // width / height; 0 = the viewport's
+    Quaternion rotation{};      // looks along its +Z, up is its +Y
+    float fieldOfView = 60.0f;  // vertical, degrees
+    float nearClip = 0.3f;      // world units
+    float farClip = 1000.0f;    // world units
+    float aspect = 0.0f;        // width / height; 0 = the viewport's
     Color background{0.53f, 0.78f, 0.92f, 1.0f};
 };
 
@@ -52,9 +52,15 @@ enum class QuadFill : uint8_t { None, Horizontal, Vertical, Radial360 };
 
 // Same order as the interface text widget's alignment.
 enum class TextAnchor : uint8_t {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
 };
 
 enum class UiKind : uint8_t { Quad, Text };
@@ -79,12 +85,12 @@ struct UiItem {
 
     // Texts: a range of DrawList::textChars.
     uint32_t textOffset = 0, textLength = 0;
-    float fontSize = 32.0f;   // pixels
-    float tagScale = 1.0f;    // pixels per unit of <size=N> tags
+    float fontSize = 32.0f;  // pixels
+    float tagScale = 1.0f;   // pixels per unit of <size=N> tags
     TextAnchor anchor = TextAnchor::MiddleCenter;
     bool bold = false;
     bool richText = true;
-    bool wrap = false;        // break lines at word ends to fit the width
+    bool wrap = false;  // break lines at word ends to fit the width
     // An outline around the glyphs, as a fraction of the font size (up to 0.12).
     float outlineWidth = 0.0f;
     Color outlineColor = Color::Black();
@@ -94,8 +100,8 @@ struct UiItem {
 // renderer projects it with the frame's camera and draws it in the interface
 // pass, under the screen-space items, scaled with distance.
 struct WorldLabel {
-    Vector3 position;          // world units; the label's centre
-    float height = 0.5f;       // world units of one line of text
+    Vector3 position;     // world units; the label's centre
+    float height = 0.5f;  // world units of one line of text
     Color color = Color::White();
     uint32_t textOffset = 0, textLength = 0;
     bool bold = true;
@@ -115,14 +121,14 @@ struct WorldPanel {
 struct DrawList {
     CameraView camera;
     DirectionalLight light;
-    float groundHeight = 0.0f;   // world y of the ground blob shadows lie on
+    float groundHeight = 0.0f;  // world y of the ground blob shadows lie on
     float shadowOpacity = 0.35f;
     std::vector<DrawItem> items;
     std::vector<WorldLabel> labels;
     std::vector<UiItem> ui;
     std::vector<WorldPanel> panels;
     std::vector<UiItem> panelItems;
-    std::string textChars;       // storage of every text of the frame
+    std::string textChars;  // storage of every text of the frame
 
     void Clear() {
         items.clear();

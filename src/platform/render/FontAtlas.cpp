@@ -21,7 +21,8 @@ std::string FindFile(const std::vector<std::string>& folders, const char* fileNa
         if (!fs::is_directory(folder, ec)) continue;
         fs::path direct = fs::path(folder) / fileName;
         if (fs::is_regular_file(direct, ec)) return direct.string();
-        for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+        for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec),
+             end;
              !ec && it != end; it.increment(ec))
             if (it->path().filename() == fileName && it->is_regular_file(ec)) return it->path().string();
     }
@@ -30,7 +31,8 @@ std::string FindFile(const std::vector<std::string>& folders, const char* fileNa
 
 std::vector<std::string> SystemFontFolders() {
     std::vector<std::string> folders;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) folders.push_back(std::string(xdg) + "/fonts");
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        folders.push_back(std::string(xdg) + "/fonts");
     if (const char* home = std::getenv("HOME"); home && *home) {
         folders.push_back(std::string(home) + "/.local/share/fonts");
         folders.push_back(std::string(home) + "/.fonts");
@@ -146,9 +148,9 @@ bool ParseColor(std::string_view v, Color& out) {
         return true;
     }
     static const std::pair<std::string_view, Color> names[] = {
-        {"white", {1, 1, 1, 1}},        {"black", {0, 0, 0, 1}},         {"red", {1, 0, 0, 1}},
-        {"green", {0, 0.5f, 0, 1}},     {"blue", {0, 0, 1, 1}},          {"yellow", {1, 0.92f, 0.016f, 1}},
-        {"orange", {1, 0.65f, 0, 1}},   {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"lime", {0, 1, 0, 1}}};
+        {"white", {1, 1, 1, 1}},      {"black", {0, 0, 0, 1}},         {"red", {1, 0, 0, 1}},
+        {"green", {0, 0.5f, 0, 1}},   {"blue", {0, 0, 1, 1}},          {"yellow", {1, 0.92f, 0.016f, 1}},
+        {"orange", {1, 0.65f, 0, 1}}, {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"lime", {0, 1, 0, 1}}};
     for (const auto& [name, c] : names)
         if (v == name) {
             out = c;
@@ -228,8 +230,8 @@ std::unique_ptr<FontAtlas> FontAtlas::Load(SpriteAtlas& atlas, const std::vector
     if (font->regularPath_.empty() && font->boldPath_.empty()) {
         std::string where;
         for (const std::string& f : folders) where += (where.empty() ? "" : ", ") + f;
-        status = RenderStatus::Fail("no interface font: DejaVuSans.ttf or DejaVuSans-Bold.ttf not found in " + where +
-                                    " (install the fonts-dejavu-core package)");
+        status = RenderStatus::Fail("no interface font: DejaVuSans.ttf or DejaVuSans-Bold.ttf not found in " +
+                                    where + " (install the fonts-dejavu-core package)");
         return nullptr;
     }
     // With one face only, it serves for both plain and bold text.
@@ -245,8 +247,8 @@ std::unique_ptr<FontAtlas> FontAtlas::Load(SpriteAtlas& atlas, const std::vector
     return font;
 }
 
-void FontAtlas::Layout(std::string_view text, const TextStyle& style, float x, float y, float width, float height,
-                       std::vector<GlyphQuad>& out) {
+void FontAtlas::Layout(std::string_view text, const TextStyle& style, float x, float y, float width,
+                       float height, std::vector<GlyphQuad>& out) {
     RichState s;
     s.sizes[0] = style.fontSize;
     s.colors[0] = style.color;

@@ -35,8 +35,8 @@ struct TextStyle {
 
 class FontAtlas {
 public:
-    static constexpr float kBakeSize = 40.0f;   // pixel height the glyphs are rasterised at
-    static constexpr int kSdfPadding = 5;       // pixels of distance field around each glyph
+    static constexpr float kBakeSize = 40.0f;  // pixel height the glyphs are rasterised at
+    static constexpr int kSdfPadding = 5;      // pixels of distance field around each glyph
 
     // Finds the font files in the given folders (searched recursively), or in
     // the standard system font folders when none are given.
@@ -54,7 +54,7 @@ public:
     const std::string& BoldPath() const { return boldPath_; }
 
     struct Glyph {
-        float advance = 0;          // pixels at kBakeSize
+        float advance = 0;               // pixels at kBakeSize
         float xOffset = 0, yOffset = 0;  // of the bitmap's top left from the pen, y down
         float width = 0, height = 0;
         AtlasRect rect;

@@ -254,8 +254,8 @@ bool FrameRenderer::Init(const RendererConfig& config, RenderStatus& status) {
 
     glGenTextures(1, &atlasTexture_);
     glBindTexture(GL_TEXTURE_2D, atlasTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SpriteAtlas::kSize, SpriteAtlas::kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 atlas_->Pixels().data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SpriteAtlas::kSize, SpriteAtlas::kSize, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, atlas_->Pixels().data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -292,12 +292,13 @@ bool FrameRenderer::Init(const RendererConfig& config, RenderStatus& status) {
         GLuint index;
         GLint size;
         size_t offset;
-    } attributes[] = {{0, 3, offsetof(UiVertex, x)}, {1, 2, offsetof(UiVertex, u)}, {2, 2, offsetof(UiVertex, lx)},
-                      {3, 4, offsetof(UiVertex, r)}, {4, 4, offsetof(UiVertex, mode)},
-                      {5, 4, offsetof(UiVertex, outlineR)}};
+    } attributes[] = {{0, 3, offsetof(UiVertex, x)},    {1, 2, offsetof(UiVertex, u)},
+                      {2, 2, offsetof(UiVertex, lx)},   {3, 4, offsetof(UiVertex, r)},
+                      {4, 4, offsetof(UiVertex, mode)}, {5, 4, offsetof(UiVertex, outlineR)}};
     for (const auto& a : attributes) {
         glEnableVertexAttribArray(a.index);
-        glVertexAttribPointer(a.index, a.size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(a.offset));
+        glVertexAttribPointer(a.index, a.size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(a.offset));
     }
     glGenBuffers(1, &uiIndices_);
     glBindVertexArray(0);
@@ -326,7 +327,8 @@ void FrameRenderer::Render(const DrawList& list, int width, int height) {
 
     float view[16], proj[16], viewProj[16];
     const CameraView& cam = list.camera;
-    float aspect = cam.aspect > 0 ? cam.aspect : static_cast<float>(width) / static_cast<float>(std::max(1, height));
+    float aspect =
+        cam.aspect > 0 ? cam.aspect : static_cast<float>(width) / static_cast<float>(std::max(1, height));
     Matrix4::View(cam.position, cam.rotation, view);
     Matrix4::Perspective(cam.fieldOfView, aspect, cam.nearClip, cam.farClip, proj);
     Matrix4::Multiply(proj, view, viewProj);
@@ -356,12 +358,14 @@ void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
         ++counts_[(it.color.a < 0.999f ? meshSlots : 0) + it.mesh];
         if (it.castShadow) {
             // A little wider than the footprint, so that the soft edge shows.
-            float radius = mesh.horizontalRadius * std::max(ColumnLength(m, 0), ColumnLength(m, 2)) * 1.5f + 0.1f;
+            float radius =
+                mesh.horizontalRadius * std::max(ColumnLength(m, 0), ColumnLength(m, 2)) * 1.5f + 0.1f;
             float above = m[13] - list.groundHeight;
             // Shadows fade as things rise (a ride's cars high in the air).
             float fade = Mathf::Clamp01(1.0f - above / (radius * 4.0f + 3.0f));
             if (fade > 0.0f && radius > 0.0f)
-                shadowData_.push_back({m[12], list.groundHeight + 0.02f, m[14], radius, list.shadowOpacity * fade});
+                shadowData_.push_back(
+                    {m[12], list.groundHeight + 0.02f, m[14], radius, list.shadowOpacity * fade});
         }
     }
     stats_.visibleItems = static_cast<int>(order_.size());
@@ -375,12 +379,15 @@ void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
             const DrawItem& it = list.items[i];
             Instance& inst = instances_[cursor[(it.color.a < 0.999f ? meshSlots : 0) + it.mesh]++];
             std::memcpy(inst.model, it.model, sizeof inst.model);
-            inst.color[0] = it.color.r, inst.color[1] = it.color.g, inst.color[2] = it.color.b, inst.color[3] = it.color.a;
-            inst.emission[0] = it.emission.r, inst.emission[1] = it.emission.g, inst.emission[2] = it.emission.b;
+            inst.color[0] = it.color.r, inst.color[1] = it.color.g, inst.color[2] = it.color.b,
+            inst.color[3] = it.color.a;
+            inst.emission[0] = it.emission.r, inst.emission[1] = it.emission.g,
+            inst.emission[2] = it.emission.b;
             inst.emission[3] = it.unlit;
         }
     }
-    Upload(GL_ARRAY_BUFFER, instanceBuffer_, instanceCapacity_, instances_.data(), instances_.size() * sizeof(Instance));
+    Upload(GL_ARRAY_BUFFER, instanceBuffer_, instanceCapacity_, instances_.data(),
+           instances_.size() * sizeof(Instance));
 
     glUseProgram(litProgram_);
     glUniformMatrix4fv(litViewProj_, 1, GL_FALSE, viewProj);
@@ -455,11 +462,15 @@ void FrameRenderer::AddQuad(const UiItem& q) {
     float x0 = 0, y0 = 0, x1 = 1, y1 = 1;  // the visible part, fractions of the rect
     float amount = Mathf::Clamp01(q.fillAmount);
     if (q.fill == QuadFill::Horizontal) {
-        if (q.fillOrigin == 0) x1 = amount;
-        else x0 = 1 - amount;
+        if (q.fillOrigin == 0)
+            x1 = amount;
+        else
+            x0 = 1 - amount;
     } else if (q.fill == QuadFill::Vertical) {
-        if (q.fillOrigin == 0) y1 = amount;
-        else y0 = 1 - amount;
+        if (q.fillOrigin == 0)
+            y1 = amount;
+        else
+            y0 = 1 - amount;
     }
     if (x1 <= x0 || y1 <= y0 || (q.fill == QuadFill::Radial360 && amount <= 0)) return;
     const AtlasRect& r = atlas_->Rect(q.sprite);
@@ -542,8 +553,10 @@ void FrameRenderer::DrawInterface(const DrawList& list, const float viewProj[16]
         size_t end = std::min<size_t>(list.panelItems.size(), size_t{panel.firstItem} + panel.itemCount);
         for (size_t i = panel.firstItem; i < end; ++i) {
             const UiItem& item = list.panelItems[i];
-            if (item.kind == UiKind::Quad) AddQuad(item);
-            else AddText(item);
+            if (item.kind == UiKind::Quad)
+                AddQuad(item);
+            else
+                AddText(item);
         }
         const float* m = panel.matrix;
         for (size_t k = first; k < uiVertices_.size(); ++k) {
@@ -564,7 +577,8 @@ void FrameRenderer::DrawInterface(const DrawList& list, const float viewProj[16]
         float w = viewProj[3] * p.x + viewProj[7] * p.y + viewProj[11] * p.z + viewProj[15];
         if (w > list.camera.nearClip) labelOrder_.emplace_back(w, i);
     }
-    std::sort(labelOrder_.begin(), labelOrder_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::sort(labelOrder_.begin(), labelOrder_.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
     float focal = 1.0f / std::tan(list.camera.fieldOfView * 0.5f * Mathf::kDeg2Rad);
     for (const auto& [w, i] : labelOrder_) {
         const WorldLabel& l = list.labels[i];
@@ -589,8 +603,10 @@ void FrameRenderer::DrawInterface(const DrawList& list, const float viewProj[16]
         AddText(item);
     }
     for (const UiItem& item : list.ui) {
-        if (item.kind == UiKind::Quad) AddQuad(item);
-        else AddText(item);
+        if (item.kind == UiKind::Quad)
+            AddQuad(item);
+        else
+            AddText(item);
     }
 
     const size_t quads = uiVertices_.size() / 4;
@@ -605,11 +621,12 @@ void FrameRenderer::DrawInterface(const DrawList& list, const float viewProj[16]
             o[0] = b, o[1] = b + 1, o[2] = b + 2, o[3] = b, o[4] = b + 2, o[5] = b + 3;
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIndices_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
+                     idx.data(), GL_STATIC_DRAW);
         uiIndexQuads_ = n;
     }
-    Upload(GL_ARRAY_BUFFER, uiBuffer_, uiCapacity_, uiVertices_.data(), uiVertices_.size() * sizeof(UiVertex));
+    Upload(GL_ARRAY_BUFFER, uiBuffer_, uiCapacity_, uiVertices_.data(),
+           uiVertices_.size() * sizeof(UiVertex));
     glUseProgram(uiProgram_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlasTexture_);
@@ -643,7 +660,9 @@ void FrameRenderer::DrawInterface(const DrawList& list, const float viewProj[16]
     glDisable(GL_BLEND);
 }
 
-void FrameRenderer::Finish() const { glFinish(); }
+void FrameRenderer::Finish() const {
+    glFinish();
+}
 
 void FrameRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
     width = width_;

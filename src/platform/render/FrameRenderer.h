@@ -28,7 +28,7 @@ struct FrameStats {
     int visibleItems = 0;  // after frustum culling
     int batches = 0;       // instanced draws of world items
     int shadows = 0;
-    int uiQuads = 0;       // interface quads including glyphs
+    int uiQuads = 0;  // interface quads including glyphs
     int glyphs = 0;
 };
 

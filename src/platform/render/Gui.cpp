@@ -44,7 +44,9 @@ void Gui::Label(const GuiRect& rect, std::string_view text, const GuiStyle& styl
     f.chars.append(text.data(), text.size());
 }
 
-const std::vector<GuiLabel>& Gui::Labels() { return Current().labels; }
+const std::vector<GuiLabel>& Gui::Labels() {
+    return Current().labels;
+}
 
 std::string_view Gui::TextOf(const GuiLabel& label) {
     return std::string_view(Frame().chars).substr(label.textOffset, label.textLength);

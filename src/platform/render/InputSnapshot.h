@@ -12,6 +12,7 @@ namespace engine {
 
 // Keyboard keys by their USB keyboard usage code (layout independent: the
 // key where A sits on a US keyboard is A).
+// clang-format off
 enum class Key : uint16_t {
     A = 4, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
     Num1 = 30, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9, Num0,
@@ -21,6 +22,7 @@ enum class Key : uint16_t {
     LeftControl = 224, LeftShift = 225, LeftAlt = 226, LeftGui = 227,
     RightControl = 228, RightShift = 229, RightAlt = 230, RightGui = 231,
 };
+// clang-format on
 
 struct InputSnapshot {
     static constexpr int kKeyCount = 256;

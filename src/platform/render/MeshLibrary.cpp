@@ -48,14 +48,18 @@ public:
     }
 
 private:
-    Vector3 Pos(uint16_t i) const { return {data_.vertices[i * 6u], data_.vertices[i * 6u + 1], data_.vertices[i * 6u + 2]}; }
+    Vector3 Pos(uint16_t i) const {
+        return {data_.vertices[i * 6u], data_.vertices[i * 6u + 1], data_.vertices[i * 6u + 2]};
+    }
     Vector3 Nrm(uint16_t i) const {
         return {data_.vertices[i * 6u + 3], data_.vertices[i * 6u + 4], data_.vertices[i * 6u + 5]};
     }
     MeshData& data_;
 };
 
-float Angle(int i, int n) { return 2.0f * Mathf::kPi * static_cast<float>(i) / static_cast<float>(n); }
+float Angle(int i, int n) {
+    return 2.0f * Mathf::kPi * static_cast<float>(i) / static_cast<float>(n);
+}
 
 void BuildBox(MeshBuilder& b, Vector3 s) {
     float x = s.x * 0.5f, y = s.y * 0.5f, z = s.z * 0.5f;
@@ -143,14 +147,20 @@ MeshData MeshLibrary::Build(const MeshDesc& desc) {
     int seg = std::clamp(desc.segments, 3, 64);
     Vector3 s = desc.size;
     switch (desc.shape) {
-        case MeshShape::Box: BuildBox(b, s); break;
+        case MeshShape::Box:
+            BuildBox(b, s);
+            break;
         case MeshShape::Plane: {
             float x = s.x * 0.5f, z = s.z * 0.5f;
             b.FlatQuad({-x, 0, -z}, {-x, 0, z}, {x, 0, z}, {x, 0, -z}, {0, 1, 0});
             break;
         }
-        case MeshShape::Cylinder: BuildCylinder(b, s.x * 0.5f, s.y, seg); break;
-        case MeshShape::Cone: BuildCone(b, s.x * 0.5f, s.y, seg); break;
+        case MeshShape::Cylinder:
+            BuildCylinder(b, s.x * 0.5f, s.y, seg);
+            break;
+        case MeshShape::Cone:
+            BuildCone(b, s.x * 0.5f, s.y, seg);
+            break;
         case MeshShape::Disc:
             if (s.y > 0.0f) {
                 BuildCylinder(b, s.x * 0.5f, s.y, seg);
@@ -159,13 +169,17 @@ MeshData MeshLibrary::Build(const MeshDesc& desc) {
                 b.Cap(s.x * 0.5f, 0.0f, {0, -1, 0}, seg);
             }
             break;
-        case MeshShape::Sphere: BuildRounded(b, s.x * 0.5f, 0.0f, seg, std::max(2, seg / 4)); break;
+        case MeshShape::Sphere:
+            BuildRounded(b, s.x * 0.5f, 0.0f, seg, std::max(2, seg / 4));
+            break;
         case MeshShape::Capsule: {
             float r = s.x * 0.5f;
             BuildRounded(b, r, std::max(0.0f, s.y * 0.5f - r), seg, std::max(2, seg / 4));
             break;
         }
-        case MeshShape::Torus: BuildTorus(b, s.x * 0.5f, s.y, seg); break;
+        case MeshShape::Torus:
+            BuildTorus(b, s.x * 0.5f, s.y, seg);
+            break;
     }
     return data;
 }

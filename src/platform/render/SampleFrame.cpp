@@ -44,7 +44,8 @@ void BuildSampleFrame(FrameRenderer& r, DrawList& list, int people, int width, f
         float a = (static_cast<float>(k) * 45.0f + phase) * Mathf::kDeg2Rad;
         Vector3 p{-7 + std::cos(a) * 2.6f, 1.1f, 10 + std::sin(a) * 2.6f};
         Add(list, cyl, p + Vector3{0, 1.5f, 0}, {0.08f, 3, 0.08f}, {0.9f, 0.9f, 0.9f, 1}, {}, false);
-        Add(list, box, p, {0.5f, 0.6f, 0.9f}, k % 2 ? Color{0.35f, 0.6f, 0.95f, 1} : Color{1, 0.75f, 0.3f, 1});
+        Add(list, box, p, {0.5f, 0.6f, 0.9f},
+            k % 2 ? Color{0.35f, 0.6f, 0.95f, 1} : Color{1, 0.75f, 0.3f, 1});
     }
     // A ferris wheel.
     Add(list, torus, {8, 6, 14}, {10, 10, 10}, {0.3f, 0.55f, 0.9f, 1}, Quaternion::Euler(90, 0, 0), false);
@@ -53,14 +54,15 @@ void BuildSampleFrame(FrameRenderer& r, DrawList& list, int people, int width, f
     for (int k = 0; k < 10; ++k) {
         float a = (static_cast<float>(k) * 36.0f + phase) * Mathf::kDeg2Rad;
         Vector3 p{8 + std::cos(a) * 5, 6 + std::sin(a) * 5, 14};
-        DrawItem& cab = Add(list, box, p, {0.9f, 0.8f, 0.9f}, k % 3 ? Color{0.98f, 0.85f, 0.3f, 1}
-                                                                      : Color{0.95f, 0.4f, 0.45f, 1});
+        DrawItem& cab = Add(list, box, p, {0.9f, 0.8f, 0.9f},
+                            k % 3 ? Color{0.98f, 0.85f, 0.3f, 1} : Color{0.95f, 0.4f, 0.45f, 1});
         cab.emission = {0.08f, 0.06f, 0.0f, 1};
     }
     // Trees and lamps along the edges.
     for (int k = 0; k < 40; ++k) {
         float side = k % 2 ? 1.0f : -1.0f;
-        Vector3 base{side * (13.0f + static_cast<float>(k % 3)), 0, -14.0f + static_cast<float>(k / 2) * 2.2f};
+        Vector3 base{side * (13.0f + static_cast<float>(k % 3)), 0,
+                     -14.0f + static_cast<float>(k / 2) * 2.2f};
         Add(list, cyl, base + Vector3{0, 0.6f, 0}, {0.35f, 1.2f, 0.35f}, {0.55f, 0.38f, 0.25f, 1});
         Add(list, sphere, base + Vector3{0, 1.9f, 0}, {1.8f, 1.8f, 1.8f}, {0.26f, 0.62f, 0.32f, 1});
         Add(list, cone, base + Vector3{0, 2.9f, 0}, {1.3f, 1.4f, 1.3f}, {0.3f, 0.68f, 0.35f, 1}, {}, false);
@@ -68,15 +70,15 @@ void BuildSampleFrame(FrameRenderer& r, DrawList& list, int people, int width, f
     for (int k = 0; k < 16; ++k) {
         Vector3 base{k % 2 ? 2.2f : -2.2f, 0, -12.0f + static_cast<float>(k) * 2.5f};
         Add(list, cyl, base + Vector3{0, 1.0f, 0}, {0.12f, 2, 0.12f}, {0.25f, 0.27f, 0.32f, 1});
-        DrawItem& bulb = Add(list, sphere, base + Vector3{0, 2.1f, 0}, {0.35f, 0.35f, 0.35f}, {1, 0.95f, 0.7f, 1},
-                             {}, false);
+        DrawItem& bulb = Add(list, sphere, base + Vector3{0, 2.1f, 0}, {0.35f, 0.35f, 0.35f},
+                             {1, 0.95f, 0.7f, 1}, {}, false);
         bulb.unlit = 1;
     }
     // Operation zone markers and cash piles.
     Add(list, disc, {-4, 0.03f, -2}, {2.4f, 1, 2.4f}, {1, 1, 1, 0.75f}, {}, false);
     for (int k = 0; k < 12; ++k)
-        Add(list, box, {4.0f + (k % 2) * 0.7f, 0.1f + static_cast<float>(k / 2) * 0.12f, -2}, {0.6f, 0.1f, 0.3f},
-            {0.45f, 0.78f, 0.4f, 1}, {}, k < 2);
+        Add(list, box, {4.0f + (k % 2) * 0.7f, 0.1f + static_cast<float>(k / 2) * 0.12f, -2},
+            {0.6f, 0.1f, 0.3f}, {0.45f, 0.78f, 0.4f, 1}, {}, k < 2);
     // Visitors: a body and a head each.
     const Color shirts[] = {{0.93f, 0.35f, 0.35f, 1}, {0.3f, 0.55f, 0.93f, 1}, {0.98f, 0.78f, 0.25f, 1},
                             {0.55f, 0.4f, 0.85f, 1},  {0.3f, 0.75f, 0.6f, 1},  {0.95f, 0.55f, 0.75f, 1}};
@@ -86,7 +88,8 @@ void BuildSampleFrame(FrameRenderer& r, DrawList& list, int people, int width, f
         Vector3 p{std::cos(a) * rad, 0, std::sin(a) * rad * 1.3f + 3};
         Quaternion q = Quaternion::Euler(0, static_cast<float>(k) * 37.0f + phase, 0);
         Add(list, capsule, p + Vector3{0, 0.85f, 0}, {1, 1, 1}, shirts[k % 6], q);
-        Add(list, sphere, p + Vector3{0, 1.85f, 0}, {0.45f, 0.45f, 0.45f}, {0.98f, 0.82f, 0.68f, 1}, q, false);
+        Add(list, sphere, p + Vector3{0, 1.85f, 0}, {0.45f, 0.45f, 0.45f}, {0.98f, 0.82f, 0.68f, 1}, q,
+            false);
     }
     // The keeper, with a cap.
     Add(list, capsule, {0, 0.85f, -4}, {1.1f, 1.1f, 1.1f}, {0.2f, 0.45f, 0.85f, 1});
@@ -104,11 +107,13 @@ void BuildSampleFrame(FrameRenderer& r, DrawList& list, int people, int width, f
     // A zone fill circle and its price.
     UiItem& ring = list.AddQuad(w * 0.5f - 70, 300, 140, 140, {1, 1, 1, 0.9f}, r.Sprite("ring"));
     (void)ring;
-    UiItem& fill = list.AddQuad(w * 0.5f - 58, 312, 116, 116, {0.35f, 0.85f, 0.45f, 0.95f}, r.Sprite("circle"));
+    UiItem& fill =
+        list.AddQuad(w * 0.5f - 58, 312, 116, 116, {0.35f, 0.85f, 0.45f, 0.95f}, r.Sprite("circle"));
     fill.fill = QuadFill::Radial360;
     fill.fillOrigin = 2;
     fill.fillAmount = 0.65f;
-    UiItem& price = list.AddText("BUILD <size=40><color=#FFD24D>$500</color></size>", 0, 450, w, 60, 32, {1, 1, 1, 1});
+    UiItem& price =
+        list.AddText("BUILD <size=40><color=#FFD24D>$500</color></size>", 0, 450, w, 60, 32, {1, 1, 1, 1});
     price.outlineWidth = 0.1f;
     price.outlineColor = {0.12f, 0.14f, 0.2f, 1};
     price.bold = true;

@@ -10,6 +10,7 @@ namespace engine {
 // Fills `list` (cleared first) with `people` figures and about 250 other
 // items; the interface is laid out for a portrait screen `width` pixels wide.
 // `phase` (degrees) turns the rides and figures.
-void BuildSampleFrame(FrameRenderer& renderer, DrawList& list, int people, int width = 540, float phase = 0.0f);
+void BuildSampleFrame(FrameRenderer& renderer, DrawList& list, int people, int width = 540,
+                      float phase = 0.0f);
 
 }  // namespace engine

@@ -32,7 +32,9 @@ void ApplyMaterial(DrawItem& item, const Material* m, Color fallback) {
     item.unlit = m->unlit;
 }
 
-void ObjectMatrix(const Transform& t, float out[16]) { Matrix4::TRS(t.Position(), t.Rotation(), t.LossyScale(), out); }
+void ObjectMatrix(const Transform& t, float out[16]) {
+    Matrix4::TRS(t.Position(), t.Rotation(), t.LossyScale(), out);
+}
 
 bool HasCanvasAbove(const Transform& t) {
     for (const Transform* p = t.Parent(); p; p = p->Parent())
@@ -157,9 +159,9 @@ void SceneRenderer::Collect(World& world, DrawList& list, int width, int height)
 
     // The immediate-mode overlay, on top of everything.
     for (const GuiLabel& g : Gui::Labels()) {
-        UiItem& item = list.AddText(Gui::TextOf(g), g.rect.x, static_cast<float>(height) - g.rect.y - g.rect.height,
-                                    g.rect.width, g.rect.height, g.style.fontSize, g.style.textColor,
-                                    g.style.alignment);
+        UiItem& item =
+            list.AddText(Gui::TextOf(g), g.rect.x, static_cast<float>(height) - g.rect.y - g.rect.height,
+                         g.rect.width, g.rect.height, g.style.fontSize, g.style.textColor, g.style.alignment);
         item.bold = g.style.bold;
         item.wrap = true;
     }
@@ -240,11 +242,12 @@ void SceneRenderer::CollectCanvas(Canvas& canvas, DrawList& list, const Quaterni
     if (const auto* rt = canvas.GetComponent<RectTransform>()) origin = rt->AnchoredPosition();
     size_t panelIndex = list.panels.size() - 1;
     CollectWidgets(root, canvas, false, 1.0f, origin, list.panelItems, list);
-    list.panels[panelIndex].itemCount = static_cast<uint32_t>(list.panelItems.size()) - list.panels[panelIndex].firstItem;
+    list.panels[panelIndex].itemCount =
+        static_cast<uint32_t>(list.panelItems.size()) - list.panels[panelIndex].firstItem;
 }
 
-void SceneRenderer::CollectWidgets(Transform& t, const Canvas& canvas, bool screen, float unitScale, Vector2 origin,
-                                   std::vector<UiItem>& out, DrawList& list) {
+void SceneRenderer::CollectWidgets(Transform& t, const Canvas& canvas, bool screen, float unitScale,
+                                   Vector2 origin, std::vector<UiItem>& out, DrawList& list) {
     GameObject& go = t.GetGameObject();
     if (!go.ActiveInHierarchy()) return;
     if (const auto* rt = go.GetComponent<RectTransform>()) {
@@ -300,7 +303,8 @@ void SceneRenderer::CollectWidgets(Transform& t, const Canvas& canvas, bool scre
             }
         }
     }
-    for (Transform* child : t.Children()) CollectWidgets(*child, canvas, screen, unitScale, origin, out, list);
+    for (Transform* child : t.Children())
+        CollectWidgets(*child, canvas, screen, unitScale, origin, out, list);
 }
 
 }  // namespace engine

@@ -12,9 +12,15 @@ constexpr int kBorder = 2;  // clear pixels around every area, so filtering neve
 struct P {
     float x, y;
 };
-float Len(P p) { return std::sqrt(p.x * p.x + p.y * p.y); }
-P Sub(P a, P b) { return {a.x - b.x, a.y - b.y}; }
-float Circle(P p, P c, float r) { return Len(Sub(p, c)) - r; }
+float Len(P p) {
+    return std::sqrt(p.x * p.x + p.y * p.y);
+}
+P Sub(P a, P b) {
+    return {a.x - b.x, a.y - b.y};
+}
+float Circle(P p, P c, float r) {
+    return Len(Sub(p, c)) - r;
+}
 float RoundBox(P p, P c, P half, float r) {
     float qx = std::fabs(p.x - c.x) - half.x + r, qy = std::fabs(p.y - c.y) - half.y + r;
     float outside = Len({std::max(qx, 0.0f), std::max(qy, 0.0f)});
@@ -80,12 +86,12 @@ float Arrow(P p) {
 }
 
 float Hand(P p) {
-    float d = Capsule(p, {-0.14f, -0.15f}, {-0.14f, 0.72f}, 0.15f);          // index finger
-    d = std::min(d, Capsule(p, {0.12f, -0.2f}, {0.12f, 0.06f}, 0.13f));       // folded fingers
+    float d = Capsule(p, {-0.14f, -0.15f}, {-0.14f, 0.72f}, 0.15f);      // index finger
+    d = std::min(d, Capsule(p, {0.12f, -0.2f}, {0.12f, 0.06f}, 0.13f));  // folded fingers
     d = std::min(d, Capsule(p, {0.36f, -0.22f}, {0.36f, -0.02f}, 0.12f));
     d = std::min(d, Capsule(p, {0.57f, -0.26f}, {0.57f, -0.1f}, 0.1f));
-    d = std::min(d, Capsule(p, {-0.3f, -0.4f}, {-0.56f, -0.1f}, 0.13f));      // thumb
-    d = std::min(d, RoundBox(p, {0.16f, -0.5f}, {0.45f, 0.34f}, 0.22f));      // palm
+    d = std::min(d, Capsule(p, {-0.3f, -0.4f}, {-0.56f, -0.1f}, 0.13f));  // thumb
+    d = std::min(d, RoundBox(p, {0.16f, -0.5f}, {0.45f, 0.34f}, 0.22f));  // palm
     return d;
 }
 
@@ -115,7 +121,9 @@ float Star(P p) {
 
 }  // namespace
 
-SpriteAtlas::SpriteAtlas() : pixels_(static_cast<size_t>(kSize) * kSize * 4, 0) { DrawSprites(); }
+SpriteAtlas::SpriteAtlas() : pixels_(static_cast<size_t>(kSize) * kSize * 4, 0) {
+    DrawSprites();
+}
 
 bool SpriteAtlas::Allocate(int w, int h, int& x, int& y) {
     int bw = w + 2 * kBorder, bh = h + 2 * kBorder;
@@ -156,13 +164,20 @@ void SpriteAtlas::DrawSprites() {
         names_.emplace_back("white");
         rects_.push_back(r);
     }
-    const Rgba green{0.42f, 0.76f, 0.38f, 1}, darkGreen{0.2f, 0.52f, 0.24f, 1}, paleGreen{0.7f, 0.9f, 0.62f, 1};
+    const Rgba green{0.42f, 0.76f, 0.38f, 1}, darkGreen{0.2f, 0.52f, 0.24f, 1},
+        paleGreen{0.7f, 0.9f, 0.62f, 1};
     const Rgba red{0.94f, 0.3f, 0.36f, 1}, yellow{1.0f, 0.84f, 0.28f, 1}, brown{0.42f, 0.26f, 0.12f, 1};
     const std::pair<const char*, SpriteFn> sprites[] = {
         {"box", [](Painter& s, P p) { s.Fill(kWhite, std::max(std::fabs(p.x), std::fabs(p.y)) - 1.2f); }},
-        {"circle", [](Painter& s, P p) { s.Fill(kWhite, Circle(p, {0, 0}, 0.96f)); }},
+        {"circle",
+         [](Painter& s, P p) {
+             s.Fill(kWhite, Circle(p, {0, 0}, 0.96f));
+         }},
         {"ring", [](Painter& s, P p) { s.Fill(kWhite, std::fabs(Len(p) - 0.8f) - 0.15f); }},
-        {"rounded", [](Painter& s, P p) { s.Fill(kWhite, RoundBox(p, {0, 0}, {0.97f, 0.97f}, 0.4f)); }},
+        {"rounded",
+         [](Painter& s, P p) {
+             s.Fill(kWhite, RoundBox(p, {0, 0}, {0.97f, 0.97f}, 0.4f));
+         }},
         {"blob",
          [](Painter& s, P p) {
              float t = std::clamp(1.0f - Len(p), 0.0f, 1.0f);
@@ -193,7 +208,8 @@ void SpriteAtlas::DrawSprites() {
         {"heart",
          [&](Painter& s, P p) {
              static const P tip[3] = {{-0.8f, 0.18f}, {0.0f, -0.86f}, {0.8f, 0.18f}};
-             float d = std::min({Circle(p, {-0.4f, 0.3f}, 0.45f), Circle(p, {0.4f, 0.3f}, 0.45f), Convex(p, tip, 3)});
+             float d = std::min(
+                 {Circle(p, {-0.4f, 0.3f}, 0.45f), Circle(p, {0.4f, 0.3f}, 0.45f), Convex(p, tip, 3)});
              s.Fill(red, d);
          }},
         {"smile",

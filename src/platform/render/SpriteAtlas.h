@@ -22,7 +22,7 @@ struct AtlasRect {
 
 class SpriteAtlas {
 public:
-    static constexpr int kSize = 1024;    // pixels per side
+    static constexpr int kSize = 1024;  // pixels per side
     static constexpr int kSpriteSize = 128;
 
     SpriteAtlas();
@@ -35,7 +35,9 @@ public:
     // Reserves a w x h pixel area (with a clear border); false when full.
     bool Allocate(int w, int h, int& x, int& y);
     AtlasRect RectOf(int x, int y, int w, int h) const;
-    uint8_t* Pixel(int x, int y) { return &pixels_[(static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4]; }
+    uint8_t* Pixel(int x, int y) {
+        return &pixels_[(static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4];
+    }
     const std::vector<uint8_t>& Pixels() const { return pixels_; }
 
 private:

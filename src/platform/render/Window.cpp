@@ -24,8 +24,8 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, RenderStatus& s
     flags |= config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
 
     std::unique_ptr<Window> w(new Window());
-    SDL_Window* sdlWindow = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                             config.width, config.height, flags);
+    SDL_Window* sdlWindow = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                             SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
     if (!sdlWindow) {
         status = RenderStatus::Fail(std::string("cannot create the window: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -41,8 +41,10 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, RenderStatus& s
     SDL_GL_MakeCurrent(sdlWindow, context);
     // Adaptive vsync first, then plain; a driver that allows neither simply
     // runs unsynchronised.
-    if (config.vsync) w->vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
-    else SDL_GL_SetSwapInterval(0);
+    if (config.vsync)
+        w->vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+    else
+        SDL_GL_SetSwapInterval(0);
     w->RefreshSize();
     status = {};
     return w;
@@ -68,25 +70,35 @@ void Window::RefreshSize() {
 }
 
 Vector2 Window::ToPixels(float windowX, float windowY) const {
-    float sx = windowWidth_ > 0 ? static_cast<float>(drawableWidth_) / static_cast<float>(windowWidth_) : 1.0f;
-    float sy = windowHeight_ > 0 ? static_cast<float>(drawableHeight_) / static_cast<float>(windowHeight_) : 1.0f;
+    float sx =
+        windowWidth_ > 0 ? static_cast<float>(drawableWidth_) / static_cast<float>(windowWidth_) : 1.0f;
+    float sy =
+        windowHeight_ > 0 ? static_cast<float>(drawableHeight_) / static_cast<float>(windowHeight_) : 1.0f;
     // SDL counts from the top; the engine from the bottom.
     return {windowX * sx, static_cast<float>(drawableHeight_) - windowY * sy};
 }
 
-void Window::SwapBuffers() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
+void Window::SwapBuffers() {
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+}
 
 void Window::Poll(InputSnapshot& in) {
     in.BeginPoll();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: in.quit = true; break;
+            case SDL_QUIT:
+                in.quit = true;
+                break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) in.focusLost = true;
-                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) in.focusGained = true;
-                else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) in.resized = true;
-                else if (e.window.event == SDL_WINDOWEVENT_CLOSE) in.quit = true;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                    in.focusLost = true;
+                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                    in.focusGained = true;
+                else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    in.resized = true;
+                else if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                    in.quit = true;
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
@@ -100,7 +112,8 @@ void Window::Poll(InputSnapshot& in) {
             }
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // fingers come as touch events
-                in.mouseDelta += Vector2(static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel));
+                in.mouseDelta +=
+                    Vector2(static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel));
                 in.pointerPosition = ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
                 break;
             case SDL_MOUSEBUTTONDOWN:
@@ -113,7 +126,9 @@ void Window::Poll(InputSnapshot& in) {
                 in.pointerHeld = mouseHeld_ = down;
                 break;
             }
-            case SDL_MOUSEWHEEL: in.wheel += e.wheel.preciseY; break;
+            case SDL_MOUSEWHEEL:
+                in.wheel += e.wheel.preciseY;
+                break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
@@ -142,7 +157,8 @@ void Window::Poll(InputSnapshot& in) {
                 }
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     if (in.resized) RefreshSize();

@@ -12,7 +12,7 @@ namespace engine {
 
 struct WindowConfig {
     std::string title = "Idle Park";
-    int width = 540;   // window points; portrait phone shape
+    int width = 540;  // window points; portrait phone shape
     int height = 960;
     bool resizable = true;
     bool highDpi = true;

@@ -50,14 +50,22 @@ TEST_F(FontAtlasTest, AlignmentPlacesTheTextInsideItsRectangle) {
         Box b = Bounds();
         // Distance-field padding makes quads a little larger than the ink.
         const float pad = FontAtlas::kSdfPadding * 30 / FontAtlas::kBakeSize + 4;
-        if (c.expectLeft >= 0) { EXPECT_NEAR(b.x0, c.expectLeft, pad); }
-        if (c.expectRight >= 0) { EXPECT_NEAR(b.x1, c.expectRight, pad); }
+        if (c.expectLeft >= 0) {
+            EXPECT_NEAR(b.x0, c.expectLeft, pad);
+        }
+        if (c.expectRight >= 0) {
+            EXPECT_NEAR(b.x1, c.expectRight, pad);
+        }
         if (c.anchor == TextAnchor::MiddleCenter) {
             EXPECT_NEAR((b.x0 + b.x1) * 0.5f, 200, 4);
             EXPECT_NEAR((b.y0 + b.y1) * 0.5f, 100, 10);
         }
-        if (c.top) { EXPECT_NEAR(b.y1, 200, pad + 8); }
-        if (c.bottom) { EXPECT_NEAR(b.y0, 0, pad + 10); }
+        if (c.top) {
+            EXPECT_NEAR(b.y1, 200, pad + 8);
+        }
+        if (c.bottom) {
+            EXPECT_NEAR(b.y0, 0, pad + 10);
+        }
     }
 }
 

@@ -93,8 +93,8 @@ TEST_F(FrameRendererTest, LitFacesFollowTheLightAndRepeatedMeshesShareOneDraw) {
     for (int k = 0; k < 50; ++k) {
         DrawItem& it = list.items.emplace_back();
         it.mesh = box;
-        Matrix4::TRS({static_cast<float>(k % 5) - 2.0f, static_cast<float>(k / 5) * 0.01f, 3}, {}, {0.5f, 0.5f, 0.5f},
-                     it.model);
+        Matrix4::TRS({static_cast<float>(k % 5) - 2.0f, static_cast<float>(k / 5) * 0.01f, 3}, {},
+                     {0.5f, 0.5f, 0.5f}, it.model);
         it.color = {0.2f, 0.8f, 0.3f, 1};
     }
     // Behind the camera: culled.
@@ -173,7 +173,9 @@ TEST_F(FrameRendererTest, ScreenshotWritesAPngOfTheFrame) {
     ASSERT_GT(png.size(), 24u);
     const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     EXPECT_TRUE(std::equal(signature, signature + 8, png.begin()));
-    auto be32 = [&](size_t at) { return (png[at] << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3]; };
+    auto be32 = [&](size_t at) {
+        return (png[at] << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
+    };
     EXPECT_EQ(be32(16), kW);
     EXPECT_EQ(be32(20), kH);
     EXPECT_FALSE(renderer->Screenshot((dir / "missing" / "x.png").string()).Ok());

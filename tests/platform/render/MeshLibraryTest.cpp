@@ -35,7 +35,8 @@ TEST(MeshLibrary, EveryShapeHasUnitNormalsOutwardFacesAndItsSize) {
         ASSERT_GT(m.indices.size(), 0u);
         ASSERT_EQ(m.indices.size() % 3, 0u);
         EXPECT_NEAR(m.boundingRadius, c.boundingRadius, 1e-3f);
-        for (size_t i = 0; i < m.VertexCount(); ++i) EXPECT_NEAR(At(m.vertices, i, 3).Magnitude(), 1.0f, 1e-4f);
+        for (size_t i = 0; i < m.VertexCount(); ++i)
+            EXPECT_NEAR(At(m.vertices, i, 3).Magnitude(), 1.0f, 1e-4f);
         int inward = 0;
         for (size_t t = 0; t < m.indices.size(); t += 3) {
             Vector3 a = At(m.vertices, m.indices[t]), b = At(m.vertices, m.indices[t + 1]),
