@@ -5,9 +5,18 @@
 
 #include <cstdlib>
 
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/graphics/Camera.h"
+#include "platform/graphics/Renderer.h"
 #include "platform/render/FrameRenderer.h"
 #include "platform/render/SampleFrame.h"
+#include "platform/render/SceneRenderer.h"
 #include "platform/render/Window.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 namespace {
 
@@ -87,5 +96,76 @@ void BM_Render_StartupToFirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Render_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// A scene of 300 props, 200 visitor figures and a small interface.
+void BuildScene(World& world) {
+    auto& cam = world.CreateGameObject("Main Camera");
+    cam.SetTag("MainCamera");
+    cam.AddComponent<Camera>();
+    cam.GetTransform().SetPosition({0, 16, -17});
+    cam.GetTransform().SetEulerAngles({42, 0, 0});
+    world.CreateGameObject("Sun").AddComponent<Light>();
+    auto box = std::make_shared<Mesh>();
+    auto stone = std::make_shared<Material>();
+    stone->color = {0.8f, 0.75f, 0.7f, 1};
+    for (int k = 0; k < 300; ++k) {
+        auto& go = world.CreateGameObject("Prop");
+        auto& mr = go.AddComponent<MeshRenderer>();
+        mr.mesh = box;
+        mr.sharedMaterial = stone;
+        go.GetTransform().SetPosition(
+            {static_cast<float>(k % 20) * 1.5f - 15, 0.5f, static_cast<float>(k / 20) * 2.0f - 10});
+    }
+    auto shirt = std::make_shared<Material>();
+    shirt->color = {0.3f, 0.55f, 0.93f, 1};
+    for (int k = 0; k < 200; ++k) {
+        auto& go = world.CreateGameObject("Visitor");
+        go.AddComponent<SkinnedMeshRenderer>().sharedMaterial = shirt;
+        go.GetTransform().SetPosition({static_cast<float>(k % 20) - 10, 0, static_cast<float>(k / 20) - 5});
+    }
+    auto& canvasGo = world.CreateGameObject("Canvas");
+    canvasGo.AddComponent<Canvas>();
+    canvasGo.AddComponent<RectTransform>();
+    for (int k = 0; k < 10; ++k) {
+        auto& w = world.CreateGameObject("Widget", &canvasGo.GetTransform());
+        w.AddComponent<RectTransform>().sizeDelta = {300, 80};
+        w.GetTransform().SetLocalPosition({0, static_cast<float>(k) * 90.0f - 450.0f, 0});
+        if (k % 2)
+            w.AddComponent<Image>().sprite = "rounded";
+        else
+            w.AddComponent<Text>().text = "<b>15.0K</b>";
+    }
+}
+
+// Reading the scene into a draw list (the CPU side of a drawn frame).
+void BM_Render_SceneCollect(benchmark::State& state) {
+    Screen screen;
+    if (!screen.Open(540, 960, state)) return;
+    World world;
+    BuildScene(world);
+    auto& scene = world.GetOrAddSystem<SceneRenderer>(*screen.window, *screen.renderer);
+    DrawList list;
+    for (auto _ : state) {
+        scene.Collect(world, list, 540, 960);
+        benchmark::DoNotOptimize(list.items.data());
+    }
+    state.counters["items"] = static_cast<double>(list.items.size());
+}
+BENCHMARK(BM_Render_SceneCollect)->Unit(benchmark::kMicrosecond);
+
+// A whole frame of the loop with the scene drawn and shown.
+void BM_Render_SceneFrame(benchmark::State& state) {
+    Screen screen;
+    if (!screen.Open(540, 960, state)) return;
+    World world;
+    BuildScene(world);
+    world.GetOrAddSystem<SceneRenderer>(*screen.window, *screen.renderer);
+    for (auto _ : state) {
+        world.Step();
+        screen.renderer->Finish();
+    }
+    state.counters["draw_calls"] = screen.renderer->Stats().drawCalls;
+}
+BENCHMARK(BM_Render_SceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

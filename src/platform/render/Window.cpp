@@ -1,11 +1,32 @@
 #include "platform/render/Window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 namespace engine {
+namespace {
+
+// Keeps every shared library loaded so far (the GL driver stack that the
+// context just pulled in) loaded until the process ends. Drivers unloaded
+// at exit would otherwise leave what they allocated unreachable, which the
+// leak checker of the sanitizer build reports as our leak; a driver kept
+// loaded also makes a second window quick to open.
+void PinLoadedLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) -> int {
+            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+}  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowConfig& config, RenderStatus& status) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // The video system, once up, stays up until the process ends: GL drivers
+    // unloaded at its quit would leave their allocations behind unreachable.
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         status = RenderStatus::Fail(std::string("cannot start the video system: ") + SDL_GetError());
         return nullptr;
     }
@@ -28,7 +49,6 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, RenderStatus& s
                                              SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
     if (!sdlWindow) {
         status = RenderStatus::Fail(std::string("cannot create the window: ") + SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     w->window_ = sdlWindow;
@@ -39,6 +59,7 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, RenderStatus& s
     }
     w->context_ = context;
     SDL_GL_MakeCurrent(sdlWindow, context);
+    PinLoadedLibraries();
     // Adaptive vsync first, then plain; a driver that allows neither simply
     // runs unsynchronised.
     if (config.vsync)
@@ -52,10 +73,7 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, RenderStatus& s
 
 Window::~Window() {
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
-    if (window_) {
-        SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
 }
 
 const char* Window::DriverName() const {
