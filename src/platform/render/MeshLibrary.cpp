@@ -186,7 +186,8 @@ MeshData MeshLibrary::Build(const MeshDesc& desc) {
 
 size_t MeshLibrary::DescHash::operator()(const MeshDesc& d) const {
     size_t h = std::hash<int>()(static_cast<int>(d.shape)) * 31u + std::hash<int>()(d.segments);
-    for (float f : {d.size.x, d.size.y, d.size.z}) h = h * 1000003u ^ std::hash<float>()(f);
+    // + 0.0f folds -0 into 0, which compares equal and so must hash equal.
+    for (float f : {d.size.x, d.size.y, d.size.z}) h = h * 1000003u ^ std::hash<float>()(f + 0.0f);
     return h;
 }
 

@@ -83,6 +83,7 @@ SceneRenderer::SceneRenderer(Window& window, FrameRenderer& renderer) : window_(
 }
 
 void SceneRenderer::OnInput(World& world) {
+    if (!pollInput_) return;
     window_.Poll(input_);
     if (input_.resized) Screen::SetSize(window_.DrawableWidth(), window_.DrawableHeight());
     if (input_.quit) world.Quit();

@@ -7,6 +7,15 @@
 //
 // It also polls the window at the input phase (the screen size follows the
 // window; closing the window quits the world) and takes screenshots.
+//
+// Use:
+//   RenderStatus status;
+//   auto window = Window::Open({}, status);             // or report status.error
+//   auto renderer = FrameRenderer::Create({}, status);  // needs the window's context
+//   auto& scene = world.GetOrAddSystem<SceneRenderer>(*window, *renderer);
+//   scene.RequestScreenshot("shot.png", 12.0);          // --screenshot shot.png --at 12
+//   while (!world.QuitRequested()) world.Step(frameSeconds);
+// Destroy the renderer before the window (it frees GL objects).
 #include <string>
 #include <vector>
 
@@ -42,6 +51,8 @@ public:
     int ScreenshotsTaken() const { return screenshotsTaken_; }
 
     const InputSnapshot& Input() const { return input_; }
+    // Off when another system polls the window itself.
+    void SetPollInput(bool poll) { pollInput_ = poll; }
     const DrawList& LastFrame() const { return list_; }
     const FrameStats& Stats() const { return renderer_.Stats(); }
     // Whether the drawn frame is shown on the window (off: draw and capture only).
@@ -63,6 +74,7 @@ private:
     RenderStatus screenshotStatus_;
     int screenshotsTaken_ = 0;
     bool present_ = true;
+    bool pollInput_ = true;
 };
 
 }  // namespace engine
