@@ -113,7 +113,14 @@ void SceneRenderer::OnDraw(World& world) {
 
 void SceneRenderer::Collect(World& world, DrawList& list, int width, int height) {
     list.Clear();
-    Camera* camera = Camera::Main();
+    canvases_.clear();
+    taggedCamera_ = firstCamera_ = nullptr;
+    world.ForEachObject([this, &list](GameObject& go) {
+        if (!go.ActiveInHierarchy() || go.IsDestroyPending()) return;
+        CollectObject(go, list);
+    });
+    // The main camera: the live one tagged "MainCamera", else the first live one.
+    Camera* camera = taggedCamera_ ? taggedCamera_ : firstCamera_;
     Quaternion cameraRotation = Quaternion::Identity();
     if (camera) {
         const Transform& t = camera->GetTransform();
@@ -133,12 +140,6 @@ void SceneRenderer::Collect(World& world, DrawList& list, int width, int height)
         list.light.intensity = light->intensity;
         list.light.ambient = light->ambient;
     }
-
-    canvases_.clear();
-    world.ForEachObject([this, &list](GameObject& go) {
-        if (!go.ActiveInHierarchy() || go.IsDestroyPending()) return;
-        CollectObject(go, list);
-    });
     // Without a camera nothing of the world is seen, only the interface.
     if (!camera) {
         list.items.clear();
@@ -147,12 +148,17 @@ void SceneRenderer::Collect(World& world, DrawList& list, int width, int height)
     }
     // World canvases first (they are part of the world), then screen
     // canvases from the lowest sorting order up.
-    std::stable_sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {
+    // (An insertion sort: stable, and a frame has only a few canvases, so no
+    // scratch buffer is needed.)
+    auto before = [](const Canvas* a, const Canvas* b) {
         bool aScreen = a->renderMode == CanvasRenderMode::ScreenSpace;
         bool bScreen = b->renderMode == CanvasRenderMode::ScreenSpace;
         if (aScreen != bScreen) return !aScreen;
         return aScreen && a->sortingOrder < b->sortingOrder;
-    });
+    };
+    for (size_t i = 1; i < canvases_.size(); ++i)
+        for (size_t j = i; j > 0 && before(canvases_[j], canvases_[j - 1]); --j)
+            std::swap(canvases_[j], canvases_[j - 1]);
     for (Canvas* c : canvases_) {
         if (c->renderMode == CanvasRenderMode::WorldSpace && !camera) continue;
         CollectCanvas(*c, list, cameraRotation);
@@ -223,6 +229,9 @@ void SceneRenderer::CollectObject(GameObject& go, DrawList& list) {
             q.sprite = renderer_.Sprite(sr->sprite);
         } else if (auto* canvas = dynamic_cast<Canvas*>(&c)) {
             if (!HasCanvasAbove(go.GetTransform())) canvases_.push_back(canvas);
+        } else if (auto* cam = dynamic_cast<Camera*>(&c)) {
+            if (!firstCamera_) firstCamera_ = cam;
+            if (!taggedCamera_ && go.CompareTag("MainCamera")) taggedCamera_ = cam;
         }
     }
 }

@@ -27,8 +27,8 @@
 
 namespace engine {
 
+class Camera;
 class Canvas;
-class RectTransform;
 
 class SceneRenderer final : public WorldSystem {
 public:
@@ -69,6 +69,8 @@ private:
     DrawList list_;
     InputSnapshot input_;
     std::vector<Canvas*> canvases_;  // per-frame scratch
+    Camera* taggedCamera_ = nullptr;
+    Camera* firstCamera_ = nullptr;
     std::string screenshotPath_;
     double screenshotAt_ = -1.0;
     RenderStatus screenshotStatus_;
