@@ -319,6 +319,7 @@ void FrameRenderer::Render(const DrawList& list, int width, int height) {
     stats_ = {};
     width_ = width;
     height_ = height;
+    if (width <= 0 || height <= 0) return;  // a minimised window: nothing to draw into
     glViewport(0, 0, width, height);
     const Color& bg = list.camera.background;
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
