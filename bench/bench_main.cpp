@@ -1,2 +1,92 @@
+// Runs the benchmarks and prints one line per figure:
+//   NAME: FIGURE VALUE UNIT (vs BASELINE VALUE UNIT, ratio R)
+// Comparisons between a benchmark and its baseline measured in the same run
+// are declared with BENCH_COMPARE in the benchmark files.
 #include <benchmark/benchmark.h>
-BENCHMARK_MAIN();
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench_figures.h"
+
+namespace {
+struct Result {
+    double nsPerIter = 0;
+    std::map<std::string, double> counters;
+};
+
+class FigureReporter : public benchmark::BenchmarkReporter {
+public:
+    bool ReportContext(const Context&) override { return true; }
+    std::map<std::string, Result> results;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            Result res;
+            res.nsPerIter = r.GetAdjustedRealTime() * UnitScale(r.time_unit);
+            for (const auto& [k, c] : r.counters) res.counters[k] = c.value;
+            results[r.benchmark_name()] = res;
+        }
+    }
+    static double UnitScale(benchmark::TimeUnit u) {
+        switch (u) {
+            case benchmark::kNanosecond: return 1.0;
+            case benchmark::kMicrosecond: return 1e3;
+            case benchmark::kMillisecond: return 1e6;
+            case benchmark::kSecond: return 1e9;
+        }
+        return 1.0;
+    }
+};
+
+void PrintValue(double ns, const char* unit, double& value) {
+    std::string u = unit;
+    if (u == "us") value = ns / 1e3;
+    else if (u == "ms") value = ns / 1e6;
+    else if (u == "s") value = ns / 1e9;
+    else value = ns;
+}
+}  // namespace
+
+namespace bench {
+std::vector<Comparison>& Comparisons() {
+    static std::vector<Comparison> c;
+    return c;
+}
+int Register(const Comparison& c) {
+    Comparisons().push_back(c);
+    return 0;
+}
+}  // namespace bench
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    FigureReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const auto& c : bench::Comparisons()) {
+        auto it = reporter.results.find(c.benchmark);
+        if (it == reporter.results.end()) continue;
+        double value;
+        if (c.counter) {
+            auto ct = it->second.counters.find(c.counter);
+            if (ct == it->second.counters.end()) continue;
+            value = ct->second;
+        } else {
+            PrintValue(it->second.nsPerIter / c.perIteration, c.unit, value);
+        }
+        std::printf("%s: %s %.4g %s", c.name, c.figure, value, c.unit);
+        if (c.baseline) {
+            auto bt = reporter.results.find(c.baseline);
+            if (bt != reporter.results.end()) {
+                double base;
+                PrintValue(bt->second.nsPerIter / c.perIteration, c.unit, base);
+                std::printf(" (vs %s %.4g %s, ratio %.3f)", c.baselineLabel, base, c.unit, base > 0 ? value / base : 0.0);
+            }
+        }
+        std::printf("\n");
+    }
+    benchmark::Shutdown();
+    return 0;
+}

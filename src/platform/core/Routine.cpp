@@ -152,7 +152,7 @@ void RoutineScheduler::ResumeDue() {
                 break;
             case WaitKind::Until: {
                 auto& p = e.handle.promise();
-                isDue = !p.until || p.until();
+                isDue = !p.until.test || p.until.test(p.until.context);
                 key = -1.0;
                 break;
             }

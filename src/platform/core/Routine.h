@@ -30,8 +30,17 @@ struct WaitForSecondsRealtime {
 struct NextFrame {};
 struct EndOfFrame {};
 // Resumes in the first frame (after this one) in which the predicate holds.
+// The predicate must be a named local of the routine (it is referred to, not
+// copied), which keeps the awaited value trivially copyable:
+//   auto done = [&] { return op->IsDone(); };
+//   co_await WaitUntil(done);
 struct WaitUntil {
-    std::function<bool()> predicate;
+    WaitUntil() = default;
+    bool (*test)(const void* context) = nullptr;
+    const void* context = nullptr;
+    template <class F>
+    explicit WaitUntil(const F& predicate)
+        : test([](const void* c) { return static_cast<bool>((*static_cast<const F*>(c))()); }), context(&predicate) {}
 };
 
 enum class WaitKind : uint8_t { None, Seconds, Realtime, Frame, EndOfFrame, Until };
@@ -46,7 +55,7 @@ public:
     struct promise_type {
         WaitKind waitKind = WaitKind::None;
         float waitSeconds = 0.0f;
-        std::function<bool()> until;
+        WaitUntil until;
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -79,7 +88,7 @@ public:
         }
         Awaiter await_transform(WaitUntil w) {
             waitKind = WaitKind::Until;
-            until = std::move(w.predicate);
+            until = w;
             return {};
         }
 

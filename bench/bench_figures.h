@@ -1,0 +1,21 @@
+#pragma once
+// Declares which benchmark results are printed as figures, and against which
+// baseline from the same run.
+namespace bench {
+struct Comparison {
+    const char* name;           // figure group, as bench/run names it ("dispatch")
+    const char* figure;         // what is measured ("update call")
+    const char* benchmark;      // benchmark name as Google Benchmark reports it
+    const char* baseline;       // baseline benchmark name, or nullptr
+    const char* baselineLabel;  // how the baseline is named in the line
+    const char* unit;           // ns, us, ms or s (time per iteration / perIteration), or the counter's unit
+    double perIteration = 1.0;  // divide the time per iteration by this (items per iteration)
+    const char* counter = nullptr;  // print this counter instead of the time
+};
+int Register(const Comparison& c);
+}  // namespace bench
+
+#define BENCH_CAT2(a, b) a##b
+#define BENCH_CAT(a, b) BENCH_CAT2(a, b)
+#define BENCH_FIGURE(...) \
+    [[maybe_unused]] static const int BENCH_CAT(bench_figure_, __LINE__) = ::bench::Register(::bench::Comparison{__VA_ARGS__})

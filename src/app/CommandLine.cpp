@@ -1,0 +1,145 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+bool ParseDouble(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(out);
+}
+template <class T>
+bool ParseInteger(const std::string& s, T& out) {
+    if (s.empty()) return false;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && ptr == s.data() + s.size();
+}
+}  // namespace
+
+std::string UsageText() {
+    return R"(usage: park [options]
+
+Plays Idle Park in a window; with no display, or with --headless, runs the
+game without drawing on simulated time and prints a summary.
+
+options:
+  --help                 show this text and exit
+  --version              print the version and exit
+  --headless             run without a window (simulated 1/60 s frames)
+  --seconds S            stop after S simulated seconds (headless default: 20)
+  --frames N             stop after N frames
+  --seed N               seed the random numbers (a seeded headless run is
+                         reproducible to the bit)
+  --data-dir DIR         keep saved progress and the log in DIR (default:
+                         $XDG_DATA_HOME/idle-park, created if missing)
+  --memory-store         keep saved progress in memory only
+  --review=OUTCOME       outcome of the local store-review flow:
+                         ok, request-error or launch-error (default ok)
+  --scene FILE           play this scene file instead of the park
+  --check-scene FILE     check a scene file, print its problems, exit
+                         (0 when clean, 2 when faulty)
+  --input-script FILE    timed input, one command a line: at T stick X Y,
+                         at T hold, at T release, at T click X Y,
+                         at T key NAME, at T walkto /Path/To/Object
+  --dump-state FILE      at the end of the run, write what a player and a
+                         saved game hold as JSON
+  --timescale X          run the game's clock X times faster (or slower)
+  --quiet                no progress line
+
+exit status: 0 done, 1 a failure while running, 2 bad input (flags, scene)
+)";
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+    ParseResult r;
+    CommandLine& o = r.options;
+    auto fail = [&](const std::string& msg) {
+        r.error = msg;
+        return r;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string a = args[i];
+        std::string inlineValue;
+        bool hasInline = false;
+        if (a.rfind("--", 0) == 0) {
+            size_t eq = a.find('=');
+            if (eq != std::string::npos) {
+                inlineValue = a.substr(eq + 1);
+                a = a.substr(0, eq);
+                hasInline = true;
+            }
+        }
+        auto value = [&](std::string& out) -> bool {
+            if (hasInline) {
+                out = inlineValue;
+                return true;
+            }
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--quiet") {
+            o.quiet = true;
+        } else if (a == "--memory-store") {
+            o.memoryStore = true;
+        } else if (a == "--seconds") {
+            double d;
+            if (!value(v) || !ParseDouble(v, d) || d < 0) return fail("--seconds needs a number of seconds >= 0");
+            o.seconds = d;
+        } else if (a == "--frames") {
+            int64_t n;
+            if (!value(v) || !ParseInteger(v, n) || n < 0) return fail("--frames needs a whole number >= 0");
+            o.frames = n;
+        } else if (a == "--seed") {
+            uint64_t n;
+            if (!value(v) || !ParseInteger(v, n)) return fail("--seed needs a whole number >= 0");
+            o.seed = n;
+        } else if (a == "--data-dir") {
+            if (!value(v) || v.empty()) return fail("--data-dir needs a directory");
+            o.dataDir = v;
+        } else if (a == "--review") {
+            if (!value(v) || (v != "ok" && v != "request-error" && v != "launch-error"))
+                return fail("--review must be ok, request-error or launch-error");
+            o.review = v;
+        } else if (a == "--scene") {
+            if (!value(v) || v.empty()) return fail("--scene needs a file");
+            o.scene = v;
+        } else if (a == "--check-scene") {
+            if (!value(v) || v.empty()) return fail("--check-scene needs a file");
+            o.checkScene = v;
+        } else if (a == "--input-script") {
+            if (!value(v) || v.empty()) return fail("--input-script needs a file");
+            o.inputScript = v;
+        } else if (a == "--dump-state") {
+            if (!value(v) || v.empty()) return fail("--dump-state needs a file");
+            o.dumpState = v;
+        } else if (a == "--timescale") {
+            double d;
+            if (!value(v) || !ParseDouble(v, d) || d <= 0 || d > 1000) return fail("--timescale needs a number in (0, 1000]");
+            o.timeScale = d;
+        } else {
+            return fail("unknown argument '" + args[i] + "' (see --help)");
+        }
+        if (hasInline && (a == "--help" || a == "--version" || a == "--headless" || a == "--quiet" || a == "--memory-store"))
+            return fail(a + " takes no value");
+    }
+    return r;
+}
+
+std::string DefaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg) return std::string(xdg) + "/idle-park";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.local/share/idle-park";
+    return "idle-park-data";
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The park program's command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    std::optional<double> seconds;
+    std::optional<int64_t> frames;
+    std::optional<uint64_t> seed;
+    std::string dataDir;  // empty: the default under $XDG_DATA_HOME
+    bool memoryStore = false;
+    std::string review = "ok";
+    std::string scene;
+    std::string checkScene;
+    std::string dumpState;
+    std::string inputScript;
+    double timeScale = 1.0;
+    bool quiet = false;
+};
+
+struct ParseResult {
+    CommandLine options;
+    std::string error;  // empty when the arguments are good
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+std::string UsageText();
+// The data directory to use: --data-dir, or $XDG_DATA_HOME/idle-park, or
+// ~/.local/share/idle-park.
+std::string DefaultDataDir();

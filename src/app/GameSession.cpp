@@ -1,0 +1,171 @@
+#include "app/GameSession.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "core/GameManager.h"
+#include "core/PoolManager.h"
+#include "platform/services/Services.h"
+#include "ui/ZentGameEvents.h"
+#include "platform/core/JsonWriter.h"
+#include "platform/core/Log.h"
+#include "platform/core/Prefs.h"
+#include "platform/core/Random.h"
+#include "platform/input/InputScript.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/ScriptedInput.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// Game code reads and writes the settings store through Prefs.
+class StorePrefs final : public engine::KeyValueStore {
+public:
+    explicit StorePrefs(engine::SettingsStore& store) : store_(store) {}
+    int GetInt(std::string_view key, int defaultValue) const override { return store_.GetInt(key, defaultValue); }
+    float GetFloat(std::string_view key, float defaultValue) const override {
+        return store_.GetFloat(key, defaultValue);
+    }
+    bool HasKey(std::string_view key) const override { return store_.HasKey(key); }
+    void SetInt(std::string_view key, int value) override { store_.SetInt(key, value); }
+    void SetFloat(std::string_view key, float value) override { store_.SetFloat(key, value); }
+    bool Save() override { return store_.Save(); }
+
+private:
+    engine::SettingsStore& store_;
+};
+}  // namespace
+
+GameSession::GameSession(const CommandLine& options) : options_(options) {}
+
+GameSession::~GameSession() {
+    if (world_) world_->Quit();
+    world_.reset();
+    engine::Services::Install(nullptr);
+    engine::Prefs::Install(nullptr);
+    engine::Log::SetFile("");
+}
+
+bool GameSession::CanOpenWindow() const {
+    // The window comes with the renderer; until then every run is headless.
+    return false;
+}
+
+void GameSession::SetupDataDirectory() {
+    if (options_.memoryStore) return;
+    dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
+    std::error_code ec;
+    fs::create_directories(dataDir_, ec);
+    if (ec || !fs::is_directory(dataDir_)) {
+        engine::Log::Warning("data directory " + dataDir_ + " cannot be used (" +
+                             (ec ? ec.message() : std::string("not a directory")) +
+                             "); playing on with progress kept in memory");
+        dataDir_.clear();
+        return;
+    }
+    engine::Log::SetFile((fs::path(dataDir_) / "park.log").string());
+}
+
+int GameSession::Setup() {
+    engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
+    SetupDataDirectory();
+    store_ = engine::SettingsStore::Open(dataDir_);
+    prefs_ = std::make_unique<StorePrefs>(*store_);
+    engine::Prefs::Install(prefs_.get());
+    engine::ReviewOutcome outcome = engine::ParseReviewOutcome(options_.review).value_or(engine::ReviewOutcome::Ok);
+    services_ = engine::MakeLocalServices(*store_, outcome);
+    engine::Services::Install(&services_);
+    if (options_.seed)
+        engine::Random::Seed(*options_.seed);
+    else
+        engine::Random::Seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    // A bad input script is refused before the run, with its line numbers.
+    engine::InputScriptResult script;
+    if (!options_.inputScript.empty()) {
+        script = engine::LoadInputScript(options_.inputScript);
+        if (!script.Ok()) {
+            for (const std::string& e : script.errors) std::fprintf(stderr, "%s\n", e.c_str());
+            return 2;
+        }
+    }
+    world_ = std::make_unique<engine::World>();
+    world_->GetTime().timeScale = static_cast<float>(options_.timeScale);
+    BuildWorld();
+    if (!options_.inputScript.empty()) {
+        auto& scripted = engine::InputSystem::Of(*world_).UseSource<engine::ScriptedInput>(script.script);
+        std::vector<std::string> problems = scripted.Validate(*world_);
+        if (!problems.empty()) {
+            for (const std::string& e : problems) std::fprintf(stderr, "%s\n", e.c_str());
+            return 2;
+        }
+    }
+    return 0;
+}
+
+void GameSession::BuildWorld() {
+    engine::World& w = *world_;
+    w.BeginConstruction();
+    auto& managers = w.CreateGameObject("Managers");
+    managers.AddComponent<GameManager>();
+    managers.AddComponent<ZentGameEvents>();
+    managers.AddComponent<PoolManager>();
+    w.EndConstruction();
+}
+
+int GameSession::RunHeadless(int64_t frames) {
+    engine::World& w = *world_;
+    const bool showProgress = !options_.quiet && frames >= 60 * 60 * 5;  // runs of five simulated minutes or more
+    const int64_t step = std::max<int64_t>(1, frames / 20);
+    bool tty = isatty(STDERR_FILENO);
+    for (int64_t i = 0; i < frames && !w.QuitRequested(); ++i) {
+        w.Step();
+        ++framesRun_;
+        if (showProgress && (i + 1) % step == 0) {
+            std::fprintf(stderr, "%sprogress: %3d%%  %lld/%lld frames, %.0f s simulated%s",
+                         tty ? "\r" : "", static_cast<int>((i + 1) * 100 / frames), static_cast<long long>(i + 1),
+                         static_cast<long long>(frames), w.GetTime().time, tty ? "" : "\n");
+        }
+    }
+    if (showProgress && tty) std::fputc('\n', stderr);
+    return 0;
+}
+
+void GameSession::PrintSummary(double cpuSeconds) const {
+    const engine::Time& t = world_->GetTime();
+    std::printf("simulated: %.2f s in %lld frames\n", t.time, static_cast<long long>(framesRun_));
+    std::printf("cpu: %.4f ms per frame\n", framesRun_ ? cpuSeconds * 1000.0 / static_cast<double>(framesRun_) : 0.0);
+    std::printf("objects: %zu\n", world_->ObjectCount());
+    GameManager* gm = world_->FindObjectOfType<GameManager>();
+    std::printf("level: %d\n", gm ? gm->CurrentLevel() : 1);
+    std::printf("events sent: %zu\n", store_->Events().size());
+    std::printf("store: %s\n", store_->IsPersistent() ? store_->FilePath().c_str() : "memory only");
+}
+
+std::string GameSession::StateJson() const {
+    engine::JsonWriter j;
+    j.BeginObject();
+    j.Key("simulatedSeconds").Number(world_->GetTime().time);
+    j.Key("frames").Int(framesRun_);
+    j.EndObject();
+    return j.Text() + "\n";
+}
+
+int GameSession::WriteDumpState() const {
+    if (options_.dumpState.empty()) return 0;
+    std::string err = engine::WriteFileAtomically(options_.dumpState, StateJson());
+    if (!err.empty()) {
+        std::fprintf(stderr, "park: %s\n", err.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int CheckSceneCommand(const std::string& file) {
+    std::fprintf(stderr, "park: %s: scene files cannot be checked yet\n", file.c_str());
+    return 2;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// One run of the game: data directory, log, store, services, world.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "platform/core/Prefs.h"
+#include "platform/core/World.h"
+#include "platform/services/DeviceServices.h"
+#include "platform/store/SettingsStore.h"
+
+class GameSession {
+public:
+    explicit GameSession(const CommandLine& options);
+    ~GameSession();
+    // Returns 0, or the exit status to stop with (2: bad scene).
+    int Setup();
+    bool CanOpenWindow() const;
+    // Runs frames headless with a progress line on long runs; 0 or 1.
+    int RunHeadless(int64_t frames);
+    void PrintSummary(double cpuSeconds) const;
+    // Writes --dump-state if asked; 0, or 1 when the file cannot be written.
+    int WriteDumpState() const;
+    engine::World& GetWorld() { return *world_; }
+    // The state dump as JSON text.
+    std::string StateJson() const;
+
+private:
+    void SetupDataDirectory();
+    void BuildWorld();
+    CommandLine options_;
+    std::string dataDir_;
+    std::unique_ptr<engine::SettingsStore> store_;
+    std::unique_ptr<engine::KeyValueStore> prefs_;
+    engine::DeviceServices services_;
+    bool persistent_ = false;
+    std::unique_ptr<engine::World> world_;
+    int64_t framesRun_ = 0;
+};
+
+// --check-scene: prints the problems of a scene file; 0 clean, 2 faulty.
+int CheckSceneCommand(const std::string& file);

@@ -1,0 +1,62 @@
+#include "app/Program.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+#include "app/CommandLine.h"
+#include "app/GameSession.h"
+#include "platform/core/Log.h"
+
+namespace {
+double CpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& args) {
+    ParseResult parsed = ParseCommandLine(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "park: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    const CommandLine& o = parsed.options;
+    if (o.help) {
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::printf("park %s\n", PARK_VERSION);
+        return 0;
+    }
+    if (!o.checkScene.empty()) return CheckSceneCommand(o.checkScene);
+
+    GameSession session(o);
+    int status = session.Setup();
+    if (status != 0) return status;
+
+    bool headless = o.headless || !session.CanOpenWindow();
+    if (!o.headless && headless)
+        std::fprintf(stderr, "park: no display; running a short headless demo (use --headless to say so)\n");
+
+    int64_t frames;
+    if (o.frames) {
+        frames = *o.frames;
+    } else {
+        double seconds = o.seconds.value_or(20.0);
+        frames = static_cast<int64_t>(seconds * 60.0 + 0.5);
+    }
+    double cpuStart = CpuSeconds();
+    status = session.RunHeadless(frames);
+    double cpu = CpuSeconds() - cpuStart;
+    session.PrintSummary(cpu);
+    int dumpStatus = session.WriteDumpState();
+    return status != 0 ? status : dumpStatus;
+}

@@ -1,0 +1,424 @@
+#include "core/MoneyText.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <system_error>
+
+namespace {
+
+// Unsigned integer of fixed width, just big enough to hold any float's exact
+// value scaled to seven integer digits: the largest float is below 2^128 and
+// the smallest subnormal needs 10^52 / 2^149, so 320 bits leave room to spare.
+class BigUint {
+public:
+    explicit BigUint(std::uint64_t value) {
+        limbs[0] = static_cast<std::uint32_t>(value);
+        limbs[1] = static_cast<std::uint32_t>(value >> 32);
+    }
+
+    void MultiplySmall(std::uint32_t factor) {
+        std::uint64_t carry = 0;
+        for (auto& limb : limbs) {
+            const std::uint64_t current = static_cast<std::uint64_t>(limb) * factor + carry;
+            limb = static_cast<std::uint32_t>(current);
+            carry = current >> 32;
+        }
+    }
+
+    void ShiftLeft(int bits) {
+        const int limbShift = bits / 32;
+        const int bitShift = bits % 32;
+        for (int i = kLimbCount - 1; i >= 0; --i) {
+            const int from = i - limbShift;
+            std::uint32_t value = 0;
+            if (from >= 0) {
+                value = limbs[from] << bitShift;
+                if (bitShift != 0 && from > 0) value |= limbs[from - 1] >> (32 - bitShift);
+            }
+            limbs[i] = value;
+        }
+    }
+
+    [[nodiscard]] int Compare(const BigUint& other) const {
+        for (int i = kLimbCount - 1; i >= 0; --i) {
+            if (limbs[i] != other.limbs[i]) return limbs[i] < other.limbs[i] ? -1 : 1;
+        }
+        return 0;
+    }
+
+    // Requires *this >= other.
+    void Subtract(const BigUint& other) {
+        std::int64_t borrow = 0;
+        for (int i = 0; i < kLimbCount; ++i) {
+            std::int64_t diff = static_cast<std::int64_t>(limbs[i]) - other.limbs[i] - borrow;
+            borrow = diff < 0 ? 1 : 0;
+            if (diff < 0) diff += std::int64_t{1} << 32;
+            limbs[i] = static_cast<std::uint32_t>(diff);
+        }
+    }
+
+private:
+    static constexpr int kLimbCount = 10;
+    std::array<std::uint32_t, kLimbCount> limbs{};  // least significant first
+};
+
+constexpr std::uint32_t kSevenDigitsLow = 1'000'000;
+constexpr std::uint32_t kSevenDigitsHigh = 10'000'000;
+
+// A positive finite float rounded to seven significant digits, the seventh
+// rounded half to even on the float's exact binary value:
+// value ≈ digits × 10^exponent with digits in [10^6, 10^7).
+struct SevenDigits {
+    std::uint32_t digits;
+    int exponent;
+};
+
+// mantissa × 2^binaryExponent × 10^scale as a fraction of two 64-bit words,
+// if both fit.
+bool FitsInWord(std::uint64_t mantissa, int binaryExponent, int scale, std::uint64_t& numerator,
+                std::uint64_t& denominator) {
+    constexpr int kMaxPower = 19;  // 10^19 is the largest power of ten in 64 bits
+    if (binaryExponent <= -64 || binaryExponent >= 40 || scale > kMaxPower || scale < -kMaxPower)
+        return false;
+    numerator = binaryExponent >= 0 ? mantissa << binaryExponent : mantissa;  // mantissa < 2^24
+    denominator = binaryExponent < 0 ? std::uint64_t{1} << -binaryExponent : 1;
+    std::uint64_t power = 1;
+    for (int i = 0; i < (scale < 0 ? -scale : scale); ++i) power *= 10;
+    if (scale >= 0) return !__builtin_mul_overflow(numerator, power, &numerator);
+    return !__builtin_mul_overflow(denominator, power, &denominator);
+}
+
+SevenDigits ToSevenDigits(float value) {
+    int binaryExponent = 0;
+    const float fraction = std::frexp(value, &binaryExponent);
+    // value = mantissa × 2^binaryExponent exactly, mantissa below 2^24.
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 24));
+    binaryExponent -= 24;
+
+    // Scale by 10^scale so that the quotient has seven integer digits; the
+    // logarithm only guesses the scale, the loop corrects it by one if needed.
+    int scale = 6 - static_cast<int>(std::floor(std::log10(static_cast<double>(value))));
+    for (;;) {
+        // Amounts of everyday size fit the division in 64 bits.
+        std::uint64_t smallNumerator = 0;
+        std::uint64_t smallDenominator = 0;
+        if (FitsInWord(mantissa, binaryExponent, scale, smallNumerator, smallDenominator)) {
+            auto quotient = static_cast<std::uint32_t>(smallNumerator / smallDenominator);
+            if (quotient >= kSevenDigitsHigh) {
+                --scale;
+                continue;
+            }
+            if (quotient < kSevenDigitsLow) {
+                ++scale;
+                continue;
+            }
+            const std::uint64_t remainder = smallNumerator % smallDenominator;
+            const std::uint64_t rest = smallDenominator - remainder;
+            if (remainder > rest || (remainder == rest && (quotient & 1U) != 0)) ++quotient;
+            if (quotient == kSevenDigitsHigh) {
+                quotient = kSevenDigitsLow;
+                --scale;
+            }
+            return {quotient, -scale};
+        }
+
+        BigUint numerator(mantissa);
+        BigUint denominator(1);
+        if (binaryExponent >= 0)
+            numerator.ShiftLeft(binaryExponent);
+        else
+            denominator.ShiftLeft(-binaryExponent);
+        for (int i = 0; i < scale; ++i) numerator.MultiplySmall(10);
+        for (int i = 0; i < -scale; ++i) denominator.MultiplySmall(10);
+
+        // Binary long division; a scale that is off by one gives a quotient
+        // below 10^8 < 2^27.
+        std::uint32_t quotient = 0;
+        for (int bit = 27; bit >= 0; --bit) {
+            BigUint shifted = denominator;
+            shifted.ShiftLeft(bit);
+            if (numerator.Compare(shifted) >= 0) {
+                numerator.Subtract(shifted);
+                quotient |= std::uint32_t{1} << bit;
+            }
+        }
+        if (quotient >= kSevenDigitsHigh) {
+            --scale;
+            continue;
+        }
+        if (quotient < kSevenDigitsLow) {
+            ++scale;
+            continue;
+        }
+
+        numerator.ShiftLeft(1);  // twice the remainder against the divisor: above, at or below a half
+        const int half = numerator.Compare(denominator);
+        if (half > 0 || (half == 0 && (quotient & 1U) != 0)) ++quotient;
+        if (quotient == kSevenDigitsHigh) {
+            quotient = kSevenDigitsLow;
+            --scale;
+        }
+        return {quotient, -scale};
+    }
+}
+
+constexpr std::uint64_t kPowersOfTen[] = {
+    1ULL,
+    10ULL,
+    100ULL,
+    1000ULL,
+    10000ULL,
+    100000ULL,
+    1000000ULL,
+    10000000ULL,
+    100000000ULL,
+    1000000000ULL,
+    10000000000ULL,
+    100000000000ULL,
+    1000000000000ULL,
+    10000000000000ULL,
+    100000000000000ULL,
+    1000000000000000ULL,
+    10000000000000000ULL,
+    100000000000000000ULL,
+    1000000000000000000ULL,
+    10000000000000000000ULL,
+};
+constexpr int kMaxPowerOfTen = 19;
+
+// Exact decimal number ±mantissa × 10^-scale. Like a money decimal it keeps
+// its scale: 1.50 and 1.5 are the same value but different texts. A negative
+// scale stands for trailing zeros of a whole number too large for seven
+// digits (2^24 is 1677722 × 10^1).
+class ExactDecimal {
+public:
+    // The float's value to seven significant digits with trailing zeros dropped.
+    static ExactDecimal FromFloat(float value) {
+        ExactDecimal result;
+        if (value == 0.0f) return result;
+        result.negative = value < 0.0f;
+        const SevenDigits seven = ToSevenDigits(std::fabs(value));
+        result.mantissa = seven.digits;
+        result.scale = -seven.exponent;
+        while (result.scale > 0 && result.mantissa % 10 == 0) {
+            result.mantissa /= 10;
+            --result.scale;
+        }
+        return result;
+    }
+
+    // Rounded to at most `places` decimals. A number that already has no
+    // more decimals is returned unchanged; a rounded one keeps exactly
+    // `places` decimals, also when it carries (99.999 → 100.00).
+    [[nodiscard]] ExactDecimal Rounded(int places, MidpointRounding midPoint) const {
+        if (scale <= places) return *this;
+        ExactDecimal result;
+        result.negative = negative;
+        result.scale = places;
+        const int dropped = scale - places;
+        if (dropped > kMaxPowerOfTen) return result;  // the mantissa is far below half of the divisor
+        const std::uint64_t divisor = kPowersOfTen[dropped];
+        std::uint64_t quotient = mantissa / divisor;
+        const std::uint64_t remainder = mantissa % divisor;
+        const std::uint64_t rest = divisor - remainder;
+        if (remainder > rest)
+            ++quotient;
+        else if (remainder == rest && (midPoint == MidpointRounding::AwayFromZero || (quotient & 1U) != 0))
+            ++quotient;
+        result.mantissa = quotient;
+        return result;
+    }
+
+    // Writes the number with at least `minDecimals` decimals. Zero prints
+    // without a sign, also when it came from a negative amount.
+    void AppendText(std::string& out, int minDecimals = 0) const {
+        if (negative && mantissa != 0) out += '-';
+        char digits[24];
+        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, mantissa);
+        (void)error;  // a 64-bit integer always fits
+        const int length = static_cast<int>(end - digits);
+        if (scale <= 0) {
+            out.append(digits, end);
+            out.append(static_cast<std::size_t>(-scale), '0');
+            if (minDecimals > 0) {
+                out += '.';
+                out.append(static_cast<std::size_t>(minDecimals), '0');
+            }
+            return;
+        }
+        const int integerDigits = length - scale;
+        if (integerDigits <= 0) {
+            out += "0.";
+            out.append(static_cast<std::size_t>(-integerDigits), '0');
+            out.append(digits, end);
+        } else {
+            out.append(digits, digits + integerDigits);
+            out += '.';
+            out.append(digits + integerDigits, end);
+        }
+        if (minDecimals > scale) out.append(static_cast<std::size_t>(minDecimals - scale), '0');
+    }
+
+    [[nodiscard]] std::string Text(int minDecimals = 0) const {
+        std::string out;
+        AppendText(out, minDecimals);
+        return out;
+    }
+
+private:
+    std::uint64_t mantissa = 0;
+    int scale = 0;
+    bool negative = false;
+};
+
+// Amounts that are not numbers never come from the game's own sums; they get
+// a readable text instead of a decimal that cannot hold them.
+bool NonFiniteText(float num, SmallCurrency& out) {
+    if (std::isnan(num)) {
+        out = {"NaN", ""};
+        return true;
+    }
+    if (std::isinf(num)) {
+        out = {num < 0.0f ? "-Infinity" : "Infinity", ""};
+        return true;
+    }
+    return false;
+}
+
+// The general (shortest round-trip) text of a float: plain digits, or
+// d.dddE+XX once the number has more than nine integer digits.
+std::string GeneralText(float value) {
+    if (value == 0.0f) return "0";
+    char buffer[32];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    (void)error;  // 32 characters always hold a float
+    // buffer holds [-]d[.ddd]e±XX
+    const char* cursor = buffer;
+    std::string out;
+    if (*cursor == '-') {
+        out += '-';
+        ++cursor;
+    }
+    char digits[16];
+    int digitCount = 0;
+    while (*cursor != 'e') {
+        if (*cursor != '.') digits[digitCount++] = *cursor;
+        ++cursor;
+    }
+    ++cursor;  // 'e'
+    int exponent = 0;
+    if (*cursor == '+') ++cursor;
+    std::from_chars(cursor, end, exponent);
+    const int integerDigits = exponent + 1;
+
+    constexpr int kMaxPlainIntegerDigits = 9;
+    if (integerDigits > kMaxPlainIntegerDigits || integerDigits < -3) {
+        out += digits[0];
+        if (digitCount > 1) {
+            out += '.';
+            out.append(digits + 1, digits + digitCount);
+        }
+        out += exponent < 0 ? "E-" : "E+";
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10) out += '0';
+        out += std::to_string(magnitude);
+        return out;
+    }
+    if (integerDigits <= 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-integerDigits), '0');
+        out.append(digits, digits + digitCount);
+    } else if (integerDigits >= digitCount) {
+        out.append(digits, digits + digitCount);
+        out.append(static_cast<std::size_t>(integerDigits - digitCount), '0');
+    } else {
+        out.append(digits, digits + integerDigits);
+        out += '.';
+        out.append(digits + integerDigits, digits + digitCount);
+    }
+    return out;
+}
+
+constexpr int kMaxDecimalPlaces = 28;
+
+}  // namespace
+
+namespace MoneyText {
+
+SmallCurrency GetSmallCurrency(float num, MidpointRounding midPoint, bool noAfterZero, int roundPlace) {
+    SmallCurrency result;
+    if (NonFiniteText(num, result)) return result;
+    // The thresholds and quotients are single precision on purpose: the
+    // labels must switch units exactly where a float amount crosses them.
+    if (num < 1000.0f) {
+        result.number = ExactDecimal::FromFloat(num).Rounded(0, MidpointRounding::AwayFromZero).Text();
+        return result;
+    }
+    if (num < 100000.0f) {
+        const float thousands = num / 1000.0f;
+        result.number = ExactDecimal::FromFloat(thousands).Rounded(noAfterZero ? 0 : 2, midPoint).Text();
+        result.unit = "K";
+        return result;
+    }
+    if (roundPlace < 0 || roundPlace > kMaxDecimalPlaces) {
+        throw std::out_of_range("GetSmallCurrency: roundPlace must be 0..28");
+    }
+    const float millions = num / 1000000.0f;
+    result.number = ExactDecimal::FromFloat(millions).Rounded(roundPlace, midPoint).Text();
+    result.unit = "M";
+    return result;
+}
+
+SmallCurrency GetSmallCurrency(int n) {
+    // The amount goes through its text and back into a float: the nearest
+    // float, so amounts beyond 2^24 lose their last digits here.
+    char text[16];
+    const auto written = std::to_chars(text, text + sizeof text, n);
+    float value = 0.0f;
+    std::from_chars(text, written.ptr, value);
+
+    SmallCurrency result;
+    if (value < 1000.0f) {
+        result.number = GeneralText(value);
+        return result;
+    }
+    result.number =
+        ExactDecimal::FromFloat(value / 1000.0f).Rounded(1, MidpointRounding::AwayFromZero).Text(1);
+    result.unit = "K";
+    return result;
+}
+
+std::string ToCurrencyText(int n) {
+    const SmallCurrency small = GetSmallCurrency(n);
+    std::string text = small.number;
+    text += "<size=250> ";
+    text += small.unit;
+    text += "</size>";
+    return text;
+}
+
+std::string ToCurrencyText(float n) {
+    int whole = 0;
+    if (std::isnan(n)) {
+        whole = 0;
+    } else if (n >= 2147483648.0f) {
+        whole = std::numeric_limits<int>::max();
+    } else if (n < -2147483648.0f) {
+        whole = std::numeric_limits<int>::min();
+    } else {
+        whole = static_cast<int>(std::round(n));  // halves away from zero
+    }
+    return ToCurrencyText(whole);
+}
+
+float Round(float value, int digits) {
+    const auto scale = static_cast<float>(std::pow(10.0, digits));
+    return std::nearbyint(value * scale) / scale;  // the default rounding mode sends halves to even
+}
+
+}  // namespace MoneyText

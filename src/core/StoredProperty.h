@@ -1,0 +1,75 @@
+#pragma once
+// Stored properties: every read goes to the settings store, every write
+// stores the value and saves the store at once. Owners compose their key
+// once (prefix + object name) and keep it.
+#include <string>
+#include <string_view>
+
+#include "platform/core/Prefs.h"
+
+// How a stored integer reads as a flag. The game only ever writes 0 or 1;
+// the two rules differ only on foreign values such as 2.
+enum class FlagRule { NonZeroIsTrue, OneIsTrue };
+
+struct StoredInt {
+    std::string key;
+    int defaultValue = 0;
+    int Get() const { return engine::Prefs::GetInt(key, defaultValue); }
+    void Set(int value) const {
+        engine::Prefs::SetInt(key, value);
+        engine::Prefs::Save();
+    }
+};
+
+struct StoredFloat {
+    std::string key;
+    float defaultValue = 0.0f;
+    float Get() const { return engine::Prefs::GetFloat(key, defaultValue); }
+    void Set(float value) const {
+        engine::Prefs::SetFloat(key, value);
+        engine::Prefs::Save();
+    }
+};
+
+struct StoredFlag {
+    std::string key;
+    FlagRule rule = FlagRule::NonZeroIsTrue;
+    int defaultValue = 0;
+    bool Get() const {
+        int v = engine::Prefs::GetInt(key, defaultValue);
+        return rule == FlagRule::NonZeroIsTrue ? v != 0 : v == 1;
+    }
+    void Set(bool value) const {
+        engine::Prefs::SetInt(key, value ? 1 : 0);
+        engine::Prefs::Save();
+    }
+};
+
+// The fixed keys of the saved progress and settings.
+namespace StoreKeys {
+inline constexpr std::string_view kCurrentLevel = "CurrentLevel";
+inline constexpr std::string_view kCurrentMoney = "CurrentMoney";
+inline constexpr std::string_view kCurrentManagerIndex = "CurrentManagerIndex";
+inline constexpr std::string_view kIsSound = "IsSound";
+inline constexpr std::string_view kIsHaptic = "IsHaptic";
+inline constexpr std::string_view kIsTutorial1 = "IsTutorial_1";
+inline constexpr std::string_view kIsPointsIdle2 = "IsPointsIdle_2";
+// Prefixes joined directly to a scene object's name.
+inline constexpr std::string_view kBuiltPrefix = "Built";
+inline constexpr std::string_view kHasManagerPrefix = "hasManager";
+inline constexpr std::string_view kCurrentSeatsPrefix = "CurrentSeats";
+inline constexpr std::string_view kBuiltPart2Prefix = "BuiltPart2";
+inline std::string Compose(std::string_view prefix, std::string_view objectName) {
+    std::string k;
+    k.reserve(prefix.size() + objectName.size());
+    k.append(prefix);
+    k.append(objectName);
+    return k;
+}
+}  // namespace StoreKeys
+
+// The two player settings, read the same way by every owner that needs them.
+namespace PlayerSettings {
+// Vibration: on only when stored as 1.
+inline StoredFlag IsHaptic() { return StoredFlag{std::string(StoreKeys::kIsHaptic), FlagRule::OneIsTrue, 1}; }
+}  // namespace PlayerSettings

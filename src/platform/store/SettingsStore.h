@@ -1,0 +1,157 @@
+#pragma once
+// The key-value settings store: the player's progress and settings as a flat
+// map from text keys to 32-bit integers or floats, plus an append-only table
+// of service events (analytics, haptics, review) kept beside them.
+//
+// Storage is one SQLite file, "<directory>/settings.db", in WAL mode with full
+// fsync on commit. Reads come from an in-memory mirror loaded at open, so a
+// read costs one hash lookup and never allocates. Writes change the mirror and
+// are written to disk by Save(), one transaction for everything changed since
+// the previous save.
+//
+// The store never stops the game: a file that cannot be opened, is locked, is
+// damaged or sits on a full disk is reported once and the store carries on
+// from memory. A damaged file is renamed aside (never deleted) and a fresh one
+// is made in its place.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// Values as stored in the "type" column of the settings table.
+enum class StoreValueType : int { Int = 1, Float = 2 };
+
+// One stored setting, for state dumps. Only the field of `type` is meaningful.
+struct StoreEntry {
+    std::string key;
+    StoreValueType type = StoreValueType::Int;
+    int intValue = 0;
+    float floatValue = 0.0f;
+};
+
+// One row of the event table. Ids grow by one per appended event, across
+// sessions of the same file.
+struct StoredEvent {
+    int64_t id = 0;
+    std::string kind;
+    std::string name;
+    std::string payload;  // JSON text as given by the caller
+};
+
+class SettingsStore {
+public:
+    // File name inside the store's directory.
+    static constexpr std::string_view kFileName = "settings.db";
+    // Row of the `meta` table holding the number of durable saves, written in
+    // the same transaction as the values it counts.
+    static constexpr std::string_view kSaveCountKey = "save_count";
+    // Events waiting for a save beyond this many are dropped (and reported
+    // once), so a store that can no longer write cannot grow without bound.
+    static constexpr size_t kMaxPendingEvents = 10000;
+
+    // Opens or creates "<directory>/settings.db", creating the directory if
+    // needed. An empty directory means a memory-only store. Never fails: on
+    // any problem one warning names the file and the cause and the returned
+    // store works from memory (IsPersistent() is false).
+    static std::unique_ptr<SettingsStore> Open(const std::string& directory);
+
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    // True when saves reach a file on disk.
+    bool IsPersistent() const { return persistent_; }
+    // Full path of the database file; empty for a memory-only store.
+    const std::string& FilePath() const { return filePath_; }
+
+    // A key that is absent, or stored with the other type, reads as the default.
+    int GetInt(std::string_view key, int defaultValue) const;
+    float GetFloat(std::string_view key, float defaultValue) const;
+    bool HasKey(std::string_view key) const;
+    // A write replaces the key's value and type; it reaches disk with Save().
+    void SetInt(std::string_view key, int value);
+    void SetFloat(std::string_view key, float value);
+
+    // Writes every change since the last successful save, and the pending
+    // events, in one transaction. Returns true only when all of it is durably
+    // on disk; a memory-only store returns false. With nothing to write it
+    // returns true at once (everything is already on disk). On failure the
+    // values stay in memory and the next Save() tries again; each distinct
+    // cause is warned about once.
+    bool Save();
+    // Number of durable saves made to this file, over all sessions (it is
+    // stored in the file by each save).
+    uint64_t SaveCount() const { return saveCount_; }
+
+    // Every setting, sorted by key.
+    std::vector<StoreEntry> Entries() const;
+
+    // Appends an event. It is written with the next Save() (or when the store
+    // closes), not in a transaction of its own: events are frequent, and one
+    // fsync per event would cost more than the event is worth.
+    void AppendEvent(std::string_view kind, std::string_view name, std::string_view payloadJson);
+    // Every event, stored and pending, in the order appended.
+    std::vector<StoredEvent> Events() const;
+
+private:
+    struct StringHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    struct Slot {
+        StoreValueType type = StoreValueType::Int;
+        bool dirty = false;
+        int intValue = 0;
+        float floatValue = 0.0f;
+    };
+    using ValueMap = std::unordered_map<std::string, Slot, StringHash, std::equal_to<>>;
+
+    SettingsStore() = default;
+    // Opens the file at filePath_; on failure returns the reason and leaves
+    // no connection open. `damaged` tells whether the file itself is bad.
+    std::string OpenFile(bool& damaged);
+    // Reads values, save count and last event id; on failure returns the
+    // reason and sets `code` to the SQLite result code.
+    std::string LoadFromDatabase(int& code);
+    std::string LayoutError(int& code);
+    bool PrepareStatements(bool countSaves);
+    void FinalizeStatements();
+    void CloseDatabase();
+    bool OpenMemoryDatabase();
+    Slot& SlotFor(std::string_view key);
+    // Runs the save transaction; returns the reason on failure, empty on success.
+    std::string WriteTransaction();
+    void ReportSaveFailure(const std::string& cause);
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsertValue_ = nullptr;
+    sqlite3_stmt* insertEvent_ = nullptr;
+    sqlite3_stmt* writeSaveCount_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
+
+    std::string filePath_;
+    bool persistent_ = false;
+    uint64_t saveCount_ = 0;
+
+    ValueMap values_;
+    // Entries changed since the last save; node pointers of an unordered_map
+    // stay valid while the map grows.
+    std::vector<ValueMap::value_type*> dirty_;
+    std::vector<StoredEvent> pendingEvents_;
+    int64_t nextEventId_ = 1;
+    size_t droppedEvents_ = 0;
+    std::set<std::string> reportedSaveFailures_;
+};
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+#include "app/Program.h"
+
+#include <cstdio>
+
+TEST(CommandLine, BadArgumentsNameTheArgument) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"--bogus"}, "unknown argument '--bogus' (see --help)"},
+        {{"--seconds"}, "--seconds needs a number of seconds >= 0"},
+        {{"--seconds", "-1"}, "--seconds needs a number of seconds >= 0"},
+        {{"--frames", "1.5"}, "--frames needs a whole number >= 0"},
+        {{"--seed", "x"}, "--seed needs a whole number >= 0"},
+        {{"--review=maybe"}, "--review must be ok, request-error or launch-error"},
+        {{"--headless=yes"}, "--headless takes no value"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseCommandLine(c.args).error, c.error);
+    for (const Case& c : cases) EXPECT_EQ(RunProgram(c.args), 2);
+}
+
+TEST(CommandLine, GoodArguments) {
+    ParseResult r = ParseCommandLine({"--headless", "--seconds", "2.5", "--seed=7", "--review", "launch-error"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.headless);
+    EXPECT_EQ(*r.options.seconds, 2.5);
+    EXPECT_EQ(*r.options.seed, 7u);
+    EXPECT_EQ(r.options.review, "launch-error");
+}
+
+TEST(CommandLine, HelpListsEveryFlagTheParserTakes) {
+    std::string help = UsageText();
+    for (const char* flag : {"--help", "--version", "--headless", "--seconds", "--frames", "--seed", "--data-dir",
+                             "--memory-store", "--review", "--scene", "--check-scene", "--dump-state", "--timescale", "--input-script",
+                             "--quiet"}) {
+        EXPECT_NE(help.find(flag), std::string::npos) << flag;
+        // and the parser knows it
+        EXPECT_EQ(ParseCommandLine({flag}).error.find("unknown argument"), std::string::npos) << flag;
+    }
+}
+
+TEST(Program, HeadlessRunWithUnusableDataDirectoryPlaysOnInMemory) {
+    EXPECT_EQ(RunProgram({"--headless", "--frames", "5", "--data-dir", "/proc/no/such/dir", "--quiet"}), 0);
+}
+
+TEST(Program, BadInputScriptIsRefusedBeforeTheRun) {
+    std::string path = ::testing::TempDir() + "bad_script.txt";
+    FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs("at 1 stick 0 1\nat 2 jump\n", f);
+    std::fclose(f);
+    EXPECT_EQ(RunProgram({"--headless", "--frames", "5", "--memory-store", "--input-script", path}), 2);
+}
