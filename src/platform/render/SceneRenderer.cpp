@@ -82,13 +82,6 @@ SceneRenderer::SceneRenderer(Window& window, FrameRenderer& renderer) : window_(
     Screen::SetSize(window_.DrawableWidth(), window_.DrawableHeight());
 }
 
-void SceneRenderer::OnInput(World& world) {
-    if (!pollInput_) return;
-    window_.Poll(input_);
-    if (input_.resized) Screen::SetSize(window_.DrawableWidth(), window_.DrawableHeight());
-    if (input_.quit) world.Quit();
-}
-
 void SceneRenderer::RequestScreenshot(std::string path, double atSeconds) {
     screenshotPath_ = std::move(path);
     screenshotAt_ = atSeconds;

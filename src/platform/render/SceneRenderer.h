@@ -2,16 +2,16 @@
 // Draws the scene: each frame, at the draw phase of the loop, it reads the
 // main camera, the light, every live mesh, character and sprite renderer and
 // every live canvas with its images and texts (plus the immediate-mode
-// overlay), fills a DrawList and hands it to the FrameRenderer. It only
-// reads the scene; it owns no game state.
-//
-// It also polls the window at the input phase (the screen size follows the
-// window; closing the window quits the world) and takes screenshots.
+// overlay), fills a DrawList and hands it to the FrameRenderer, then shows
+// the frame and takes screenshots when asked. It only reads the scene; it
+// owns no game state. The window's events reach the game through a
+// WindowInputSource.
 //
 // Use:
 //   RenderStatus status;
 //   auto window = Window::Open({}, status);             // or report status.error
 //   auto renderer = FrameRenderer::Create({}, status);  // needs the window's context
+//   InputSystem::Of(world).UseSource<WindowInputSource>(*window);
 //   auto& scene = world.GetOrAddSystem<SceneRenderer>(*window, *renderer);
 //   scene.RequestScreenshot("shot.png", 12.0);          // --screenshot shot.png --at 12
 //   while (!world.QuitRequested()) world.Step(frameSeconds);
@@ -22,7 +22,6 @@
 #include "platform/core/World.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/FrameRenderer.h"
-#include "platform/render/InputSnapshot.h"
 #include "platform/render/Window.h"
 
 namespace engine {
@@ -35,7 +34,6 @@ public:
     // Both must outlive the system (the program's window and renderer).
     SceneRenderer(Window& window, FrameRenderer& renderer);
 
-    void OnInput(World& world) override;
     void OnDraw(World& world) override;
     int Order() const override { return 1000; }  // draws after every other system's draw step
 
@@ -50,9 +48,6 @@ public:
     const RenderStatus& LastScreenshot() const { return screenshotStatus_; }
     int ScreenshotsTaken() const { return screenshotsTaken_; }
 
-    const InputSnapshot& Input() const { return input_; }
-    // Off when another system polls the window itself.
-    void SetPollInput(bool poll) { pollInput_ = poll; }
     const DrawList& LastFrame() const { return list_; }
     const FrameStats& Stats() const { return renderer_.Stats(); }
     // Whether the drawn frame is shown on the window (off: draw and capture only).
@@ -67,7 +62,6 @@ private:
     Window& window_;
     FrameRenderer& renderer_;
     DrawList list_;
-    InputSnapshot input_;
     std::vector<Canvas*> canvases_;  // per-frame scratch
     Camera* taggedCamera_ = nullptr;
     Camera* firstCamera_ = nullptr;
@@ -76,7 +70,6 @@ private:
     RenderStatus screenshotStatus_;
     int screenshotsTaken_ = 0;
     bool present_ = true;
-    bool pollInput_ = true;
 };
 
 }  // namespace engine

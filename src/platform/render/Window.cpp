@@ -97,11 +97,19 @@ Vector2 Window::ToPixels(float windowX, float windowY) const {
     return {windowX * sx, static_cast<float>(drawableHeight_) - windowY * sy};
 }
 
+void Window::RequestClose() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}
+
 void Window::SwapBuffers() {
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
 }
 
-void Window::Poll(InputSnapshot& in) {
+void Window::Poll(InputSnapshot& in, WindowEventListener* listener) {
+    WindowEventListener none;
+    WindowEventListener& out = listener ? *listener : none;
     in.BeginPoll();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -124,6 +132,7 @@ void Window::Poll(InputSnapshot& in) {
                 auto code = static_cast<size_t>(e.key.keysym.scancode);
                 if (code >= InputSnapshot::kKeyCount) break;
                 bool down = e.type == SDL_KEYDOWN;
+                if (!e.key.repeat) out.OnKey(SDL_GetScancodeName(e.key.keysym.scancode), down);
                 if (down && !e.key.repeat && !in.keysDown.test(code)) in.keysPressed.set(code);
                 if (!down && in.keysDown.test(code)) in.keysReleased.set(code);
                 in.keysDown.set(code, down);
@@ -137,9 +146,16 @@ void Window::Poll(InputSnapshot& in) {
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;
                 bool down = e.type == SDL_MOUSEBUTTONDOWN;
-                in.pointerPosition = ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                Vector2 at = ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                int button = e.button.button == SDL_BUTTON_LEFT     ? 0
+                             : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                             : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                    : -1;
+                if (button >= 0) out.OnMouseButton(button, down, at);
+                if (button != 0) break;
+                in.pointerPosition = at;
                 if (down && !in.pointerHeld) in.pointerPressed = true;
                 if (!down && in.pointerHeld) in.pointerReleased = true;
                 in.pointerHeld = mouseHeld_ = down;
@@ -153,6 +169,11 @@ void Window::Poll(InputSnapshot& in) {
             case SDL_FINGERUP: {
                 Vector2 p = ToPixels(e.tfinger.x * static_cast<float>(windowWidth_),
                                      e.tfinger.y * static_cast<float>(windowHeight_));
+                out.OnTouch(static_cast<long long>(e.tfinger.fingerId),
+                            e.type == SDL_FINGERDOWN ? WindowEventListener::TouchEvent::Down
+                            : e.type == SDL_FINGERUP ? WindowEventListener::TouchEvent::Up
+                                                     : WindowEventListener::TouchEvent::Move,
+                            p);
                 if (e.type == SDL_FINGERDOWN) {
                     ++in.touchCount;
                     if (firstFinger_ < 0) {
@@ -182,6 +203,7 @@ void Window::Poll(InputSnapshot& in) {
     }
     if (in.resized) RefreshSize();
     if (in.focusLost) {
+        out.OnFocusLost();
         // Keys let go while another window has focus would stay down forever.
         in.keysReleased |= in.keysDown;
         in.keysDown.reset();

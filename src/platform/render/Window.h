@@ -4,6 +4,7 @@
 // at all), which is how tests and CI draw and take screenshots.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/render/InputSnapshot.h"
 #include "platform/render/RenderStatus.h"
@@ -20,6 +21,21 @@ struct WindowConfig {
     bool hidden = false;
 };
 
+// Receives the window's raw events as Poll reads them (the engine's input
+// source listens here). Positions are drawable pixels, bottom-left origin.
+class WindowEventListener {
+public:
+    virtual ~WindowEventListener() = default;
+    // button: 0 left, 1 right, 2 middle.
+    virtual void OnMouseButton(int /*button*/, bool /*down*/, Vector2 /*position*/) {}
+    virtual void OnMouseMove(Vector2 /*position*/, Vector2 /*delta*/) {}
+    enum class TouchEvent { Down, Move, Up };
+    virtual void OnTouch(long long /*fingerId*/, TouchEvent, Vector2 /*position*/) {}
+    // The key's name as the keyboard layer gives it ("W", "Left Alt", "Escape").
+    virtual void OnKey(std::string_view /*name*/, bool /*down*/) {}
+    virtual void OnFocusLost() {}
+};
+
 class Window {
 public:
     ~Window();
@@ -29,9 +45,13 @@ public:
     // A window with a current GL context, or the reason there is none.
     static std::unique_ptr<Window> Open(const WindowConfig& config, RenderStatus& status);
 
-    // Reads every pending event into the snapshot (one-poll flags are reset first).
-    void Poll(InputSnapshot& input);
+    // Reads every pending event into the snapshot (one-poll flags are reset
+    // first), telling the listener about each as well.
+    void Poll(InputSnapshot& input, WindowEventListener* listener = nullptr);
     void SwapBuffers();
+    // Closes the window through the same path as its close button: the next
+    // poll reports quit.
+    void RequestClose();
     // The size GL draws at, pixels (larger than the window on high-DPI screens).
     int DrawableWidth() const { return drawableWidth_; }
     int DrawableHeight() const { return drawableHeight_; }

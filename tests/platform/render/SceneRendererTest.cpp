@@ -8,7 +8,10 @@
 #include "platform/core/Screen.h"
 #include "platform/graphics/Camera.h"
 #include "platform/graphics/Renderer.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
 #include "platform/render/Gui.h"
+#include "platform/render/WindowInputSource.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -182,6 +185,17 @@ TEST_F(SceneRendererTest, WorldCanvasIsAPanelAtItsObject) {
     EXPECT_NEAR(m[14], 2, 1e-5f);
     // Panel y runs along world z once the canvas lies flat, at 0.01 world units per unit.
     EXPECT_NEAR(m[6], 0.01f, 1e-6f);
+}
+
+TEST_F(SceneRendererTest, ClosingTheWindowQuitsTheWorld) {
+    auto& source = InputSystem::Of(world).UseSource<WindowInputSource>(*window);
+    world.Step();
+    EXPECT_FALSE(world.QuitRequested());
+    EXPECT_FALSE(Input::GetPointer());
+    window->RequestClose();
+    world.Step();
+    EXPECT_TRUE(source.Snapshot().quit);
+    EXPECT_TRUE(world.QuitRequested());
 }
 
 }  // namespace
