@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "bench_figures.h"
+
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/graphics/Camera.h"
@@ -169,3 +171,15 @@ void BM_Render_SceneFrame(benchmark::State& state) {
 BENCHMARK(BM_Render_SceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+BENCH_FIGURE("render", "frame at 540x960 (600 items, 200 figures, interface)",
+             "BM_Render_Park_540x960/real_time", nullptr, nullptr, "ms");
+BENCH_FIGURE("render", "frame at 1080x1920", "BM_Render_Park_1080x1920/real_time", nullptr, nullptr, "ms");
+BENCH_FIGURE("render", "draw calls per frame", "BM_Render_Park_540x960/real_time", nullptr, nullptr, "calls",
+             1.0, "draw_calls");
+BENCH_FIGURE("render", "start-up to first frame (window, shaders, atlases)",
+             "BM_Render_StartupToFirstFrame/iterations:5/real_time", nullptr, nullptr, "ms");
+BENCH_FIGURE("render", "scene read into a draw list (1500 items)", "BM_Render_SceneCollect", nullptr, nullptr,
+             "us");
+BENCH_FIGURE("render", "loop frame with the scene drawn", "BM_Render_SceneFrame/real_time", nullptr, nullptr,
+             "ms");
