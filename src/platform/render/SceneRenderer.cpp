@@ -1,7 +1,9 @@
 #include "platform/render/SceneRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/animation/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
@@ -179,38 +181,7 @@ void SceneRenderer::CollectObject(GameObject& go, DrawList& list) {
             ApplyMaterial(item, MaterialAt(*mr, 0), Color::White());
             item.castShadow = mr->castShadow;
         } else if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(&c)) {
-            // A low-poly figure standing on the object's origin: legs, body,
-            // arms and head, sized by its height (world units).
-            const float hgt = sk->height;
-            float base[16];
-            ObjectMatrix(go.GetTransform(), base);
-            const MeshHandle limb = renderer_.Mesh({MeshShape::Capsule, {1, 1, 1}, 8});
-            const MeshHandle body = renderer_.Mesh({MeshShape::Capsule, {1, 1.4f, 1}, 10});
-            const MeshHandle head = renderer_.Mesh({MeshShape::Sphere, {1, 1, 1}, 10});
-            struct Part {
-                MeshHandle mesh;
-                Vector3 position, scale;
-                size_t material;
-                Color fallback;
-                bool shadow;
-            };
-            const Part parts[] = {
-                {limb, {-0.07f, 0.2f, 0}, {0.12f, 0.4f, 0.12f}, 2, kTrousers, false},
-                {limb, {0.07f, 0.2f, 0}, {0.12f, 0.4f, 0.12f}, 2, kTrousers, false},
-                {body, {0, 0.56f, 0}, {0.3f, 0.3f, 0.24f}, 0, Color::White(), true},
-                {limb, {-0.19f, 0.57f, 0}, {0.08f, 0.32f, 0.08f}, 0, Color::White(), false},
-                {limb, {0.19f, 0.57f, 0}, {0.08f, 0.32f, 0.08f}, 0, Color::White(), false},
-                {head, {0, 0.88f, 0}, {0.22f, 0.22f, 0.22f}, 1, kSkin, false},
-            };
-            for (const Part& p : parts) {
-                DrawItem& item = list.items.emplace_back();
-                item.mesh = p.mesh;
-                float local[16];
-                Matrix4::TRS(p.position * hgt, Quaternion::Identity(), p.scale * hgt, local);
-                Matrix4::Multiply(base, local, item.model);
-                ApplyMaterial(item, MaterialAt(*sk, p.material), p.fallback);
-                item.castShadow = p.shadow && sk->castShadow;
-            }
+            CollectFigure(*sk, list);
         } else if (auto* sr = dynamic_cast<SpriteRenderer*>(&c)) {
             WorldPanel& panel = list.panels.emplace_back();
             ObjectMatrix(go.GetTransform(), panel.matrix);
@@ -226,6 +197,64 @@ void SceneRenderer::CollectObject(GameObject& go, DrawList& list) {
             if (!firstCamera_) firstCamera_ = cam;
             if (!taggedCamera_ && go.CompareTag("MainCamera")) taggedCamera_ = cam;
         }
+    }
+}
+
+// A low-poly figure standing on the object's origin: legs, body, arms and
+// head, sized by its height (world units). While its animator says it walks
+// ("IsRun" for the keeper, "IsStart" for visitors) the legs and arms swing,
+// faster with "RunSpeed" / "Speed"; the phase comes from the world clock and
+// the object, so the renderer keeps no state of its own.
+void SceneRenderer::CollectFigure(const SkinnedMeshRenderer& sk, DrawList& list) {
+    GameObject& go = sk.GetGameObject();
+    const float hgt = sk.height;
+    float swing = 0.0f;
+    if (const Animator* anim = go.GetComponentInParent<Animator>(); anim && anim->IsLive()) {
+        bool walking = (anim->HasParameter("IsRun") && anim->GetBool("IsRun")) ||
+                       (anim->HasParameter("IsStart") && anim->GetBool("IsStart"));
+        if (walking) {
+            float pace = anim->HasParameter("RunSpeed") ? anim->GetFloat("RunSpeed")
+                         : anim->HasParameter("Speed")  ? anim->GetFloat("Speed")
+                                                        : 1.0f;
+            float cadence =
+                9.0f * anim->Speed() * Mathf::Clamp(0.6f + 0.4f * pace, 0.3f, 2.5f);  // radians per second
+            float phase = static_cast<float>(go.GetWorld().GetTime().time) * cadence +
+                          static_cast<float>(go.SlotIndex() % 17) * 0.37f;
+            swing = std::sin(phase) * 32.0f;  // degrees
+        }
+    }
+    float base[16];
+    ObjectMatrix(go.GetTransform(), base);
+    const MeshHandle limb = renderer_.Mesh({MeshShape::Capsule, {1, 1, 1}, 8});
+    const MeshHandle body = renderer_.Mesh({MeshShape::Capsule, {1, 1.4f, 1}, 10});
+    const MeshHandle head = renderer_.Mesh({MeshShape::Sphere, {1, 1, 1}, 10});
+    struct Part {
+        MeshHandle mesh;
+        Vector3 position, scale;
+        float pivotY, swing;  // limbs turn about a pivot at this height (fractions of the height)
+        size_t material;
+        Color fallback;
+        bool shadow;
+    };
+    const Part parts[] = {
+        {limb, {-0.07f, 0.2f, 0}, {0.12f, 0.4f, 0.12f}, 0.4f, swing, 2, kTrousers, false},
+        {limb, {0.07f, 0.2f, 0}, {0.12f, 0.4f, 0.12f}, 0.4f, -swing, 2, kTrousers, false},
+        {body, {0, 0.56f, 0}, {0.3f, 0.3f, 0.24f}, 0, 0, 0, Color::White(), true},
+        {limb, {-0.19f, 0.57f, 0}, {0.08f, 0.32f, 0.08f}, 0.72f, -swing * 0.8f, 0, Color::White(), false},
+        {limb, {0.19f, 0.57f, 0}, {0.08f, 0.32f, 0.08f}, 0.72f, swing * 0.8f, 0, Color::White(), false},
+        {head, {0, 0.88f, 0}, {0.22f, 0.22f, 0.22f}, 0, 0, 1, kSkin, false},
+    };
+    for (const Part& p : parts) {
+        DrawItem& item = list.items.emplace_back();
+        item.mesh = p.mesh;
+        Quaternion turn = Quaternion::AngleAxis(p.swing, Vector3::Right());
+        Vector3 pivot{p.position.x, p.pivotY, 0};
+        Vector3 centre = p.swing != 0.0f ? pivot + turn * (p.position - pivot) : p.position;
+        float local[16];
+        Matrix4::TRS(centre * hgt, turn, p.scale * hgt, local);
+        Matrix4::Multiply(base, local, item.model);
+        ApplyMaterial(item, MaterialAt(sk, p.material), p.fallback);
+        item.castShadow = p.shadow && sk.castShadow;
     }
 }
 

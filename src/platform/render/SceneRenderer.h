@@ -28,6 +28,7 @@ namespace engine {
 
 class Camera;
 class Canvas;
+class SkinnedMeshRenderer;
 
 class SceneRenderer final : public WorldSystem {
 public:
@@ -55,6 +56,7 @@ public:
 
 private:
     void CollectObject(GameObject& go, DrawList& list);
+    void CollectFigure(const SkinnedMeshRenderer& figure, DrawList& list);
     void CollectCanvas(Canvas& canvas, DrawList& list, const Quaternion& cameraRotation);
     void CollectWidgets(Transform& t, const Canvas& canvas, bool screen, float unitScale, Vector2 origin,
                         std::vector<UiItem>& out, DrawList& list);
