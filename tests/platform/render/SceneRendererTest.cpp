@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/animation/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Screen.h"
 #include "platform/graphics/Camera.h"
@@ -185,6 +186,32 @@ TEST_F(SceneRendererTest, WorldCanvasIsAPanelAtItsObject) {
     EXPECT_NEAR(m[14], 2, 1e-5f);
     // Panel y runs along world z once the canvas lies flat, at 0.01 world units per unit.
     EXPECT_NEAR(m[6], 0.01f, 1e-6f);
+}
+
+TEST_F(SceneRendererTest, FiguresStandStillUntilTheirAnimatorWalks) {
+    box->SetActive(false);
+    auto& visitor = world.CreateGameObject("Visitor");
+    auto& anim = visitor.AddComponent<Animator>();
+    anim.parameters = {"IsStart:bool", "Speed:float=1"};
+    auto& figure = visitor.AddComponent<SkinnedMeshRenderer>();
+    figure.height = 2.0f;
+    visitor.GetTransform().SetPosition({0, 0, 3});
+    // The first part is a leg: its model matrix's up axis (column 1) leans
+    // forward or back while walking.
+    auto legLean = [&] {
+        const DrawItem& leg = scene->LastFrame().items.at(0);
+        return std::fabs(leg.model[6]);
+    };
+    world.RunFrames(10);
+    ASSERT_EQ(scene->LastFrame().items.size(), 6u);
+    EXPECT_LT(legLean(), 1e-5f);
+    anim.SetBool("IsStart", true);
+    float most = 0;
+    for (int i = 0; i < 30; ++i) {
+        world.Step();
+        most = std::max(most, legLean());
+    }
+    EXPECT_GT(most, 0.2f);  // the leg's 0.8-unit axis swings by tens of degrees
 }
 
 TEST_F(SceneRendererTest, ClosingTheWindowQuitsTheWorld) {
