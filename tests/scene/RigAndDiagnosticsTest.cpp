@@ -34,7 +34,9 @@ protected:
         left->SetPosition({-0.3f, 1.2f, 0.5f});
         head->SetPosition({0, 1.6f, 4});
     }
-    float HandWeight(AvatarIKGoal g) const { return animator->Goal(g).positionWeight + animator->Goal(g).rotationWeight; }
+    float HandWeight(AvatarIKGoal g) const {
+        return animator->Goal(g).positionWeight + animator->Goal(g).rotationWeight;
+    }
     World world;
     Animator* animator = nullptr;
     HandsIk* ik = nullptr;

@@ -136,7 +136,8 @@ protected:
         visitor = &emojiParent;
         world.BeginConstruction();
         emoji = &visitor->AddComponent<UserEmoji>();
-        for (int i = 0; i < 3; ++i) emoji->emojis.emplace_back(&visitor->GetTransform().GetChild(i)->GetGameObject());
+        for (int i = 0; i < 3; ++i)
+            emoji->emojis.emplace_back(&visitor->GetTransform().GetChild(i)->GetGameObject());
         world.EndConstruction();
     }
     int Shown() const { return ActiveChild(*visitor); }
