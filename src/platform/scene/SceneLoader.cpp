@@ -423,10 +423,6 @@ GameObject* Loader::BuildObject(const Json& node, Transform* parent, bool asTemp
     }
     if (node.contains("instance")) return BuildInstance(node, parent, asTemplate, ctx, depth);
 
-    if (fileRoot)
-        CheckKeys(node, {"name", "tag", "active", "transform", "components", "children", "assets"}, ctx, parentGo);
-    else
-        CheckKeys(node, {"name", "tag", "active", "transform", "components", "children"}, ctx, parentGo);
     std::string name = "(unnamed)";
     if (!ReadName(node, ctx, parentGo, name) && !node.contains("name"))
         Problem(*ctx.file, parentGo, "name", "an object needs a name");
@@ -438,6 +434,10 @@ GameObject* Loader::BuildObject(const Json& node, Transform* parent, bool asTemp
     GameObject& go = (asTemplate && !parent) ? world_.CreateTemplate(name) : world_.CreateGameObject(name, parent);
     created_.push_back(&go);
     objectFile_[&go] = ctx.file;
+    if (fileRoot)
+        CheckKeys(node, {"name", "tag", "active", "transform", "components", "children", "assets"}, ctx, &go);
+    else
+        CheckKeys(node, {"name", "tag", "active", "transform", "components", "children"}, ctx, &go);
     Ctx inner = ctx;
     if (fileRoot) inner.relRoot = &go;
     ApplyObjectKeys(node, go, inner, depth);
@@ -447,10 +447,15 @@ GameObject* Loader::BuildObject(const Json& node, Transform* parent, bool asTemp
 GameObject* Loader::BuildInstance(const Json& node, Transform* parent, bool asTemplate, const Ctx& ctx,
                                   int depth) {
     const GameObject* parentGo = parent ? &parent->GetGameObject() : nullptr;
-    CheckKeys(node, {"instance", "name", "tag", "active", "transform", "overrides", "components", "children"}, ctx,
-              parentGo);
+    auto checkKeys = [&](const GameObject* at) {
+        CheckKeys(node, {"instance", "name", "tag", "active", "transform", "overrides", "components", "children"},
+                  ctx, at);
+    };
     Doc* doc = LoadTemplateDoc(node["instance"], ctx, parentGo, "instance");
-    if (!doc) return nullptr;
+    if (!doc) {
+        checkKeys(parentGo);
+        return nullptr;
+    }
     if (std::find(instanceStack_.begin(), instanceStack_.end(), doc->path) != instanceStack_.end()) {
         std::string chain;
         auto from = std::find(instanceStack_.begin(), instanceStack_.end(), doc->path);
@@ -461,6 +466,7 @@ GameObject* Loader::BuildInstance(const Json& node, Transform* parent, bool asTe
     instanceStack_.push_back(doc->path);
     GameObject* root = BuildObject(doc->root, parent, asTemplate, Ctx{&doc->path, nullptr}, depth, true);
     instanceStack_.pop_back();
+    checkKeys(root ? root : parentGo);
     if (!root) return nullptr;
     // Everything written in the instance node belongs to the instance: "./"
     // paths there start at its root.
