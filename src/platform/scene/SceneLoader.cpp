@@ -17,11 +17,11 @@
 namespace engine {
 
 std::string SceneProblem::ToString() const {
-    std::string out = file;
-    if (line > 0) return out + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
-    if (!objectPath.empty()) out += ": " + objectPath;
-    if (!field.empty()) out += ": " + field;
-    return out + ": " + message;
+    if (line > 0) return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
+    std::string out;
+    for (const std::string* part : {&file, &objectPath, &field})
+        if (!part->empty()) out += *part + ": ";
+    return out + message;
 }
 
 std::string SceneLoadResult::ProblemsText() const {

@@ -44,6 +44,47 @@ Json Degrees(const Quaternion& q) {
                         scene_format::TidyDegrees(e.z)});
 }
 
+// Two-space indentation, with arrays of plain values on one line so vectors
+// and colours read as [x, y, z].
+void Print(const Json& j, int indent, std::string& out) {
+    auto pad = [&](int n) { out.append(static_cast<size_t>(n), ' '); };
+    if (j.is_object()) {
+        if (j.empty()) {
+            out += "{}";
+            return;
+        }
+        out += "{\n";
+        size_t i = 0;
+        for (auto it = j.begin(); it != j.end(); ++it, ++i) {
+            pad(indent + 2);
+            out += Json(it.key()).dump() + ": ";
+            Print(it.value(), indent + 2, out);
+            out += i + 1 < j.size() ? ",\n" : "\n";
+        }
+        pad(indent);
+        out += "}";
+    } else if (j.is_array()) {
+        bool flat = true;
+        for (const Json& e : j) flat = flat && !e.is_structured();
+        if (flat) {
+            out += "[";
+            for (size_t i = 0; i < j.size(); ++i) out += (i ? ", " : "") + j[i].dump();
+            out += "]";
+            return;
+        }
+        out += "[\n";
+        for (size_t i = 0; i < j.size(); ++i) {
+            pad(indent + 2);
+            Print(j[i], indent + 2, out);
+            out += i + 1 < j.size() ? ",\n" : "\n";
+        }
+        pad(indent);
+        out += "]";
+    } else {
+        out += j.dump();
+    }
+}
+
 class Writer {
 public:
     Writer(const SceneContents& contents) : contents_(contents) {}
@@ -225,7 +266,8 @@ SceneWriteResult Writer::Run(const World& world) {
     for (const GameObject* root : world.Roots())
         if (root && !root->IsDestroyPending()) objects.push_back(ObjectToJson(*root));
     doc["objects"] = std::move(objects);
-    result_.text = doc.dump(2) + "\n";
+    Print(doc, 0, result_.text);
+    result_.text += "\n";
     return std::move(result_);
 }
 
