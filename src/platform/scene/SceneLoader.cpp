@@ -67,39 +67,70 @@ std::string Describe(const Json& v) {
     }
 }
 
-// Finds the first bracket that opens a level deeper than maxDepth, skipping
-// texts and comments, so the parser never sees a hostile nesting.
-bool FindTooDeep(std::string_view text, int maxDepth, size_t& at) {
-    int depth = 0;
-    bool inString = false;
+// Reads the raw text once before the parser does: finds the first bracket
+// that opens a level deeper than maxDepth (so the parser never sees a hostile
+// nesting) and every key written twice in one object (the parser would keep
+// the last silently). Skips texts and comments.
+struct Prescan {
+    bool tooDeep = false;
+    size_t deepAt = 0;
+    std::vector<std::pair<size_t, std::string_view>> duplicates;  // position, key
+};
+
+Prescan PrescanText(std::string_view text, int maxDepth) {
+    struct Frame {
+        bool object = false;
+        bool expectKey = false;
+        std::vector<std::pair<std::string_view, size_t>> keys;
+    };
+    Prescan out;
+    std::vector<Frame> frames(1);
+    size_t depth = 0;
+    auto closeObject = [&](Frame& f) {
+        if (f.keys.size() < 2) return;
+        std::sort(f.keys.begin(), f.keys.end());
+        for (size_t k = 1; k < f.keys.size(); ++k)
+            if (f.keys[k].first == f.keys[k - 1].first) out.duplicates.emplace_back(f.keys[k].second, f.keys[k].first);
+    };
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
         if (c == '"') {
-            inString = true;
+            size_t begin = i + 1;
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+            Frame& f = frames[depth];
+            if (depth > 0 && f.object && f.expectKey) {
+                f.keys.emplace_back(text.substr(begin, std::min(i, text.size()) - begin), begin - 1);
+                f.expectKey = false;
+            }
         } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
             i = text.find('\n', i);
-            if (i == std::string_view::npos) return false;
+            if (i == std::string_view::npos) break;
         } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
             size_t e = text.find("*/", i + 2);
-            if (e == std::string_view::npos) return false;
+            if (e == std::string_view::npos) break;
             i = e + 1;
         } else if (c == '[' || c == '{') {
-            if (++depth > maxDepth) {
-                at = i;
-                return true;
+            if (static_cast<int>(++depth) > maxDepth) {
+                out.tooDeep = true;
+                out.deepAt = i;
+                return out;
             }
+            if (frames.size() <= depth) frames.resize(depth + 1);
+            Frame& f = frames[depth];
+            f.object = c == '{';
+            f.expectKey = f.object;
+            f.keys.clear();
         } else if (c == ']' || c == '}') {
+            if (depth == 0) break;  // the parser reports the stray bracket
+            if (frames[depth].object) closeObject(frames[depth]);
             --depth;
+        } else if (c == ',') {
+            if (depth > 0 && frames[depth].object) frames[depth].expectKey = true;
         }
     }
-    return false;
+    std::sort(out.duplicates.begin(), out.duplicates.end());
+    return out;
 }
 
 void LineColumn(std::string_view text, size_t pos, int& line, int& column) {
@@ -237,9 +268,12 @@ void Loader::Problem(const std::string& file, const GameObject* at, std::string 
 }
 
 void Loader::SyntaxProblem(const std::string& file, std::string_view text, size_t pos, std::string message) {
-    SceneProblem p{file, {}, {}, std::move(message), 0, 0};
+    if (capped_) return;
+    size_t before = result_.problems.size();
+    Problem(file, nullptr, {}, std::move(message));
+    if (result_.problems.size() == before || capped_) return;
+    SceneProblem& p = result_.problems.back();
     LineColumn(text, pos, p.line, p.column);
-    if (result_.problems.size() < limits_.maxProblems) result_.problems.push_back(std::move(p));
 }
 
 bool Loader::Parse(std::string_view text, const std::string& file, Json& out) {
@@ -249,9 +283,9 @@ bool Loader::Parse(std::string_view text, const std::string& file, Json& out) {
                     std::to_string(kMaxSceneFileBytes) + " bytes (8 MiB)");
         return false;
     }
-    size_t at = 0;
-    if (FindTooDeep(text, limits_.maxDepth, at)) {
-        SyntaxProblem(file, text, at, "nesting deeper than " + std::to_string(limits_.maxDepth) + " levels");
+    Prescan scan = PrescanText(text, limits_.maxDepth);
+    if (scan.tooDeep) {
+        SyntaxProblem(file, text, scan.deepAt, "nesting deeper than " + std::to_string(limits_.maxDepth) + " levels");
         return false;
     }
     try {
@@ -270,6 +304,22 @@ bool Loader::Parse(std::string_view text, const std::string& file, Json& out) {
         size_t close = what.find("] ");
         Problem(file, nullptr, {}, close == std::string::npos ? what : what.substr(close + 2));
         return false;
+    }
+    // Positions are in order: count lines as we go instead of from the start.
+    int line = 1;
+    size_t lineStart = 0, scanned = 0;
+    for (const auto& [pos, key] : scan.duplicates) {
+        if (capped_) break;
+        for (; scanned < pos; ++scanned)
+            if (text[scanned] == '\n') {
+                ++line;
+                lineStart = scanned + 1;
+            }
+        Problem(file, nullptr, {}, "key \"" + std::string(key) + "\" is given twice in one object");
+        if (!capped_) {
+            result_.problems.back().line = line;
+            result_.problems.back().column = static_cast<int>(pos - lineStart) + 1;
+        }
     }
     return true;
 }

@@ -138,6 +138,8 @@ TEST(SceneLoader, EveryFaultKindGivesItsExactMessage) {
         {"override value",
          R"({"objects": [{"instance": "templates/ride.json", "overrides": {"Gate:Probe": {"speed": -1}}}]})",
          "scenes/test.json: /Ride/Gate: Probe.speed: -1 is out of range 0 to 100"},
+        {"duplicate key", "{\"objects\": [{\"name\": \"A\",\n  \"name\": \"B\"}]}",
+         "scenes/test.json:2:3: key \"name\" is given twice in one object"},
         {"nesting", nullptr, "scenes/test.json:1:128: nesting deeper than 64 levels"},
     };
     for (const BrokenCase& c : cases) {
