@@ -166,6 +166,16 @@ DataValue ToData(const Json& v) {
     }
 }
 
+// A number that a float holds: anything that rounds to a finite float (the
+// largest float, written in its shortest form, reads back a little above
+// FLT_MAX as a double).
+bool ToFloat(double d, float& out) {
+    static const double kLimit = (2.0 - std::ldexp(1.0, -24)) * std::ldexp(1.0, 127);
+    if (!(std::fabs(d) < kLimit)) return false;
+    out = std::fabs(d) > FLT_MAX ? (d > 0 ? FLT_MAX : -FLT_MAX) : static_cast<float>(d);
+    return true;
+}
+
 bool IsRefKind(FieldKind k) { return k == FieldKind::ObjectRef || k == FieldKind::ComponentRef; }
 
 class Loader {
@@ -213,7 +223,8 @@ private:
 
     GameObject* BuildObject(const Json& node, Transform* parent, bool asTemplate, const Ctx& ctx, int depth,
                             bool fileRoot);
-    GameObject* BuildInstance(const Json& node, Transform* parent, bool asTemplate, const Ctx& ctx, int depth);
+    GameObject* BuildInstance(const Json& node, Transform* parent, bool asTemplate, const Ctx& ctx, int depth,
+                              bool fileRoot);
     bool ReadName(const Json& node, const Ctx& ctx, const GameObject* at, std::string& name);
     void ApplyObjectKeys(const Json& node, GameObject& go, const Ctx& ctx, int depth);
     void ApplyTransform(const Json& node, Transform& t, const Ctx& ctx);
@@ -471,7 +482,7 @@ GameObject* Loader::BuildObject(const Json& node, Transform* parent, bool asTemp
         Problem(*ctx.file, parentGo, {}, "objects nest deeper than " + std::to_string(limits_.maxDepth) + " levels");
         return nullptr;
     }
-    if (node.contains("instance")) return BuildInstance(node, parent, asTemplate, ctx, depth);
+    if (node.contains("instance")) return BuildInstance(node, parent, asTemplate, ctx, depth, fileRoot);
 
     std::string name = "(unnamed)";
     if (!ReadName(node, ctx, parentGo, name) && !node.contains("name"))
@@ -494,12 +505,17 @@ GameObject* Loader::BuildObject(const Json& node, Transform* parent, bool asTemp
     return &go;
 }
 
-GameObject* Loader::BuildInstance(const Json& node, Transform* parent, bool asTemplate, const Ctx& ctx,
-                                  int depth) {
+GameObject* Loader::BuildInstance(const Json& node, Transform* parent, bool asTemplate, const Ctx& ctx, int depth,
+                                  bool fileRoot) {
     const GameObject* parentGo = parent ? &parent->GetGameObject() : nullptr;
     auto checkKeys = [&](const GameObject* at) {
-        CheckKeys(node, {"instance", "name", "tag", "active", "transform", "overrides", "components", "children"},
-                  ctx, at);
+        if (fileRoot)
+            CheckKeys(node, {"instance", "name", "tag", "active", "transform", "overrides", "components", "children",
+                             "assets"},
+                      ctx, at);
+        else
+            CheckKeys(node, {"instance", "name", "tag", "active", "transform", "overrides", "components", "children"},
+                      ctx, at);
     };
     Doc* doc = LoadTemplateDoc(node["instance"], ctx, parentGo, "instance");
     if (!doc) {
@@ -578,14 +594,9 @@ void Loader::ApplyObjectKeys(const Json& node, GameObject& go, const Ctx& ctx, i
 bool Loader::ReadFloats(const Json& v, size_t n, float* out, const std::string& label, const Ctx& ctx,
                         const GameObject& owner, const char* what) {
     bool ok = v.is_array() && v.size() == n;
-    if (ok)
-        for (const Json& e : v) ok = ok && e.is_number() && std::fabs(e.get<double>()) <= FLT_MAX;
-    if (!ok) {
-        Problem(*ctx.file, &owner, label, std::string("expected ") + what + ", got " + Describe(v));
-        return false;
-    }
-    for (size_t i = 0; i < n; ++i) out[i] = static_cast<float>(v[i].get<double>());
-    return true;
+    for (size_t i = 0; ok && i < n; ++i) ok = v[i].is_number() && ToFloat(v[i].get<double>(), out[i]);
+    if (!ok) Problem(*ctx.file, &owner, label, std::string("expected ") + what + ", got " + Describe(v));
+    return ok;
 }
 
 void Loader::ApplyTransform(const Json& node, Transform& t, const Ctx& ctx) {
@@ -599,8 +610,10 @@ void Loader::ApplyTransform(const Json& node, Transform& t, const Ctx& ctx) {
     if (auto p = node.find("position"); p != node.end())
         if (ReadFloats(*p, 3, v, "transform.position", ctx, go, "[x, y, z]")) t.SetLocalPosition({v[0], v[1], v[2]});
     if (auto r = node.find("rotation"); r != node.end())
-        if (ReadFloats(*r, 3, v, "transform.rotation", ctx, go, "Euler degrees [x, y, z]"))
+        if (ReadFloats(*r, 3, v, "transform.rotation", ctx, go, "Euler degrees [x, y, z]")) {
             t.SetLocalRotation(Quaternion::Euler(v[0], v[1], v[2]));
+            result_.contents.rotations[&t] = {t.LocalRotation(), {v[0], v[1], v[2]}};
+        }
     if (auto s = node.find("scale"); s != node.end())
         if (ReadFloats(*s, 3, v, "transform.scale", ctx, go, "[x, y, z]")) t.SetLocalScale({v[0], v[1], v[2]});
 }
@@ -696,11 +709,12 @@ void Loader::ParseValue(void* addr, const FieldOps& ops, const FieldInfo& info, 
         case FieldKind::Float: {
             if (!v.is_number()) return typeProblem("a number");
             double d = v.get<double>();
-            if (std::fabs(d) > FLT_MAX) {
+            float f = 0;
+            if (!ToFloat(d, f)) {
                 Problem(*ctx.file, &owner, label, FormatNumber(d) + " is too large for a number field");
                 return;
             }
-            if (rangeOk(d)) *static_cast<float*>(addr) = static_cast<float>(d);
+            if (rangeOk(d)) *static_cast<float*>(addr) = f;
             return;
         }
         case FieldKind::String:
@@ -720,8 +734,11 @@ void Loader::ParseValue(void* addr, const FieldOps& ops, const FieldInfo& info, 
         }
         case FieldKind::Quaternion: {
             float f[3];
-            if (ReadFloats(v, 3, f, label, ctx, owner, "Euler degrees [x, y, z]"))
-                *static_cast<Quaternion*>(addr) = Quaternion::Euler(f[0], f[1], f[2]);
+            if (ReadFloats(v, 3, f, label, ctx, owner, "Euler degrees [x, y, z]")) {
+                Quaternion q = Quaternion::Euler(f[0], f[1], f[2]);
+                *static_cast<Quaternion*>(addr) = q;
+                result_.contents.rotations[addr] = {q, {f[0], f[1], f[2]}};
+            }
             return;
         }
         case FieldKind::Color: {
@@ -1107,6 +1124,7 @@ SceneLoadResult Loader::Run(std::string_view text, const std::string& fileName) 
         for (auto& [path, root] : result_.contents.templates)
             if (root) world_.Destroy(*root);
         result_.contents.templates.clear();
+        result_.contents.rotations.clear();
     }
     world_.EndConstruction();
     return std::move(result_);

@@ -8,11 +8,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/core/Asset.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/scene/DataValue.h"
 #include "platform/scene/SceneFileSource.h"
@@ -60,8 +62,18 @@ struct LoadedAsset {
     std::shared_ptr<Asset> asset;
 };
 
+// A rotation as a file gave it. Euler angles read back from a quaternion
+// near x = +-90 degrees drift with float rounding, so the writer keeps the
+// author's angles for every rotation that has not changed since the load.
+struct AuthoredRotation {
+    Quaternion rotation;  // what the angles made
+    Vector3 degrees;      // as written
+};
+
 // What one load made: the writer uses this to write the scene back.
 struct SceneContents {
+    // By the address of the transform, or of the rotation field.
+    std::unordered_map<const void*, AuthoredRotation> rotations;
     std::vector<Ref<GameObject>> roots;  // scene roots, in file order
     std::vector<std::pair<std::string, Ref<GameObject>>> templates;  // asset path, template root
     std::vector<LoadedAsset> assets;  // in declaration order

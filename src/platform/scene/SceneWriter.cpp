@@ -38,11 +38,6 @@ Json Floats(std::initializer_list<float> values) {
     return a;
 }
 
-Json Degrees(const Quaternion& q) {
-    Vector3 e = q.EulerAngles();
-    return Json::array({scene_format::TidyDegrees(e.x), scene_format::TidyDegrees(e.y),
-                        scene_format::TidyDegrees(e.z)});
-}
 
 // Two-space indentation, with arrays of plain values on one line so vectors
 // and colours read as [x, y, z].
@@ -97,6 +92,18 @@ private:
                const std::string& label);
     Json RefToJson(Object* target, FieldKind kind, const GameObject* owner, const std::string& label);
     const std::map<std::string, Json>& Defaults(const ComponentType& type);
+    // The author's angles while the rotation is unchanged since the load,
+    // else angles read back from the quaternion.
+    Json Degrees(const Quaternion& q, const void* key) const {
+        auto it = contents_.rotations.find(key);
+        if (it != contents_.rotations.end() && it->second.rotation == q) {
+            const Vector3& d = it->second.degrees;
+            return Floats({d.x, d.y, d.z});
+        }
+        Vector3 e = q.EulerAngles();
+        return Json::array({scene_format::TidyDegrees(e.x), scene_format::TidyDegrees(e.y),
+                            scene_format::TidyDegrees(e.z)});
+    }
     void Problem(const GameObject* owner, const std::string& label, std::string message) {
         if (owner) result_.problems.push_back({"", owner->Path(), label, std::move(message), 0, 0});
     }
@@ -165,7 +172,7 @@ Json Writer::Value(const void* addr, const FieldOps& ops, const FieldInfo& info,
             auto v = *static_cast<const Vector3*>(addr);
             return Floats({v.x, v.y, v.z});
         }
-        case FieldKind::Quaternion: return Degrees(*static_cast<const Quaternion*>(addr));
+        case FieldKind::Quaternion: return Degrees(*static_cast<const Quaternion*>(addr), addr);
         case FieldKind::Color: {
             auto c = *static_cast<const Color*>(addr);
             if (auto hex = scene_format::HexColor(c)) return *hex;
@@ -233,8 +240,7 @@ Json Writer::ObjectToJson(const GameObject& go) {
     Json tj = Json::object();
     Vector3 p = t.LocalPosition(), s = t.LocalScale();
     if (!(p == Vector3::Zero())) tj["position"] = Floats({p.x, p.y, p.z});
-    Json r = Degrees(t.LocalRotation());
-    if (r != Json::array({0.0, 0.0, 0.0})) tj["rotation"] = std::move(r);
+    if (!(t.LocalRotation() == Quaternion::Identity())) tj["rotation"] = Degrees(t.LocalRotation(), &t);
     if (!(s == Vector3::One())) tj["scale"] = Floats({s.x, s.y, s.z});
     if (!tj.empty()) j["transform"] = std::move(tj);
     Json comps = Json::array();
