@@ -74,10 +74,12 @@ const ParkFiles& Park() {
         });
         ParkFiles p;
         // Station template: root, gate, 8 seats, 12 parts = 22 objects.
-        std::string ride = R"({"name": "Ride", "components": [{"type": "BenchStation", "price": 100, "fare": 5,
+        std::string ride =
+            R"({"name": "Ride", "components": [{"type": "BenchStation", "price": 100, "fare": 5,
             "seats": 8, "gate": "./Gate", "material": "Paint", "visitor": {"template": "templates/visitor.json"},
             "seatPoints": [)";
-        for (int s = 0; s < 8; ++s) ride += std::string(s ? ", " : "") + "\"./Seats/Seat" + std::to_string(s) + "\"";
+        for (int s = 0; s < 8; ++s)
+            ride += std::string(s ? ", " : "") + "\"./Seats/Seat" + std::to_string(s) + "\"";
         ride += R"(]}], "assets": {"Paint": {"kind": "benchmaterial"}}, "children": [
             {"name": "Gate", "components": [{"type": "BenchProp", "station": ".:BenchStation"}]},
             {"name": "Seats", "children": [)";
@@ -86,15 +88,18 @@ const ParkFiles& Park() {
                     "\", \"transform\": {\"position\": [" + std::to_string(s) + ", 1, 0]}}";
         ride += R"(]}, {"name": "Parts", "children": [)";
         for (int s = 0; s < 11; ++s)
-            ride += std::string(s ? ", " : "") + "{\"name\": \"Part" + std::to_string(s) +
-                    "\", \"transform\": {\"rotation\": [0, " + std::to_string(s * 30) +
-                    ", 0]}, \"components\": [{\"type\": \"BenchProp\", \"speed\": 2, \"material\": \"Paint\"}]}";
+            ride +=
+                std::string(s ? ", " : "") + "{\"name\": \"Part" + std::to_string(s) +
+                "\", \"transform\": {\"rotation\": [0, " + std::to_string(s * 30) +
+                ", 0]}, \"components\": [{\"type\": \"BenchProp\", \"speed\": 2, \"material\": \"Paint\"}]}";
         ride += "]}]}";
         p.files.Add("templates/ride.json", ride);
-        p.files.Add("templates/visitor.json",
-                    R"({"name": "Visitor", "components": [{"type": "BenchProp"}], "children": [{"name": "Body"}]})");
+        p.files.Add(
+            "templates/visitor.json",
+            R"({"name": "Visitor", "components": [{"type": "BenchProp"}], "children": [{"name": "Body"}]})");
 
-        std::string scene = R"({"assets": {"Paint": {"kind": "benchmaterial"}, "Grass": {"kind": "benchmaterial"}},
+        std::string scene =
+            R"({"assets": {"Paint": {"kind": "benchmaterial"}, "Grass": {"kind": "benchmaterial"}},
             "objects": [{"name": "Park", "children": [)";
         const int kRides = 40;
         for (int r = 0; r < kRides; ++r) {
@@ -108,8 +113,10 @@ const ParkFiles& Park() {
         const int kProps = 1060;
         for (int i = 0; i < kProps; ++i)
             scene += std::string(i ? ", " : "") + "{\"name\": \"Prop" + std::to_string(i) +
-                     "\", \"transform\": {\"position\": [" + std::to_string(i % 50) + ", 0, " + std::to_string(i / 50) +
-                     "]}, \"components\": [{\"type\": \"BenchProp\", \"material\": \"Grass\", \"station\": \"/Park/Ride" +
+                     "\", \"transform\": {\"position\": [" + std::to_string(i % 50) + ", 0, " +
+                     std::to_string(i / 50) +
+                     "]}, \"components\": [{\"type\": \"BenchProp\", \"material\": \"Grass\", \"station\": "
+                     "\"/Park/Ride" +
                      std::to_string(i % kRides) + ":BenchStation\"}]}";
         scene += "]}]}]}";
         p.scene = std::move(scene);
@@ -139,8 +146,9 @@ void BM_SceneLoad_Park(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(made));
     state.counters["objects"] = static_cast<double>(made);
-    state.counters["us_per_object"] = benchmark::Counter(
-        static_cast<double>(made) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["us_per_object"] =
+        benchmark::Counter(static_cast<double>(made) * 1e-6,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SceneLoad_Park)->Unit(benchmark::kMillisecond);
 

@@ -109,7 +109,8 @@ MemoryFileSource& Files() {
           "anchor": "./Body", "points": ["./Body"]}], "children": [{"name": "Body"}]})");
         f.Add("templates/nested.json", R"({"instance": "templates/ride.json", "name": "Nested",
           "children": [{"instance": "templates/visitor.json"}]})");
-        f.Add("templates/loop.json", R"({"name": "Loop", "children": [{"instance": "templates/loop.json"}]})");
+        f.Add("templates/loop.json",
+              R"({"name": "Loop", "children": [{"instance": "templates/loop.json"}]})");
         return f;
     }();
     return files;
@@ -207,14 +208,17 @@ public:
             paths_.push_back(o.path);
             if (o.probe) probes_.push_back(o.path);
             if (o.kind == 1) {
-                for (const char* sub : {"/Gate", "/Seats", "/Seats/Seat1", "/Seats/Seat2"}) paths_.push_back(o.path + sub);
+                for (const char* sub : {"/Gate", "/Seats", "/Seats/Seat1", "/Seats/Seat2"})
+                    paths_.push_back(o.path + sub);
                 probes_.push_back(o.path + "/Gate");
             } else if (o.kind == 2) {
                 paths_.push_back(o.path + "/Body");
             }
         }
         t_.Open('{');
-        t_.Key("assets").Raw("{\"Red\": {\"kind\": \"material\", \"r\": ").Num(in_.ConsumeFloatingPoint<double>());
+        t_.Key("assets")
+            .Raw("{\"Red\": {\"kind\": \"material\", \"r\": ")
+            .Num(in_.ConsumeFloatingPoint<double>());
         t_.Raw("}}");
         t_.Key("objects");
         t_.Open('[');
@@ -255,9 +259,15 @@ private:
                 t_.Comma();
                 // Whole, half and arbitrary angles, gimbal cases included.
                 switch (in_.ConsumeIntegralInRange(0, 2)) {
-                    case 0: t_.Num(in_.ConsumeIntegralInRange(-8, 8) * 45); break;
-                    case 1: t_.Num(in_.ConsumeIntegralInRange(-720, 720) * 0.5); break;
-                    default: t_.Num(in_.ConsumeFloatingPointInRange<double>(-1e4, 1e4)); break;
+                    case 0:
+                        t_.Num(in_.ConsumeIntegralInRange(-8, 8) * 45);
+                        break;
+                    case 1:
+                        t_.Num(in_.ConsumeIntegralInRange(-720, 720) * 0.5);
+                        break;
+                    default:
+                        t_.Num(in_.ConsumeFloatingPointInRange<double>(-1e4, 1e4));
+                        break;
                 }
             }
             t_.Close(']');
@@ -284,7 +294,8 @@ private:
         if (in_.ConsumeBool()) {
             t_.Key("turn");
             t_.Open('[');
-            for (int i = 0; i < 3; ++i) t_.Comma(), t_.Num(in_.ConsumeFloatingPointInRange<double>(-400, 400));
+            for (int i = 0; i < 3; ++i)
+                t_.Comma(), t_.Num(in_.ConsumeFloatingPointInRange<double>(-400, 400));
             t_.Close(']');
         }
         if (in_.ConsumeBool()) {
@@ -314,7 +325,8 @@ private:
                 t_.Comma();
                 t_.Open('[');
                 t_.Comma(), t_.Num(time);
-                for (int j = 0; j < 3; ++j) t_.Comma(), t_.Num(in_.ConsumeFloatingPointInRange<float>(-100, 100));
+                for (int j = 0; j < 3; ++j)
+                    t_.Comma(), t_.Num(in_.ConsumeFloatingPointInRange<float>(-100, 100));
                 t_.Close(']');
             }
             t_.Close(']');
@@ -323,12 +335,19 @@ private:
         if (in_.ConsumeBool()) {
             t_.Key("target");
             switch (in_.ConsumeIntegralInRange(0, 2)) {
-                case 0: t_.Raw("null"); break;
-                case 1: t_.Raw("{\"template\": \"templates/visitor.json\"}"); break;
-                default: t_.Str(Pick(paths_)); break;
+                case 0:
+                    t_.Raw("null");
+                    break;
+                case 1:
+                    t_.Raw("{\"template\": \"templates/visitor.json\"}");
+                    break;
+                default:
+                    t_.Str(Pick(paths_));
+                    break;
             }
         }
-        if (in_.ConsumeBool() && !probes_.empty()) t_.Key("peer").Str(Pick(probes_) + (in_.ConsumeBool() ? ":FuzzProbe" : ""));
+        if (in_.ConsumeBool() && !probes_.empty())
+            t_.Key("peer").Str(Pick(probes_) + (in_.ConsumeBool() ? ":FuzzProbe" : ""));
         t_.Key("anchor").Str(Pick(paths_) + (in_.ConsumeBool() ? ":Transform" : ""));
         if (in_.ConsumeBool()) t_.Key("material").Raw(in_.ConsumeBool() ? "\"Red\"" : "null");
         if (in_.ConsumeBool()) {
@@ -365,7 +384,8 @@ private:
         const GenObject& o = objects_[static_cast<size_t>(i)];
         t_.Comma();
         t_.Open('{');
-        if (o.kind != 0) t_.Key("instance").Str(o.kind == 1 ? "templates/ride.json" : "templates/visitor.json");
+        if (o.kind != 0)
+            t_.Key("instance").Str(o.kind == 1 ? "templates/ride.json" : "templates/visitor.json");
         t_.Key("name").Str("O" + std::to_string(i));
         if (in_.ConsumeBool()) t_.Key("active").Raw(in_.ConsumeBool() ? "true" : "false");
         if (in_.ConsumeBool()) t_.Key("tag").Str(in_.ConsumeBool() ? "Ground" : "Ride");
@@ -423,7 +443,8 @@ void CheckScene(const std::string& text, bool mustLoad) {
     for (const SceneProblem& p : first.problems) (void)p.ToString();
     if (!first.Ok()) {
         if (!mustLoad) return;
-        std::fprintf(stderr, "generated scene does not load:\n%s\n%s\n", first.ProblemsText().c_str(), text.c_str());
+        std::fprintf(stderr, "generated scene does not load:\n%s\n%s\n", first.ProblemsText().c_str(),
+                     text.c_str());
         std::abort();
     }
     world.Step();
@@ -439,7 +460,8 @@ void CheckScene(const std::string& text, bool mustLoad) {
     }
     SceneWriteResult rewritten = SceneWriter::Write(again, second.contents);
     if (rewritten.text != written.text) {
-        std::fprintf(stderr, "second write differs:\n%s\n----\n%s", written.text.c_str(), rewritten.text.c_str());
+        std::fprintf(stderr, "second write differs:\n%s\n----\n%s", written.text.c_str(),
+                     rewritten.text.c_str());
         std::abort();
     }
 }

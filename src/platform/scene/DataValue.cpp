@@ -69,12 +69,18 @@ void DataValue::Push(DataValue value) {
 bool DataValue::operator==(const DataValue& o) const {
     if (kind_ != o.kind_) return false;
     switch (kind_) {
-        case Kind::Null: return true;
-        case Kind::Bool: return bool_ == o.bool_;
-        case Kind::Number: return number_ == o.number_;
-        case Kind::String: return string_ == o.string_;
-        case Kind::Array: return items_ == o.items_;
-        case Kind::Object: return members_ == o.members_;
+        case Kind::Null:
+            return true;
+        case Kind::Bool:
+            return bool_ == o.bool_;
+        case Kind::Number:
+            return number_ == o.number_;
+        case Kind::String:
+            return string_ == o.string_;
+        case Kind::Array:
+            return items_ == o.items_;
+        case Kind::Object:
+            return members_ == o.members_;
     }
     return false;
 }

@@ -33,8 +33,8 @@ public:
 
     bool AsBool(bool fallback = false) const { return kind_ == Kind::Bool ? bool_ : fallback; }
     double AsNumber(double fallback = 0.0) const { return kind_ == Kind::Number ? number_ : fallback; }
-    const std::string& AsString() const { return string_; }  // empty unless a text
-    const std::vector<DataValue>& Items() const { return items_; }  // array elements
+    const std::string& AsString() const { return string_; }          // empty unless a text
+    const std::vector<DataValue>& Items() const { return items_; }   // array elements
     const std::vector<Member>& Members() const { return members_; }  // object members
     size_t Size() const { return kind_ == Kind::Array ? items_.size() : members_.size(); }
 
@@ -42,7 +42,7 @@ public:
     const DataValue* Find(std::string_view key) const;
     const DataValue& operator[](std::string_view key) const;
     void Set(std::string key, DataValue value);  // object: replace or append
-    void Push(DataValue value);                 // array: append
+    void Push(DataValue value);                  // array: append
 
     bool operator==(const DataValue& other) const;
 

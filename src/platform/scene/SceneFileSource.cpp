@@ -64,8 +64,8 @@ std::optional<std::string> DiskFileSource::ReadFile(const std::string& path, std
         return std::nullopt;
     }
     if (size > kMaxSceneFileBytes) {
-        error = "file is " + std::to_string(size) + " bytes; the limit is " + std::to_string(kMaxSceneFileBytes) +
-                " bytes (8 MiB)";
+        error = "file is " + std::to_string(size) + " bytes; the limit is " +
+                std::to_string(kMaxSceneFileBytes) + " bytes (8 MiB)";
         return std::nullopt;
     }
     std::ifstream in(path, std::ios::binary);

@@ -55,15 +55,22 @@ using scene_format::FormatNumber;
 
 std::string Describe(const Json& v) {
     switch (v.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return v.get<bool>() ? "true" : "false";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return v.get<bool>() ? "true" : "false";
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned:
-        case Json::value_t::number_float: return "a number";
-        case Json::value_t::string: return "a text";
-        case Json::value_t::array: return "an array";
-        case Json::value_t::object: return "an object";
-        default: return "a value of no scene type";
+        case Json::value_t::number_float:
+            return "a number";
+        case Json::value_t::string:
+            return "a text";
+        case Json::value_t::array:
+            return "an array";
+        case Json::value_t::object:
+            return "an object";
+        default:
+            return "a value of no scene type";
     }
 }
 
@@ -90,7 +97,8 @@ Prescan PrescanText(std::string_view text, int maxDepth) {
         if (f.keys.size() < 2) return;
         std::sort(f.keys.begin(), f.keys.end());
         for (size_t k = 1; k < f.keys.size(); ++k)
-            if (f.keys[k].first == f.keys[k - 1].first) out.duplicates.emplace_back(f.keys[k].second, f.keys[k].first);
+            if (f.keys[k].first == f.keys[k - 1].first)
+                out.duplicates.emplace_back(f.keys[k].second, f.keys[k].first);
     };
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
@@ -147,11 +155,14 @@ void LineColumn(std::string_view text, size_t pos, int& line, int& column) {
 
 DataValue ToData(const Json& v) {
     switch (v.type()) {
-        case Json::value_t::boolean: return DataValue::Bool(v.get<bool>());
+        case Json::value_t::boolean:
+            return DataValue::Bool(v.get<bool>());
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned:
-        case Json::value_t::number_float: return DataValue::Number(v.get<double>());
-        case Json::value_t::string: return DataValue::String(v.get<std::string>());
+        case Json::value_t::number_float:
+            return DataValue::Number(v.get<double>());
+        case Json::value_t::string:
+            return DataValue::String(v.get<std::string>());
         case Json::value_t::array: {
             DataValue a = DataValue::Array();
             for (const Json& e : v) a.Push(ToData(e));
@@ -162,7 +173,8 @@ DataValue ToData(const Json& v) {
             for (auto it = v.begin(); it != v.end(); ++it) o.Set(it.key(), ToData(it.value()));
             return o;
         }
-        default: return DataValue();
+        default:
+            return DataValue();
     }
 }
 
@@ -176,7 +188,9 @@ bool ToFloat(double d, float& out) {
     return true;
 }
 
-bool IsRefKind(FieldKind k) { return k == FieldKind::ObjectRef || k == FieldKind::ComponentRef; }
+bool IsRefKind(FieldKind k) {
+    return k == FieldKind::ObjectRef || k == FieldKind::ComponentRef;
+}
 
 class Loader {
 public:
@@ -208,7 +222,7 @@ private:
         uint32_t serial;
     };
     struct AssetEntry {
-        size_t index;  // into contents.assets
+        size_t index;                           // into contents.assets
         std::unordered_set<std::string> files;  // files that declare it
     };
 
@@ -218,8 +232,10 @@ private:
     void CheckKeys(const Json& node, std::initializer_list<const char*> allowed, const Ctx& ctx,
                    const GameObject* at, const std::string& prefix = {});
     void DeclareAssets(const std::string& file, const Json& section);
-    Doc* LoadTemplateDoc(const Json& pathValue, const Ctx& ctx, const GameObject* at, const std::string& field);
-    GameObject* EnsureTemplate(const Json& pathValue, const Ctx& ctx, const GameObject* at, const std::string& field);
+    Doc* LoadTemplateDoc(const Json& pathValue, const Ctx& ctx, const GameObject* at,
+                         const std::string& field);
+    GameObject* EnsureTemplate(const Json& pathValue, const Ctx& ctx, const GameObject* at,
+                               const std::string& field);
 
     GameObject* BuildObject(const Json& node, Transform* parent, bool asTemplate, const Ctx& ctx, int depth,
                             bool fileRoot);
@@ -231,11 +247,13 @@ private:
     void AddComponentFrom(const Json& node, GameObject& go, const Ctx& ctx, size_t index);
     void SetComponentKeys(const Json& node, Component& c, const Ctx& ctx, bool skipType);
     void SetField(Component& c, const FieldInfo& f, const Json& value, const Ctx& ctx);
-    void ParseValue(void* addr, const FieldOps& ops, const FieldInfo& info, const Json& v, const std::string& label,
-                    const Ctx& ctx, GameObject& owner, const void* top, uint32_t serial);
+    void ParseValue(void* addr, const FieldOps& ops, const FieldInfo& info, const Json& v,
+                    const std::string& label, const Ctx& ctx, GameObject& owner, const void* top,
+                    uint32_t serial);
     bool ReadFloats(const Json& v, size_t n, float* out, const std::string& label, const Ctx& ctx,
                     const GameObject& owner, const char* what);
-    void ApplyOverride(const std::string& key, const Json& value, GameObject& root, const Ctx& ctx, int depth);
+    void ApplyOverride(const std::string& key, const Json& value, GameObject& root, const Ctx& ctx,
+                       int depth);
 
     GameObject* WalkPath(std::string_view path, const Ctx& ctx, std::string& error) const;
     void ResolvePending();
@@ -275,7 +293,8 @@ void Loader::Problem(const std::string& file, const GameObject* at, std::string 
             {file, {}, {}, "too many problems; stopped after " + std::to_string(limits_.maxProblems), 0, 0});
         return;
     }
-    result_.problems.push_back({file, at ? at->Path() : std::string(), std::move(field), std::move(message), 0, 0});
+    result_.problems.push_back(
+        {file, at ? at->Path() : std::string(), std::move(field), std::move(message), 0, 0});
 }
 
 void Loader::SyntaxProblem(const std::string& file, std::string_view text, size_t pos, std::string message) {
@@ -296,11 +315,13 @@ bool Loader::Parse(std::string_view text, const std::string& file, Json& out) {
     }
     Prescan scan = PrescanText(text, limits_.maxDepth);
     if (scan.tooDeep) {
-        SyntaxProblem(file, text, scan.deepAt, "nesting deeper than " + std::to_string(limits_.maxDepth) + " levels");
+        SyntaxProblem(file, text, scan.deepAt,
+                      "nesting deeper than " + std::to_string(limits_.maxDepth) + " levels");
         return false;
     }
     try {
-        out = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
+        out = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true,
+                          /*ignore_comments=*/true);
     } catch (const Json::parse_error& e) {
         // The parser's text carries its own prefix and position; keep the reason.
         std::string what = e.what();
@@ -375,7 +396,8 @@ void Loader::DeclareAssets(const std::string& file, const Json& section) {
             if (first.kind == kind && first.data == data)
                 existing->second.files.insert(file);
             else
-                Problem(file, nullptr, field, "asset '" + name + "' is declared differently in " + first.file);
+                Problem(file, nullptr, field,
+                        "asset '" + name + "' is declared differently in " + first.file);
             continue;
         }
         LoadedAsset loaded{name, kind, file, data, nullptr};
@@ -385,7 +407,8 @@ void Loader::DeclareAssets(const std::string& file, const Json& section) {
                 built.asset->name = name;
                 loaded.asset = std::move(built.asset);
             } else {
-                Problem(file, nullptr, field, built.error.empty() ? "the asset could not be made" : built.error);
+                Problem(file, nullptr, field,
+                        built.error.empty() ? "the asset could not be made" : built.error);
             }
         } else {
             std::string known;
@@ -418,7 +441,8 @@ Loader::Doc* Loader::LoadTemplateDoc(const Json& pathValue, const Ctx& ctx, cons
             doc->readError = error;
         } else if (Parse(*text, doc->path, doc->root)) {
             if (!doc->root.is_object())
-                Problem(doc->path, nullptr, {}, "a template file holds one object, got " + Describe(doc->root));
+                Problem(doc->path, nullptr, {},
+                        "a template file holds one object, got " + Describe(doc->root));
             else
                 doc->ok = true;
         }
@@ -470,16 +494,18 @@ bool Loader::ReadName(const Json& node, const Ctx& ctx, const GameObject* at, st
     return true;
 }
 
-GameObject* Loader::BuildObject(const Json& node, Transform* parent, bool asTemplate, const Ctx& ctx, int depth,
-                                bool fileRoot) {
+GameObject* Loader::BuildObject(const Json& node, Transform* parent, bool asTemplate, const Ctx& ctx,
+                                int depth, bool fileRoot) {
     if (abort_) return nullptr;
     const GameObject* parentGo = parent ? &parent->GetGameObject() : nullptr;
     if (!node.is_object()) {
-        Problem(*ctx.file, parentGo, parent ? "children" : "objects", "expected an object, got " + Describe(node));
+        Problem(*ctx.file, parentGo, parent ? "children" : "objects",
+                "expected an object, got " + Describe(node));
         return nullptr;
     }
     if (depth > limits_.maxDepth) {
-        Problem(*ctx.file, parentGo, {}, "objects nest deeper than " + std::to_string(limits_.maxDepth) + " levels");
+        Problem(*ctx.file, parentGo, {},
+                "objects nest deeper than " + std::to_string(limits_.maxDepth) + " levels");
         return nullptr;
     }
     if (node.contains("instance")) return BuildInstance(node, parent, asTemplate, ctx, depth, fileRoot);
@@ -492,7 +518,8 @@ GameObject* Loader::BuildObject(const Json& node, Transform* parent, bool asTemp
         abort_ = true;
         return nullptr;
     }
-    GameObject& go = (asTemplate && !parent) ? world_.CreateTemplate(name) : world_.CreateGameObject(name, parent);
+    GameObject& go =
+        (asTemplate && !parent) ? world_.CreateTemplate(name) : world_.CreateGameObject(name, parent);
     created_.push_back(&go);
     objectFile_[&go] = ctx.file;
     if (fileRoot)
@@ -505,17 +532,20 @@ GameObject* Loader::BuildObject(const Json& node, Transform* parent, bool asTemp
     return &go;
 }
 
-GameObject* Loader::BuildInstance(const Json& node, Transform* parent, bool asTemplate, const Ctx& ctx, int depth,
-                                  bool fileRoot) {
+GameObject* Loader::BuildInstance(const Json& node, Transform* parent, bool asTemplate, const Ctx& ctx,
+                                  int depth, bool fileRoot) {
     const GameObject* parentGo = parent ? &parent->GetGameObject() : nullptr;
     auto checkKeys = [&](const GameObject* at) {
         if (fileRoot)
-            CheckKeys(node, {"instance", "name", "tag", "active", "transform", "overrides", "components", "children",
-                             "assets"},
+            CheckKeys(node,
+                      {"instance", "name", "tag", "active", "transform", "overrides", "components",
+                       "children", "assets"},
                       ctx, at);
         else
-            CheckKeys(node, {"instance", "name", "tag", "active", "transform", "overrides", "components", "children"},
-                      ctx, at);
+            CheckKeys(
+                node,
+                {"instance", "name", "tag", "active", "transform", "overrides", "components", "children"},
+                ctx, at);
     };
     Doc* doc = LoadTemplateDoc(node["instance"], ctx, parentGo, "instance");
     if (!doc) {
@@ -575,7 +605,8 @@ void Loader::ApplyObjectKeys(const Json& node, GameObject& go, const Ctx& ctx, i
         if (!components->is_array()) {
             Problem(*ctx.file, &go, "components", "expected an array, got " + Describe(*components));
         } else {
-            for (size_t i = 0; i < components->size() && !abort_; ++i) AddComponentFrom((*components)[i], go, ctx, i);
+            for (size_t i = 0; i < components->size() && !abort_; ++i)
+                AddComponentFrom((*components)[i], go, ctx, i);
         }
     }
     auto children = node.find("children");
@@ -608,14 +639,16 @@ void Loader::ApplyTransform(const Json& node, Transform& t, const Ctx& ctx) {
     CheckKeys(node, {"position", "rotation", "scale"}, ctx, &go, "transform.");
     float v[3];
     if (auto p = node.find("position"); p != node.end())
-        if (ReadFloats(*p, 3, v, "transform.position", ctx, go, "[x, y, z]")) t.SetLocalPosition({v[0], v[1], v[2]});
+        if (ReadFloats(*p, 3, v, "transform.position", ctx, go, "[x, y, z]"))
+            t.SetLocalPosition({v[0], v[1], v[2]});
     if (auto r = node.find("rotation"); r != node.end())
         if (ReadFloats(*r, 3, v, "transform.rotation", ctx, go, "Euler degrees [x, y, z]")) {
             t.SetLocalRotation(Quaternion::Euler(v[0], v[1], v[2]));
             result_.contents.rotations[&t] = {t.LocalRotation(), {v[0], v[1], v[2]}};
         }
     if (auto s = node.find("scale"); s != node.end())
-        if (ReadFloats(*s, 3, v, "transform.scale", ctx, go, "[x, y, z]")) t.SetLocalScale({v[0], v[1], v[2]});
+        if (ReadFloats(*s, 3, v, "transform.scale", ctx, go, "[x, y, z]"))
+            t.SetLocalScale({v[0], v[1], v[2]});
 }
 
 void Loader::AddComponentFrom(const Json& node, GameObject& go, const Ctx& ctx, size_t index) {
@@ -663,7 +696,8 @@ void Loader::SetComponentKeys(const Json& node, Component& c, const Ctx& ctx, bo
         }
         const FieldInfo* f = type.FindField(key);
         if (!f) {
-            Problem(*ctx.file, &c.GetGameObject(), type.name + "." + key, type.name + " has no field '" + key + "'");
+            Problem(*ctx.file, &c.GetGameObject(), type.name + "." + key,
+                    type.name + " has no field '" + key + "'");
             continue;
         }
         SetField(c, *f, it.value(), ctx);
@@ -755,7 +789,8 @@ void Loader::ParseValue(void* addr, const FieldOps& ops, const FieldInfo& info, 
                     *static_cast<Color*>(addr) = {f[0], f[1], f[2], 1.0f};
                 return;
             }
-            if (ReadFloats(v, 4, f, label, ctx, owner, expected)) *static_cast<Color*>(addr) = {f[0], f[1], f[2], f[3]};
+            if (ReadFloats(v, 4, f, label, ctx, owner, expected))
+                *static_cast<Color*>(addr) = {f[0], f[1], f[2], f[3]};
             return;
         }
         case FieldKind::Enum: {
@@ -769,7 +804,8 @@ void Loader::ParseValue(void* addr, const FieldOps& ops, const FieldInfo& info, 
                     }
                 std::string list;
                 for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
-                Problem(*ctx.file, &owner, label, "'" + s + "' is not one of " + (list.empty() ? "(no names)" : list));
+                Problem(*ctx.file, &owner, label,
+                        "'" + s + "' is not one of " + (list.empty() ? "(no names)" : list));
                 return;
             }
             if (!v.is_number()) return typeProblem("a name or a whole number");
@@ -804,7 +840,8 @@ void Loader::ParseValue(void* addr, const FieldOps& ops, const FieldInfo& info, 
                 float f[4] = {0, 0, 0, 0};
                 std::string keyLabel = label + ".keys[" + std::to_string(i) + "]";
                 size_t n = k.is_array() && k.size() == 2 ? 2 : 4;
-                if (!ReadFloats(k, n, f, keyLabel, ctx, owner, "[time, value] or [time, value, in, out]")) return;
+                if (!ReadFloats(k, n, f, keyLabel, ctx, owner, "[time, value] or [time, value, in, out]"))
+                    return;
                 if (!curve.keys.empty() && f[0] < curve.keys.back().time) {
                     Problem(*ctx.file, &owner, keyLabel, "curve keys must be in time order");
                     return;
@@ -841,8 +878,10 @@ void Loader::ParseValue(void* addr, const FieldOps& ops, const FieldInfo& info, 
             if (!v.is_string()) return typeProblem("an asset name or null");
             const std::string& name = v.get_ref<const std::string&>();
             auto it = assets_.find(name);
-            if (it == assets_.end() || (!it->second.files.count(*ctx.file) && !it->second.files.count(sceneFile_))) {
-                Problem(*ctx.file, &owner, label, "asset '" + name + "' is not declared in this file or the scene");
+            if (it == assets_.end() ||
+                (!it->second.files.count(*ctx.file) && !it->second.files.count(sceneFile_))) {
+                Problem(*ctx.file, &owner, label,
+                        "asset '" + name + "' is not declared in this file or the scene");
                 return;
             }
             const LoadedAsset& a = result_.contents.assets[it->second.index];
@@ -866,8 +905,8 @@ void Loader::ParseValue(void* addr, const FieldOps& ops, const FieldInfo& info, 
             }
             ops.resize(addr, v.size());
             for (size_t i = 0; i < v.size() && !abort_; ++i)
-                ParseValue(ops.at(addr, i), *ops.element, info, v[i], label + "[" + std::to_string(i) + "]", ctx,
-                           owner, top, serial);
+                ParseValue(ops.at(addr, i), *ops.element, info, v[i], label + "[" + std::to_string(i) + "]",
+                           ctx, owner, top, serial);
             return;
         }
     }
@@ -987,8 +1026,8 @@ Object* Loader::ResolveRef(const PendingRef& p) {
         size_t colon = s.rfind(':');
         if (colon != std::string::npos) {
             if (p.ops->kind == FieldKind::ObjectRef) {
-                Problem(file, p.owner, p.label, "an object reference names no component; drop ':" +
-                                                    s.substr(colon + 1) + "'");
+                Problem(file, p.owner, p.label,
+                        "an object reference names no component; drop ':" + s.substr(colon + 1) + "'");
                 return nullptr;
             }
             typeName = s.substr(colon + 1);
@@ -1060,7 +1099,8 @@ void Loader::CheckRequired() {
             FieldKind k = f->Kind();
             if (f->optional || !(IsRefKind(k) || k == FieldKind::Asset)) continue;
             if (!fieldSerial_.count(f->Address(c)))
-                Problem(*file, &c->GetGameObject(), c->Type().name + "." + f->name, "a required reference is not set");
+                Problem(*file, &c->GetGameObject(), c->Type().name + "." + f->name,
+                        "a required reference is not set");
         }
     }
 }
@@ -1095,7 +1135,8 @@ SceneLoadResult Loader::Run(std::string_view text, const std::string& fileName) 
     if (Parse(text, sceneFile_, root)) {
         Ctx ctx{&sceneFile_, nullptr};
         if (!root.is_object()) {
-            Problem(sceneFile_, nullptr, {}, "a scene file holds an object with \"objects\", got " + Describe(root));
+            Problem(sceneFile_, nullptr, {},
+                    "a scene file holds an object with \"objects\", got " + Describe(root));
         } else {
             CheckKeys(root, {"assets", "objects"}, ctx, nullptr);
             if (auto assets = root.find("assets"); assets != root.end()) DeclareAssets(sceneFile_, *assets);
@@ -1105,7 +1146,8 @@ SceneLoadResult Loader::Run(std::string_view text, const std::string& fileName) 
             } else {
                 for (const Json& node : *objects) {
                     if (abort_) break;
-                    if (GameObject* go = BuildObject(node, nullptr, false, ctx, 1, false)) sceneRoots_.push_back(go);
+                    if (GameObject* go = BuildObject(node, nullptr, false, ctx, 1, false))
+                        sceneRoots_.push_back(go);
                 }
             }
             ResolvePending();

@@ -35,10 +35,10 @@ struct SceneProblem {
 };
 
 struct SceneLimits {
-    int maxDepth = 64;            // JSON nesting, and objects inside objects
-    size_t maxObjects = 100000;   // objects made by one load, templates included
+    int maxDepth = 64;           // JSON nesting, and objects inside objects
+    size_t maxObjects = 100000;  // objects made by one load, templates included
     size_t maxArrayElements = 100000;
-    size_t maxProblems = 1000;    // collecting stops after this many
+    size_t maxProblems = 1000;  // collecting stops after this many
 };
 
 struct SceneLoadOptions {
@@ -74,9 +74,9 @@ struct AuthoredRotation {
 struct SceneContents {
     // By the address of the transform, or of the rotation field.
     std::unordered_map<const void*, AuthoredRotation> rotations;
-    std::vector<Ref<GameObject>> roots;  // scene roots, in file order
+    std::vector<Ref<GameObject>> roots;                              // scene roots, in file order
     std::vector<std::pair<std::string, Ref<GameObject>>> templates;  // asset path, template root
-    std::vector<LoadedAsset> assets;  // in declaration order
+    std::vector<LoadedAsset> assets;                                 // in declaration order
 
     GameObject* FindTemplate(std::string_view assetPath) const;
     // The asset path of a template root; null for any other object.

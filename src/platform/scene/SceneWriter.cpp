@@ -14,10 +14,14 @@ using scene_format::FloatToShortDouble;
 
 Json FromData(const DataValue& d) {
     switch (d.GetKind()) {
-        case DataValue::Kind::Null: return nullptr;
-        case DataValue::Kind::Bool: return d.AsBool();
-        case DataValue::Kind::Number: return d.AsNumber();
-        case DataValue::Kind::String: return d.AsString();
+        case DataValue::Kind::Null:
+            return nullptr;
+        case DataValue::Kind::Bool:
+            return d.AsBool();
+        case DataValue::Kind::Number:
+            return d.AsNumber();
+        case DataValue::Kind::String:
+            return d.AsString();
         case DataValue::Kind::Array: {
             Json a = Json::array();
             for (const DataValue& e : d.Items()) a.push_back(FromData(e));
@@ -37,7 +41,6 @@ Json Floats(std::initializer_list<float> values) {
     for (float v : values) a.push_back(FloatToShortDouble(v));
     return a;
 }
-
 
 // Two-space indentation, with arrays of plain values on one line so vectors
 // and colours read as [x, y, z].
@@ -101,8 +104,8 @@ private:
             return Floats({d.x, d.y, d.z});
         }
         Vector3 e = q.EulerAngles();
-        return Json::array({scene_format::TidyDegrees(e.x), scene_format::TidyDegrees(e.y),
-                            scene_format::TidyDegrees(e.z)});
+        return Json::array(
+            {scene_format::TidyDegrees(e.x), scene_format::TidyDegrees(e.y), scene_format::TidyDegrees(e.z)});
     }
     void Problem(const GameObject* owner, const std::string& label, std::string message) {
         if (owner) result_.problems.push_back({"", owner->Path(), label, std::move(message), 0, 0});
@@ -123,7 +126,8 @@ const std::map<std::string, Json>& Writer::Defaults(const ComponentType& type) {
     auto instance = type.create();
     std::vector<const FieldInfo*> fields;
     type.CollectFields(fields);
-    for (const FieldInfo* f : fields) out[f->name] = Value(f->Address(instance.get()), *f->ops, *f, nullptr, f->name);
+    for (const FieldInfo* f : fields)
+        out[f->name] = Value(f->Address(instance.get()), *f->ops, *f, nullptr, f->name);
     defaultInstances_.push_back(std::move(instance));
     return out;
 }
@@ -160,10 +164,14 @@ Json Writer::RefToJson(Object* target, FieldKind kind, const GameObject* owner, 
 Json Writer::Value(const void* addr, const FieldOps& ops, const FieldInfo& info, const GameObject* owner,
                    const std::string& label) {
     switch (ops.kind) {
-        case FieldKind::Bool: return *static_cast<const bool*>(addr);
-        case FieldKind::Int: return ops.getInt(addr);
-        case FieldKind::Float: return FloatToShortDouble(*static_cast<const float*>(addr));
-        case FieldKind::String: return *static_cast<const std::string*>(addr);
+        case FieldKind::Bool:
+            return *static_cast<const bool*>(addr);
+        case FieldKind::Int:
+            return ops.getInt(addr);
+        case FieldKind::Float:
+            return FloatToShortDouble(*static_cast<const float*>(addr));
+        case FieldKind::String:
+            return *static_cast<const std::string*>(addr);
         case FieldKind::Vector2: {
             auto v = *static_cast<const Vector2*>(addr);
             return Floats({v.x, v.y});
@@ -172,7 +180,8 @@ Json Writer::Value(const void* addr, const FieldOps& ops, const FieldInfo& info,
             auto v = *static_cast<const Vector3*>(addr);
             return Floats({v.x, v.y, v.z});
         }
-        case FieldKind::Quaternion: return Degrees(*static_cast<const Quaternion*>(addr), addr);
+        case FieldKind::Quaternion:
+            return Degrees(*static_cast<const Quaternion*>(addr), addr);
         case FieldKind::Color: {
             auto c = *static_cast<const Color*>(addr);
             if (auto hex = scene_format::HexColor(c)) return *hex;
@@ -180,7 +189,8 @@ Json Writer::Value(const void* addr, const FieldOps& ops, const FieldInfo& info,
         }
         case FieldKind::Enum: {
             int v = ops.getInt(addr);
-            if (v >= 0 && static_cast<size_t>(v) < info.enumNames.size()) return info.enumNames[static_cast<size_t>(v)];
+            if (v >= 0 && static_cast<size_t>(v) < info.enumNames.size())
+                return info.enumNames[static_cast<size_t>(v)];
             return v;
         }
         case FieldKind::Curve: {
@@ -192,7 +202,8 @@ Json Writer::Value(const void* addr, const FieldOps& ops, const FieldInfo& info,
             return j;
         }
         case FieldKind::ObjectRef:
-        case FieldKind::ComponentRef: return RefToJson(ops.getRef(addr), ops.kind, owner, label);
+        case FieldKind::ComponentRef:
+            return RefToJson(ops.getRef(addr), ops.kind, owner, label);
         case FieldKind::Asset: {
             std::shared_ptr<Asset> a = ops.getAsset(addr);
             if (!a) return nullptr;
@@ -252,7 +263,8 @@ Json Writer::ObjectToJson(const GameObject& go) {
     if (!comps.empty()) j["components"] = std::move(comps);
     Json children = Json::array();
     for (const Transform* child : t.Children())
-        if (!child->GetGameObject().IsDestroyPending()) children.push_back(ObjectToJson(child->GetGameObject()));
+        if (!child->GetGameObject().IsDestroyPending())
+            children.push_back(ObjectToJson(child->GetGameObject()));
     if (!children.empty()) j["children"] = std::move(children);
     return j;
 }

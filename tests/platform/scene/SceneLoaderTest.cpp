@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "platform/scene/SceneLoader.h"
-#include "platform/scene/SceneWriter.h"
 #include "platform/scene/SceneTestTypes.h"
+#include "platform/scene/SceneWriter.h"
 
 using namespace engine;
 using scene_test::Mode;
@@ -63,9 +63,12 @@ struct BrokenCase {
 TEST(SceneLoader, EveryFaultKindGivesItsExactMessage) {
     const BrokenCase cases[] = {
         {"syntax", "{\"objects\": [\n  {\"name\": \"A\",}\n]}",
-         "scenes/test.json:2:16: syntax error while parsing object key - unexpected '}'; expected string literal"},
-        {"not a scene", "[1, 2]", "scenes/test.json: a scene file holds an object with \"objects\", got an array"},
-        {"unknown key", R"({"objects": [{"name": "A", "colour": 1}]})", "scenes/test.json: /A: colour: unknown key"},
+         "scenes/test.json:2:16: syntax error while parsing object key - unexpected '}'; expected string "
+         "literal"},
+        {"not a scene", "[1, 2]",
+         "scenes/test.json: a scene file holds an object with \"objects\", got an array"},
+        {"unknown key", R"({"objects": [{"name": "A", "colour": 1}]})",
+         "scenes/test.json: /A: colour: unknown key"},
         {"missing name", R"({"objects": [{"tag": "x"}]})", "scenes/test.json: name: an object needs a name"},
         {"unknown component", R"({"objects": [{"name": "A", "components": [{"type": "Spinner"}]}]})",
          "scenes/test.json: /A: components[0]: unknown component type 'Spinner'"},
@@ -75,14 +78,16 @@ TEST(SceneLoader, EveryFaultKindGivesItsExactMessage) {
          "scenes/test.json: /A: Probe.sped: Probe has no field 'sped'"},
         {"wrong type", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": "fast"}]}]})",
          "scenes/test.json: /A: Probe.speed: expected a number, got a text"},
-        {"fraction for int", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": 2.5}]}]})",
+        {"fraction for int",
+         R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": 2.5}]}]})",
          "scenes/test.json: /A: Probe.count: expected a whole number, got a number"},
         {"out of range", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": 12}]}]})",
          "scenes/test.json: /A: Probe.count: 12 is out of range 0 to 10"},
         {"bad vector", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "offset": [1, 2]}]}]})",
          "scenes/test.json: /A: Probe.offset: expected [x, y, z], got an array"},
         {"bad colour", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "tint": "#12345"}]}]})",
-         "scenes/test.json: /A: Probe.tint: expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a], got a text"},
+         "scenes/test.json: /A: Probe.tint: expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a], "
+         "got a text"},
         {"unknown enum", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "mode": "Fast"}]}]})",
          "scenes/test.json: /A: Probe.mode: 'Fast' is not one of Idle, Run, Stop"},
         {"enum number", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "mode": 3}]}]})",
@@ -90,13 +95,16 @@ TEST(SceneLoader, EveryFaultKindGivesItsExactMessage) {
         {"unordered curve",
          R"({"objects": [{"name": "A", "components": [{"type": "Probe", "ease": {"keys": [[1, 0], [0, 1]]}}]}]})",
          "scenes/test.json: /A: Probe.ease.keys[1]: curve keys must be in time order"},
-        {"bad array element", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "levels": [1, "x"]}]}]})",
+        {"bad array element",
+         R"({"objects": [{"name": "A", "components": [{"type": "Probe", "levels": [1, "x"]}]}]})",
          "scenes/test.json: /A: Probe.levels[1]: expected a whole number, got a text"},
         {"duplicate siblings", R"({"objects": [{"name": "P", "children": [{"name": "S"}, {"name": "S"}]}]})",
          "scenes/test.json: /P/S: name: another child of /P is named 'S'; sibling names must be unique"},
-        {"dangling reference", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "/A/B"}]}]})",
+        {"dangling reference",
+         R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "/A/B"}]}]})",
          "scenes/test.json: /A: Probe.target: '/A/B' resolves to nothing: /A has no child 'B'"},
-        {"no such root", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "/Park"}]}]})",
+        {"no such root",
+         R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "/Park"}]}]})",
          "scenes/test.json: /A: Probe.target: '/Park' resolves to nothing: there is no root object 'Park'"},
         {"component missing", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "peer": "/B"}]},
                                               {"name": "B"}]})",
@@ -104,16 +112,20 @@ TEST(SceneLoader, EveryFaultKindGivesItsExactMessage) {
         {"wrong component kind",
          R"({"objects": [{"name": "A", "components": [{"type": "Probe", "peer": "/A:Needy"}, {"type": "Needy", "must": "/A"}]}]})",
          "scenes/test.json: /A: Probe.peer: Needy is not a Probe"},
-        {"component on object ref", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "/A:Probe"}]}]})",
+        {"component on object ref",
+         R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "/A:Probe"}]}]})",
          "scenes/test.json: /A: Probe.target: an object reference names no component; drop ':Probe'"},
-        {"relative outside template", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "./B"}]}]})",
-         "scenes/test.json: /A: Probe.target: './B' resolves to nothing: './' paths work only inside a template or an "
+        {"relative outside template",
+         R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "./B"}]}]})",
+         "scenes/test.json: /A: Probe.target: './B' resolves to nothing: './' paths work only inside a "
+         "template or an "
          "instance"},
         {"required not set", R"({"objects": [{"name": "A", "components": [{"type": "Needy"}]}]})",
          "scenes/test.json: /A: Needy.must: a required reference is not set"},
         {"required null", R"({"objects": [{"name": "A", "components": [{"type": "Needy", "must": null}]}]})",
          "scenes/test.json: /A: Needy.must: this reference may not be empty"},
-        {"undeclared asset", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "material": "Red"}]}]})",
+        {"undeclared asset",
+         R"({"objects": [{"name": "A", "components": [{"type": "Probe", "material": "Red"}]}]})",
          "scenes/test.json: /A: Probe.material: asset 'Red' is not declared in this file or the scene"},
         {"asset of another kind", R"({"assets": {"Box": {"kind": "testmesh"}},
             "objects": [{"name": "A", "components": [{"type": "Probe", "material": "Box"}]}]})",
@@ -126,14 +138,18 @@ TEST(SceneLoader, EveryFaultKindGivesItsExactMessage) {
          R"({"objects": [{"name": "A", "components": [{"type": "Probe", "prefab": {"template": "templates/none.json"}}]}]})",
          "scenes/test.json: /A: Probe.prefab: template 'templates/none.json': file not found"},
         {"template cycle", R"({"objects": [{"instance": "templates/a.json"}]})",
-         "templates/b.json: /A: instance: template cycle: templates/a.json -> templates/b.json -> templates/a.json"},
+         "templates/b.json: /A: instance: template cycle: templates/a.json -> templates/b.json -> "
+         "templates/a.json"},
         {"escaping path", R"({"objects": [{"instance": "templates/../../secret.json"}]})",
          "scenes/test.json: instance: file path 'templates/../../secret.json' leaves the assets folder"},
         {"absolute path", R"({"objects": [{"instance": "/etc/passwd"}]})",
-         "scenes/test.json: instance: file path '/etc/passwd' is absolute; paths are relative to the assets folder"},
-        {"override path", R"({"objects": [{"instance": "templates/ride.json", "overrides": {"Gat:Probe": {}}}]})",
+         "scenes/test.json: instance: file path '/etc/passwd' is absolute; paths are relative to the assets "
+         "folder"},
+        {"override path",
+         R"({"objects": [{"instance": "templates/ride.json", "overrides": {"Gat:Probe": {}}}]})",
          "scenes/test.json: /Ride: overrides.Gat:Probe: 'Gat' resolves to nothing: /Ride has no child 'Gat'"},
-        {"override component", R"({"objects": [{"instance": "templates/ride.json", "overrides": {"Seats:Probe": {}}}]})",
+        {"override component",
+         R"({"objects": [{"instance": "templates/ride.json", "overrides": {"Seats:Probe": {}}}]})",
          "scenes/test.json: /Ride/Seats: overrides.Seats:Probe: /Ride/Seats has no Probe component"},
         {"override value",
          R"({"objects": [{"instance": "templates/ride.json", "overrides": {"Gate:Probe": {"speed": -1}}}]})",
@@ -148,8 +164,10 @@ TEST(SceneLoader, EveryFaultKindGivesItsExactMessage) {
         f.files.Add("templates/ride.json", kRideTemplate);
         f.files.Add("templates/a.json", R"({"instance": "templates/b.json"})");
         f.files.Add("templates/b.json", R"({"name": "A", "children": [{"instance": "templates/a.json"}]})");
-        std::string scene = c.scene ? c.scene : R"({"objects": [{"name": "A", "components": [{"type": "Probe", "grid": )" +
-                                                     std::string(64, '[') + std::string(64, ']') + "}]}]}";
+        std::string scene = c.scene
+                                ? c.scene
+                                : R"({"objects": [{"name": "A", "components": [{"type": "Probe", "grid": )" +
+                                      std::string(64, '[') + std::string(64, ']') + "}]}]}";
         World world;
         SceneLoadResult r = f.Load(world, scene);
         ASSERT_EQ(r.problems.size(), 1u) << r.ProblemsText();
@@ -167,13 +185,15 @@ TEST(SceneLoader, CollectsEveryProblemAndRunsNothingOfAFaultyScene) {
     ]})");
     std::vector<std::string> got;
     for (const auto& p : r.problems) got.push_back(p.ToString());
-    EXPECT_EQ(got, (std::vector<std::string>{
-                       "scenes/test.json: /A: Probe.count: 99 is out of range 0 to 10",
-                       "scenes/test.json: /B: Probe.speed: expected a number, got true",
-                       "scenes/test.json: /B: components[1]: unknown component type 'Nope'",
-                       "scenes/test.json: /A: Probe.target: '/Nowhere' resolves to nothing: there is no root object "
-                       "'Nowhere'",
-                   }));
+    EXPECT_EQ(
+        got,
+        (std::vector<std::string>{
+            "scenes/test.json: /A: Probe.count: 99 is out of range 0 to 10",
+            "scenes/test.json: /B: Probe.speed: expected a number, got true",
+            "scenes/test.json: /B: components[1]: unknown component type 'Nope'",
+            "scenes/test.json: /A: Probe.target: '/Nowhere' resolves to nothing: there is no root object "
+            "'Nowhere'",
+        }));
     EXPECT_TRUE(scene_test::Log().empty());  // no Awake ran
     world.Step();
     EXPECT_EQ(world.ObjectCount(), 0u);
@@ -233,7 +253,8 @@ TEST(SceneLoader, GoodSceneResolvesReferencesBeforeAwakeInCreationOrder) {
 TEST(SceneLoader, TemplateInstancesWithOverridesAndFieldTemplates) {
     Fixture f;
     f.files.Add("templates/ride.json", kRideTemplate);
-    f.files.Add("templates/visitor.json", R"({"name": "Visitor", "components": [{"type": "Probe", "target": "./Body"}],
+    f.files.Add("templates/visitor.json",
+                R"({"name": "Visitor", "components": [{"type": "Probe", "target": "./Body"}],
                                              "children": [{"name": "Body"}]})");
     World world;
     SceneLoadResult r = f.Load(world, R"({"objects": [
@@ -290,14 +311,17 @@ TEST(SceneLoader, LimitsBoundHostileFiles) {
     ASSERT_EQ(r.problems.size(), 1u);
     EXPECT_EQ(r.problems[0].ToString(), "scenes/test.json: /A: more than 3 objects");
 
-    r = f.Load(world, R"({"objects": [{"name": "A", "components": [{"type": "Probe", "levels": [1,2,3,4,5]}]}]})");
+    r = f.Load(world,
+               R"({"objects": [{"name": "A", "components": [{"type": "Probe", "levels": [1,2,3,4,5]}]}]})");
     ASSERT_EQ(r.problems.size(), 1u);
-    EXPECT_EQ(r.problems[0].ToString(), "scenes/test.json: /A: Probe.levels: array has 5 elements; the limit is 4");
+    EXPECT_EQ(r.problems[0].ToString(),
+              "scenes/test.json: /A: Probe.levels: array has 5 elements; the limit is 4");
 
     std::string big = "{\"objects\": []}" + std::string(kMaxSceneFileBytes, ' ');
     r = f.Load(world, big);
     ASSERT_EQ(r.problems.size(), 1u);
-    EXPECT_EQ(r.problems[0].ToString(), "scenes/test.json: file is 8388623 bytes; the limit is 8388608 bytes (8 MiB)");
+    EXPECT_EQ(r.problems[0].ToString(),
+              "scenes/test.json: file is 8388623 bytes; the limit is 8388608 bytes (8 MiB)");
 
     // Problem floods stop at the cap with a final line.
     f.options.limits.maxProblems = 5;

@@ -97,7 +97,8 @@ inline void RegisterTestAssets() {
     engine::AssetRegistry::Register("testmaterial", [](const engine::DataValue& d) {
         auto m = std::make_shared<TestMaterial>();
         const engine::DataValue* c = d.Find("color");
-        if (!c || !c->IsNumber()) return engine::AssetBuildResult::Fail("a test material needs a number \"color\"");
+        if (!c || !c->IsNumber())
+            return engine::AssetBuildResult::Fail("a test material needs a number \"color\"");
         m->color.r = static_cast<float>(c->AsNumber());
         return engine::AssetBuildResult::Ok(m);
     });

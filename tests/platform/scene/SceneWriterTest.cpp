@@ -16,13 +16,14 @@ const char* kScene = R"({
   "objects": [
     {"name": "Park", "transform": {"rotation": [10, 45, 30], "position": [0.1, 0, -3]},
      "components": [{"type": "Probe", "flag": true, "count": 3, "speed": 0.1, "label": "quote \" and \\",
-                     "size": [0.5, 2], "offset": [1e-3, 2, 3], "turn": [0, 270, 15.5], "tint": [0.3, 0.2, 0.1, 1],
+                     "size": [0.5, 2], "offset": [1e-3, 3.4028235e38, -3.4028235e38], "turn": [0, 270, 15.5], "tint": [0.3, 0.2, 0.1, 1],
                      "mode": "Run", "ease": {"keys": [[0, 0, 0, 2], [1, 1, 2, 0]]}, "target": "/Park/Ride/Gate",
                      "peer": "/Park/Ride:Probe", "prefab": {"template": "templates/visitor.json"},
                      "material": "Red", "levels": [1, -2], "points": ["/Park", null], "grid": [[0.5], []]}],
      "children": [
        {"instance": "templates/ride.json", "overrides": {"Gate:Probe": {"speed": 4, "tint": "#10203040"}}},
-       {"name": "Off", "active": false, "tag": "Hidden", "transform": {"scale": [1, 2, 1]},
+       {"name": "Off", "active": false, "tag": "Hidden",
+        "transform": {"scale": [1, 2, 1], "rotation": [89.6539, 61.5003, 359.9997]},
         "components": [{"type": "Probe", "enabled": false, "material": "Red"}]}
      ]}
   ]
@@ -48,7 +49,8 @@ void ExpectSameProbe(const Probe& a, const Probe& b) {
     EXPECT_EQ(a.IsEnabled(), b.IsEnabled());
     auto path = [](const GameObject* go) { return go ? go->Path() : std::string("-"); };
     EXPECT_EQ(path(a.target.Get()), path(b.target.Get()));
-    EXPECT_EQ(path(a.peer ? &a.peer->GetGameObject() : nullptr), path(b.peer ? &b.peer->GetGameObject() : nullptr));
+    EXPECT_EQ(path(a.peer ? &a.peer->GetGameObject() : nullptr),
+              path(b.peer ? &b.peer->GetGameObject() : nullptr));
     EXPECT_EQ(a.prefab.Get() != nullptr, b.prefab.Get() != nullptr);
     EXPECT_EQ(a.material ? a.material->name : "", b.material ? b.material->name : "");
     ASSERT_EQ(a.points.size(), b.points.size());
@@ -87,7 +89,8 @@ TEST(SceneWriter, LoadWriteLoadWriteGivesTheSameTextAndValues) {
         EXPECT_EQ(a->Tag(), b->Tag());
         EXPECT_EQ(a->GetTransform().LocalPosition(), b->GetTransform().LocalPosition());
         EXPECT_EQ(a->GetTransform().LocalScale(), b->GetTransform().LocalScale());
-        EXPECT_LT(Quaternion::Angle(a->GetTransform().LocalRotation(), b->GetTransform().LocalRotation()), 1e-2f);
+        EXPECT_LT(Quaternion::Angle(a->GetTransform().LocalRotation(), b->GetTransform().LocalRotation()),
+                  1e-2f);
         ExpectSameProbe(*a->GetComponent<Probe>(), *b->GetComponent<Probe>());
     }
     // Shared references are written by name, template references by file.
@@ -120,5 +123,6 @@ TEST(SceneWriter, SaysWhatItCannotWrite) {
     ASSERT_EQ(w.problems.size(), 2u);
     EXPECT_EQ(w.problems[0].ToString(),
               "/A: Probe.target: a reference into the inside of a template cannot be written");
-    EXPECT_EQ(w.problems[1].ToString(), "/A: Probe.material: asset 'MadeInCode' was declared by no scene file");
+    EXPECT_EQ(w.problems[1].ToString(),
+              "/A: Probe.material: asset 'MadeInCode' was declared by no scene file");
 }
