@@ -559,6 +559,11 @@ GameObject* Loader::BuildInstance(const Json& node, Transform* parent, bool asTe
         Problem(*ctx.file, parentGo, "instance", "template cycle: " + chain + doc->path);
         return nullptr;
     }
+    if (instanceStack_.size() >= static_cast<size_t>(limits_.maxDepth)) {
+        Problem(*ctx.file, parentGo, "instance",
+                "templates nest deeper than " + std::to_string(limits_.maxDepth) + " levels");
+        return nullptr;
+    }
     instanceStack_.push_back(doc->path);
     GameObject* root = BuildObject(doc->root, parent, asTemplate, Ctx{&doc->path, nullptr}, depth, true);
     instanceStack_.pop_back();

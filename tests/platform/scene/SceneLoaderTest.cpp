@@ -317,6 +317,16 @@ TEST(SceneLoader, LimitsBoundHostileFiles) {
     EXPECT_EQ(r.problems[0].ToString(),
               "scenes/test.json: /A: Probe.levels: array has 5 elements; the limit is 4");
 
+    // A chain of templates, each the instance of the next, without a cycle.
+    f.options.limits.maxDepth = 8;
+    for (int i = 0; i < 10; ++i)
+        f.files.Add("templates/t" + std::to_string(i) + ".json",
+                    "{\"instance\": \"templates/t" + std::to_string(i + 1) + ".json\"}");
+    r = f.Load(world, R"({"objects": [{"instance": "templates/t0.json"}]})");
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].ToString(), "templates/t7.json: instance: templates nest deeper than 8 levels");
+    f.options.limits.maxDepth = 64;
+
     std::string big = "{\"objects\": []}" + std::string(kMaxSceneFileBytes, ' ');
     r = f.Load(world, big);
     ASSERT_EQ(r.problems.size(), 1u);
