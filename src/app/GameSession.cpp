@@ -10,6 +10,10 @@
 
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
+#include "player/PlayerMovements.h"
+#include "platform/ui/Text.h"
+#include "visitors/ParkUser.h"
+#include "visitors/UserManager.h"
 #include "platform/services/Services.h"
 #include "ui/ZentGameEvents.h"
 #include "platform/core/JsonWriter.h"
@@ -21,7 +25,10 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/nav/NavMeshSurface.h"
+#include "platform/nav/NavigationSystem.h"
 #include "platform/render/FrameRenderer.h"
+#include "platform/scene/SceneLoader.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/Window.h"
 #include "platform/render/WindowInputSource.h"
@@ -197,7 +204,17 @@ int GameSession::Setup() {
     }
     world_ = std::make_unique<engine::World>();
     world_->GetTime().timeScale = static_cast<float>(options_.timeScale);
-    BuildWorld();
+    std::string sceneFile = options_.scene;
+    if (sceneFile.empty()) {
+        std::string park = FindAssetsDir() + "/scenes/park.json";
+        if (fs::exists(park)) sceneFile = park;
+    }
+    if (!sceneFile.empty()) {
+        if (int status = LoadSceneFile(sceneFile); status != 0) return status;
+    } else {
+        engine::Log::Warning("no park scene found (set PARK_ASSETS to the assets folder); playing an empty park");
+        BuildWorld();
+    }
     if (!options_.inputScript.empty()) {
         auto& scripted = engine::InputSystem::Of(*world_).UseSource<engine::ScriptedInput>(script.script);
         std::vector<std::string> problems = scripted.Validate(*world_);
@@ -206,6 +223,36 @@ int GameSession::Setup() {
             return 2;
         }
     }
+    return 0;
+}
+
+std::string FindAssetsDir() {
+    std::error_code ec;
+    if (const char* env = std::getenv("PARK_ASSETS"); env && *env) return env;
+    if (fs::exists("assets/scenes/park.json", ec)) return "assets";
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
+            if (fs::exists(dir / "assets" / "scenes" / "park.json", ec)) return (dir / "assets").string();
+    }
+    return PARK_DEFAULT_ASSETS;
+}
+
+int GameSession::LoadSceneFile(const std::string& file) {
+    engine::World& w = *world_;
+    engine::SceneLoadResult result = engine::LoadScene(w, file, {});
+    if (!result.Ok()) {
+        std::fprintf(stderr, "park: the scene cannot be played:\n%s", result.ProblemsText().c_str());
+        return 2;
+    }
+    if (!w.FindObjectsOfType<engine::NavMeshSurface>().empty()) {
+        std::string error;
+        if (!engine::NavigationSystem::Of(w).BakeScene(w, {}, &error)) {
+            std::fprintf(stderr, "park: %s: the walkable ground cannot be built: %s\n", file.c_str(), error.c_str());
+            return 2;
+        }
+    }
+    sceneFile_ = file;
     return 0;
 }
 
@@ -241,6 +288,7 @@ void GameSession::PrintSummary(double cpuSeconds) const {
     const engine::Time& t = world_->GetTime();
     std::printf("simulated: %.2f s in %lld frames\n", t.time, static_cast<long long>(framesRun_));
     std::printf("cpu: %.4f ms per frame\n", framesRun_ ? cpuSeconds * 1000.0 / static_cast<double>(framesRun_) : 0.0);
+    if (!sceneFile_.empty()) std::printf("scene: %s\n", sceneFile_.c_str());
     std::printf("objects: %zu\n", world_->ObjectCount());
     GameManager* gm = world_->FindObjectOfType<GameManager>();
     std::printf("level: %d\n", gm ? gm->CurrentLevel() : 1);
@@ -249,10 +297,56 @@ void GameSession::PrintSummary(double cpuSeconds) const {
 }
 
 std::string GameSession::StateJson() const {
+    engine::World& w = *world_;
     engine::JsonWriter j;
     j.BeginObject();
-    j.Key("simulatedSeconds").Number(world_->GetTime().time);
+    j.Key("simulatedSeconds").Number(w.GetTime().time);
     j.Key("frames").Int(framesRun_);
+    GameManager* gm = w.FindObjectOfType<GameManager>();
+    j.Key("level").Int(gm ? gm->CurrentLevel() : engine::Prefs::GetInt("CurrentLevel", 1));
+    j.Key("store").BeginObject();
+    for (const engine::StoreEntry& e : store_->Entries()) {
+        j.Key(e.key);
+        if (e.type == engine::StoreValueType::Int)
+            j.Int(e.intValue);
+        else
+            j.Number(e.floatValue);
+    }
+    j.EndObject();
+    j.Key("keeper");
+    if (PlayerMovements* keeper = w.FindObjectOfType<PlayerMovements>()) {
+        engine::Vector3 p = keeper->GetTransform().Position();
+        j.BeginObject();
+        j.Key("position").BeginArray().Number(p.x).Number(p.y).Number(p.z).EndArray();
+        j.Key("canMove").Bool(keeper->isMove);
+        j.EndObject();
+    } else {
+        j.Null();
+    }
+    j.Key("visitors").BeginObject();
+    int byState[3] = {0, 0, 0};
+    size_t count = 0;
+    if (UserManager* users = w.FindObjectOfType<UserManager>()) {
+        for (const auto& u : users->AllUsers()) {
+            if (!u) continue;
+            ++count;
+            int s = static_cast<int>(u->getState());
+            if (s >= 0 && s < 3) byState[s]++;
+        }
+    }
+    j.Key("count").Int(static_cast<int64_t>(count));
+    j.Key("idle").Int(byState[0]).Key("goingToRide").Int(byState[1]).Key("busy").Int(byState[2]);
+    j.EndObject();
+    j.Key("texts").BeginArray();
+    for (engine::TextGraphic* t : w.FindObjectsOfType<engine::TextGraphic>()) {
+        if (!t->IsLive()) continue;
+        j.BeginObject().Key("path").String(t->GetGameObject().Path()).Key("text").String(t->text).EndObject();
+    }
+    j.EndArray();
+    j.Key("events").BeginArray();
+    for (const engine::StoredEvent& e : store_->Events())
+        j.BeginObject().Key("kind").String(e.kind).Key("name").String(e.name).EndObject();
+    j.EndArray();
     j.EndObject();
     return j.Text() + "\n";
 }
@@ -268,6 +362,12 @@ int GameSession::WriteDumpState() const {
 }
 
 int CheckSceneCommand(const std::string& file) {
-    std::fprintf(stderr, "park: %s: scene files cannot be checked yet\n", file.c_str());
-    return 2;
+    std::vector<engine::SceneProblem> problems = engine::CheckSceneFile(file, {});
+    for (const engine::SceneProblem& p : problems) std::printf("%s\n", p.ToString().c_str());
+    if (!problems.empty()) {
+        std::printf("%s: %zu problem%s\n", file.c_str(), problems.size(), problems.size() == 1 ? "" : "s");
+        return 2;
+    }
+    std::printf("%s: clean\n", file.c_str());
+    return 0;
 }

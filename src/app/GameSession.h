@@ -39,6 +39,9 @@ private:
     // Opens the window and its renderer; an error message, or "".
     std::string OpenDisplay(bool hidden);
     void BuildWorld();
+    // Loads and checks a scene file and builds its walkable ground; 0 or 2.
+    int LoadSceneFile(const std::string& file);
+    std::string sceneFile_;
     CommandLine options_;
     std::string dataDir_;
     std::unique_ptr<engine::SettingsStore> store_;
@@ -53,5 +56,8 @@ private:
     int64_t framesRun_ = 0;
 };
 
+// The assets folder: $PARK_ASSETS, ./assets, one above the program, or the
+// source tree the program was built from.
+std::string FindAssetsDir();
 // --check-scene: prints the problems of a scene file; 0 clean, 2 faulty.
 int CheckSceneCommand(const std::string& file);
