@@ -1,0 +1,93 @@
+#include "platform/input/InputRecorder.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "platform/core/Screen.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/Joystick.h"
+
+namespace engine {
+namespace {
+float Quantise(float v) { return std::round(v / InputRecorder::kStickResolution) * InputRecorder::kStickResolution; }
+}  // namespace
+
+Joystick* InputRecorder::FindJoystick(World& world) {
+    if (Joystick* j = joystick_.Get()) return j;
+    if (auto* input = world.GetSystem<InputSystem>())
+        if (!input->Joysticks().empty()) joystick_ = input->Joysticks().front();
+    return joystick_.Get();
+}
+
+void InputRecorder::OnInput(World& world) {
+    const Time& t = world.GetTime();
+    const double frameStart = t.unscaledTime - t.unscaledDeltaTime;
+    InputCommand c;
+    c.time = frameStart;
+
+    // A press from the last frame: released by now makes it a click.
+    if (pressPending_) {
+        pressPending_ = false;
+        if (Input::GetPointer()) {
+            pendingPress_.kind = InputCommandKind::Hold;
+            holding_ = true;
+        }
+        commands_.push_back(pendingPress_);
+    }
+    if (Input::GetPointerDown()) {
+        Vector2 p = Input::PointerPosition();
+        pendingPress_ = c;
+        pendingPress_.kind = InputCommandKind::Click;
+        pendingPress_.value = {Mathf::Clamp01(p.x / static_cast<float>(Screen::Width())),
+                               Mathf::Clamp01(p.y / static_cast<float>(Screen::Height()))};
+        if (Input::GetPointer()) {
+            pressPending_ = true;
+        } else {
+            commands_.push_back(pendingPress_);  // pressed and released within the frame
+        }
+    } else if (holding_ && Input::GetPointerUp()) {
+        holding_ = false;
+        c.kind = InputCommandKind::Release;
+        commands_.push_back(c);
+    }
+
+    if (Joystick* j = FindJoystick(world)) {
+        Vector2 s{Quantise(j->Horizontal()), Quantise(j->Vertical())};
+        if (s.x != lastStick_.x || s.y != lastStick_.y) {
+            lastStick_ = s;
+            c.kind = InputCommandKind::Stick;
+            c.value = s;
+            commands_.push_back(c);
+        }
+    }
+
+    for (int k = 0; k < kKeyCount; ++k) {
+        if (!Input::GetKeyDown(k)) continue;
+        c.kind = InputCommandKind::Key;
+        c.text = std::string(KeyName(k));
+        commands_.push_back(c);
+    }
+}
+
+std::string InputRecorder::Text() const {
+    std::string out = "# recorded input\n";
+    for (const InputCommand& c : commands_) out += FormatInputCommand(c) + "\n";
+    if (pressPending_) {
+        InputCommand hold = pendingPress_;
+        hold.kind = InputCommandKind::Hold;
+        out += FormatInputCommand(hold) + "\n";
+    }
+    return out;
+}
+
+std::string InputRecorder::Save(const std::string& path) const {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return "cannot write the input recording to " + path;
+    out << Text();
+    out.flush();
+    if (!out) return "writing the input recording to " + path + " failed";
+    return {};
+}
+
+}  // namespace engine

@@ -1,0 +1,180 @@
+#include "platform/input/InputScript.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/input/InputFrame.h"
+
+namespace engine {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+    return s.substr(b, e - b);
+}
+
+std::vector<std::string_view> Words(std::string_view s) {
+    std::vector<std::string_view> out;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+        size_t b = i;
+        while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
+        if (i > b) out.push_back(s.substr(b, i - b));
+    }
+    return out;
+}
+
+bool ParseNumber(std::string_view w, double& out) {
+    if (!w.empty() && w.front() == '+') w.remove_prefix(1);
+    const char* end = w.data() + w.size();
+    auto [p, ec] = std::from_chars(w.data(), end, out);
+    return ec == std::errc() && p == end && std::isfinite(out);
+}
+
+// The rest of the line after the first `skip` words, as written (key names
+// such as "left alt" contain a space).
+std::string_view RestAfterWords(std::string_view line, size_t skip) {
+    size_t i = 0;
+    for (size_t w = 0; w < skip; ++w) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    }
+    return Trim(line.substr(i));
+}
+
+}  // namespace
+
+InputScriptResult ParseInputScript(std::string_view text, std::string_view fileName) {
+    InputScriptResult result;
+    result.script.fileName = std::string(fileName);
+    int lineNo = 0;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t nl = text.find('\n', pos);
+        std::string_view raw = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
+        ++lineNo;
+        std::string_view line = raw;
+        if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        line = Trim(line);
+        if (line.empty()) continue;
+
+        auto fail = [&](const std::string& message) {
+            result.errors.push_back(std::string(fileName) + ":" + std::to_string(lineNo) + ": " + message);
+        };
+        std::vector<std::string_view> w = Words(line);
+        if (w[0] != "at") {
+            fail("expected 'at TIME COMMAND', got '" + std::string(w[0]) + "'");
+            continue;
+        }
+        if (w.size() < 3) {
+            fail("expected 'at TIME COMMAND'");
+            continue;
+        }
+        InputCommand cmd;
+        cmd.line = lineNo;
+        if (!ParseNumber(w[1], cmd.time) || cmd.time < 0.0) {
+            fail("bad time '" + std::string(w[1]) + "' (seconds, not negative)");
+            continue;
+        }
+        std::string_view verb = w[2];
+        auto wantArgs = [&](size_t n) {
+            if (w.size() - 3 == n) return true;
+            fail("'" + std::string(verb) + "' takes " + std::to_string(n) + " argument" + (n == 1 ? "" : "s") +
+                 ", got " + std::to_string(w.size() - 3));
+            return false;
+        };
+        auto twoNumbers = [&](double lo, double hi, const char* what) {
+            double a = 0, b = 0;
+            if (!ParseNumber(w[3], a) || !ParseNumber(w[4], b)) {
+                fail("bad number in '" + std::string(verb) + "' (" + what + ")");
+                return false;
+            }
+            if (a < lo || a > hi || b < lo || b > hi) {
+                fail("'" + std::string(verb) + "' values must lie in " + what);
+                return false;
+            }
+            cmd.value = {static_cast<float>(a), static_cast<float>(b)};
+            return true;
+        };
+        if (verb == "stick") {
+            cmd.kind = InputCommandKind::Stick;
+            if (!wantArgs(2) || !twoNumbers(-1.0, 1.0, "-1...1")) continue;
+        } else if (verb == "hold" || verb == "release") {
+            cmd.kind = verb == "hold" ? InputCommandKind::Hold : InputCommandKind::Release;
+            if (!wantArgs(0)) continue;
+        } else if (verb == "click") {
+            cmd.kind = InputCommandKind::Click;
+            if (!wantArgs(2) || !twoNumbers(0.0, 1.0, "0...1 of the screen")) continue;
+        } else if (verb == "key") {
+            cmd.kind = InputCommandKind::Key;
+            std::string_view name = RestAfterWords(line, 3);
+            if (name.empty()) {
+                fail("'key' needs a key name");
+                continue;
+            }
+            if (KeyIndex(name) < 0) {
+                fail("unknown key '" + std::string(name) + "'");
+                continue;
+            }
+            cmd.text = std::string(name);
+        } else if (verb == "walkto") {
+            cmd.kind = InputCommandKind::WalkTo;
+            if (!wantArgs(1)) continue;
+            if (w[3].front() != '/') {
+                fail("'walkto' needs an object path starting with '/', got '" + std::string(w[3]) + "'");
+                continue;
+            }
+            cmd.text = std::string(w[3]);
+        } else {
+            fail("unknown command '" + std::string(verb) + "'");
+            continue;
+        }
+        result.script.commands.push_back(std::move(cmd));
+    }
+    std::stable_sort(result.script.commands.begin(), result.script.commands.end(),
+                     [](const InputCommand& a, const InputCommand& b) { return a.time < b.time; });
+    return result;
+}
+
+InputScriptResult LoadInputScript(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        InputScriptResult r;
+        r.script.fileName = path;
+        r.errors.push_back(path + ": cannot read the input script");
+        return r;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ParseInputScript(ss.str(), path);
+}
+
+std::string FormatInputCommand(const InputCommand& c) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "at %.6f ", c.time);
+    std::string out = buf;
+    auto pair = [&](Vector2 v) {
+        char b[64];
+        std::snprintf(b, sizeof b, " %.4g %.4g", static_cast<double>(v.x), static_cast<double>(v.y));
+        return std::string(b);
+    };
+    switch (c.kind) {
+        case InputCommandKind::Stick: out += "stick" + pair(c.value); break;
+        case InputCommandKind::Hold: out += "hold"; break;
+        case InputCommandKind::Release: out += "release"; break;
+        case InputCommandKind::Click: out += "click" + pair(c.value); break;
+        case InputCommandKind::Key: out += "key " + c.text; break;
+        case InputCommandKind::WalkTo: out += "walkto " + c.text; break;
+    }
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+// A timed input script, one command a line:
+//   at T stick X Y      the joystick, X and Y in −1…1 (0 0 lets go)
+//   at T hold           hold the pointer down
+//   at T release        let the pointer go
+//   at T click X Y      a tap at a screen point given as fractions of the
+//                       width and height (bottom-left origin): pressed in
+//                       that frame, released in the next
+//   at T key NAME       a key pressed in that frame, released in the next
+//   at T walkto /Path   steer the keeper toward that object until it stands
+//                       within 0.3 world units of it (in X/Z)
+// T is seconds of unscaled simulated time: a command acts in the first frame
+// that begins at or after T. Blank lines and '#' comments are allowed.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace engine {
+
+enum class InputCommandKind : uint8_t { Stick, Hold, Release, Click, Key, WalkTo };
+
+struct InputCommand {
+    InputCommandKind kind = InputCommandKind::Hold;
+    double time = 0.0;    // seconds of unscaled time
+    int64_t frame = -1;   // when >= 0: act in this frame number instead of at `time`
+    Vector2 value{};      // stick value, or click point as fractions
+    std::string text;     // key name or object path
+    int line = 0;         // source line (0 when made in code)
+};
+
+struct InputScript {
+    std::string fileName;
+    std::vector<InputCommand> commands;  // in time order (stable for equal times)
+};
+
+struct InputScriptResult {
+    InputScript script;
+    // "file:LINE: message", one per refused line.
+    std::vector<std::string> errors;
+    bool Ok() const { return errors.empty(); }
+};
+
+InputScriptResult ParseInputScript(std::string_view text, std::string_view fileName);
+// Reads and parses a file; an unreadable file is one error.
+InputScriptResult LoadInputScript(const std::string& path);
+
+// One command as a script line ("at 1.250000 stick 0.5 -1").
+std::string FormatInputCommand(const InputCommand& command);
+
+}  // namespace engine

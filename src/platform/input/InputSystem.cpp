@@ -1,0 +1,37 @@
+#include "platform/input/InputSystem.h"
+
+#include <algorithm>
+
+#include "platform/input/Input.h"
+#include "platform/input/Joystick.h"
+
+namespace engine {
+
+// A new world starts with nothing held.
+InputSystem::InputSystem() { Input::Reset(); }
+InputSystem::~InputSystem() { Input::Reset(); }
+
+void InputSystem::SetSource(std::unique_ptr<InputSource> source) { source_ = std::move(source); }
+
+void InputSystem::OnInput(World& world) {
+    frame_.BeginFrame();
+    if (source_) {
+        source_->Poll(world, frame_);
+    } else {
+        frame_ = InputFrame{};
+    }
+    Input::Apply(frame_);
+    // Index loop: a joystick's update never adds or removes joysticks.
+    for (size_t i = 0; i < joysticks_.size(); ++i) joysticks_[i]->ReadInput();
+}
+
+void InputSystem::AddJoystick(Joystick& joystick) {
+    if (std::find(joysticks_.begin(), joysticks_.end(), &joystick) == joysticks_.end())
+        joysticks_.push_back(&joystick);
+}
+
+void InputSystem::RemoveJoystick(Joystick& joystick) {
+    joysticks_.erase(std::remove(joysticks_.begin(), joysticks_.end(), &joystick), joysticks_.end());
+}
+
+}  // namespace engine
