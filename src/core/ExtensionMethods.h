@@ -16,6 +16,12 @@
 #include "platform/core/Random.h"
 #include "platform/ui/Text.h"
 
+namespace engine {
+class Collider;
+class Rigidbody;
+}  // namespace engine
+struct CollisionInfo;
+
 class ExtensionMethods {
 public:
     // ---- deferred actions ----
@@ -60,6 +66,30 @@ public:
     // Writes the shortened amount as rich text: number + "<size=250> " + unit + "</size>".
     static void ToCurrency(int n, engine::TextGraphic& text);
     static void ToCurrency(float n, engine::TextGraphic& text);
+
+    // ---- physics (ExtensionMethodsPhysics.cpp) ----
+    static void ZeroVelocity(engine::Rigidbody& rigid);
+    static void ZeroAngularVelocity(engine::Rigidbody& rigid);
+    // One impulse per rigid body on the transform and its active children,
+    // each axis drawn between minForce and maxForce (newton-seconds).
+    static void RagDollForce(engine::Transform& transform, engine::Vector3 minForce, engine::Vector3 maxForce);
+    // Toggles the kinematic flag of those bodies and, with isColliderOff, the
+    // enabled flag of every collider there whose object is not tagged "Player".
+    static void KinematicOnOff(engine::Transform& transform, bool isColliderOff = true);
+    static void RagDollZeroVelocity(engine::Transform& transform);
+    // Name and tag of the other object of a trigger contact or a solid contact.
+    static const std::string& GetName(const engine::Collider& other);
+    static const std::string& GetName(const CollisionInfo& collision);
+    static const std::string& GetTag(const engine::Collider& other);
+    static const std::string& GetTag(const CollisionInfo& collision);
+    static bool IsWithName(const engine::Collider& other, std::string_view name);
+    static bool IsWithName(const CollisionInfo& collision, std::string_view name);
+    static bool IsWithTag(const engine::Collider& other, std::string_view tag);
+    static bool IsWithTag(const CollisionInfo& collision, std::string_view tag);
+    static bool IsNameStartWith(const engine::Collider& other, std::string_view text);
+    static bool IsNameStartWith(const CollisionInfo& collision, std::string_view text);
+    // The normal of the first contact point (zero when there is none).
+    static engine::Vector3 FirstContact(const CollisionInfo& collision);
 
     // ---- objects ----
     static void DestroyAllWithTag(const engine::Component* m, std::string_view tag);

@@ -4,10 +4,16 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/MoneyText.h"
 #include "platform/core/Component.h"
 #include "platform/core/Routine.h"
+
+namespace engine {
+class Rigidbody;
+class Transform;
+}  // namespace engine
 
 class TorvMethods {
 public:
@@ -29,6 +35,9 @@ public:
 
     // Splits at the separator (empty pieces kept) and returns one piece chosen uniformly.
     static std::string GetRendomStringWithSpliter(std::string_view stringArr, char spliter);
+    // The rigid bodies on the transform and its active children
+    // (TorvMethodsPhysics.cpp).
+    static std::vector<engine::Rigidbody*> GetRigidboidies(engine::Transform& transform);
     // Destroys every scene object with the tag.
     static void DestroyAllWithTag(std::string_view tag);
 
