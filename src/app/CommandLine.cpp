@@ -41,6 +41,9 @@ options:
   --scene FILE           play this scene file instead of the park
   --check-scene FILE     check a scene file, print its problems, exit
                          (0 when clean, 2 when faulty)
+  --input-script FILE    timed input, one command a line: at T stick X Y,
+                         at T hold, at T release, at T click X Y,
+                         at T key NAME, at T walkto /Path/To/Object
   --dump-state FILE      at the end of the run, write what a player and a
                          saved game hold as JSON
   --timescale X          run the game's clock X times faster (or slower)
@@ -114,6 +117,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--check-scene") {
             if (!value(v) || v.empty()) return fail("--check-scene needs a file");
             o.checkScene = v;
+        } else if (a == "--input-script") {
+            if (!value(v) || v.empty()) return fail("--input-script needs a file");
+            o.inputScript = v;
         } else if (a == "--dump-state") {
             if (!value(v) || v.empty()) return fail("--dump-state needs a file");
             o.dumpState = v;

@@ -18,6 +18,7 @@ struct CommandLine {
     std::string scene;
     std::string checkScene;
     std::string dumpState;
+    std::string inputScript;
     double timeScale = 1.0;
     bool quiet = false;
 };

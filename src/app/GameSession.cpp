@@ -16,6 +16,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Random.h"
+#include "platform/input/InputScript.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/ScriptedInput.h"
 
 namespace fs = std::filesystem;
 
@@ -81,9 +84,26 @@ int GameSession::Setup() {
         engine::Random::Seed(*options_.seed);
     else
         engine::Random::Seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    // A bad input script is refused before the run, with its line numbers.
+    engine::InputScriptResult script;
+    if (!options_.inputScript.empty()) {
+        script = engine::LoadInputScript(options_.inputScript);
+        if (!script.Ok()) {
+            for (const std::string& e : script.errors) std::fprintf(stderr, "%s\n", e.c_str());
+            return 2;
+        }
+    }
     world_ = std::make_unique<engine::World>();
     world_->GetTime().timeScale = static_cast<float>(options_.timeScale);
     BuildWorld();
+    if (!options_.inputScript.empty()) {
+        auto& scripted = engine::InputSystem::Of(*world_).UseSource<engine::ScriptedInput>(script.script);
+        std::vector<std::string> problems = scripted.Validate(*world_);
+        if (!problems.empty()) {
+            for (const std::string& e : problems) std::fprintf(stderr, "%s\n", e.c_str());
+            return 2;
+        }
+    }
     return 0;
 }
 

@@ -3,6 +3,8 @@
 #include "app/CommandLine.h"
 #include "app/Program.h"
 
+#include <cstdio>
+
 TEST(CommandLine, BadArgumentsNameTheArgument) {
     struct Case {
         std::vector<std::string> args;
@@ -32,7 +34,7 @@ TEST(CommandLine, GoodArguments) {
 TEST(CommandLine, HelpListsEveryFlagTheParserTakes) {
     std::string help = UsageText();
     for (const char* flag : {"--help", "--version", "--headless", "--seconds", "--frames", "--seed", "--data-dir",
-                             "--memory-store", "--review", "--scene", "--check-scene", "--dump-state", "--timescale",
+                             "--memory-store", "--review", "--scene", "--check-scene", "--dump-state", "--timescale", "--input-script",
                              "--quiet"}) {
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
         // and the parser knows it
@@ -42,4 +44,12 @@ TEST(CommandLine, HelpListsEveryFlagTheParserTakes) {
 
 TEST(Program, HeadlessRunWithUnusableDataDirectoryPlaysOnInMemory) {
     EXPECT_EQ(RunProgram({"--headless", "--frames", "5", "--data-dir", "/proc/no/such/dir", "--quiet"}), 0);
+}
+
+TEST(Program, BadInputScriptIsRefusedBeforeTheRun) {
+    std::string path = ::testing::TempDir() + "bad_script.txt";
+    FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs("at 1 stick 0 1\nat 2 jump\n", f);
+    std::fclose(f);
+    EXPECT_EQ(RunProgram({"--headless", "--frames", "5", "--memory-store", "--input-script", path}), 2);
 }

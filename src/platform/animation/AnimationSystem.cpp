@@ -36,7 +36,8 @@ void AnimationSystem::Remove(Animator& animator) {
 }
 
 size_t AnimationSystem::Count() const {
-    return static_cast<size_t>(std::count_if(animators_.begin(), animators_.end(), [](Animator* a) { return a; }));
+    return static_cast<size_t>(
+        std::count_if(animators_.begin(), animators_.end(), [](Animator* a) { return a; }));
 }
 
 }  // namespace engine

@@ -14,7 +14,9 @@ PARK_REGISTER_COMPONENT(Animator);
 
 namespace {
 const std::string kNoState;
-size_t GoalIndex(AvatarIKGoal g) { return static_cast<size_t>(g); }
+size_t GoalIndex(AvatarIKGoal g) {
+    return static_cast<size_t>(g);
+}
 }  // namespace
 
 void Animator::RegisterFields(TypeBuilder<Animator>& t) {
@@ -45,25 +47,39 @@ void Animator::SetController(AnimatorController controller) {
     pendingPlay_ = -1;
 }
 
-const AnimatorController& Animator::Controller() const { return controller_; }
-const std::vector<std::string>& Animator::DefinitionErrors() const { return errors_; }
+const AnimatorController& Animator::Controller() const {
+    return controller_;
+}
+const std::vector<std::string>& Animator::DefinitionErrors() const {
+    return errors_;
+}
 
 void Animator::ResetValues() {
     values_.assign(controller_.parameters.size(), Value{});
     for (size_t i = 0; i < values_.size(); ++i) {
         const AnimatorParameter& p = controller_.parameters[i];
         switch (p.type) {
-            case AnimatorParameterType::Float: values_[i].number = p.defaultFloat; break;
-            case AnimatorParameterType::Int: values_[i].number = static_cast<float>(p.defaultInt); break;
+            case AnimatorParameterType::Float:
+                values_[i].number = p.defaultFloat;
+                break;
+            case AnimatorParameterType::Int:
+                values_[i].number = static_cast<float>(p.defaultInt);
+                break;
             case AnimatorParameterType::Bool:
-            case AnimatorParameterType::Trigger: values_[i].flag = p.defaultBool; break;
+            case AnimatorParameterType::Trigger:
+                values_[i].flag = p.defaultBool;
+                break;
         }
     }
 }
 
-void Animator::Awake() { EnsureBuilt(); }
+void Animator::Awake() {
+    EnsureBuilt();
+}
 
-void Animator::OnEnable() { AnimationSystem::Of(GetWorld()).Add(*this); }
+void Animator::OnEnable() {
+    AnimationSystem::Of(GetWorld()).Add(*this);
+}
 
 void Animator::OnDisable() {
     if (auto* s = GetWorld().GetSystem<AnimationSystem>()) s->Remove(*this);
@@ -97,8 +113,9 @@ bool Animator::GetBool(std::string_view name) const {
     if (i < 0) return false;
     const AnimatorParameter& p = controller_.parameters[static_cast<size_t>(i)];
     const Value& v = values_[static_cast<size_t>(i)];
-    return (p.type == AnimatorParameterType::Bool || p.type == AnimatorParameterType::Trigger) ? v.flag
-                                                                                               : v.number != 0.0f;
+    return (p.type == AnimatorParameterType::Bool || p.type == AnimatorParameterType::Trigger)
+               ? v.flag
+               : v.number != 0.0f;
 }
 
 void Animator::SetFloat(std::string_view name, float value) {
@@ -128,7 +145,9 @@ void Animator::SetInteger(std::string_view name, int value) {
     v.flag = value != 0;
 }
 
-int Animator::GetInteger(std::string_view name) const { return static_cast<int>(GetFloat(name)); }
+int Animator::GetInteger(std::string_view name) const {
+    return static_cast<int>(GetFloat(name));
+}
 
 void Animator::SetTrigger(std::string_view name) {
     int i = FindOrAdd(name, AnimatorParameterType::Trigger);
@@ -140,8 +159,12 @@ void Animator::ResetTrigger(std::string_view name) {
     if (i >= 0) values_[static_cast<size_t>(i)].flag = false;
 }
 
-bool Animator::HasParameter(std::string_view name) const { return Find(name) >= 0; }
-int Animator::ParameterCount() const { return static_cast<int>(controller_.parameters.size()); }
+bool Animator::HasParameter(std::string_view name) const {
+    return Find(name) >= 0;
+}
+int Animator::ParameterCount() const {
+    return static_cast<int>(controller_.parameters.size());
+}
 
 // ---- states -----------------------------------------------------------------
 
@@ -149,7 +172,9 @@ const std::string& Animator::CurrentStateName() const {
     return current_ >= 0 ? controller_.states[static_cast<size_t>(current_)].name : kNoState;
 }
 
-bool Animator::IsInState(std::string_view name) const { return current_ >= 0 && CurrentStateName() == name; }
+bool Animator::IsInState(std::string_view name) const {
+    return current_ >= 0 && CurrentStateName() == name;
+}
 
 float Animator::NormalizedTime() const {
     if (current_ < 0) return 0.0f;
@@ -194,12 +219,18 @@ void Animator::RemoveStateExitCallback(int id) {
 bool Animator::ConditionHolds(const AnimatorCondition& c) const {
     const Value& v = values_[static_cast<size_t>(c.parameter)];
     switch (c.mode) {
-        case AnimatorConditionMode::If: return v.flag;
-        case AnimatorConditionMode::IfNot: return !v.flag;
-        case AnimatorConditionMode::Greater: return v.number > c.threshold;
-        case AnimatorConditionMode::Less: return v.number < c.threshold;
-        case AnimatorConditionMode::Equals: return v.number == c.threshold;
-        case AnimatorConditionMode::NotEqual: return v.number != c.threshold;
+        case AnimatorConditionMode::If:
+            return v.flag;
+        case AnimatorConditionMode::IfNot:
+            return !v.flag;
+        case AnimatorConditionMode::Greater:
+            return v.number > c.threshold;
+        case AnimatorConditionMode::Less:
+            return v.number < c.threshold;
+        case AnimatorConditionMode::Equals:
+            return v.number == c.threshold;
+        case AnimatorConditionMode::NotEqual:
+            return v.number != c.threshold;
     }
     return false;
 }
@@ -272,19 +303,33 @@ void Animator::NotifyExit() {
 
 // ---- IK ---------------------------------------------------------------------
 
-void Animator::SetIKPosition(AvatarIKGoal goal, Vector3 position) { goals_[GoalIndex(goal)].position = position; }
-void Animator::SetIKRotation(AvatarIKGoal goal, Quaternion rotation) { goals_[GoalIndex(goal)].rotation = rotation; }
+void Animator::SetIKPosition(AvatarIKGoal goal, Vector3 position) {
+    goals_[GoalIndex(goal)].position = position;
+}
+void Animator::SetIKRotation(AvatarIKGoal goal, Quaternion rotation) {
+    goals_[GoalIndex(goal)].rotation = rotation;
+}
 void Animator::SetIKPositionWeight(AvatarIKGoal goal, float weight) {
     goals_[GoalIndex(goal)].positionWeight = Mathf::Clamp01(weight);
 }
 void Animator::SetIKRotationWeight(AvatarIKGoal goal, float weight) {
     goals_[GoalIndex(goal)].rotationWeight = Mathf::Clamp01(weight);
 }
-Vector3 Animator::GetIKPosition(AvatarIKGoal goal) const { return goals_[GoalIndex(goal)].position; }
-Quaternion Animator::GetIKRotation(AvatarIKGoal goal) const { return goals_[GoalIndex(goal)].rotation; }
-float Animator::GetIKPositionWeight(AvatarIKGoal goal) const { return goals_[GoalIndex(goal)].positionWeight; }
-float Animator::GetIKRotationWeight(AvatarIKGoal goal) const { return goals_[GoalIndex(goal)].rotationWeight; }
-void Animator::SetLookAtPosition(Vector3 position) { lookAt_.position = position; }
+Vector3 Animator::GetIKPosition(AvatarIKGoal goal) const {
+    return goals_[GoalIndex(goal)].position;
+}
+Quaternion Animator::GetIKRotation(AvatarIKGoal goal) const {
+    return goals_[GoalIndex(goal)].rotation;
+}
+float Animator::GetIKPositionWeight(AvatarIKGoal goal) const {
+    return goals_[GoalIndex(goal)].positionWeight;
+}
+float Animator::GetIKRotationWeight(AvatarIKGoal goal) const {
+    return goals_[GoalIndex(goal)].rotationWeight;
+}
+void Animator::SetLookAtPosition(Vector3 position) {
+    lookAt_.position = position;
+}
 void Animator::SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight,
                                float clampWeight) {
     lookAt_.weight = Mathf::Clamp01(weight);
@@ -293,7 +338,9 @@ void Animator::SetLookAtWeight(float weight, float bodyWeight, float headWeight,
     lookAt_.eyesWeight = Mathf::Clamp01(eyesWeight);
     lookAt_.clampWeight = Mathf::Clamp01(clampWeight);
 }
-const AnimatorIkGoal& Animator::Goal(AvatarIKGoal goal) const { return goals_[GoalIndex(goal)]; }
+const AnimatorIkGoal& Animator::Goal(AvatarIKGoal goal) const {
+    return goals_[GoalIndex(goal)];
+}
 
 void Animator::RunIkPass() {
     for (AnimatorIkGoal& g : goals_) {
@@ -335,6 +382,8 @@ void Animator::Evaluate(float deltaTime) {
                     break;
                 }
         if (taken) TakeTransition(*taken);
+    }
+    if (current_ >= 0 && !listeners_.empty()) {
         const AnimatorStateInfo info = GetCurrentStateInfo();
         for (size_t i = 0; i < listeners_.size(); ++i) {
             Listener& l = listeners_[i];

@@ -105,8 +105,8 @@ public:
     float GetIKPositionWeight(AvatarIKGoal goal) const;
     float GetIKRotationWeight(AvatarIKGoal goal) const;
     void SetLookAtPosition(Vector3 position);
-    void SetLookAtWeight(float weight, float bodyWeight = 0.0f, float headWeight = 1.0f, float eyesWeight = 0.0f,
-                         float clampWeight = 0.5f);
+    void SetLookAtWeight(float weight, float bodyWeight = 0.0f, float headWeight = 1.0f,
+                         float eyesWeight = 0.0f, float clampWeight = 0.5f);
     const AnimatorIkGoal& Goal(AvatarIKGoal goal) const;
     const AnimatorLookAt& LookAt() const { return lookAt_; }
 

@@ -51,7 +51,9 @@ std::vector<std::string_view> Split(std::string_view s, std::string_view sep) {
     return out;
 }
 
-std::string Quote(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string Quote(std::string_view s) {
+    return "'" + std::string(s) + "'";
+}
 
 }  // namespace
 
@@ -70,7 +72,9 @@ int AnimatorController::FindParameter(uint32_t hash, std::string_view name) cons
     return -1;
 }
 
-int AnimatorController::FindParameter(std::string_view name) const { return FindParameter(AnimatorHash(name), name); }
+int AnimatorController::FindParameter(std::string_view name) const {
+    return FindParameter(AnimatorHash(name), name);
+}
 
 int AnimatorController::FindState(std::string_view name) const {
     uint32_t h = AnimatorHash(name);
@@ -115,7 +119,8 @@ std::vector<std::string> AnimatorController::AddTransition(std::string_view defi
     std::string_view rest = definition.substr(arrow + 2);
     size_t colon = rest.find(':');
     std::string_view toName = Trim(rest.substr(0, colon));
-    std::string_view condText = colon == std::string_view::npos ? std::string_view{} : Trim(rest.substr(colon + 1));
+    std::string_view condText =
+        colon == std::string_view::npos ? std::string_view{} : Trim(rest.substr(colon + 1));
 
     AnimatorTransition tr;
     if (fromName == "Any" || fromName == "*") {
@@ -198,7 +203,8 @@ std::vector<std::string> AnimatorController::AddTransition(std::string_view defi
             } else if (flag) {
                 std::string_view o(op);
                 if (!boolValue || (o != "==" && o != "!=")) {
-                    errors.push_back(where + Quote(name) + " is a flag; use == true, == false or its bare name");
+                    errors.push_back(where + Quote(name) +
+                                     " is a flag; use == true, == false or its bare name");
                     continue;
                 }
                 bool wantTrue = (value == "true") == (o == "==");
@@ -213,10 +219,10 @@ std::vector<std::string> AnimatorController::AddTransition(std::string_view defi
                     continue;
                 }
                 std::string_view o(op);
-                cond.mode = o == "==" ? AnimatorConditionMode::Equals
-                          : o == "!=" ? AnimatorConditionMode::NotEqual
-                          : o == ">"  ? AnimatorConditionMode::Greater
-                                      : AnimatorConditionMode::Less;
+                cond.mode = o == "=="   ? AnimatorConditionMode::Equals
+                            : o == "!=" ? AnimatorConditionMode::NotEqual
+                            : o == ">"  ? AnimatorConditionMode::Greater
+                                        : AnimatorConditionMode::Less;
             }
             tr.conditions.push_back(cond);
         }
@@ -249,10 +255,14 @@ AnimatorControllerParse AnimatorController::Parse(const std::vector<std::string>
             typeText = Trim(typeText.substr(0, eq));
         }
         AnimatorParameterType type;
-        if (typeText == "float") type = AnimatorParameterType::Float;
-        else if (typeText == "int") type = AnimatorParameterType::Int;
-        else if (typeText == "bool") type = AnimatorParameterType::Bool;
-        else if (typeText == "trigger") type = AnimatorParameterType::Trigger;
+        if (typeText == "float")
+            type = AnimatorParameterType::Float;
+        else if (typeText == "int")
+            type = AnimatorParameterType::Int;
+        else if (typeText == "bool")
+            type = AnimatorParameterType::Bool;
+        else if (typeText == "trigger")
+            type = AnimatorParameterType::Trigger;
         else {
             out.errors.push_back(where + "unknown type " + Quote(typeText) + " (float, int, bool, trigger)");
             continue;
@@ -268,7 +278,9 @@ AnimatorControllerParse AnimatorController::Parse(const std::vector<std::string>
         if (!defText.empty()) {
             bool ok = true;
             switch (type) {
-                case AnimatorParameterType::Float: ok = ParseFloat(defText, p.defaultFloat); break;
+                case AnimatorParameterType::Float:
+                    ok = ParseFloat(defText, p.defaultFloat);
+                    break;
                 case AnimatorParameterType::Int: {
                     float v = 0;
                     ok = IsWhole(defText) && ParseFloat(defText, v);

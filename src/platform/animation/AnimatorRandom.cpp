@@ -22,7 +22,8 @@ std::string SetBoolRandom(Animator& animator, std::string_view names, bool value
     size_t begin = 0;
     for (int i = 0; i < pick; ++i) begin = names.find(',', begin) + 1;
     size_t end = names.find(',', begin);
-    std::string_view chosen = Trim(names.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
+    std::string_view chosen =
+        Trim(names.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
     animator.SetBool(chosen, value);
     return std::string(chosen);
 }

@@ -4,6 +4,8 @@ namespace engine {
 
 PARK_REGISTER_COMPONENT(StateMachineBehaviour);
 
-void StateMachineBehaviour::RegisterFields(TypeBuilder<StateMachineBehaviour>& t) { PARK_FIELD(t, stateName); }
+void StateMachineBehaviour::RegisterFields(TypeBuilder<StateMachineBehaviour>& t) {
+    PARK_FIELD(t, stateName);
+}
 
 }  // namespace engine

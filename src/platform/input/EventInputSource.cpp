@@ -2,7 +2,9 @@
 
 namespace engine {
 namespace {
-bool ValidButton(int b) { return b >= 0 && b < kMouseButtonCount; }
+bool ValidButton(int b) {
+    return b >= 0 && b < kMouseButtonCount;
+}
 }  // namespace
 
 void EventInputSource::MouseButtonDown(int button, Vector2 position) {
@@ -27,7 +29,9 @@ void EventInputSource::MouseMove(Vector2 position) {
     hasMousePosition_ = true;
 }
 
-void EventInputSource::MouseMotion(Vector2 delta) { pending_.mouseDelta += delta; }
+void EventInputSource::MouseMotion(Vector2 delta) {
+    pending_.mouseDelta += delta;
+}
 
 int EventInputSource::FindTouch(int fingerId) const {
     for (int i = 0; i < pending_.touchCount; ++i)

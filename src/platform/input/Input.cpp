@@ -17,7 +17,9 @@ Snapshot& State() {
     static Snapshot s;
     return s;
 }
-bool ValidButton(int b) { return b >= 0 && b < kMouseButtonCount; }
+bool ValidButton(int b) {
+    return b >= 0 && b < kMouseButtonCount;
+}
 }  // namespace
 
 void Input::Apply(const InputFrame& frame) {
@@ -38,8 +40,7 @@ void Input::Apply(const InputFrame& frame) {
     s.pointerHeld = frame.mouseHeld[0] || frame.touchCount > 0;
     const bool tapped = frame.mousePressedInFrame[0] || frame.touchTappedInFrame;
     s.pointerDown = (s.pointerHeld && !wasHeld) || tapped;
-    s.pointerUp = (!s.pointerHeld && wasHeld) || (tapped && !s.pointerHeld) ||
-                  frame.mouseReleasedInFrame[0];
+    s.pointerUp = (!s.pointerHeld && wasHeld) || (tapped && !s.pointerHeld) || frame.mouseReleasedInFrame[0];
     if (frame.touchCount > 0) {
         s.pointerPosition = frame.touches[0].position;
     } else if (frame.touchTappedInFrame) {
@@ -49,12 +50,22 @@ void Input::Apply(const InputFrame& frame) {
     }
 }
 
-void Input::Reset() { State() = Snapshot{}; }
+void Input::Reset() {
+    State() = Snapshot{};
+}
 
-bool Input::GetPointer() { return State().pointerHeld; }
-bool Input::GetPointerDown() { return State().pointerDown; }
-bool Input::GetPointerUp() { return State().pointerUp; }
-Vector2 Input::PointerPosition() { return State().pointerPosition; }
+bool Input::GetPointer() {
+    return State().pointerHeld;
+}
+bool Input::GetPointerDown() {
+    return State().pointerDown;
+}
+bool Input::GetPointerUp() {
+    return State().pointerUp;
+}
+Vector2 Input::PointerPosition() {
+    return State().pointerPosition;
+}
 
 bool Input::GetMouseButton(int button) {
     return ValidButton(button) && State().frame.mouseHeld[static_cast<size_t>(button)];
@@ -65,7 +76,9 @@ bool Input::GetMouseButtonDown(int button) {
 bool Input::GetMouseButtonUp(int button) {
     return ValidButton(button) && State().mouseUp[static_cast<size_t>(button)];
 }
-Vector2 Input::MousePosition() { return State().frame.mousePosition; }
+Vector2 Input::MousePosition() {
+    return State().frame.mousePosition;
+}
 
 float Input::GetAxis(std::string_view name) {
     const InputFrame& f = State().frame;
@@ -75,22 +88,31 @@ float Input::GetAxis(std::string_view name) {
     if (name == "Controller Y") return f.controllerStick.y;
     return 0.0f;
 }
-Vector2 Input::ControllerStick() { return State().frame.controllerStick; }
+Vector2 Input::ControllerStick() {
+    return State().frame.controllerStick;
+}
 
 bool Input::GetKey(int keyIndex) {
-    return keyIndex >= 0 && keyIndex < kKeyCount && State().frame.keysHeld.test(static_cast<size_t>(keyIndex));
+    return keyIndex >= 0 && keyIndex < kKeyCount &&
+           State().frame.keysHeld.test(static_cast<size_t>(keyIndex));
 }
 bool Input::GetKeyDown(int keyIndex) {
     return keyIndex >= 0 && keyIndex < kKeyCount && State().keysDown.test(static_cast<size_t>(keyIndex));
 }
-bool Input::GetKey(std::string_view name) { return GetKey(KeyIndex(name)); }
-bool Input::GetKeyDown(std::string_view name) { return GetKeyDown(KeyIndex(name)); }
+bool Input::GetKey(std::string_view name) {
+    return GetKey(KeyIndex(name));
+}
+bool Input::GetKeyDown(std::string_view name) {
+    return GetKeyDown(KeyIndex(name));
+}
 bool Input::GetKeyUp(std::string_view name) {
     int k = KeyIndex(name);
     return k >= 0 && State().keysUp.test(static_cast<size_t>(k));
 }
 
-int Input::TouchCount() { return State().frame.touchCount; }
+int Input::TouchCount() {
+    return State().frame.touchCount;
+}
 const Touch& Input::GetTouch(int index) {
     static const Touch kNone{};
     const InputFrame& f = State().frame;
@@ -98,8 +120,14 @@ const Touch& Input::GetTouch(int index) {
     return f.touches[static_cast<size_t>(index)];
 }
 
-bool Input::HasScriptedStick() { return State().frame.hasScriptedStick; }
-Vector2 Input::ScriptedStick() { return State().frame.scriptedStick; }
-const InputFrame& Input::Frame() { return State().frame; }
+bool Input::HasScriptedStick() {
+    return State().frame.hasScriptedStick;
+}
+Vector2 Input::ScriptedStick() {
+    return State().frame.scriptedStick;
+}
+const InputFrame& Input::Frame() {
+    return State().frame;
+}
 
 }  // namespace engine

@@ -6,6 +6,7 @@ namespace engine {
 namespace {
 // Index order is part of nothing outside this file; names follow the usual
 // desktop key labels in lower case.
+// clang-format off
 constexpr std::string_view kKeyNames[] = {
     "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s",
     "t", "u", "v", "w", "x", "y", "z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
@@ -15,6 +16,7 @@ constexpr std::string_view kKeyNames[] = {
     "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12",
     "-", "=", "[", "]", ";", "'", ",", ".", "/", "\\", "`",
 };
+// clang-format on
 constexpr int kNamedKeys = static_cast<int>(sizeof(kKeyNames) / sizeof(kKeyNames[0]));
 static_assert(kNamedKeys <= kKeyCount, "key table larger than the key bit set");
 

@@ -10,7 +10,9 @@
 
 namespace engine {
 namespace {
-float Quantise(float v) { return std::round(v / InputRecorder::kStickResolution) * InputRecorder::kStickResolution; }
+float Quantise(float v) {
+    return std::round(v / InputRecorder::kStickResolution) * InputRecorder::kStickResolution;
+}
 }  // namespace
 
 Joystick* InputRecorder::FindJoystick(World& world) {

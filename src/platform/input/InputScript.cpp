@@ -58,7 +58,8 @@ InputScriptResult ParseInputScript(std::string_view text, std::string_view fileN
     size_t pos = 0;
     while (pos <= text.size()) {
         size_t nl = text.find('\n', pos);
-        std::string_view raw = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        std::string_view raw =
+            text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
         pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
         ++lineNo;
         std::string_view line = raw;
@@ -87,8 +88,8 @@ InputScriptResult ParseInputScript(std::string_view text, std::string_view fileN
         std::string_view verb = w[2];
         auto wantArgs = [&](size_t n) {
             if (w.size() - 3 == n) return true;
-            fail("'" + std::string(verb) + "' takes " + std::to_string(n) + " argument" + (n == 1 ? "" : "s") +
-                 ", got " + std::to_string(w.size() - 3));
+            fail("'" + std::string(verb) + "' takes " + std::to_string(n) + " argument" +
+                 (n == 1 ? "" : "s") + ", got " + std::to_string(w.size() - 3));
             return false;
         };
         auto twoNumbers = [&](double lo, double hi, const char* what) {
@@ -167,12 +168,24 @@ std::string FormatInputCommand(const InputCommand& c) {
         return std::string(b);
     };
     switch (c.kind) {
-        case InputCommandKind::Stick: out += "stick" + pair(c.value); break;
-        case InputCommandKind::Hold: out += "hold"; break;
-        case InputCommandKind::Release: out += "release"; break;
-        case InputCommandKind::Click: out += "click" + pair(c.value); break;
-        case InputCommandKind::Key: out += "key " + c.text; break;
-        case InputCommandKind::WalkTo: out += "walkto " + c.text; break;
+        case InputCommandKind::Stick:
+            out += "stick" + pair(c.value);
+            break;
+        case InputCommandKind::Hold:
+            out += "hold";
+            break;
+        case InputCommandKind::Release:
+            out += "release";
+            break;
+        case InputCommandKind::Click:
+            out += "click" + pair(c.value);
+            break;
+        case InputCommandKind::Key:
+            out += "key " + c.text;
+            break;
+        case InputCommandKind::WalkTo:
+            out += "walkto " + c.text;
+            break;
     }
     return out;
 }

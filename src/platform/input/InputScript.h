@@ -24,11 +24,11 @@ enum class InputCommandKind : uint8_t { Stick, Hold, Release, Click, Key, WalkTo
 
 struct InputCommand {
     InputCommandKind kind = InputCommandKind::Hold;
-    double time = 0.0;    // seconds of unscaled time
-    int64_t frame = -1;   // when >= 0: act in this frame number instead of at `time`
-    Vector2 value{};      // stick value, or click point as fractions
-    std::string text;     // key name or object path
-    int line = 0;         // source line (0 when made in code)
+    double time = 0.0;   // seconds of unscaled time
+    int64_t frame = -1;  // when >= 0: act in this frame number instead of at `time`
+    Vector2 value{};     // stick value, or click point as fractions
+    std::string text;    // key name or object path
+    int line = 0;        // source line (0 when made in code)
 };
 
 struct InputScript {

@@ -8,10 +8,16 @@
 namespace engine {
 
 // A new world starts with nothing held.
-InputSystem::InputSystem() { Input::Reset(); }
-InputSystem::~InputSystem() { Input::Reset(); }
+InputSystem::InputSystem() {
+    Input::Reset();
+}
+InputSystem::~InputSystem() {
+    Input::Reset();
+}
 
-void InputSystem::SetSource(std::unique_ptr<InputSource> source) { source_ = std::move(source); }
+void InputSystem::SetSource(std::unique_ptr<InputSource> source) {
+    source_ = std::move(source);
+}
 
 void InputSystem::OnInput(World& world) {
     frame_.BeginFrame();

@@ -38,7 +38,9 @@ void Joystick::RegisterFields(TypeBuilder<Joystick>& t) {
     PARK_FIELD(t, handle);
 }
 
-void Joystick::OnEnable() { InputSystem::Of(GetWorld()).AddJoystick(*this); }
+void Joystick::OnEnable() {
+    InputSystem::Of(GetWorld()).AddJoystick(*this);
+}
 
 void Joystick::OnDisable() {
     if (auto* s = GetWorld().GetSystem<InputSystem>()) s->RemoveJoystick(*this);
@@ -130,10 +132,8 @@ Vector2 Joystick::Shape(Vector2 raw) const {
     float m = raw.Magnitude();
     if (m < deadZone || m <= 0.0f) return {};
     Vector2 out = raw;
-    if (snapX && raw.x != 0.0f)
-        out.x = std::fabs(raw.x) > kSnapShare * m ? Mathf::Sign(raw.x) : 0.0f;
-    if (snapY && raw.y != 0.0f)
-        out.y = std::fabs(raw.y) > kSnapShare * m ? Mathf::Sign(raw.y) : 0.0f;
+    if (snapX && raw.x != 0.0f) out.x = std::fabs(raw.x) > kSnapShare * m ? Mathf::Sign(raw.x) : 0.0f;
+    if (snapY && raw.y != 0.0f) out.y = std::fabs(raw.y) > kSnapShare * m ? Mathf::Sign(raw.y) : 0.0f;
     return out;
 }
 

@@ -61,15 +61,15 @@ InputCommand ScriptedInput::WalkTo(std::string objectPath) {
 void ScriptedInput::At(double seconds, InputCommand command) {
     command.time = seconds;
     command.frame = -1;
-    auto it = std::upper_bound(byTime_.begin() + static_cast<std::ptrdiff_t>(nextTime_), byTime_.end(), seconds,
-                               [](double t, const InputCommand& c) { return t < c.time; });
+    auto it = std::upper_bound(byTime_.begin() + static_cast<std::ptrdiff_t>(nextTime_), byTime_.end(),
+                               seconds, [](double t, const InputCommand& c) { return t < c.time; });
     byTime_.insert(it, std::move(command));
 }
 
 void ScriptedInput::AtFrame(int64_t frame, InputCommand command) {
     command.frame = frame;
-    auto it = std::upper_bound(byFrame_.begin() + static_cast<std::ptrdiff_t>(nextFrame_), byFrame_.end(), frame,
-                               [](int64_t f, const InputCommand& c) { return f < c.frame; });
+    auto it = std::upper_bound(byFrame_.begin() + static_cast<std::ptrdiff_t>(nextFrame_), byFrame_.end(),
+                               frame, [](int64_t f, const InputCommand& c) { return f < c.frame; });
     byFrame_.insert(it, std::move(command));
 }
 
@@ -101,9 +101,13 @@ std::vector<std::string> ScriptedInput::Validate(const World& world) const {
     return errors;
 }
 
-bool ScriptedInput::Finished() const { return PendingCount() == 0 && !walking_; }
+bool ScriptedInput::Finished() const {
+    return PendingCount() == 0 && !walking_;
+}
 
-size_t ScriptedInput::PendingCount() const { return (byTime_.size() - nextTime_) + (byFrame_.size() - nextFrame_); }
+size_t ScriptedInput::PendingCount() const {
+    return (byTime_.size() - nextTime_) + (byFrame_.size() - nextFrame_);
+}
 
 void ScriptedInput::StartWalk(World& world, const InputCommand& command) {
     GameObject* target = world.FindByPath(command.text);
@@ -126,7 +130,9 @@ void ScriptedInput::Execute(World& world, const InputCommand& c) {
             scriptedStick_ = true;
             stick_ = c.value;
             break;
-        case InputCommandKind::Hold: hold_ = true; break;
+        case InputCommandKind::Hold:
+            hold_ = true;
+            break;
         case InputCommandKind::Release:
             // Lifting the finger lets go of the joystick too.
             hold_ = false;
@@ -135,14 +141,17 @@ void ScriptedInput::Execute(World& world, const InputCommand& c) {
             break;
         case InputCommandKind::Click:
             clickThisFrame_ = true;
-            pointer_ = {c.value.x * static_cast<float>(Screen::Width()), c.value.y * static_cast<float>(Screen::Height())};
+            pointer_ = {c.value.x * static_cast<float>(Screen::Width()),
+                        c.value.y * static_cast<float>(Screen::Height())};
             break;
         case InputCommandKind::Key: {
             int k = KeyIndex(c.text);
             if (k >= 0) keysToRelease_.set(static_cast<size_t>(k));
             break;
         }
-        case InputCommandKind::WalkTo: StartWalk(world, c); break;
+        case InputCommandKind::WalkTo:
+            StartWalk(world, c);
+            break;
     }
 }
 
@@ -186,7 +195,8 @@ void ScriptedInput::Poll(World& world, InputFrame& frame) {
     const bool stickDeflected = stick_.x != 0.0f || stick_.y != 0.0f;
     const bool held = hold_ || clickThisFrame_ || stickDeflected || walking_;
     if (held && !clickThisFrame_ && frame.touchCount == 0)
-        pointer_ = {kHoldX * static_cast<float>(Screen::Width()), kHoldY * static_cast<float>(Screen::Height())};
+        pointer_ = {kHoldX * static_cast<float>(Screen::Width()),
+                    kHoldY * static_cast<float>(Screen::Height())};
 
     if (held) {
         Touch& touch = frame.touches[0];

@@ -3,7 +3,8 @@
 // scheduled in code at given times or frames. The pointer is a touch: it is
 // held while the script holds it, for the one frame of a click, and while
 // the stick is deflected or a walk is under way (a player steering the
-// on-screen joystick keeps a finger on the screen).
+// on-screen joystick keeps a finger on the screen). A click while the
+// pointer is already held only moves it: there is no second press.
 #include <bitset>
 #include <string>
 #include <vector>
