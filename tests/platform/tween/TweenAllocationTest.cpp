@@ -1,0 +1,66 @@
+// Counts every heap allocation of the test program, so a test can show that
+// starting, running and ending tweens in steady state allocates nothing.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "platform/core/World.h"
+#include "platform/tween/Tween.h"
+
+namespace {
+std::atomic<long> gAllocations{0};
+}
+
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace engine;
+
+TEST(TweenAllocation, SteadyStateStartRunAndEndAllocateNothing) {
+    World world;
+    auto& go = world.CreateGameObject("mover");
+    Transform& t = go.GetTransform();
+    float sink = 0;
+    int done = 0;
+    auto wave = [&] {
+        for (int i = 0; i < 200; ++i) {
+            Tween::Float(0, 1, 0.1f, [&sink](float v) { sink += v; })
+                .SetEase(Ease::InQuart)
+                .OnComplete([&done] { ++done; });
+        }
+        Tween::LocalMove(t, {1, 2, 3}, 0.1f).SetLoops(2, LoopType::Yoyo);
+        Tween::Rotate(t, {0, 90, 0}, 0.1f);
+        TweenHandle k = Tween::Scale(t, 2.0f, 0.1f);
+        k.Kill();
+        for (int f = 0; f < 15; ++f) world.Step();
+    };
+    wave();  // grows the pool to its peak
+    long before = gAllocations.load();
+    for (int i = 0; i < 5; ++i) wave();
+    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_EQ(done, 6 * 200);
+}
+
+TEST(TweenAllocation, SmallCapturesStayInline) {
+    int a = 0;
+    double b = 0, c = 0, d = 0, e = 0;
+    TweenCallback small = [&a, &b, &c, &d, &e] { a += static_cast<int>(b + c + d + e); };
+    EXPECT_TRUE(small.IsInline());
+    struct Big {
+        char bytes[128];
+    } big{};
+    long before = gAllocations.load();
+    TweenCallback large = [big] { (void)big; };
+    EXPECT_FALSE(large.IsInline());
+    EXPECT_EQ(gAllocations.load() - before, 1);
+}
