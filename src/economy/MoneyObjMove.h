@@ -5,6 +5,7 @@
 // the camera as it moves.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/tween/TweenHandle.h"
 
 class MoneyObjMove : public engine::Behaviour {
     PARK_COMPONENT(MoneyObjMove, engine::Behaviour)
@@ -31,4 +32,7 @@ public:
     static constexpr float kFlightScale = 0.21f;    // scale reached in flight
     static constexpr float kShrinkSeconds = 0.45f;  // shrink duration
     static constexpr float kShrinkDelay = 0.33f;    // seconds before shrinking
+
+private:
+    engine::TweenHandle shrink_;
 };

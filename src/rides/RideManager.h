@@ -121,7 +121,7 @@ public:
     // The build zone's visual (the build circle's parent object), or null.
     engine::GameObject* BuildZone() const;
     // The companion visitors are sent to.
-    RideBoarding* Boarding() const { return boarding_.Get(); }
+    RideBoarding* Boarding() const;
     // The set-up sequence is running.
     bool IsSetUp() const { return setupRunning_; }
 

@@ -101,7 +101,7 @@ private:
     void OnBonusWon();
     void SettingsObjsActive(bool isActive);
     void SettingsObjsActiveAll(bool isActive);
-    void PopNotice(engine::GameObject* notice, engine::TweenHandle& handle);
+    void PopNotice(engine::GameObject* notice, engine::TweenHandle UiManager::* handle);
     void StartCounter(float from, float to);
 
     // Scene values (money display).

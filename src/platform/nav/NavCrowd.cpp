@@ -1,0 +1,470 @@
+#include "platform/nav/NavCrowd.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourNode.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/nav/NavMesh.h"
+
+namespace engine {
+
+namespace {
+
+static_assert(sizeof(dtPolyRef) == sizeof(uint32_t), "path scratch holds 32-bit polygon refs");
+
+// The crowd's path corridors hold at most this many polygons; longer paths
+// are cut and the crowd re-plans the rest as the agent nears the cut.
+constexpr int kCorridorPolys = 256;
+// Neighbour search radius of a priority-0 agent: small enough that it never
+// sees another agent, so nothing steers or pushes it.
+constexpr float kIgnoreOthersRange = 1e-3f;
+// Two destinations closer than this (world units) are the same destination.
+constexpr float kSameDestination = 0.01f;
+// An agent held off its end point (avoidance keeps it about one radius from
+// the mesh border, and others may stand on the spot) is taken to have
+// arrived when it is this many radii from the end, beyond its stopping
+// distance, and has made no progress for kStallSeconds.
+constexpr float kStallRadii = 3.0f;
+constexpr float kStallSeconds = 0.5f;
+constexpr float kProgressEpsilon = 0.01f;
+
+Vector3 ToVector(const float* v) {
+    return {v[0], v[1], v[2]};
+}
+
+float PathLengthFrom(const float* start, const float* corners, int count) {
+    float total = 0.0f;
+    const float* prev = start;
+    for (int i = 0; i < count; ++i) {
+        total += dtVdist(prev, &corners[i * 3]);
+        prev = &corners[i * 3];
+    }
+    return total;
+}
+
+}  // namespace
+
+NavCrowd::NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings) : mesh_(mesh), settings_(settings) {
+    if (settings_.maxAgents <= 0 || settings_.maxAgents > 65535)
+        throw std::invalid_argument("NavCrowd: maxAgents must lie in 1..65535");
+    if (!(settings_.maxAgentRadius > 0.0f))
+        throw std::invalid_argument("NavCrowd: maxAgentRadius must be > 0");
+    settings_.maxPathsPerUpdate = std::max(1, settings_.maxPathsPerUpdate);
+    crowd_ = dtAllocCrowd();
+    planner_ = dtAllocNavMeshQuery();
+    if (!crowd_ || !planner_ ||
+        !crowd_->init(settings_.maxAgents, settings_.maxAgentRadius, mesh_.Detour()) ||
+        dtStatusFailed(planner_->init(mesh_.Detour(), std::max(64, settings_.plannerMaxNodes)))) {
+        dtFreeCrowd(crowd_);
+        dtFreeNavMeshQuery(planner_);
+        throw std::runtime_error("NavCrowd: out of memory");
+    }
+    // Avoidance quality 0, used by every agent: a medium setting that keeps
+    // thousands of agents affordable.
+    dtObstacleAvoidanceParams avoid;
+    std::memcpy(&avoid, crowd_->getObstacleAvoidanceParams(0), sizeof(avoid));
+    avoid.velBias = 0.5f;
+    avoid.adaptiveDivs = 5;
+    avoid.adaptiveRings = 2;
+    avoid.adaptiveDepth = 1;
+    crowd_->setObstacleAvoidanceParams(0, &avoid);
+
+    agents_.resize(static_cast<size_t>(settings_.maxAgents));
+    queue_.resize(static_cast<size_t>(settings_.maxAgents));
+    activeIds_.reserve(agents_.size());
+    activePositions_.reserve(agents_.size());
+    activeVelocities_.reserve(agents_.size());
+    pathScratch_.resize(kCorridorPolys);
+    straightScratch_.resize(static_cast<size_t>(kCorridorPolys + 2) * 3);
+}
+
+NavCrowd::~NavCrowd() {
+    dtFreeCrowd(crowd_);
+    dtFreeNavMeshQuery(planner_);
+}
+
+NavCrowd::Agent& NavCrowd::At(int id) {
+    if (id < 0 || id >= settings_.maxAgents || !agents_[static_cast<size_t>(id)].active)
+        throw std::out_of_range("NavCrowd: no agent with id " + std::to_string(id));
+    return agents_[static_cast<size_t>(id)];
+}
+
+const NavCrowd::Agent& NavCrowd::At(int id) const {
+    return const_cast<NavCrowd*>(this)->At(id);
+}
+
+bool NavCrowd::IsActive(int id) const {
+    return id >= 0 && id < settings_.maxAgents && agents_[static_cast<size_t>(id)].active;
+}
+
+void NavCrowd::ApplyParams(int id) {
+    const Agent& a = agents_[static_cast<size_t>(id)];
+    dtCrowdAgentParams p;
+    std::memset(&p, 0, sizeof(p));
+    p.radius = std::clamp(a.params.radius, 0.0f, settings_.maxAgentRadius);
+    p.height = std::max(a.params.height, 0.01f);
+    p.maxAcceleration = std::max(a.params.acceleration, 0.0f);
+    p.maxSpeed = a.stopped ? 0.0f : std::max(a.params.speed, 0.0f);
+    p.pathOptimizationRange = std::max(p.radius * 30.0f, 1.0f);
+    p.obstacleAvoidanceType = 0;
+    p.queryFilterType = 0;
+    if (a.params.avoidancePriority <= 0) {
+        p.updateFlags =
+            a.params.updateFlags & static_cast<uint8_t>(~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION));
+        p.collisionQueryRange = kIgnoreOthersRange;
+        p.separationWeight = 0.0f;
+    } else {
+        p.updateFlags = a.params.updateFlags;
+        p.collisionQueryRange = std::max(p.radius * 12.0f, 1.0f);
+        p.separationWeight = 2.0f;
+    }
+    crowd_->updateAgentParameters(id, &p);
+}
+
+int NavCrowd::AddAgent(Vector3 position, const NavAgentParams& params) {
+    dtCrowdAgentParams p;
+    std::memset(&p, 0, sizeof(p));
+    p.radius = std::clamp(params.radius, 0.0f, settings_.maxAgentRadius);
+    p.height = std::max(params.height, 0.01f);
+    p.collisionQueryRange = 1.0f;
+    p.pathOptimizationRange = 1.0f;
+    const float pos[3] = {position.x, position.y, position.z};
+    const float ext[3] = {settings_.placementSearchExtents.x, settings_.placementSearchExtents.y,
+                          settings_.placementSearchExtents.z};
+    dtPolyRef ref = 0;
+    float nearest[3];
+    planner_->findNearestPoly(pos, ext, crowd_->getFilter(0), &ref, nearest);
+    if (!ref) return -1;
+    const int id = crowd_->addAgent(nearest, &p);
+    if (id < 0) return -1;
+    const dtCrowdAgent* ag = crowd_->getAgent(id);
+    if (ag->state != DT_CROWDAGENT_STATE_WALKING) {
+        crowd_->removeAgent(id);
+        return -1;
+    }
+    Agent& a = agents_[static_cast<size_t>(id)];
+    const bool inQueue = a.inQueue;  // a stale ring entry of a removed agent stays valid
+    a = Agent{};
+    a.inQueue = inQueue;
+    a.params = params;
+    a.active = true;
+    a.destination = ToVector(ag->npos);
+    a.arrivedAt = a.destination;
+    a.denseIndex = static_cast<int>(activeIds_.size());
+    activeIds_.push_back(id);
+    activePositions_.push_back(ToVector(ag->npos));
+    activeVelocities_.push_back(Vector3{});
+    ApplyParams(id);
+    return id;
+}
+
+void NavCrowd::RemoveAgent(int id) {
+    Agent& a = At(id);
+    crowd_->removeAgent(id);
+    // Swap-remove from the dense arrays.
+    const int last = static_cast<int>(activeIds_.size()) - 1;
+    const int di = a.denseIndex;
+    if (di != last) {
+        const int moved = activeIds_[static_cast<size_t>(last)];
+        activeIds_[static_cast<size_t>(di)] = moved;
+        activePositions_[static_cast<size_t>(di)] = activePositions_[static_cast<size_t>(last)];
+        activeVelocities_[static_cast<size_t>(di)] = activeVelocities_[static_cast<size_t>(last)];
+        agents_[static_cast<size_t>(moved)].denseIndex = di;
+    }
+    activeIds_.pop_back();
+    activePositions_.pop_back();
+    activeVelocities_.pop_back();
+    a.active = false;
+    a.move = Move::Idle;
+    a.denseIndex = -1;
+}
+
+bool NavCrowd::SetDestination(int id, Vector3 point) {
+    Agent& a = At(id);
+    const float p[3] = {point.x, point.y, point.z};
+    const float ext[3] = {settings_.destinationSearchExtents.x, settings_.destinationSearchExtents.y,
+                          settings_.destinationSearchExtents.z};
+    dtPolyRef ref = 0;
+    float nearest[3];
+    planner_->findNearestPoly(p, ext, crowd_->getFilter(0), &ref, nearest);
+    if (!ref) return false;
+    const Vector3 snapped = ToVector(nearest);
+    const bool same = Vector3::Distance(snapped, a.destination) < kSameDestination;
+    if (same && (a.move == Move::Queued || a.move == Move::Moving)) return true;
+    if (same && a.move == Move::Arrived) {
+        // Still standing where it arrived: nothing to do. Pushed away since:
+        // walk back.
+        const Vector3 now = ToVector(crowd_->getAgent(id)->npos);
+        const float dx = now.x - a.arrivedAt.x, dz = now.z - a.arrivedAt.z;
+        if (dx * dx + dz * dz <= a.params.radius * a.params.radius) return true;
+    }
+    a.destination = snapped;
+    a.destinationRef = ref;
+    a.move = Move::Queued;
+    a.partial = false;
+    if (!a.inQueue) {
+        queue_[(queueHead_ + queueSize_) % queue_.size()] = id;
+        ++queueSize_;
+        a.inQueue = true;
+    }
+    return true;
+}
+
+void NavCrowd::ResetPath(int id) {
+    Agent& a = At(id);
+    crowd_->resetMoveTarget(id);
+    a.move = Move::Idle;
+    a.partial = false;
+}
+
+bool NavCrowd::Warp(int id, Vector3 position) {
+    Agent& a = At(id);
+    const float p[3] = {position.x, position.y, position.z};
+    dtPolyRef ref = 0;
+    float nearest[3];
+    const float ext[3] = {settings_.placementSearchExtents.x, settings_.placementSearchExtents.y,
+                          settings_.placementSearchExtents.z};
+    planner_->findNearestPoly(p, ext, crowd_->getFilter(0), &ref, nearest);
+    if (!ref) return false;
+    dtCrowdAgent* ag = crowd_->getEditableAgent(id);
+    crowd_->resetMoveTarget(id);
+    ag->corridor.reset(ref, nearest);
+    ag->boundary.reset();
+    dtVcopy(ag->npos, nearest);
+    dtVset(ag->vel, 0, 0, 0);
+    dtVset(ag->dvel, 0, 0, 0);
+    dtVset(ag->nvel, 0, 0, 0);
+    ag->nneis = 0;
+    ag->ncorners = 0;
+    ag->topologyOptTime = 0.0f;
+    ag->targetReplanTime = 0.0f;
+    ag->state = DT_CROWDAGENT_STATE_WALKING;
+    a.move = Move::Idle;
+    a.partial = false;
+    activePositions_[static_cast<size_t>(a.denseIndex)] = ToVector(nearest);
+    activeVelocities_[static_cast<size_t>(a.denseIndex)] = Vector3{};
+    return true;
+}
+
+void NavCrowd::SetStopped(int id, bool stopped) {
+    Agent& a = At(id);
+    if (a.stopped == stopped) return;
+    a.stopped = stopped;
+    ApplyParams(id);
+}
+
+void NavCrowd::PlanPath(int id) {
+    Agent& a = agents_[static_cast<size_t>(id)];
+    dtCrowdAgent* ag = crowd_->getEditableAgent(id);
+    const dtQueryFilter* filter = crowd_->getFilter(0);
+    const float dest[3] = {a.destination.x, a.destination.y, a.destination.z};
+    int count = 0;
+    dtStatus status = DT_FAILURE;
+    if (ag->state == DT_CROWDAGENT_STATE_WALKING) {
+        status = planner_->findPath(ag->corridor.getFirstPoly(), a.destinationRef, ag->npos, dest, filter,
+                                    pathScratch_.data(), &count, kCorridorPolys);
+    }
+    ++pathsPlanned_;
+    if (dtStatusFailed(status) || count == 0) {
+        crowd_->resetMoveTarget(id);
+        a.move = Move::Idle;
+        a.partial = true;
+        return;
+    }
+    float end[3];
+    dtVcopy(end, dest);
+    const bool partial = pathScratch_[static_cast<size_t>(count - 1)] != a.destinationRef;
+    if (partial)
+        planner_->closestPointOnPoly(pathScratch_[static_cast<size_t>(count - 1)], dest, end, nullptr);
+    // Hand the finished path to the crowd as if its own planner had made
+    // it: the request fields first, then the corridor, then the state.
+    crowd_->requestMoveTarget(id, a.destinationRef, dest);
+    ag->corridor.setCorridor(end, pathScratch_.data(), count);
+    ag->boundary.reset();
+    ag->partial = partial;
+    ag->targetState = DT_CROWDAGENT_TARGET_VALID;
+    ag->targetReplanTime = 0.0f;
+    a.move = Move::Moving;
+    a.partial = partial;
+    a.bestRemaining = 1e30f;
+    a.stallTime = 0.0f;
+}
+
+void NavCrowd::CheckArrival(int id, float dt) {
+    Agent& a = agents_[static_cast<size_t>(id)];
+    if (a.move != Move::Moving) return;
+    const dtCrowdAgent* ag = crowd_->getAgent(id);
+    if (ag->targetState == DT_CROWDAGENT_TARGET_NONE || ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
+        // The crowd gave up on the target (it left the mesh).
+        crowd_->resetMoveTarget(id);
+        a.move = Move::Idle;
+        return;
+    }
+    if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) return;  // the crowd is re-planning
+    float remaining = 0.0f;
+    if (ag->ncorners > 0) {
+        if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) return;  // the end is not in sight
+        remaining = PathLengthFrom(ag->npos, ag->cornerVerts, ag->ncorners);
+    }
+    const float stop = std::max(a.params.stoppingDistance, settings_.arrivalTolerance);
+    if (remaining < a.bestRemaining - kProgressEpsilon) {
+        a.bestRemaining = remaining;
+        a.stallTime = 0.0f;
+    } else {
+        a.stallTime += dt;
+    }
+    const bool stalled = a.stallTime >= kStallSeconds && remaining <= stop + kStallRadii * a.params.radius;
+    if (remaining > stop && !stalled) return;
+    crowd_->resetMoveTarget(id);
+    a.move = Move::Arrived;
+    a.arrivedAt = ToVector(ag->npos);
+}
+
+void NavCrowd::Update(float dt) {
+    if (!(dt > 0.0f)) return;
+    ++updateCount_;
+    int planned = 0;
+    while (planned < settings_.maxPathsPerUpdate && queueSize_ > 0) {
+        const int id = queue_[queueHead_];
+        queueHead_ = (queueHead_ + 1) % queue_.size();
+        --queueSize_;
+        Agent& a = agents_[static_cast<size_t>(id)];
+        a.inQueue = false;
+        if (!a.active || a.move != Move::Queued) continue;  // removed or reset since it asked
+        PlanPath(id);
+        ++planned;
+    }
+    crowd_->update(dt, nullptr);
+    const size_t n = activeIds_.size();
+    for (size_t i = 0; i < n; ++i) {
+        const int id = activeIds_[i];
+        const dtCrowdAgent* ag = crowd_->getAgent(id);
+        activePositions_[i] = ToVector(ag->npos);
+        activeVelocities_[i] = ToVector(ag->vel);
+        CheckArrival(id, dt);
+    }
+}
+
+Vector3 NavCrowd::Position(int id) const {
+    At(id);
+    return ToVector(crowd_->getAgent(id)->npos);
+}
+
+Vector3 NavCrowd::Velocity(int id) const {
+    At(id);
+    return ToVector(crowd_->getAgent(id)->vel);
+}
+
+Vector3 NavCrowd::DesiredVelocity(int id) const {
+    At(id);
+    return ToVector(crowd_->getAgent(id)->nvel);
+}
+
+Vector3 NavCrowd::Destination(int id) const {
+    return At(id).destination;
+}
+
+float NavCrowd::ComputeRemaining(int id) const {
+    const dtCrowdAgent* ag = crowd_->getAgent(id);
+    if (ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END))
+        return PathLengthFrom(ag->npos, ag->cornerVerts, ag->ncorners);
+    int count = 0;
+    const int maxCorners = static_cast<int>(straightScratch_.size() / 3);
+    if (dtStatusFailed(planner_->findStraightPath(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(),
+                                                  ag->corridor.getPathCount(), straightScratch_.data(),
+                                                  nullptr, nullptr, &count, maxCorners)) ||
+        count == 0)
+        return dtVdist(ag->npos, ag->corridor.getTarget());
+    return PathLengthFrom(ag->npos, straightScratch_.data(), count);
+}
+
+float NavCrowd::RemainingDistance(int id) const {
+    const Agent& a = At(id);
+    switch (a.move) {
+        case Move::Idle:
+        case Move::Arrived:
+            return 0.0f;
+        case Move::Queued:
+            return Vector3::Distance(Position(id), a.destination);
+        case Move::Moving:
+            break;
+    }
+    if (a.remainingStamp != updateCount_) {
+        a.remainingCache = ComputeRemaining(id);
+        a.remainingStamp = updateCount_;
+    }
+    return a.remainingCache;
+}
+
+bool NavCrowd::PathPending(int id) const {
+    return At(id).move == Move::Queued;
+}
+bool NavCrowd::HasPath(int id) const {
+    return At(id).move == Move::Moving;
+}
+bool NavCrowd::PathPartial(int id) const {
+    return At(id).partial;
+}
+bool NavCrowd::HasArrived(int id) const {
+    return At(id).move == Move::Arrived;
+}
+bool NavCrowd::IsStopped(int id) const {
+    return At(id).stopped;
+}
+const NavAgentParams& NavCrowd::Params(int id) const {
+    return At(id).params;
+}
+
+void NavCrowd::SetParams(int id, const NavAgentParams& params) {
+    At(id).params = params;
+    ApplyParams(id);
+}
+
+void NavCrowd::SetSpeed(int id, float speed) {
+    At(id).params.speed = speed;
+    ApplyParams(id);
+}
+
+void NavCrowd::SetAcceleration(int id, float acceleration) {
+    At(id).params.acceleration = acceleration;
+    ApplyParams(id);
+}
+
+void NavCrowd::SetStoppingDistance(int id, float distance) {
+    At(id).params.stoppingDistance = distance;
+}
+
+void NavCrowd::SetAvoidancePriority(int id, int priority) {
+    Agent& a = At(id);
+    priority = std::clamp(priority, 0, 99);
+    if (a.params.avoidancePriority == priority) return;
+    a.params.avoidancePriority = priority;
+    ApplyParams(id);
+}
+
+size_t NavCrowd::MemoryBytes() const {
+    const size_t n = static_cast<size_t>(settings_.maxAgents);
+    // Crowd: agent records with their corridors, animation records, the
+    // active list and the neighbour grid (four items per agent).
+    size_t bytes =
+        n * (sizeof(dtCrowdAgent) + kCorridorPolys * sizeof(dtPolyRef) + sizeof(dtCrowdAgentAnimation) +
+             sizeof(dtCrowdAgent*) + 4 * 3 * sizeof(unsigned short));
+    // Ours: agent records, request ring and the dense snapshot arrays.
+    bytes += agents_.capacity() * sizeof(Agent) + queue_.capacity() * sizeof(int) +
+             activeIds_.capacity() * sizeof(int) +
+             (activePositions_.capacity() + activeVelocities_.capacity()) * sizeof(Vector3);
+    // Planner search nodes and the crowd's own searches.
+    bytes +=
+        static_cast<size_t>(settings_.plannerMaxNodes + 4096 + 512) * (sizeof(dtNode) + sizeof(dtNodeIndex));
+    bytes += pathScratch_.capacity() * sizeof(uint32_t) + straightScratch_.capacity() * sizeof(float);
+    return bytes;
+}
+
+}  // namespace engine

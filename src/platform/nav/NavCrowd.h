@@ -1,0 +1,182 @@
+#pragma once
+// Agents walking a NavMesh together: path following, steering around each
+// other and walls, arrival. One crowd per mesh; the mesh must outlive it.
+//
+// Paths. SetDestination only records the wish; the agent then waits in a
+// first-in first-out queue, and each Update plans at most
+// NavCrowdSettings::maxPathsPerUpdate of the waiting agents before moving
+// everyone. So a burst of requests (a thousand visitors sent off in one
+// frame) spreads over a few updates, in order, and none waits for ever.
+// An agent in the queue reports PathPending; an agent whose path has been
+// planned reports HasPath until it arrives or its path is reset.
+//
+// Arrival. An agent has arrived once the rest of its path is no longer than
+// its stopping distance (or the crowd's arrival tolerance, if larger). It
+// then drops its path: HasPath is false, RemainingDistance is 0, and it
+// brakes to a stop. An agent held off its end point for half a second while
+// within three radii of it (beyond the stopping distance) also counts as
+// arrived: avoidance keeps agents about a radius off the mesh border, and
+// others may already stand on the spot. A destination that cannot be
+// reached is replaced by the closest reachable point, so the agent arrives
+// there too.
+//
+// Avoidance priority (0..99, 0 first). DetourCrowd itself has no notion of
+// precedence, so it is mapped onto what each agent looks at:
+//   - priority 0: the agent ignores other agents entirely. It does no
+//     avoidance and no separation, and its neighbour search is shrunk to
+//     nothing, so the crowd's overlap resolution never pushes it either.
+//     It walks its path as if alone.
+//   - priority 1..99: the agent avoids, separates from and is pushed apart
+//     from every neighbour, including priority-0 agents, which therefore
+//     see everyone else give way. Among themselves these agents are equal.
+//
+// Agent ids are small integers, reused after RemoveAgent. Every query on a
+// removed or never-added id is a programming fault.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/nav/NavAgentParams.h"
+
+class dtCrowd;
+class dtNavMeshQuery;
+
+namespace engine {
+
+class NavMesh;
+
+struct NavCrowdSettings {
+    // Fixed capacity; memory for all of them is taken up front.
+    int maxAgents = 1024;
+    // The widest agent that will be added; it sizes the neighbour grid.
+    float maxAgentRadius = 0.5f;
+    // Paths planned per Update at most (first come, first served).
+    int maxPathsPerUpdate = 16;
+    // A destination is snapped to the mesh within this box (half sizes);
+    // SetDestination fails when no mesh lies inside it.
+    Vector3 destinationSearchExtents{2.0f, 4.0f, 2.0f};
+    // AddAgent and Warp look for the mesh within this box (half sizes) around
+    // the given position.
+    Vector3 placementSearchExtents{1.0f, 2.0f, 1.0f};
+    // Remaining path length below which any agent counts as arrived.
+    float arrivalTolerance = 0.05f;
+    // Search nodes of the path planner.
+    int plannerMaxNodes = 4096;
+};
+
+class NavCrowd {
+public:
+    explicit NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings = {});
+    ~NavCrowd();
+    NavCrowd(const NavCrowd&) = delete;
+    NavCrowd& operator=(const NavCrowd&) = delete;
+
+    // Places an agent on the mesh point nearest to position. Returns its id,
+    // or -1 when the crowd is full or no mesh is near position.
+    int AddAgent(Vector3 position, const NavAgentParams& params);
+    void RemoveAgent(int id);
+    bool IsActive(int id) const;
+    int ActiveCount() const { return static_cast<int>(activeIds_.size()); }
+    int Capacity() const { return settings_.maxAgents; }
+
+    // Snaps point to the mesh and queues a path there. False, with nothing
+    // changed, when no mesh is near point. Giving the same destination again
+    // while walking to it, or after arriving there, changes nothing.
+    bool SetDestination(int id, Vector3 point);
+    // Drops the path and any pending request; the agent brakes and stands.
+    void ResetPath(int id);
+    // Moves the agent at once to the mesh point nearest to position and drops
+    // its path. False when no mesh is near position.
+    bool Warp(int id, Vector3 position);
+    // While stopped the agent keeps its path but brakes and stands still.
+    void SetStopped(int id, bool stopped);
+
+    // Plans queued paths, then steers and moves every agent by dt seconds.
+    void Update(float dt);
+
+    Vector3 Position(int id) const;
+    Vector3 Velocity(int id) const;
+    // Where steering wants to go this frame, after avoidance (before the
+    // acceleration limit).
+    Vector3 DesiredVelocity(int id) const;
+    // The last destination given, snapped to the mesh; the agent's own
+    // position when none was ever given.
+    Vector3 Destination(int id) const;
+    // Length left along the path to the destination, world units. Never
+    // infinite: while the path is pending it is the straight-line distance
+    // to the destination; 0 when arrived or without a destination.
+    float RemainingDistance(int id) const;
+    bool PathPending(int id) const;
+    bool HasPath(int id) const;
+    // True when the path planned to the current destination ends short of it.
+    bool PathPartial(int id) const;
+    bool HasArrived(int id) const;
+    bool IsStopped(int id) const;
+
+    const NavAgentParams& Params(int id) const;
+    void SetParams(int id, const NavAgentParams& params);
+    void SetSpeed(int id, float speed);
+    void SetAcceleration(int id, float acceleration);
+    void SetStoppingDistance(int id, float distance);
+    void SetAvoidancePriority(int id, int priority);
+
+    // Every active agent in one pass, filled at AddAgent, Warp and after each
+    // Update: the three spans run in the same order.
+    std::span<const int> ActiveIds() const { return activeIds_; }
+    std::span<const Vector3> ActivePositions() const { return activePositions_; }
+    std::span<const Vector3> ActiveVelocities() const { return activeVelocities_; }
+
+    // Bytes held by the crowd and its planner (for budgets and benchmarks).
+    size_t MemoryBytes() const;
+    // Total paths planned since creation.
+    uint64_t PathsPlanned() const { return pathsPlanned_; }
+
+private:
+    enum class Move : uint8_t { Idle, Queued, Moving, Arrived };
+    struct Agent {
+        NavAgentParams params;
+        Vector3 destination;
+        Vector3 arrivedAt;
+        uint32_t destinationRef = 0;
+        int denseIndex = -1;
+        Move move = Move::Idle;
+        bool active = false;
+        bool inQueue = false;  // has an entry in the request ring
+        bool stopped = false;
+        bool partial = false;
+        float bestRemaining = 0.0f;  // shortest rest of path seen, for stall detection
+        float stallTime = 0.0f;      // seconds without progress near the end
+        mutable uint64_t remainingStamp = 0;
+        mutable float remainingCache = 0.0f;
+    };
+
+    void ApplyParams(int id);
+    void PlanPath(int id);
+    void CheckArrival(int id, float dt);
+    float ComputeRemaining(int id) const;
+    Agent& At(int id);
+    const Agent& At(int id) const;
+
+    const NavMesh& mesh_;
+    NavCrowdSettings settings_;
+    dtCrowd* crowd_ = nullptr;
+    dtNavMeshQuery* planner_ = nullptr;
+    std::vector<Agent> agents_;
+    // Request ring: each agent holds at most one entry, so maxAgents slots
+    // always suffice.
+    std::vector<int> queue_;
+    size_t queueHead_ = 0;
+    size_t queueSize_ = 0;
+    std::vector<int> activeIds_;
+    std::vector<Vector3> activePositions_;
+    std::vector<Vector3> activeVelocities_;
+    // Scratch for planning and remaining-distance queries.
+    std::vector<uint32_t> pathScratch_;
+    mutable std::vector<float> straightScratch_;
+    uint64_t updateCount_ = 1;
+    uint64_t pathsPlanned_ = 0;
+};
+
+}  // namespace engine

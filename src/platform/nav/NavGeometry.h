@@ -1,0 +1,48 @@
+#pragma once
+// Input of a navigation-mesh build: the walkable ground as a triangle list
+// and the footprints of things that block walking (rides, fences, stalls).
+// Ground triangles may have either winding; they are all taken as ground.
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace engine {
+
+// A solid thing standing on the ground. Its footprint is carved out of the
+// walkable area over its whole height, then widened by the agent radius.
+struct NavObstacle {
+    enum class Shape : uint8_t { Box, Cylinder };
+    Shape shape = Shape::Box;
+    // World position of the centre of the box or of the cylinder's axis.
+    Vector3 center;
+    // Box: half size along its own axes, world units.
+    Vector3 halfExtents{0.5f, 0.5f, 0.5f};
+    // Box: orientation; any rotation is allowed, the footprint is the shadow
+    // of the box straight down.
+    Quaternion rotation;
+    // Cylinder: upright, radius and full height in world units.
+    float radius = 0.5f;
+    float height = 1.0f;
+
+    static NavObstacle Box(Vector3 center, Vector3 halfExtents, Quaternion rotation = Quaternion::Identity());
+    static NavObstacle Cylinder(Vector3 center, float radius, float height);
+};
+
+class NavGeometry {
+public:
+    std::vector<Vector3> vertices;
+    // Three indices into vertices per triangle.
+    std::vector<int> indices;
+    std::vector<NavObstacle> obstacles;
+
+    void AddTriangle(Vector3 a, Vector3 b, Vector3 c);
+    // Two triangles a-b-c and a-c-d.
+    void AddQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d);
+    // A flat rectangle of ground centred on center, sizes along X and Z.
+    void AddGroundRect(Vector3 center, float sizeX, float sizeZ);
+    void AddObstacle(const NavObstacle& obstacle) { obstacles.push_back(obstacle); }
+    int TriangleCount() const { return static_cast<int>(indices.size() / 3); }
+};
+
+}  // namespace engine

@@ -1,0 +1,441 @@
+#include "platform/nav/NavMesh.h"
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+// Polygon flag: ordinary walkable ground. Queries include every flag.
+constexpr unsigned short kWalkFlag = 1;
+// How far around a path's start and end the mesh is searched, world units.
+constexpr float kPathSearchExtents[3] = {2.0f, 4.0f, 2.0f};
+constexpr int kMaxPathPolys = 1024;
+// Cylinders are carved as this many-sided polygons, circumscribed so the
+// carved area never falls inside the round footprint.
+constexpr int kCylinderSides = 16;
+
+// Collects Recast's error messages so a failed build can say why.
+class BuildContext : public rcContext {
+public:
+    BuildContext() : rcContext(true) { enableTimer(false); }
+    std::string errors;
+
+protected:
+    void doLog(const rcLogCategory category, const char* msg, const int len) override {
+        if (category != RC_LOG_ERROR) return;
+        if (!errors.empty()) errors += "; ";
+        errors.append(msg, static_cast<size_t>(len));
+    }
+};
+
+template <typename T, void (*Free)(T*)>
+struct RecastPtr {
+    T* p = nullptr;
+    explicit RecastPtr(T* ptr) : p(ptr) {}
+    ~RecastPtr() { Free(p); }
+    RecastPtr(const RecastPtr&) = delete;
+    RecastPtr& operator=(const RecastPtr&) = delete;
+    T& operator*() const { return *p; }
+    void Reset() {
+        Free(p);
+        p = nullptr;
+    }
+};
+
+// Footprint of an obstacle on the ground plane as a convex polygon
+// (x, y, z triples, y unused), with its vertical range.
+int ObstacleFootprint(const NavObstacle& o, std::array<float, 3 * kCylinderSides>& verts, float* yMin,
+                      float* yMax) {
+    if (o.shape == NavObstacle::Shape::Cylinder) {
+        const float r = o.radius / std::cos(Mathf::kPi / kCylinderSides);
+        for (int i = 0; i < kCylinderSides; ++i) {
+            // Clockwise or counter-clockwise does not matter to the marking.
+            const float a = 2.0f * Mathf::kPi * static_cast<float>(i) / kCylinderSides;
+            verts[i * 3 + 0] = o.center.x + r * std::cos(a);
+            verts[i * 3 + 1] = o.center.y;
+            verts[i * 3 + 2] = o.center.z + r * std::sin(a);
+        }
+        *yMin = o.center.y - o.height * 0.5f;
+        *yMax = o.center.y + o.height * 0.5f;
+        return kCylinderSides;
+    }
+    // Box: project the eight corners and take their convex hull.
+    std::array<Vector2, 8> pts;
+    float lo = FLT_MAX, hi = -FLT_MAX;
+    int n = 0;
+    for (int sx = -1; sx <= 1; sx += 2)
+        for (int sy = -1; sy <= 1; sy += 2)
+            for (int sz = -1; sz <= 1; sz += 2) {
+                Vector3 local{o.halfExtents.x * sx, o.halfExtents.y * sy, o.halfExtents.z * sz};
+                Vector3 w = o.center + o.rotation * local;
+                pts[n++] = {w.x, w.z};
+                lo = std::min(lo, w.y);
+                hi = std::max(hi, w.y);
+            }
+    std::sort(pts.begin(), pts.end(),
+              [](Vector2 a, Vector2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    auto cross = [](Vector2 o2, Vector2 a, Vector2 b) {
+        return (a.x - o2.x) * (b.y - o2.y) - (a.y - o2.y) * (b.x - o2.x);
+    };
+    std::array<Vector2, 16> hull;
+    int k = 0;
+    for (int i = 0; i < 8; ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
+        hull[k++] = pts[i];
+    }
+    for (int i = 6, t = k + 1; i >= 0; --i) {
+        while (k >= t && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
+        hull[k++] = pts[i];
+    }
+    const int count = std::max(0, k - 1);
+    for (int i = 0; i < count; ++i) {
+        verts[i * 3 + 0] = hull[i].x;
+        verts[i * 3 + 1] = o.center.y;
+        verts[i * 3 + 2] = hull[i].y;
+    }
+    *yMin = lo;
+    *yMax = hi;
+    return count;
+}
+
+Vector3 ToVector(const float* v) {
+    return {v[0], v[1], v[2]};
+}
+
+}  // namespace
+
+struct NavMesh::Impl {
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtQueryFilter filter;
+    ~Impl() {
+        dtFreeNavMeshQuery(query);
+        dtFreeNavMesh(mesh);
+    }
+};
+
+float NavPath::Length() const {
+    float total = 0.0f;
+    for (size_t i = 1; i < corners.size(); ++i) total += Vector3::Distance(corners[i - 1], corners[i]);
+    return total;
+}
+
+NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) {}
+NavMesh::~NavMesh() = default;
+
+dtNavMesh* NavMesh::Detour() const {
+    return impl_->mesh;
+}
+
+NavMeshBuildResult NavMesh::Build(const NavGeometry& geometry, const NavBuildSettings& s) {
+    NavMeshBuildResult result;
+    auto fail = [&result](std::string message) {
+        result.error = std::move(message);
+        return std::move(result);
+    };
+    if (!(s.cellSize > 0.0f) || !(s.cellHeight > 0.0f))
+        return fail("navigation mesh: cell size and cell height must be above zero");
+    if (s.agentRadius < 0.0f || !(s.agentHeight > 0.0f) || s.agentMaxClimb < 0.0f)
+        return fail(
+            "navigation mesh: agent radius, height and climb must not be negative (height above zero)");
+    if (s.agentMaxSlope < 0.0f || s.agentMaxSlope >= 90.0f)
+        return fail("navigation mesh: walkable slope must lie in [0, 90) degrees");
+    if (s.maxVertsPerPoly < 3 || s.maxVertsPerPoly > DT_VERTS_PER_POLYGON)
+        return fail("navigation mesh: vertices per polygon must lie in 3..6");
+    if (geometry.indices.empty() || geometry.indices.size() % 3 != 0)
+        return fail("navigation mesh: the ground has no triangles (or an index count not a multiple of 3)");
+    const int vertexCount = static_cast<int>(geometry.vertices.size());
+    for (int index : geometry.indices)
+        if (index < 0 || index >= vertexCount)
+            return fail("navigation mesh: a ground triangle refers to vertex " + std::to_string(index) +
+                        " of " + std::to_string(vertexCount));
+
+    // Ground triangles are walkable whatever their winding: turn each to
+    // face up, as Recast tells ground from walls by the normal.
+    std::vector<float> verts(static_cast<size_t>(vertexCount) * 3);
+    for (int i = 0; i < vertexCount; ++i) {
+        verts[i * 3 + 0] = geometry.vertices[i].x;
+        verts[i * 3 + 1] = geometry.vertices[i].y;
+        verts[i * 3 + 2] = geometry.vertices[i].z;
+    }
+    std::vector<int> tris(geometry.indices);
+    const int triCount = static_cast<int>(tris.size() / 3);
+    for (int t = 0; t < triCount; ++t) {
+        const Vector3& a = geometry.vertices[tris[t * 3]];
+        const Vector3& b = geometry.vertices[tris[t * 3 + 1]];
+        const Vector3& c = geometry.vertices[tris[t * 3 + 2]];
+        if (Vector3::Cross(b - a, c - a).y < 0.0f) std::swap(tris[t * 3 + 1], tris[t * 3 + 2]);
+    }
+
+    rcConfig cfg;
+    std::memset(&cfg, 0, sizeof(cfg));
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = s.agentMaxSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs - 1e-4f));
+    cfg.maxEdgeLen = static_cast<int>(s.edgeMaxLength / cfg.cs);
+    cfg.maxSimplificationError = s.edgeMaxError;
+    cfg.minRegionArea = s.regionMinSize * s.regionMinSize;
+    cfg.mergeRegionArea = s.regionMergeSize * s.regionMergeSize;
+    cfg.maxVertsPerPoly = s.maxVertsPerPoly;
+    // Recast's own "no detail" setting (0) crashes in some builds of the
+    // library; a very coarse sampling gives the same flat result safely.
+    cfg.detailSampleDist = cfg.cs * std::max(s.detailSampleDistance, 1.0f);
+    cfg.detailSampleMaxError = cfg.ch * s.detailSampleMaxError;
+    rcCalcBounds(verts.data(), vertexCount, cfg.bmin, cfg.bmax);
+    // Room above the ground for the agent's clearance test.
+    cfg.bmax[1] += s.agentHeight + 1.0f;
+    // Voxel tops are where the mesh surface ends up. Put a cell boundary just
+    // above the lowest ground, so flat ground at that height is meshed at its
+    // true height instead of one cell above.
+    cfg.bmin[1] -= 10.0f * cfg.ch - 0.01f * cfg.ch;
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    if (cfg.width <= 0 || cfg.height <= 0) return fail("navigation mesh: the ground has no extent");
+    if (static_cast<long long>(cfg.width) * cfg.height > 16LL * 1024 * 1024)
+        return fail("navigation mesh: the ground is too large for the cell size (" +
+                    std::to_string(cfg.width) + " x " + std::to_string(cfg.height) + " cells)");
+
+    BuildContext ctx;
+    RecastPtr<rcHeightfield, rcFreeHeightField> solid(rcAllocHeightfield());
+    if (!solid.p ||
+        !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+        return fail("navigation mesh: could not create the height field " + ctx.errors);
+    std::vector<unsigned char> areas(static_cast<size_t>(triCount), 0);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), vertexCount, tris.data(), triCount,
+                            areas.data());
+    if (!rcRasterizeTriangles(&ctx, verts.data(), vertexCount, tris.data(), areas.data(), triCount, *solid,
+                              cfg.walkableClimb))
+        return fail("navigation mesh: could not rasterize the ground " + ctx.errors);
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+
+    RecastPtr<rcCompactHeightfield, rcFreeCompactHeightfield> chf(rcAllocCompactHeightfield());
+    if (!chf.p || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
+        return fail("navigation mesh: could not build the compact height field " + ctx.errors);
+    solid.Reset();
+
+    // Obstacles are marked before erosion so that their edges, too, keep
+    // agents one radius away.
+    std::array<float, 3 * kCylinderSides> footprint;
+    for (const NavObstacle& o : geometry.obstacles) {
+        float yMin = 0.0f, yMax = 0.0f;
+        const int n = ObstacleFootprint(o, footprint, &yMin, &yMax);
+        if (n < 3) continue;  // a degenerate box covers no ground
+        rcMarkConvexPolyArea(&ctx, footprint.data(), n, yMin - s.agentMaxClimb, yMax, RC_NULL_AREA, *chf);
+    }
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
+        return fail("navigation mesh: could not erode the walkable area " + ctx.errors);
+
+    bool regionsOk = false;
+    switch (s.partition) {
+        case NavPartition::Watershed:
+            regionsOk = rcBuildDistanceField(&ctx, *chf) &&
+                        rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
+            break;
+        case NavPartition::Monotone:
+            regionsOk = rcBuildRegionsMonotone(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
+            break;
+        case NavPartition::Layers:
+            regionsOk = rcBuildLayerRegions(&ctx, *chf, 0, cfg.minRegionArea);
+            break;
+    }
+    if (!regionsOk) return fail("navigation mesh: could not build regions " + ctx.errors);
+
+    RecastPtr<rcContourSet, rcFreeContourSet> cset(rcAllocContourSet());
+    if (!cset.p || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
+        return fail("navigation mesh: could not build contours " + ctx.errors);
+    RecastPtr<rcPolyMesh, rcFreePolyMesh> pmesh(rcAllocPolyMesh());
+    if (!pmesh.p || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh))
+        return fail("navigation mesh: could not build polygons " + ctx.errors);
+    RecastPtr<rcPolyMeshDetail, rcFreePolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
+    if (!dmesh.p ||
+        !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+        return fail("navigation mesh: could not build the detail mesh " + ctx.errors);
+    if (pmesh.p->npolys == 0)
+        return fail(
+            "navigation mesh: no walkable area is left (ground too small, too steep or fully covered)");
+    if (pmesh.p->nverts >= 0xffff) return fail("navigation mesh: too many vertices for one tile");
+
+    for (int i = 0; i < pmesh.p->npolys; ++i) {
+        if (pmesh.p->areas[i] == RC_WALKABLE_AREA) pmesh.p->flags[i] = kWalkFlag;
+    }
+
+    dtNavMeshCreateParams params;
+    std::memset(&params, 0, sizeof(params));
+    params.verts = pmesh.p->verts;
+    params.vertCount = pmesh.p->nverts;
+    params.polys = pmesh.p->polys;
+    params.polyAreas = pmesh.p->areas;
+    params.polyFlags = pmesh.p->flags;
+    params.polyCount = pmesh.p->npolys;
+    params.nvp = pmesh.p->nvp;
+    params.detailMeshes = dmesh.p->meshes;
+    params.detailVerts = dmesh.p->verts;
+    params.detailVertsCount = dmesh.p->nverts;
+    params.detailTris = dmesh.p->tris;
+    params.detailTriCount = dmesh.p->ntris;
+    params.walkableHeight = s.agentHeight;
+    params.walkableRadius = s.agentRadius;
+    params.walkableClimb = s.agentMaxClimb;
+    rcVcopy(params.bmin, pmesh.p->bmin);
+    rcVcopy(params.bmax, pmesh.p->bmax);
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+
+    unsigned char* navData = nullptr;
+    int navDataSize = 0;
+    if (!dtCreateNavMeshData(&params, &navData, &navDataSize))
+        return fail("navigation mesh: could not create the Detour tile data");
+
+    std::unique_ptr<NavMesh> mesh(new NavMesh());
+    mesh->impl_->mesh = dtAllocNavMesh();
+    if (!mesh->impl_->mesh) {
+        dtFree(navData);
+        return fail("navigation mesh: out of memory");
+    }
+    if (dtStatusFailed(mesh->impl_->mesh->init(navData, navDataSize, DT_TILE_FREE_DATA))) {
+        dtFree(navData);
+        return fail("navigation mesh: could not initialise the Detour mesh");
+    }
+    mesh->impl_->query = dtAllocNavMeshQuery();
+    if (!mesh->impl_->query ||
+        dtStatusFailed(mesh->impl_->query->init(mesh->impl_->mesh, std::max(64, s.queryMaxNodes))))
+        return fail("navigation mesh: could not initialise the mesh query");
+    mesh->settings_ = s;
+    mesh->boundsMin_ = ToVector(pmesh.p->bmin);
+    mesh->boundsMax_ = ToVector(pmesh.p->bmax);
+    result.mesh = std::move(mesh);
+    return result;
+}
+
+bool NavMesh::SamplePosition(Vector3 point, float maxDistance, Vector3* out) const {
+    if (!(maxDistance >= 0.0f)) return false;
+    const float extents[3] = {maxDistance, maxDistance, maxDistance};
+    const float p[3] = {point.x, point.y, point.z};
+    dtPolyRef ref = 0;
+    float nearest[3];
+    if (dtStatusFailed(impl_->query->findNearestPoly(p, extents, &impl_->filter, &ref, nearest)) || !ref)
+        return false;
+    const Vector3 found = ToVector(nearest);
+    if (Vector3::Distance(found, point) > maxDistance) return false;
+    if (out) *out = found;
+    return true;
+}
+
+NavPath NavMesh::FindPath(Vector3 start, Vector3 end) const {
+    NavPath path;
+    dtNavMeshQuery* q = impl_->query;
+    const float sp[3] = {start.x, start.y, start.z};
+    const float ep[3] = {end.x, end.y, end.z};
+    dtPolyRef startRef = 0, endRef = 0;
+    float sNear[3], eNear[3];
+    q->findNearestPoly(sp, kPathSearchExtents, &impl_->filter, &startRef, sNear);
+    q->findNearestPoly(ep, kPathSearchExtents, &impl_->filter, &endRef, eNear);
+    if (!startRef || !endRef) return path;
+
+    std::vector<dtPolyRef> polys(kMaxPathPolys);
+    int polyCount = 0;
+    const dtStatus status =
+        q->findPath(startRef, endRef, sNear, eNear, &impl_->filter, polys.data(), &polyCount, kMaxPathPolys);
+    if (dtStatusFailed(status) || polyCount == 0) return path;
+    float target[3];
+    rcVcopy(target, eNear);
+    const bool complete = polys[polyCount - 1] == endRef;
+    if (!complete) q->closestPointOnPoly(polys[polyCount - 1], eNear, target, nullptr);
+
+    std::vector<float> straight(static_cast<size_t>(kMaxPathPolys) * 3);
+    int cornerCount = 0;
+    q->findStraightPath(sNear, target, polys.data(), polyCount, straight.data(), nullptr, nullptr,
+                        &cornerCount, kMaxPathPolys);
+    path.corners.reserve(static_cast<size_t>(cornerCount));
+    for (int i = 0; i < cornerCount; ++i) path.corners.push_back(ToVector(&straight[i * 3]));
+    path.status = complete ? NavPathStatus::Complete : NavPathStatus::Partial;
+    return path;
+}
+
+bool NavMesh::Raycast(Vector3 start, Vector3 end, NavRaycastHit* hit) const {
+    dtNavMeshQuery* q = impl_->query;
+    const float sp[3] = {start.x, start.y, start.z};
+    const float ep[3] = {end.x, end.y, end.z};
+    dtPolyRef startRef = 0;
+    float sNear[3];
+    q->findNearestPoly(sp, kPathSearchExtents, &impl_->filter, &startRef, sNear);
+    NavRaycastHit local;
+    if (!startRef) {
+        // Off the mesh: treat as blocked where it stands.
+        local.position = start;
+        local.hit = true;
+        if (hit) *hit = local;
+        return true;
+    }
+    float t = 0.0f;
+    float normal[3] = {0, 0, 0};
+    std::array<dtPolyRef, 256> visited;
+    int visitedCount = 0;
+    q->raycast(startRef, sNear, ep, &impl_->filter, &t, normal, visited.data(), &visitedCount,
+               static_cast<int>(visited.size()));
+    const Vector3 from = ToVector(sNear);
+    if (t == FLT_MAX || t >= 1.0f) {
+        local.position = end;
+        local.position.y = from.y;
+        local.hit = false;
+    } else {
+        local.position = Vector3::LerpUnclamped(from, end, t);
+        local.normal = ToVector(normal);
+        local.hit = true;
+    }
+    // Heights along the ray are not tracked: report the start height.
+    local.position.y = from.y;
+    local.distance = Vector3::Distance(from, local.position);
+    if (hit) *hit = local;
+    return local.hit;
+}
+
+int NavMesh::PolygonCount() const {
+    const dtNavMesh* m = impl_->mesh;
+    int count = 0;
+    for (int i = 0; i < m->getMaxTiles(); ++i) {
+        const dtMeshTile* tile = m->getTile(i);
+        if (tile && tile->header) count += tile->header->polyCount;
+    }
+    return count;
+}
+
+void NavMesh::CollectTriangles(std::vector<Vector3>* out) const {
+    out->clear();
+    const dtNavMesh* m = impl_->mesh;
+    for (int ti = 0; ti < m->getMaxTiles(); ++ti) {
+        const dtMeshTile* tile = m->getTile(ti);
+        if (!tile || !tile->header) continue;
+        for (int pi = 0; pi < tile->header->polyCount; ++pi) {
+            const dtPoly& poly = tile->polys[pi];
+            if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+            const dtPolyDetail& detail = tile->detailMeshes[pi];
+            for (int j = 0; j < detail.triCount; ++j) {
+                const unsigned char* t = &tile->detailTris[(detail.triBase + j) * 4];
+                for (int k = 0; k < 3; ++k) {
+                    const float* v = t[k] < poly.vertCount
+                                         ? &tile->verts[poly.verts[t[k]] * 3]
+                                         : &tile->detailVerts[(detail.vertBase + t[k] - poly.vertCount) * 3];
+                    out->push_back(ToVector(v));
+                }
+            }
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+#pragma once
+// Something that blocks walking (a ride, a fence, a stall): with carving on,
+// the navigation bake cuts its footprint, widened by the agent radius, out
+// of the walkable ground.
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace engine {
+
+class NavGeometry;
+
+enum class NavMeshObstacleShape : int { Capsule = 0, Box = 1 };
+
+class NavMeshObstacle final : public Component {
+    PARK_COMPONENT(NavMeshObstacle, Component)
+
+public:
+    NavMeshObstacleShape shape = NavMeshObstacleShape::Box;
+    Vector3 center;                  // local
+    Vector3 size{1.0f, 1.0f, 1.0f};  // box: local full size
+    float radius = 0.5f;             // capsule: local radius, scaled by the larger of X and Z
+    float height = 2.0f;             // capsule: local height, scaled by Y
+    bool carving = true;             // only carving obstacles are baked
+    static void RegisterFields(TypeBuilder<NavMeshObstacle>& t);
+
+    // Adds this obstacle, in world space, to the bake input (if carving).
+    void AppendTo(NavGeometry& geometry) const;
+};
+
+}  // namespace engine

@@ -1,0 +1,24 @@
+#include "platform/nav/NavMeshSurface.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/nav/NavGeometry.h"
+
+namespace engine {
+
+PARK_REGISTER_COMPONENT(NavMeshSurface);
+
+void NavMeshSurface::RegisterFields(TypeBuilder<NavMeshSurface>& t) {
+    PARK_FIELD(t, center);
+    PARK_FIELD(t, size);
+}
+
+void NavMeshSurface::AppendTo(NavGeometry& geometry) const {
+    const Transform& tr = GetTransform();
+    const float hx = size.x * 0.5f, hz = size.z * 0.5f;
+    geometry.AddQuad(
+        tr.TransformPoint(center + Vector3{-hx, 0, -hz}), tr.TransformPoint(center + Vector3{-hx, 0, hz}),
+        tr.TransformPoint(center + Vector3{hx, 0, hz}), tr.TransformPoint(center + Vector3{hx, 0, -hz}));
+}
+
+}  // namespace engine

@@ -1,0 +1,143 @@
+#include "platform/nav/NavigationSystem.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavMeshObstacle.h"
+#include "platform/nav/NavMeshSurface.h"
+
+namespace engine {
+
+namespace {
+// Below this horizontal speed (units per second) the heading is kept.
+constexpr float kTurnMinSpeed = 0.1f;
+}  // namespace
+
+NavigationSystem::NavigationSystem(NavCrowdSettings crowdSettings) : crowdSettings_(crowdSettings) {}
+
+NavigationSystem::~NavigationSystem() {
+    // Objects go before systems, so no agent should be left; if one is, it
+    // must not call back into a dead system.
+    for (NavMeshAgent* a : agents_) {
+        a->system_ = nullptr;
+        a->crowdId_ = -1;
+        a->systemIndex_ = -1;
+    }
+}
+
+bool NavigationSystem::BakeScene(World& world, const NavBuildSettings& settings, std::string* error) {
+    NavGeometry geometry;
+    for (NavMeshSurface* s : world.FindObjectsOfType<NavMeshSurface>()) s->AppendTo(geometry);
+    if (geometry.indices.empty()) {
+        if (error) *error = "navigation bake: the scene has no active NavMeshSurface";
+        return false;
+    }
+    for (NavMeshObstacle* o : world.FindObjectsOfType<NavMeshObstacle>()) o->AppendTo(geometry);
+    return Build(geometry, settings, error);
+}
+
+bool NavigationSystem::Build(const NavGeometry& geometry, const NavBuildSettings& settings,
+                             std::string* error) {
+    NavMeshBuildResult result = NavMesh::Build(geometry, settings);
+    if (!result.Ok()) {
+        if (error) *error = result.error;
+        return false;
+    }
+    SetMesh(std::move(result.mesh));
+    return true;
+}
+
+void NavigationSystem::SetMesh(std::unique_ptr<NavMesh> mesh) {
+    for (NavMeshAgent* a : agents_) a->crowdId_ = -1;
+    crowd_.reset();  // before the mesh it walks on
+    mesh_ = std::move(mesh);
+    byCrowdId_.clear();
+    unplacedCount_ = static_cast<int>(agents_.size());
+    if (!mesh_) return;
+    crowd_ = std::make_unique<NavCrowd>(*mesh_, crowdSettings_);
+    byCrowdId_.assign(static_cast<size_t>(crowd_->Capacity()), nullptr);
+    for (NavMeshAgent* a : agents_) Place(*a);
+}
+
+bool NavigationSystem::SamplePosition(Vector3 point, float maxDistance, Vector3* out) const {
+    return mesh_ && mesh_->SamplePosition(point, maxDistance, out);
+}
+
+void NavigationSystem::Register(NavMeshAgent& agent) {
+    if (agent.systemIndex_ >= 0) return;
+    agent.systemIndex_ = static_cast<int>(agents_.size());
+    agents_.push_back(&agent);
+    agent.destination_ = agent.GetTransform().Position();
+    ++unplacedCount_;
+    Place(agent);
+}
+
+void NavigationSystem::Unregister(NavMeshAgent& agent) {
+    if (agent.systemIndex_ < 0) return;
+    Unplace(agent);
+    --unplacedCount_;
+    const size_t i = static_cast<size_t>(agent.systemIndex_);
+    agents_[i] = agents_.back();
+    agents_[i]->systemIndex_ = static_cast<int>(i);
+    agents_.pop_back();
+    agent.systemIndex_ = -1;
+}
+
+// Puts an unplaced agent into the crowd where its object stands.
+void NavigationSystem::Place(NavMeshAgent& agent) {
+    if (agent.crowdId_ >= 0 || !crowd_) return;
+    const NavAgentParams params = agent.CurrentParams();
+    const int id = crowd_->AddAgent(agent.GetTransform().Position(), params);
+    if (id < 0) return;  // off the mesh or crowd full: tried again each step
+    agent.crowdId_ = id;
+    agent.applied_ = params;
+    byCrowdId_[static_cast<size_t>(id)] = &agent;
+    --unplacedCount_;
+    if (agent.stopped_) crowd_->SetStopped(id, true);
+    agent.destination_ = crowd_->Position(id);
+    if (agent.updatePosition) agent.GetTransform().SetPosition(agent.destination_);
+}
+
+// Takes a placed agent out of the crowd (it stays registered).
+void NavigationSystem::Unplace(NavMeshAgent& agent) {
+    if (agent.crowdId_ < 0) return;
+    crowd_->RemoveAgent(agent.crowdId_);
+    byCrowdId_[static_cast<size_t>(agent.crowdId_)] = nullptr;
+    agent.crowdId_ = -1;
+    ++unplacedCount_;
+}
+
+void NavigationSystem::SyncParams(NavMeshAgent& agent) {
+    const NavAgentParams params = agent.CurrentParams();
+    if (params == agent.applied_) return;
+    crowd_->SetParams(agent.crowdId_, params);
+    agent.applied_ = params;
+}
+
+void NavigationSystem::OnNavigation(World&, float deltaTime) {
+    if (!crowd_) return;
+    if (unplacedCount_ > 0)
+        for (NavMeshAgent* a : agents_) Place(*a);
+    // Field writes made since the last step.
+    for (NavMeshAgent* a : agents_)
+        if (a->crowdId_ >= 0) SyncParams(*a);
+    crowd_->Update(deltaTime);
+    if (!(deltaTime > 0.0f)) return;
+
+    const auto ids = crowd_->ActiveIds();
+    const auto positions = crowd_->ActivePositions();
+    const auto velocities = crowd_->ActiveVelocities();
+    for (size_t i = 0; i < ids.size(); ++i) {
+        NavMeshAgent* a = byCrowdId_[static_cast<size_t>(ids[i])];
+        if (!a) continue;
+        Transform& t = a->GetTransform();
+        if (a->updatePosition) t.SetPosition(positions[i]);
+        if (!a->updateRotation) continue;
+        const Vector3 flat{velocities[i].x, 0.0f, velocities[i].z};
+        if (flat.SqrMagnitude() < kTurnMinSpeed * kTurnMinSpeed) continue;
+        t.SetRotation(Quaternion::RotateTowards(t.Rotation(), Quaternion::LookRotation(flat),
+                                                a->angularSpeed * deltaTime));
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,63 @@
+#pragma once
+// The navigation of one world: its mesh, the crowd walking it, and the
+// NavMeshAgent components riding the crowd. Stepped in the navigation phase
+// of the frame (after tweens, before animation and LateUpdate): queued paths
+// are planned, the crowd moves by the scaled frame time, then every agent's
+// transform is set to its agent's position and, with updateRotation, turned
+// towards its velocity at the agent's angular speed.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/World.h"
+#include "platform/nav/NavBuildSettings.h"
+#include "platform/nav/NavCrowd.h"
+#include "platform/nav/NavGeometry.h"
+#include "platform/nav/NavMesh.h"
+
+namespace engine {
+
+class NavMeshAgent;
+
+class NavigationSystem final : public WorldSystem {
+public:
+    explicit NavigationSystem(NavCrowdSettings crowdSettings = {});
+    ~NavigationSystem() override;
+    // The world's navigation, created on first use.
+    static NavigationSystem& Of(World& world) { return world.GetOrAddSystem<NavigationSystem>(); }
+
+    // Builds the mesh from every NavMeshSurface and carving NavMeshObstacle
+    // of the scene (active objects) and puts it in use. On failure the old
+    // mesh stays and *error says why.
+    bool BakeScene(World& world, const NavBuildSettings& settings = {}, std::string* error = nullptr);
+    bool Build(const NavGeometry& geometry, const NavBuildSettings& settings = {},
+               std::string* error = nullptr);
+    // Puts a mesh in use: a new crowd is made and every enabled agent is
+    // placed on the new mesh where its object stands (paths are dropped).
+    void SetMesh(std::unique_ptr<NavMesh> mesh);
+
+    const NavMesh* Mesh() const { return mesh_.get(); }
+    NavCrowd* Crowd() { return crowd_.get(); }
+    const NavCrowd* Crowd() const { return crowd_.get(); }
+    // Nearest mesh point within maxDistance; false without a mesh.
+    bool SamplePosition(Vector3 point, float maxDistance, Vector3* out) const;
+
+    void OnNavigation(World& world, float deltaTime) override;
+
+private:
+    friend class NavMeshAgent;
+    void Register(NavMeshAgent& agent);
+    void Unregister(NavMeshAgent& agent);
+    void Place(NavMeshAgent& agent);
+    void Unplace(NavMeshAgent& agent);
+    void SyncParams(NavMeshAgent& agent);
+
+    NavCrowdSettings crowdSettings_;
+    std::unique_ptr<NavMesh> mesh_;
+    std::unique_ptr<NavCrowd> crowd_;
+    std::vector<NavMeshAgent*> agents_;     // enabled agents, in the crowd or waiting for a mesh
+    std::vector<NavMeshAgent*> byCrowdId_;  // crowd id -> agent
+    int unplacedCount_ = 0;                 // enabled agents not on the mesh yet
+};
+
+}  // namespace engine
