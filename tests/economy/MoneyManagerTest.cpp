@@ -1,6 +1,8 @@
 #include "economy/EconomyTestWorld.h"
 
-TEST_F(EconomyWorld, FreshInstallCountsUpToTheStartingBalanceWithoutAPopUp) {
+using MoneyAccount = EconomyWorld;
+
+TEST_F(MoneyAccount, FreshInstallCountsUpToTheStartingBalanceWithoutAPopUp) {
     world->Step();  // Start shows the balance
     EXPECT_FLOAT_EQ(moneyManager->currentMoney(), 15000.0f);
     world->Step();
@@ -9,7 +11,7 @@ TEST_F(EconomyWorld, FreshInstallCountsUpToTheStartingBalanceWithoutAPopUp) {
     EXPECT_FALSE(ui->IsMoneyIconPunching());
 }
 
-TEST_F(EconomyWorld, TestingBuildStartsRichWhateverWasStored) {
+TEST_F(MoneyAccount, TestingBuildStartsRichWhateverWasStored) {
     engine::Prefs::SetFloat("CurrentMoney", 42.0f);
     game->isTesting = true;
     world->Step();
@@ -17,7 +19,7 @@ TEST_F(EconomyWorld, TestingBuildStartsRichWhateverWasStored) {
     EXPECT_FLOAT_EQ(StoredMoney(), 100000000.0f);
 }
 
-TEST_F(EconomyWorld, BuyPaysOnlyWhatTheBalanceCovers) {
+TEST_F(MoneyAccount, BuyPaysOnlyWhatTheBalanceCovers) {
     world->Step();
     // One above the balance: refused, the store keeps no balance at all.
     EXPECT_FALSE(moneyManager->CanBuy(15001));
@@ -35,7 +37,7 @@ TEST_F(EconomyWorld, BuyPaysOnlyWhatTheBalanceCovers) {
     EXPECT_EQ(Labels()[0]->text, "-15K $");
 }
 
-TEST_F(EconomyWorld, SpendingOneDollarReadsAsTheDisplayOnlyMarker) {
+TEST_F(MoneyAccount, SpendingOneDollarReadsAsTheDisplayOnlyMarker) {
     world->Step();
     ASSERT_TRUE(moneyManager->Buy(1));
     EXPECT_TRUE(Labels().empty());
@@ -45,7 +47,7 @@ TEST_F(EconomyWorld, SpendingOneDollarReadsAsTheDisplayOnlyMarker) {
     EXPECT_EQ(total->text, "$15.00K");  // 14999 in short form
 }
 
-TEST_F(EconomyWorld, AddingNothingStillStoresAndShowsAChange) {
+TEST_F(MoneyAccount, AddingNothingStillStoresAndShowsAChange) {
     world->Step();
     moneyManager->AddMoney(0.0f);
     EXPECT_TRUE(engine::Prefs::HasKey("CurrentMoney"));
