@@ -127,7 +127,8 @@ struct EconomyWorld : ::testing::Test {
         timeFill = &w.CreateGameObject("TimeFill", &barPanel->GetTransform()).AddComponent<engine::Image>();
         zones.clear();
         for (const char* name : {"ZoneA", "ZoneB"})
-            zones.push_back(&w.CreateGameObject(name, &barPanel->GetTransform()).AddComponent<engine::Image>());
+            zones.push_back(
+                &w.CreateGameObject(name, &barPanel->GetTransform()).AddComponent<engine::Image>());
         barPanel->SetActive(false);
 
         auto button = [&](const char* name) {
@@ -203,10 +204,13 @@ struct EconomyWorld : ::testing::Test {
         std::vector<engine::Text*> out;
         for (engine::Transform* child : labelParent->Children()) {
             engine::GameObject& go = child->GetGameObject();
-            if (&go != labelTemplate && !go.IsDestroyPending()) out.push_back(go.GetComponent<engine::Text>());
+            if (&go != labelTemplate && !go.IsDestroyPending())
+                out.push_back(go.GetComponent<engine::Text>());
         }
         return out;
     }
     float StoredMoney() const { return engine::Prefs::GetFloat("CurrentMoney", -12345.0f); }
-    size_t Coins() const { return audio.CountOf(engine::AudioCallKind::PlayOneShot, audio.ClipNamed("Coin")); }
+    size_t Coins() const {
+        return audio.CountOf(engine::AudioCallKind::PlayOneShot, audio.ClipNamed("Coin"));
+    }
 };

@@ -15,9 +15,9 @@ TEST_F(MoneyDisplay, ChangeLabelsBySignAndSize) {
         const char* text;
         bool deduct;
     } cases[] = {
-        {25.0f, "+25 $", false},      {-15000.0f, "-15K $", true}, {1500.0f, "+1.5K $", false},
-        {0.0f, "-0 $", false},        // "+" only above zero, template colour
-        {1225.0f, "+1.23K $", false},  // halves away from zero on the label
+        {25.0f, "+25 $", false},      {-15000.0f, "-15K $", true},
+        {1500.0f, "+1.5K $", false},  {0.0f, "-0 $", false},  // "+" only above zero, template colour
+        {1225.0f, "+1.23K $", false},                         // halves away from zero on the label
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -62,7 +62,9 @@ TEST_F(MoneyDisplay, APunchRunningAddsNoSecond) {
 
 namespace {
 // Speed that puts the needle at `degrees` (negative) for a ride from 10 to 20.
-float SpeedAt(float degrees) { return 10.0f + degrees / -109.0f * 10.0f; }
+float SpeedAt(float degrees) {
+    return 10.0f + degrees / -109.0f * 10.0f;
+}
 }  // namespace
 
 TEST_F(SpeedBar, ShowsNeedleFillAndOneZone) {
@@ -165,7 +167,8 @@ TEST_F(SettingsPanel, OpensInTheStoredStateAndClosesAll) {
     EXPECT_FALSE(btnVib->ActiveSelf());
     EXPECT_TRUE(btnVibOff->ActiveSelf());
     Press(*ui, "BtnSettings");
-    for (engine::GameObject* o : {btnVib, btnVibOff, btnSound, btnSoundOff, settingsBg}) EXPECT_FALSE(o->ActiveSelf());
+    for (engine::GameObject* o : {btnVib, btnVibOff, btnSound, btnSoundOff, settingsBg})
+        EXPECT_FALSE(o->ActiveSelf());
     // Changed while closed, and a foreign value: reopening follows the store.
     engine::Prefs::SetInt("IsHaptic", 1);
     engine::Prefs::SetInt("IsSound", 2);
