@@ -17,10 +17,7 @@
 #include "platform/ui/Text.h"
 #include "player/Operation.h"
 #include "player/PlayerMovements.h"
-#if __has_include("ride_motion/Ride.h")
 #include "ride_motion/Ride.h"
-#define PARK_HAS_RIDE_MOTION 1
-#endif
 #include "rides/HireManager.h"
 #include "rides/RideBoarding.h"
 #include "rides/RideSetup.h"
@@ -81,9 +78,7 @@ void RideManager::RegisterFields(engine::TypeBuilder<RideManager>& t) {
     PARK_FIELD(t, rideName);
     PARK_FIELD(t, rideBuildCost);
     PARK_FIELD(t, rideFare);
-#ifdef PARK_HAS_RIDE_MOTION
     PARK_FIELD(t, ride);
-#endif
     PARK_FIELD(t, buildTentObj);
     PARK_FIELD(t, buildRideMain);
     PARK_FIELD(t, buildMeshMain);
@@ -393,9 +388,7 @@ void RideManager::StartRide() {
     rideStart = true;
     const bool managed = hasManager();
     if (!managed) ZentGameEvents::instance()->Haptic(engine::HapticKind::Selection);
-#ifdef PARK_HAS_RIDE_MOTION
     if (Ride* r = ride.Get()) r->RideStart(managed);
-#endif
 }
 
 void RideManager::PlayerFree() {
