@@ -37,14 +37,18 @@ TEST_F(RideScene, PurchaseRaisesTheRideInTwoWaves) {
     RunFor(0.55);  // 0.55 s after payment
     EXPECT_FALSE(zone);
     EXPECT_TRUE(tent);
+    EXPECT_FALSE(s.stats->ActiveSelf());
+    RunFor(0.25);  // 0.8 s: the second wave
     EXPECT_TRUE(s.stats->ActiveSelf());
     EXPECT_TRUE(s.pick->ActiveSelf());
     EXPECT_TRUE(s.detailPart->GetGameObject().ActiveSelf());
+    EXPECT_LT(s.detailPart->LocalScale().x, 0.5f);
     EXPECT_FALSE(s.mainRenderer->IsEnabled());
-    RunFor(0.5);  // 1.05 s after payment
+    RunFor(0.25);  // 1.05 s
     EXPECT_FALSE(tent);
     EXPECT_TRUE(s.mainRenderer->IsEnabled());
     EXPECT_FLOAT_EQ(s.mainPart->LocalScale().x, 2.0f);
+    RunFor(0.2);
     EXPECT_FLOAT_EQ(s.detailPart->LocalScale().x, 1.0f);
 }
 

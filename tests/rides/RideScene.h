@@ -31,6 +31,7 @@
 #include "player/Operation.h"
 #include "player/PlayerMovements.h"
 #include "rides/HireManager.h"
+#include "rides/RideBoarding.h"
 #include "rides/RideManager.h"
 #include "rides/RideSetup.h"
 #include "ui/UiManager.h"
@@ -193,9 +194,11 @@ protected:
         r.camManual = s.cam;
         s.buildZone = &Child("BuildZone", root);
         s.fillBuild = &Child("FillBuild", s.buildZone->GetTransform()).AddComponent<Image>();
+        s.fillBuild->SetFillAmount(0.0f);  // an empty circle, as the scene shows it
         r.imgFillBuild = s.fillBuild;
         s.startZone = &Child("StartZone", root, false);
         s.fillStart = &Child("FillStart", s.startZone->GetTransform()).AddComponent<Image>();
+        s.fillStart->SetFillAmount(0.0f);
         r.imgFillStart = s.fillStart;
         s.stats = &Child("Stats", root, !o.builtRequire);
         s.seats = &Child("Seats", s.stats->GetTransform()).AddComponent<Text>();
