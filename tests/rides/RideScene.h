@@ -24,6 +24,7 @@
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/nav/NavigationSystem.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/services/RecordingServices.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Image.h"
@@ -121,6 +122,7 @@ protected:
         GameObject& limp = world.CreateTemplate("RagDoll");
         GameObject& limpBody = world.CreateGameObject("Body", &limp.GetTransform());
         limpBody.AddComponent<MeshRenderer>();
+        limp.AddComponent<Rigidbody>().useGravity = false;
         ragDoll = &limp.GetTransform();
     }
     void TearDown() override {
