@@ -11,7 +11,7 @@ TEST_F(RideScene, PurchaseRaisesTheRideInTwoWaves) {
     Ref<GameObject> tent(s.tent->GetGameObject());
     Ref<GameObject> zone(*s.buildZone);
 
-    ASSERT_TRUE(s.rm->BuildRide());  // a price equal to the balance is affordable
+    ASSERT_TRUE(s.rm->BuildRide());   // a price equal to the balance is affordable
     EXPECT_FALSE(s.rm->BuildRide());  // entering again without leaving
     RunFor(0.5);
     EXPECT_NEAR(s.fillBuild->FillAmount(), 0.0625f, 0.02f);  // 0.5^4

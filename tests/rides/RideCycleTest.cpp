@@ -170,3 +170,36 @@ TEST_F(RideScene, VisitorsWalkInAndBoardByThemselves) {
     EXPECT_TRUE(s.startZone->ActiveSelf());
     EXPECT_FLOAT_EQ(s.pile->money, 50.0f);
 }
+
+TEST_F(RideScene, ARunOfTheMotionControllerReleasesTheKeeperThrowsAndUnloads) {
+    std::vector<ParkUser*> visitors = PlaceVisitors(2);
+    MakeCrowd(visitors);
+    Station s = MakeStation({.seats = 2, .builtRequire = false});
+    world.BeginConstruction();
+    GameObject& motion = Child("Motion", s.rm->GetTransform());
+    Ride& ride = motion.AddComponent<Ride>();
+    ride.mainRotationObj = &Child("Wheel", motion.GetTransform()).GetTransform();
+    ride.speed = 0;
+    ride.speedMin = 20;
+    ride.speedMax = 60;
+    ride.rideTime = 2;
+    ride.isUserFallable = true;
+    ride.rideManager = s.rm;
+    s.rm->ride = &ride;
+    world.EndConstruction();
+    world.Step();
+    Call(visitors, s);
+    s.rm->SitRide(*visitors[0]);
+    s.rm->SitRide(*visitors[1]);
+    s.rm->StartRideManual();
+    ASSERT_TRUE(StepUntil([&] { return s.rm->rideStart; }, 1.1));
+    EXPECT_EQ(s.cam->priority, RideManager::kRideCameraLive);
+    EXPECT_TRUE(ride.rideStart);
+    const size_t bodies = world.FindObjectsOfType<Rigidbody>().size();
+    // The run winds down and ends by itself; the riders come back.
+    ASSERT_TRUE(StepUntil([&] { return visitors[1]->GetGameObject().ActiveSelf(); }, 60));
+    EXPECT_EQ(s.cam->priority, RideManager::kRideCameraOff);
+    EXPECT_TRUE(keeper->isMove);
+    EXPECT_EQ(world.FindObjectsOfType<Rigidbody>().size(), bodies + 2);
+    ASSERT_TRUE(StepUntil([&] { return !s.rm->rideStart; }, 25));
+}

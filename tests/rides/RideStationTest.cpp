@@ -129,9 +129,9 @@ TEST_F(RideScene, RegisteredUnderTheGamesNames) {
     };
     const std::vector<Expect> table = {
         {"RideSetup",
-         {"camManual", "imgFillBuild", "imgFillStart", "imgFillUpdateSeats", "imgFillUpdateFare", "txtStatSeats",
-          "txtStatFare", "pointIn", "pointOut", "moneyColl", "statsObj", "moneyPickObj", "txtManagerAvailable",
-          "txtManagerNotAvailable", "modelManager", "txtBuildCost", "gate"}},
+         {"camManual", "imgFillBuild", "imgFillStart", "imgFillUpdateSeats", "imgFillUpdateFare",
+          "txtStatSeats", "txtStatFare", "pointIn", "pointOut", "moneyColl", "statsObj", "moneyPickObj",
+          "txtManagerAvailable", "txtManagerNotAvailable", "modelManager", "txtBuildCost", "gate"}},
         {"RideManager",
          {"rideName", "rideBuildCost", "rideFare", "ride", "buildTentObj", "buildRideMain", "buildMeshMain",
           "buildRideChilds", "ease", "usersInSeat", "maxSeats", "currentSeats", "occupiedSeats", "rideSetup",
