@@ -18,6 +18,29 @@ RegistryState& Registry() {
 }
 }  // namespace
 
+namespace {
+HoldFill& TweenStartOperation() {
+    static HoldFill fill;  // the one fill or drain the shared operations own
+    return fill;
+}
+}  // namespace
+
+bool ExtensionMethods::TwStartImageFillOperation(const engine::Component*, engine::Image& imgFillStart,
+                                                 std::function<void()> action) {
+    return TweenStartOperation().Start(imgFillStart, [action = std::move(action)] {
+        if (action) action();
+    });
+}
+
+void ExtensionMethods::TwCancelImageFillOperation(const engine::Component*, engine::Image& imgFillStart,
+                                                  std::function<void()> action) {
+    TweenStartOperation().Cancel(imgFillStart, [action = std::move(action)] {
+        if (action) action();
+    });
+}
+
+const HoldFill& ExtensionMethods::SharedFill() { return TweenStartOperation(); }
+
 void ExtensionMethods::Wait(engine::Behaviour& m, std::function<void()> action, float time, bool isRealTime) {
     TorvMethods::Wait(std::move(action), time, m, isRealTime);
 }

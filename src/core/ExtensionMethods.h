@@ -14,6 +14,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
 #include "platform/core/Random.h"
+#include "core/HoldFill.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
 namespace engine {
@@ -61,6 +63,15 @@ public:
     // Logs the value in green bold markup.
     static void Print(const engine::Component* m, std::string_view value);
     static void Print(const engine::Component* m, int value) { Print(m, std::string_view(std::to_string(value))); }
+
+    // ---- hold-to-confirm fill (one shared handle for every zone using these) ----
+    // Starts filling `imgFillStart`; `action` runs when it is full. Always true.
+    static bool TwStartImageFillOperation(const engine::Component* m, engine::Image& imgFillStart,
+                                          std::function<void()> action);
+    // Stops the current fill, drains the image and runs `action` at once.
+    static void TwCancelImageFillOperation(const engine::Component* m, engine::Image& imgFillStart,
+                                           std::function<void()> action);
+    static const HoldFill& SharedFill();
 
     // ---- money text ----
     // Writes the shortened amount as rich text: number + "<size=250> " + unit + "</size>".
