@@ -100,7 +100,7 @@ TEST_F(SpeedBar, HoldingTheNeedleInTheZoneForHalfASecondPaysALevelScaledBonus) {
         const float inside = SpeedAt(zone == 0 ? -50.0f : -90.0f);
         const float outside = SpeedAt(-10.0f);
         const float before = moneyManager->currentMoney();
-        const size_t successes = rec.haptics->Count(engine::HapticKind::Success);
+        const size_t successes = services.haptics->Count(engine::HapticKind::Success);
         // In and out before 0.5 s: nothing, and the zone returns to its colour.
         for (int f = 0; f < 20; ++f) {
             ui->RideBar(20.0f, inside);
@@ -120,7 +120,7 @@ TEST_F(SpeedBar, HoldingTheNeedleInTheZoneForHalfASecondPaysALevelScaledBonus) {
         EXPECT_GE(bonus, 35.0f * level);
         EXPECT_LE(bonus, 74.0f * level);
         EXPECT_FLOAT_EQ(std::fmod(bonus, static_cast<float>(level)), 0.0f);
-        EXPECT_EQ(rec.haptics->Count(engine::HapticKind::Success), successes + 1);
+        EXPECT_EQ(services.haptics->Count(engine::HapticKind::Success), successes + 1);
         // A new zone is placed 0.25 s later.
         EXPECT_FALSE(zones[0]->GetGameObject().ActiveSelf() || zones[1]->GetGameObject().ActiveSelf());
         Run(0.3f);
@@ -181,7 +181,7 @@ TEST_F(SettingsPanel, OpensInTheStoredStateAndClosesAll) {
     Press(*ui, "BtnSettingVib");
     Press(*ui, "BtnSettingVibOff");  // turning vibration on gives no sample
     EXPECT_TRUE(ui->IsHaptic());
-    EXPECT_EQ(rec.haptics->plays.size(), 0u);
+    EXPECT_EQ(services.haptics->plays.size(), 0u);
 }
 
 TEST_F(SettingsPanel, SoundTogglesMusicAndPlaysOneSampleWhenSwitchedOn) {
@@ -224,10 +224,10 @@ TEST_F(SettingsPanel, RetryOnlyVibratesAndOtherHooksDoNothing) {
     world->Step();
     Press(*ui, "BtnRetryLevel");
     ui->ShowHideLevelFailedUi(true, 2.0f);
-    EXPECT_EQ(rec.haptics->Count(engine::HapticKind::Failure), 2u);
+    EXPECT_EQ(services.haptics->Count(engine::HapticKind::Failure), 2u);
     for (const char* hook : {"PlayButton", "BtnNextLevel", "SettotEnemiesText"}) Press(*ui, hook);
     ui->TapText(true);
     engine::Prefs::SetInt("IsHaptic", 0);
     Press(*ui, "BtnRetryLevel");
-    EXPECT_EQ(rec.haptics->Count(engine::HapticKind::Failure), 2u);
+    EXPECT_EQ(services.haptics->Count(engine::HapticKind::Failure), 2u);
 }
