@@ -52,7 +52,8 @@ void SpyGlass::ZoomOut() {
     if (camObj) camObj->SetActive(true);
     // A touch right after the fill would end the overview at once; the lock
     // gives the player time to look.
-    ExtensionMethods::Wait(*this, [this] { isZoom = true; }, kTouchLockSeconds);
+    ExtensionMethods::Wait(
+        *this, [this] { isZoom = true; }, kTouchLockSeconds);
     PlayerMovements::instance()->SetMove(false);
     ZentGameEvents::instance()->Haptic(engine::HapticKind::Success);
 }

@@ -22,7 +22,8 @@ TEST(CameraRegistration, SceneDataNamesTheFieldsAsTheGameDoes) {
         Names fields;
     } cases[] = {
         {"CameraManager", {"camMain", "camFinish", "camFinishOpenHospital", "finishTarget"}},
-        {"CamFreezAxis", {"X_Position", "Y_Position", "Z_Position", "isXAxis", "isYAxis", "isZAxis", "isYOnlyUp"}},
+        {"CamFreezAxis",
+         {"X_Position", "Y_Position", "Z_Position", "isXAxis", "isYAxis", "isZAxis", "isYOnlyUp"}},
         {"SpyGlass", {"imgFillStart", "operationObj", "camObj", "isZoom"}},
     };
     for (const Case& c : cases) {

@@ -52,8 +52,8 @@ struct SwingRow {
 };
 // From the run-start amplitude 11 and half-swing 1.9 s: growing by 15 and
 // 0.17 s for four cycles (capped at 2.5 s), then shrinking by 9 and 0.15 s.
-const SwingRow kSwings[] = {{-11, 16, 1.9f},  {-26, 31, 2.07f}, {-41, 46, 2.24f}, {-56, 61, 2.41f},
-                            {-71, 76, 2.5f},  {-62, 67, 2.35f}, {-53, 58, 2.2f},  {-44, 49, 2.05f}};
+const SwingRow kSwings[] = {{-11, 16, 1.9f}, {-26, 31, 2.07f}, {-41, 46, 2.24f}, {-56, 61, 2.41f},
+                            {-71, 76, 2.5f}, {-62, 67, 2.35f}, {-53, 58, 2.2f},  {-44, 49, 2.05f}};
 
 }  // namespace
 
@@ -161,9 +161,9 @@ TEST_F(RideRig, SplineUfoTravelsOutAndToAndFroAndAlwaysEndsInTheMiddle) {
     struct Sample {
         float seconds, fraction, tolerance;
     };
-    const Sample samples[] = {{2.25f, 0.75f, 0.02f}, {4.5f, 1, 1e-3f},  {9, 0, 1e-3f},        {13.5f, 1, 1e-3f},
-                              {18, 0, 1e-3f},        {22.5f, 1, 1e-3f}, {24.25f, 0.75f, 0.02f}, {26, 0.5f, 1e-3f},
-                              {30, 0.5f, 1e-6f}};
+    const Sample samples[] = {{2.25f, 0.75f, 0.02f},  {4.5f, 1, 1e-3f},  {9, 0, 1e-3f},
+                              {13.5f, 1, 1e-3f},      {18, 0, 1e-3f},    {22.5f, 1, 1e-3f},
+                              {24.25f, 0.75f, 0.02f}, {26, 0.5f, 1e-3f}, {30, 0.5f, 1e-6f}};
     int frame = 0;
     for (const Sample& s : samples) {
         while (frame < static_cast<int>(s.seconds * 60 + 0.5f)) {
