@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_figures.h"
 #include "platform/nav/NavCrowd.h"
 #include "platform/nav/NavMesh.h"
 
@@ -180,3 +181,16 @@ void BM_NavMesh_BuildPark(benchmark::State& state) {
 BENCHMARK(BM_Crowd_Ours)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Crowd_RawDtCrowd)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NavMesh_BuildPark)->Unit(benchmark::kMillisecond);
+
+BENCH_FIGURE("crowd", "step with 100 agents", "BM_Crowd_Ours/100", "BM_Crowd_RawDtCrowd/100", "raw dtCrowd",
+             "us");
+BENCH_FIGURE("crowd", "step with 1000 agents", "BM_Crowd_Ours/1000", "BM_Crowd_RawDtCrowd/1000",
+             "raw dtCrowd", "us");
+BENCH_FIGURE("crowd", "step with 5000 agents", "BM_Crowd_Ours/5000", "BM_Crowd_RawDtCrowd/5000",
+             "raw dtCrowd", "us");
+BENCH_FIGURE("crowd", "memory per agent at 5000", "BM_Crowd_Ours/5000", nullptr, nullptr, "bytes", 1.0,
+             "bytes_per_agent");
+BENCH_FIGURE("crowd", "raw dtCrowd memory per agent", "BM_Crowd_RawDtCrowd/5000", nullptr, nullptr, "bytes",
+             1.0, "bytes_per_agent");
+BENCH_FIGURE("navmesh", "park mesh build (100 x 100, 44 obstacles)", "BM_NavMesh_BuildPark", nullptr, nullptr,
+             "ms");

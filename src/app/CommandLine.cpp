@@ -46,6 +46,10 @@ options:
                          at T key NAME, at T walkto /Path/To/Object
   --dump-state FILE      at the end of the run, write what a player and a
                          saved game hold as JSON
+  --screenshot FILE      write a PNG of one drawn frame and exit (works with
+                         no display, through the offscreen video driver)
+  --at S                 with --screenshot: the frame at S simulated seconds
+                         (default 0: the first frame)
   --timescale X          run the game's clock X times faster (or slower)
   --quiet                no progress line
 
@@ -120,6 +124,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--input-script") {
             if (!value(v) || v.empty()) return fail("--input-script needs a file");
             o.inputScript = v;
+        } else if (a == "--screenshot") {
+            if (!value(v) || v.empty()) return fail("--screenshot needs a file");
+            o.screenshot = v;
+        } else if (a == "--at") {
+            double d;
+            if (!value(v) || !ParseDouble(v, d) || d < 0) return fail("--at needs a number of seconds >= 0");
+            o.screenshotAt = d;
         } else if (a == "--dump-state") {
             if (!value(v) || v.empty()) return fail("--dump-state needs a file");
             o.dumpState = v;
@@ -133,6 +144,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         if (hasInline && (a == "--help" || a == "--version" || a == "--headless" || a == "--quiet" || a == "--memory-store"))
             return fail(a + " takes no value");
     }
+    if (o.screenshotAt && o.screenshot.empty()) return fail("--at needs --screenshot");
     return r;
 }
 

@@ -19,6 +19,16 @@
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/render/FrameRenderer.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/render/Window.h"
+#include "platform/render/WindowInputSource.h"
+
+#include <algorithm>
+#include <iostream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -52,8 +62,100 @@ GameSession::~GameSession() {
 }
 
 bool GameSession::CanOpenWindow() const {
-    // The window comes with the renderer; until then every run is headless.
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* v = std::getenv(var);
+        if (v && *v) return true;
+    }
     return false;
+}
+
+namespace {
+}  // namespace
+
+std::string GameSession::OpenDisplay(bool hidden) {
+    engine::RenderStatus status;
+    engine::WindowConfig config;
+    config.hidden = hidden;
+    window_ = engine::Window::Open(config, status);
+    if (!window_) return status.error.empty() ? "no window" : status.error;
+    renderer_ = engine::FrameRenderer::Create({}, status);
+    if (!renderer_) {
+        window_.reset();
+        return status.error.empty() ? "no renderer" : status.error;
+    }
+    return "";
+}
+
+int GameSession::RunWindowed(int64_t frameLimit) {
+    std::string error = OpenDisplay(false);
+    if (!error.empty()) {
+        std::fprintf(stderr, "park: cannot open the window: %s\n", error.c_str());
+        return 1;
+    }
+    engine::World& w = *world_;
+    audio_ = engine::OpenAudioDeviceOrSilence(std::cerr);
+    engine::Audio::Install(audio_.get());
+    engine::WindowInputSource* windowInput = nullptr;
+    if (options_.inputScript.empty())
+        windowInput = &engine::InputSystem::Of(w).UseSource<engine::WindowInputSource>(*window_);
+    auto& scene = w.GetOrAddSystem<engine::SceneRenderer>(*window_, *renderer_);
+    (void)scene;
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    bool paused = false;
+    for (int64_t i = 0; (frameLimit < 0 || i < frameLimit) && !w.QuitRequested(); ++i) {
+        if (windowInput && windowInput->Snapshot().focusLost) paused = true;
+        while (paused && !w.QuitRequested()) {
+            // In the background the game stands still and is silent, as on a phone.
+            engine::Audio::Backend().SetMasterMute(true);
+            engine::InputSnapshot snap;
+            window_->Poll(snap, nullptr);
+            if (snap.quit) w.Quit();
+            if (snap.focusGained) paused = false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            last = Clock::now();
+        }
+        engine::Audio::Backend().SetMasterMute(false);
+        // Hold the target frame rate the game asked for (vsync may already do it).
+        int target = w.Settings().targetFrameRate;
+        if (target > 0) {
+            auto due = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+            if (Clock::now() < due) std::this_thread::sleep_until(due);
+        }
+        auto now = Clock::now();
+        // Real frame time, capped so a stall does not jump the game ahead.
+        float dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
+        last = now;
+        w.Step(dt > 0.0f ? dt : 1.0f / 60.0f);
+        ++framesRun_;
+    }
+    engine::Audio::Install(nullptr);
+    return 0;
+}
+
+int GameSession::RunScreenshot() {
+    if (!CanOpenWindow()) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string error = OpenDisplay(true);
+    if (!error.empty()) {
+        std::fprintf(stderr, "park: cannot draw the screenshot: %s\n", error.c_str());
+        return 1;
+    }
+    engine::World& w = *world_;
+    auto& scene = w.GetOrAddSystem<engine::SceneRenderer>(*window_, *renderer_);
+    scene.SetPresent(false);
+    scene.RequestScreenshot(options_.screenshot, options_.screenshotAt.value_or(0.0));
+    const int64_t limit = static_cast<int64_t>(options_.screenshotAt.value_or(0.0) * 60.0) + 120;
+    for (int64_t i = 0; i < limit && scene.ScreenshotPending() && !w.QuitRequested(); ++i) {
+        w.Step();
+        ++framesRun_;
+    }
+    int status = 0;
+    if (scene.ScreenshotPending() || !scene.LastScreenshot().error.empty()) {
+        std::fprintf(stderr, "park: screenshot %s not written: %s\n", options_.screenshot.c_str(),
+                     scene.LastScreenshot().error.empty() ? "no frame was drawn" : scene.LastScreenshot().error.c_str());
+        status = 1;
+    }
+    return status;
 }
 
 void GameSession::SetupDataDirectory() {

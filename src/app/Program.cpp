@@ -42,19 +42,24 @@ int RunProgram(const std::vector<std::string>& args) {
     int status = session.Setup();
     if (status != 0) return status;
 
-    bool headless = o.headless || !session.CanOpenWindow();
-    if (!o.headless && headless)
-        std::fprintf(stderr, "park: no display; running a short headless demo (use --headless to say so)\n");
-
-    int64_t frames;
-    if (o.frames) {
-        frames = *o.frames;
-    } else {
-        double seconds = o.seconds.value_or(20.0);
-        frames = static_cast<int64_t>(seconds * 60.0 + 0.5);
-    }
     double cpuStart = CpuSeconds();
-    status = session.RunHeadless(frames);
+    if (!o.screenshot.empty()) {
+        status = session.RunScreenshot();
+    } else if (!o.headless && session.CanOpenWindow()) {
+        int64_t limit = o.frames ? *o.frames : (o.seconds ? static_cast<int64_t>(*o.seconds * 60.0 + 0.5) : -1);
+        status = session.RunWindowed(limit);
+    } else {
+        if (!o.headless)
+            std::fprintf(stderr, "park: no display; running a short headless demo (use --headless to say so)\n");
+        int64_t frames;
+        if (o.frames) {
+            frames = *o.frames;
+        } else {
+            double seconds = o.seconds.value_or(20.0);
+            frames = static_cast<int64_t>(seconds * 60.0 + 0.5);
+        }
+        status = session.RunHeadless(frames);
+    }
     double cpu = CpuSeconds() - cpuStart;
     session.PrintSummary(cpu);
     int dumpStatus = session.WriteDumpState();

@@ -5,6 +5,7 @@
 
 #include "core/MoneyText.h"
 #include "core/TorvMethods.h"
+#include "platform/animation/AnimatorRandom.h"
 #include "platform/core/Transform.h"
 
 namespace {
@@ -17,6 +18,29 @@ RegistryState& Registry() {
     return s;
 }
 }  // namespace
+
+namespace {
+HoldFill& TweenStartOperation() {
+    static HoldFill fill;  // the one fill or drain the shared operations own
+    return fill;
+}
+}  // namespace
+
+bool ExtensionMethods::TwStartImageFillOperation(const engine::Component*, engine::Image& imgFillStart,
+                                                 std::function<void()> action) {
+    return TweenStartOperation().Start(imgFillStart, [action = std::move(action)] {
+        if (action) action();
+    });
+}
+
+void ExtensionMethods::TwCancelImageFillOperation(const engine::Component*, engine::Image& imgFillStart,
+                                                  std::function<void()> action) {
+    TweenStartOperation().Cancel(imgFillStart, [action = std::move(action)] {
+        if (action) action();
+    });
+}
+
+const HoldFill& ExtensionMethods::SharedFill() { return TweenStartOperation(); }
 
 void ExtensionMethods::Wait(engine::Behaviour& m, std::function<void()> action, float time, bool isRealTime) {
     TorvMethods::Wait(std::move(action), time, m, isRealTime);
@@ -98,4 +122,8 @@ void ExtensionMethods::AllKeys(const engine::Component*) {
 const std::map<std::string, int>& ExtensionMethods::RandomChilds() { return Registry().randomChilds; }
 const std::map<std::string, std::vector<int>>& ExtensionMethods::RandomChildsIndex() {
     return Registry().randomChildsIndex;
+}
+
+std::string ExtensionMethods::SetBoolRandom(engine::Animator& anim, std::string_view animations, bool value) {
+    return engine::SetBoolRandom(anim, animations, value);
 }

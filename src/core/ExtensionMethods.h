@@ -14,6 +14,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
 #include "platform/core/Random.h"
+#include "core/HoldFill.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
 namespace engine {
@@ -21,6 +23,10 @@ class Collider;
 class Rigidbody;
 }  // namespace engine
 struct CollisionInfo;
+
+namespace engine {
+class Animator;
+}
 
 class ExtensionMethods {
 public:
@@ -62,6 +68,15 @@ public:
     static void Print(const engine::Component* m, std::string_view value);
     static void Print(const engine::Component* m, int value) { Print(m, std::string_view(std::to_string(value))); }
 
+    // ---- hold-to-confirm fill (one shared handle for every zone using these) ----
+    // Starts filling `imgFillStart`; `action` runs when it is full. Always true.
+    static bool TwStartImageFillOperation(const engine::Component* m, engine::Image& imgFillStart,
+                                          std::function<void()> action);
+    // Stops the current fill, drains the image and runs `action` at once.
+    static void TwCancelImageFillOperation(const engine::Component* m, engine::Image& imgFillStart,
+                                           std::function<void()> action);
+    static const HoldFill& SharedFill();
+
     // ---- money text ----
     // Writes the shortened amount as rich text: number + "<size=250> " + unit + "</size>".
     static void ToCurrency(int n, engine::TextGraphic& text);
@@ -90,6 +105,11 @@ public:
     static bool IsNameStartWith(const CollisionInfo& collision, std::string_view text);
     // The normal of the first contact point (zero when there is none).
     static engine::Vector3 FirstContact(const CollisionInfo& collision);
+
+    // ---- animation ----
+    // Sets one flag, picked uniformly from the comma-separated list, to
+    // `value`; returns its name.
+    static std::string SetBoolRandom(engine::Animator& anim, std::string_view animations, bool value);
 
     // ---- objects ----
     static void DestroyAllWithTag(const engine::Component* m, std::string_view tag);

@@ -31,8 +31,8 @@ void TweenAnimation::RegisterFields(engine::TypeBuilder<TweenAnimation>& b) {
     PARK_FIELD(b, isLocal);
     PARK_FIELD(b, Loops);
     PARK_FIELD(b, wait);
-    PARK_FIELD(b, loopType).Names({"Restart", "Yoyo", "Incremental"});
-    PARK_FIELD(b, rotateMode).Names({"Fast", "FastBeyond360", "WorldAxisAdd", "LocalAxisAdd"});
+    PARK_FIELD(b, loopType).Names(engine::LoopTypeNames());
+    PARK_FIELD(b, rotateMode).Names(engine::RotateModeNames());
     PARK_FIELD(b, isAdvancedText);
     PARK_FIELD(b, isPauseOnStart);
     PARK_FIELD(b, manualSetScale);
@@ -63,9 +63,13 @@ void TweenAnimation::OnEnable() {
     if (isPauseOnStart) Pause(false);
 }
 
-void TweenAnimation::OnDisable() { Pause(false); }
+void TweenAnimation::OnDisable() {
+    Pause(false);
+}
 
-void TweenAnimation::OnDestroy() { t.Kill(); }
+void TweenAnimation::OnDestroy() {
+    t.Kill();
+}
 
 void TweenAnimation::Pause(bool isPause) {
     t.Pause();
@@ -94,14 +98,17 @@ void TweenAnimation::Resume() {
     if (!t.WasSet()) SetTween();
 }
 
-void TweenAnimation::Kill() { t.Kill(); }
+void TweenAnimation::Kill() {
+    t.Kill();
+}
 
 void TweenAnimation::Restart() {
     t.Kill();
     GetTransform().SetLocalPosition(Vector3{0, 0, 0});
     if (AnimationType == DoAnimationType::TextFade) {
-        engine::TextGraphic* text = isAdvancedText ? static_cast<engine::TextGraphic*>(GetComponent<engine::AdvancedText>())
-                                                   : static_cast<engine::TextGraphic*>(GetComponent<engine::Text>());
+        engine::TextGraphic* text =
+            isAdvancedText ? static_cast<engine::TextGraphic*>(GetComponent<engine::AdvancedText>())
+                           : static_cast<engine::TextGraphic*>(GetComponent<engine::Text>());
         if (text) text->SetAlpha(1.0f);
     }
     SetTween();
@@ -134,7 +141,9 @@ void TweenAnimation::SetTween() {
                     if (self) self->RepeatWorldRotation();
                 });
             break;
-        case DoAnimationType::Scale: h = Tween::Scale(tr, target, duration); break;
+        case DoAnimationType::Scale:
+            h = Tween::Scale(tr, target, duration);
+            break;
         case DoAnimationType::Jump:
             h = isLocal ? Tween::LocalJump(tr, target, jumpPower, 1, duration)
                         : Tween::Jump(tr, target, jumpPower, 1, duration);
@@ -148,17 +157,19 @@ void TweenAnimation::SetTween() {
             loops = false;
             break;
         case DoAnimationType::TextFade: {
-            engine::TextGraphic* text = isAdvancedText
-                                            ? static_cast<engine::TextGraphic*>(GetComponent<engine::AdvancedText>())
-                                            : static_cast<engine::TextGraphic*>(GetComponent<engine::Text>());
+            engine::TextGraphic* text =
+                isAdvancedText ? static_cast<engine::TextGraphic*>(GetComponent<engine::AdvancedText>())
+                               : static_cast<engine::TextGraphic*>(GetComponent<engine::Text>());
             if (text) h = Tween::Fade(*text, float1, duration);
             break;
         }
         case DoAnimationType::SpriteFade:
-            if (auto* sprite = GetComponent<engine::SpriteRenderer>()) h = Tween::Fade(*sprite, float1, duration);
+            if (auto* sprite = GetComponent<engine::SpriteRenderer>())
+                h = Tween::Fade(*sprite, float1, duration);
             break;
         case DoAnimationType::SpriteColor:
-            if (auto* sprite = GetComponent<engine::SpriteRenderer>()) h = Tween::Color(*sprite, color1, duration);
+            if (auto* sprite = GetComponent<engine::SpriteRenderer>())
+                h = Tween::Color(*sprite, color1, duration);
             break;
         case DoAnimationType::RectTransformMove:
             h = Tween::LocalMove(tr, target, duration).SetUnscaled();
@@ -166,7 +177,9 @@ void TweenAnimation::SetTween() {
         case DoAnimationType::RectTransformRotate:
             h = Tween::LocalRotate(tr, target, duration, RotateMode::Fast).SetUnscaled();
             break;
-        case DoAnimationType::RectTransformScale: h = Tween::Scale(tr, target, duration).SetUnscaled(); break;
+        case DoAnimationType::RectTransformScale:
+            h = Tween::Scale(tr, target, duration).SetUnscaled();
+            break;
         case DoAnimationType::TextColor:
             if (auto* text = GetComponent<engine::Text>()) h = Tween::Color(*text, color1, duration);
             break;

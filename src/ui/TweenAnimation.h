@@ -62,17 +62,17 @@ public:
 
     StepEvent onStepComplete;
     DoAnimationType AnimationType = DoAnimationType::Move;
-    engine::Vector3 target{};      // end position, Euler angles (degrees), scale or jump end
-    float float1 = 0;              // end alpha of the fade kinds
+    engine::Vector3 target{};  // end position, Euler angles (degrees), scale or jump end
+    float float1 = 0;          // end alpha of the fade kinds
     engine::Color color1 = engine::Color::White();
-    float duration = 2;            // seconds per loop
-    float durationMax = -1;        // when not -1: duration is drawn from [duration, durationMax] at creation
-    float jumpPower = 2;           // jump height, world units
+    float duration = 2;      // seconds per loop
+    float durationMax = -1;  // when not -1: duration is drawn from [duration, durationMax] at creation
+    float jumpPower = 2;     // jump height, world units
     engine::Ease easeType = engine::Ease::Linear;
     bool isToFrom = false;
     bool isLocal = false;
     int Loops = -1;
-    float wait = 0;                // seconds before the tween starts
+    float wait = 0;  // seconds before the tween starts
     engine::LoopType loopType = engine::LoopType::Yoyo;
     engine::RotateMode rotateMode = engine::RotateMode::LocalAxisAdd;
     bool isAdvancedText = false;

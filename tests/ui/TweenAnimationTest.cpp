@@ -170,7 +170,9 @@ TEST_F(TweenAnimationTest, ToFromAnimatesInItsFirstBuildOnly) {
 
 TEST_F(TweenAnimationTest, ManualScaleMarkerRule) {
     auto& marker = Make([](TweenAnimation& c) { c.AnimationType = DoAnimationType::Scale; },
-                        [](GameObject& go) { go.GetTransform().SetLocalScale({2, 2, 2}); });
+                        [](GameObject& go) {
+                            go.GetTransform().SetLocalScale({2, 2, 2});
+                        });
     EXPECT_EQ(marker.scale, (Vector3{2, 2, 2}));
     auto& real = Make([](TweenAnimation& c) {
         c.AnimationType = DoAnimationType::Scale;
@@ -203,9 +205,9 @@ TEST_F(TweenAnimationTest, SceneDataCanSetFieldsAndCallOperations) {
     const FieldInfo* kind = type->FindField("AnimationType");
     ASSERT_NE(kind, nullptr);
     EXPECT_EQ(kind->enumNames[12], "ImageColor");
-    for (const char* f : {"target", "float1", "color1", "duration", "durationMax", "jumpPower", "isToFrom", "isLocal",
-                          "Loops", "wait", "loopType", "rotateMode", "isAdvancedText", "isPauseOnStart",
-                          "manualSetScale"})
+    for (const char* f :
+         {"target", "float1", "color1", "duration", "durationMax", "jumpPower", "isToFrom", "isLocal",
+          "Loops", "wait", "loopType", "rotateMode", "isAdvancedText", "isPauseOnStart", "manualSetScale"})
         EXPECT_NE(type->FindField(f), nullptr) << f;
     for (const char* m : {"Resume", "Kill", "Restart"}) EXPECT_NE(type->FindMethod(m), nullptr) << m;
 }

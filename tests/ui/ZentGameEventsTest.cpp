@@ -4,42 +4,36 @@
 #include "platform/core/Prefs.h"
 #include "platform/services/RecordingServices.h"
 #include "platform/services/Services.h"
+#include "support/GameTestWorld.h"
 #include "ui/ZentGameEvents.h"
 
 using namespace engine;
 using LE = ZentGameEvents::LevelEvents;
 
 namespace {
-struct EventsWorld : ::testing::Test {
-    std::unique_ptr<KeyValueStore> store = Prefs::MakeMemoryStore();
-    RecordingServices rec = MakeRecordingServices();
-    World world;
+struct EventsWorld : GameTestWorld {
+    RecordingServices& rec = services;
     GameManager* gm = nullptr;
     ZentGameEvents* events = nullptr;
     void SetUp() override {
-        Prefs::Install(store.get());
-        Services::Install(&rec.services);
-        auto& go = world.CreateGameObject("Managers");
+        GameTestWorld::SetUp();
+        auto& go = world->CreateGameObject("Managers");
         gm = &go.AddComponent<GameManager>();
         events = &go.AddComponent<ZentGameEvents>();
-    }
-    void TearDown() override {
-        Services::Install(nullptr);
-        Prefs::Install(nullptr);
     }
 };
 }  // namespace
 
 TEST_F(EventsWorld, StartInitialisesAndReportsTheLevelOneSecondLater) {
-    world.Step();
+    world->Step();
     EXPECT_EQ(rec.analytics->initializeCalls, 1);
     EXPECT_EQ(rec.social->initializeCalls, 1);
     EXPECT_EQ(rec.haptics->initializeIOSCalls, 1);
-    EXPECT_EQ(world.Settings().targetFrameRate, 60);
-    EXPECT_EQ(world.Settings().sleepTimeout, EngineSettings::kSleepNever);
-    world.RunFrames(59);  // Start ran in frame 1; one second later is frame 61
+    EXPECT_EQ(world->Settings().targetFrameRate, 60);
+    EXPECT_EQ(world->Settings().sleepTimeout, EngineSettings::kSleepNever);
+    world->RunFrames(59);  // Start ran in frame 1; one second later is frame 61
     EXPECT_TRUE(rec.attribution->events.empty());
-    world.RunFrames(1);
+    world->RunFrames(1);
     ASSERT_EQ(rec.attribution->events.size(), 1u);
     EXPECT_EQ(rec.attribution->events[0].name, "Lvl_Start_1");
     EXPECT_EQ(rec.attribution->events[0].params, (AttributionParams{{"1", "val"}}));
@@ -98,7 +92,7 @@ TEST_F(EventsWorld, ReviewOutcomesReportOnce) {
         rec.review->SetOutcome(c.outcome);
         size_t before = rec.attribution->events.size();
         events->GetReview();
-        world.RunFrames(5);
+        world->RunFrames(5);
         ASSERT_EQ(rec.attribution->events.size(), before + 1) << c.name;
         EXPECT_EQ(rec.attribution->events.back().name, c.name);
         EXPECT_EQ(rec.attribution->events.back().params, (AttributionParams{{"7", "val"}}));

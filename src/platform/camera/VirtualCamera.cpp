@@ -3,6 +3,7 @@
 #define STB_PERLIN_IMPLEMENTATION
 #include <stb_perlin.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/World.h"
@@ -16,6 +17,10 @@ PARK_REGISTER_COMPONENT(CameraBrain);
 
 namespace {
 uint64_t gActivationSerial = 0;
+std::vector<VirtualCamera*>& LiveList() {
+    static std::vector<VirtualCamera*> live;
+    return live;
+}
 float Perlin(double t, float seed) {
     return stb_perlin_noise3(static_cast<float>(t), seed, 0.37f, 0, 0, 0);
 }
@@ -44,7 +49,15 @@ void CameraBrain::RegisterFields(TypeBuilder<CameraBrain>& t) {
 void VirtualCamera::OnEnable() {
     activationSerial_ = ++gActivationSerial;
     hasPrevious_ = false;
+    LiveList().push_back(this);
 }
+
+void VirtualCamera::OnDisable() {
+    auto& live = LiveList();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+const std::vector<VirtualCamera*>& VirtualCamera::Live() { return LiveList(); }
 
 void VirtualCamera::CallExtensions(CameraStage stage, float deltaTime) {
     for (CameraExtension* e : extensions_)
@@ -96,8 +109,8 @@ const CameraState& VirtualCamera::UpdateState(float deltaTime) {
 void CameraBrain::LateUpdate() {
     float dt = GetWorld().GetTime().deltaTime;
     VirtualCamera* best = nullptr;
-    for (VirtualCamera* v : GetWorld().FindObjectsOfType<VirtualCamera>()) {
-        if (!v->IsLive()) continue;
+    for (VirtualCamera* v : VirtualCamera::Live()) {
+        if (&v->GetWorld() != &GetWorld()) continue;
         if (!best || v->priority > best->priority ||
             (v->priority == best->priority && v->ActivationSerial() > best->ActivationSerial()))
             best = v;

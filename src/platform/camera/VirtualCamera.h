@@ -64,6 +64,9 @@ public:
     static void RegisterFields(TypeBuilder<VirtualCamera>& t);
 
     void OnEnable() override;
+    void OnDisable() override;
+    // Live virtual cameras, in the order they were enabled.
+    static const std::vector<VirtualCamera*>& Live();
     // Runs the pipeline for this frame and returns the state.
     const CameraState& UpdateState(float deltaTime);
     const CameraState& State() const { return state_; }

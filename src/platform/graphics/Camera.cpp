@@ -1,6 +1,8 @@
 #include "platform/graphics/Camera.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/core/Screen.h"
 #include "platform/core/World.h"
@@ -23,12 +25,27 @@ void Light::RegisterFields(TypeBuilder<Light>& t) {
     PARK_FIELD(t, ambient);
 }
 
+namespace {
+// Live cameras in the order they were enabled (no search per frame).
+std::vector<Camera*>& LiveCameras() {
+    static std::vector<Camera*> live;
+    return live;
+}
+}  // namespace
+
+void Camera::OnEnable() { LiveCameras().push_back(this); }
+
+void Camera::OnDisable() {
+    auto& live = LiveCameras();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
 Camera* Camera::Main() {
     World* w = World::Current();
     if (!w) return nullptr;
     Camera* first = nullptr;
-    for (Camera* c : w->FindObjectsOfType<Camera>()) {
-        if (!c->IsLive()) continue;
+    for (Camera* c : LiveCameras()) {
+        if (&c->GetWorld() != w) continue;
         if (c->CompareTag("MainCamera")) return c;
         if (!first) first = c;
     }

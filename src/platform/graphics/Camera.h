@@ -24,6 +24,8 @@ public:
     static void RegisterFields(TypeBuilder<Camera>& t);
 
     static Camera* Main();
+    void OnEnable() override;
+    void OnDisable() override;
     float Aspect() const;
     // Screen point (pixels, z = distance in front of the camera in world units).
     Vector3 ScreenToWorldPoint(Vector3 screen) const;

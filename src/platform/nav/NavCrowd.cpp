@@ -320,7 +320,8 @@ void NavCrowd::CheckArrival(int id, float dt) {
     } else {
         a.stallTime += dt;
     }
-    const bool stalled = a.stallTime >= kStallSeconds && remaining <= stop + kStallRadii * a.params.radius;
+    const bool stalled =
+        !a.stopped && a.stallTime >= kStallSeconds && remaining <= stop + kStallRadii * a.params.radius;
     if (remaining > stop && !stalled) return;
     crowd_->resetMoveTarget(id);
     a.move = Move::Arrived;

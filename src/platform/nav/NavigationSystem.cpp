@@ -48,7 +48,14 @@ bool NavigationSystem::Build(const NavGeometry& geometry, const NavBuildSettings
 }
 
 void NavigationSystem::SetMesh(std::unique_ptr<NavMesh> mesh) {
-    for (NavMeshAgent* a : agents_) a->crowdId_ = -1;
+    // Agents that were on their way keep their errand on the new mesh.
+    std::vector<char> wasWalking(agents_.size(), 0);
+    for (size_t i = 0; i < agents_.size(); ++i) {
+        NavMeshAgent* a = agents_[i];
+        if (a->crowdId_ >= 0)
+            wasWalking[i] = crowd_->PathPending(a->crowdId_) || crowd_->HasPath(a->crowdId_);
+        a->crowdId_ = -1;
+    }
     crowd_.reset();  // before the mesh it walks on
     mesh_ = std::move(mesh);
     byCrowdId_.clear();
@@ -56,7 +63,12 @@ void NavigationSystem::SetMesh(std::unique_ptr<NavMesh> mesh) {
     if (!mesh_) return;
     crowd_ = std::make_unique<NavCrowd>(*mesh_, crowdSettings_);
     byCrowdId_.assign(static_cast<size_t>(crowd_->Capacity()), nullptr);
-    for (NavMeshAgent* a : agents_) Place(*a);
+    for (size_t i = 0; i < agents_.size(); ++i) {
+        NavMeshAgent* a = agents_[i];
+        const Vector3 destination = a->destination_;
+        Place(*a);
+        if (wasWalking[i] && a->crowdId_ >= 0) a->SetDestination(destination);
+    }
 }
 
 bool NavigationSystem::SamplePosition(Vector3 point, float maxDistance, Vector3* out) const {

@@ -32,8 +32,9 @@ public:
     bool BakeScene(World& world, const NavBuildSettings& settings = {}, std::string* error = nullptr);
     bool Build(const NavGeometry& geometry, const NavBuildSettings& settings = {},
                std::string* error = nullptr);
-    // Puts a mesh in use: a new crowd is made and every enabled agent is
-    // placed on the new mesh where its object stands (paths are dropped).
+    // Puts a mesh in use (a re-bake after the park grows): a new crowd is
+    // made, every enabled agent is placed on the new mesh where its object
+    // stands, and those that were walking ask again for their destination.
     void SetMesh(std::unique_ptr<NavMesh> mesh);
 
     const NavMesh* Mesh() const { return mesh_.get(); }

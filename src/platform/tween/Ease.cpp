@@ -16,8 +16,12 @@ float Pow(float x, int n) {
     return r;
 }
 
-float InPower(float x, int n) { return Pow(x, n); }
-float OutPower(float x, int n) { return 1.0f - Pow(1.0f - x, n); }
+float InPower(float x, int n) {
+    return Pow(x, n);
+}
+float OutPower(float x, int n) {
+    return 1.0f - Pow(1.0f - x, n);
+}
 float InOutPower(float x, int n) {
     if (x < 0.5f) return Pow(2.0f, n - 1) * Pow(x, n);
     return 1.0f - Pow(2.0f - 2.0f * x, n) * 0.5f;
@@ -87,10 +91,17 @@ float FlashValue(float x, float countIn, int leg) {
     float local = scaled - static_cast<float>(index);
     float shaped = local;
     switch (leg) {
-        case 1: shaped = local * local; break;
-        case 2: shaped = 1.0f - (1.0f - local) * (1.0f - local); break;
-        case 3: shaped = InOutPower(local, 2); break;
-        default: break;
+        case 1:
+            shaped = local * local;
+            break;
+        case 2:
+            shaped = 1.0f - (1.0f - local) * (1.0f - local);
+            break;
+        case 3:
+            shaped = InOutPower(local, 2);
+            break;
+        default:
+            break;
     }
     return (index % 2 == 0) ? shaped : 1.0f - shaped;
 }
@@ -100,37 +111,60 @@ float FlashValue(float x, float countIn, int leg) {
 float EaseValue(Ease ease, float x, float shape, float period) {
     const bool defaultShape = shape == kEaseDefaultParameter;
     switch (ease) {
-        case Ease::Linear: return x;
-        case Ease::InSine: return 1.0f - std::cos(x * kHalfPi);
-        case Ease::OutSine: return std::sin(x * kHalfPi);
-        case Ease::InOutSine: return -(std::cos(kPi * x) - 1.0f) * 0.5f;
-        case Ease::InQuad: return InPower(x, 2);
+        case Ease::Linear:
+            return x;
+        case Ease::InSine:
+            return 1.0f - std::cos(x * kHalfPi);
+        case Ease::OutSine:
+            return std::sin(x * kHalfPi);
+        case Ease::InOutSine:
+            return -(std::cos(kPi * x) - 1.0f) * 0.5f;
+        case Ease::InQuad:
+            return InPower(x, 2);
         case Ease::Unset:
         case Ease::Custom:
-        case Ease::OutQuad: return OutPower(x, 2);
-        case Ease::InOutQuad: return InOutPower(x, 2);
-        case Ease::InCubic: return InPower(x, 3);
-        case Ease::OutCubic: return OutPower(x, 3);
-        case Ease::InOutCubic: return InOutPower(x, 3);
-        case Ease::InQuart: return InPower(x, 4);
-        case Ease::OutQuart: return OutPower(x, 4);
-        case Ease::InOutQuart: return InOutPower(x, 4);
-        case Ease::InQuint: return InPower(x, 5);
-        case Ease::OutQuint: return OutPower(x, 5);
-        case Ease::InOutQuint: return InOutPower(x, 5);
-        case Ease::InExpo: return x <= 0.0f ? 0.0f : std::exp2(10.0f * x - 10.0f);
-        case Ease::OutExpo: return x >= 1.0f ? 1.0f : 1.0f - std::exp2(-10.0f * x);
+        case Ease::OutQuad:
+            return OutPower(x, 2);
+        case Ease::InOutQuad:
+            return InOutPower(x, 2);
+        case Ease::InCubic:
+            return InPower(x, 3);
+        case Ease::OutCubic:
+            return OutPower(x, 3);
+        case Ease::InOutCubic:
+            return InOutPower(x, 3);
+        case Ease::InQuart:
+            return InPower(x, 4);
+        case Ease::OutQuart:
+            return OutPower(x, 4);
+        case Ease::InOutQuart:
+            return InOutPower(x, 4);
+        case Ease::InQuint:
+            return InPower(x, 5);
+        case Ease::OutQuint:
+            return OutPower(x, 5);
+        case Ease::InOutQuint:
+            return InOutPower(x, 5);
+        case Ease::InExpo:
+            return x <= 0.0f ? 0.0f : std::exp2(10.0f * x - 10.0f);
+        case Ease::OutExpo:
+            return x >= 1.0f ? 1.0f : 1.0f - std::exp2(-10.0f * x);
         case Ease::InOutExpo:
             if (x <= 0.0f) return 0.0f;
             if (x >= 1.0f) return 1.0f;
-            return x < 0.5f ? std::exp2(20.0f * x - 10.0f) * 0.5f : (2.0f - std::exp2(-20.0f * x + 10.0f)) * 0.5f;
-        case Ease::InCirc: return 1.0f - std::sqrt(std::fmax(0.0f, 1.0f - x * x));
-        case Ease::OutCirc: return std::sqrt(std::fmax(0.0f, 1.0f - (x - 1.0f) * (x - 1.0f)));
+            return x < 0.5f ? std::exp2(20.0f * x - 10.0f) * 0.5f
+                            : (2.0f - std::exp2(-20.0f * x + 10.0f)) * 0.5f;
+        case Ease::InCirc:
+            return 1.0f - std::sqrt(std::fmax(0.0f, 1.0f - x * x));
+        case Ease::OutCirc:
+            return std::sqrt(std::fmax(0.0f, 1.0f - (x - 1.0f) * (x - 1.0f)));
         case Ease::InOutCirc:
             if (x < 0.5f) return (1.0f - std::sqrt(std::fmax(0.0f, 1.0f - 4.0f * x * x))) * 0.5f;
             return (std::sqrt(std::fmax(0.0f, 1.0f - (2.0f - 2.0f * x) * (2.0f - 2.0f * x))) + 1.0f) * 0.5f;
-        case Ease::InElastic: return InElastic(x, defaultShape ? 1.0f : shape, period > 0.0f ? period : 0.3f);
-        case Ease::OutElastic: return OutElastic(x, defaultShape ? 1.0f : shape, period > 0.0f ? period : 0.3f);
+        case Ease::InElastic:
+            return InElastic(x, defaultShape ? 1.0f : shape, period > 0.0f ? period : 0.3f);
+        case Ease::OutElastic:
+            return OutElastic(x, defaultShape ? 1.0f : shape, period > 0.0f ? period : 0.3f);
         case Ease::InOutElastic:
             return InOutElastic(x, defaultShape ? 1.0f : shape, period > 0.0f ? period : 0.45f);
         case Ease::InBack: {
@@ -149,25 +183,32 @@ float EaseValue(Ease ease, float x, float shape, float period) {
             u -= 2.0f;
             return (u * u * ((s + 1.0f) * u + s) + 2.0f) * 0.5f;
         }
-        case Ease::InBounce: return 1.0f - OutBounce(1.0f - x);
-        case Ease::OutBounce: return OutBounce(x);
+        case Ease::InBounce:
+            return 1.0f - OutBounce(1.0f - x);
+        case Ease::OutBounce:
+            return OutBounce(x);
         case Ease::InOutBounce:
-            return x < 0.5f ? (1.0f - OutBounce(1.0f - 2.0f * x)) * 0.5f : (1.0f + OutBounce(2.0f * x - 1.0f)) * 0.5f;
-        case Ease::Flash: return FlashValue(x, shape, 0);
-        case Ease::InFlash: return FlashValue(x, shape, 1);
-        case Ease::OutFlash: return FlashValue(x, shape, 2);
-        case Ease::InOutFlash: return FlashValue(x, shape, 3);
+            return x < 0.5f ? (1.0f - OutBounce(1.0f - 2.0f * x)) * 0.5f
+                            : (1.0f + OutBounce(2.0f * x - 1.0f)) * 0.5f;
+        case Ease::Flash:
+            return FlashValue(x, shape, 0);
+        case Ease::InFlash:
+            return FlashValue(x, shape, 1);
+        case Ease::OutFlash:
+            return FlashValue(x, shape, 2);
+        case Ease::InOutFlash:
+            return FlashValue(x, shape, 3);
     }
     return x;
 }
 
 const std::vector<std::string>& EaseNames() {
     static const std::vector<std::string> names{
-        "Unset",     "Linear",     "InSine",      "OutSine",    "InOutSine",  "InQuad",       "OutQuad",
-        "InOutQuad", "InCubic",    "OutCubic",    "InOutCubic", "InQuart",    "OutQuart",     "InOutQuart",
-        "InQuint",   "OutQuint",   "InOutQuint",  "InExpo",     "OutExpo",    "InOutExpo",    "InCirc",
-        "OutCirc",   "InOutCirc",  "InElastic",   "OutElastic", "InOutElastic", "InBack",     "OutBack",
-        "InOutBack", "InBounce",   "OutBounce",   "InOutBounce", "Flash",     "InFlash",      "OutFlash",
+        "Unset",      "Linear",    "InSine",     "OutSine",     "InOutSine",    "InQuad",    "OutQuad",
+        "InOutQuad",  "InCubic",   "OutCubic",   "InOutCubic",  "InQuart",      "OutQuart",  "InOutQuart",
+        "InQuint",    "OutQuint",  "InOutQuint", "InExpo",      "OutExpo",      "InOutExpo", "InCirc",
+        "OutCirc",    "InOutCirc", "InElastic",  "OutElastic",  "InOutElastic", "InBack",    "OutBack",
+        "InOutBack",  "InBounce",  "OutBounce",  "InOutBounce", "Flash",        "InFlash",   "OutFlash",
         "InOutFlash", "Custom"};
     return names;
 }

@@ -13,17 +13,40 @@ namespace engine {
 enum class Ease : uint8_t {
     Unset = 0,
     Linear = 1,
-    InSine, OutSine, InOutSine,
-    InQuad, OutQuad, InOutQuad,
-    InCubic, OutCubic, InOutCubic,
-    InQuart, OutQuart, InOutQuart,
-    InQuint, OutQuint, InOutQuint,
-    InExpo, OutExpo, InOutExpo,
-    InCirc, OutCirc, InOutCirc,
-    InElastic, OutElastic, InOutElastic,
-    InBack, OutBack, InOutBack,
-    InBounce, OutBounce, InOutBounce,
-    Flash, InFlash, OutFlash, InOutFlash,
+    InSine,
+    OutSine,
+    InOutSine,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InQuart,
+    OutQuart,
+    InOutQuart,
+    InQuint,
+    OutQuint,
+    InOutQuint,
+    InExpo,
+    OutExpo,
+    InOutExpo,
+    InCirc,
+    OutCirc,
+    InOutCirc,
+    InElastic,
+    OutElastic,
+    InOutElastic,
+    InBack,
+    OutBack,
+    InOutBack,
+    InBounce,
+    OutBounce,
+    InOutBounce,
+    Flash,
+    InFlash,
+    OutFlash,
+    InOutFlash,
     Custom,
 };
 
@@ -40,6 +63,33 @@ inline constexpr float kEaseDefaultParameter = -1.0e30f;
 // `period` is the elastic period as a fraction of the tween (default 0.3,
 // 0.45 for in-out) and unused elsewhere. Custom and Unset read as out-quad.
 float EaseValue(Ease ease, float x, float shape = kEaseDefaultParameter, float period = 0.0f);
+
+// The same for the plain eases, inlined for the per-frame loop; the rest call
+// EaseValue with their default shapes.
+inline float EaseValueInline(Ease ease, float x) {
+    switch (ease) {
+        case Ease::Linear:
+            return x;
+        case Ease::InQuad:
+            return x * x;
+        case Ease::OutQuad:
+            return x * (2.0f - x);
+        case Ease::InCubic:
+            return x * x * x;
+        case Ease::OutCubic: {
+            float u = 1.0f - x;
+            return 1.0f - u * u * u;
+        }
+        case Ease::InQuart:
+            return (x * x) * (x * x);
+        case Ease::OutQuart: {
+            float u = 1.0f - x;
+            return 1.0f - (u * u) * (u * u);
+        }
+        default:
+            return EaseValue(ease, x);
+    }
+}
 
 // Scene names of the eases in value order ("Unset", "Linear", "InSine", ...).
 const std::vector<std::string>& EaseNames();

@@ -20,8 +20,9 @@ public:
     SmallFunction() = default;
     SmallFunction(std::nullptr_t) {}
 
-    template <class F, class D = std::decay_t<F>,
-              class = std::enable_if_t<!std::is_same_v<D, SmallFunction> && std::is_invocable_r_v<R, D&, Args...>>>
+    template <
+        class F, class D = std::decay_t<F>,
+        class = std::enable_if_t<!std::is_same_v<D, SmallFunction> && std::is_invocable_r_v<R, D&, Args...>>>
     SmallFunction(F&& f) {  // NOLINT: implicit like std::function
         Emplace<D>(std::forward<F>(f));
     }
@@ -78,14 +79,24 @@ private:
         void (*destroy)(void*);
         bool isInline;
     };
+    // Pointer alignment keeps small instances small (a 16-byte buffer makes a
+    // 24-byte function); over-aligned callables go to the heap.
     struct Storage {
-        alignas(std::max_align_t) unsigned char bytes[kInline];
+        alignas(void*) unsigned char bytes[kInline];
     };
 
     template <class D>
-    static constexpr bool kFits = sizeof(D) <= kInline && alignof(D) <= alignof(std::max_align_t) &&
-                                  std::is_nothrow_move_constructible_v<D>;
+    static constexpr bool kFits = sizeof(D) <= kInline &&
+                                  alignof(D) <= alignof(void*) && std::is_nothrow_move_constructible_v<D>;
 
+public:
+    // Whether a callable of type F would be stored inline.
+    template <class F>
+    static constexpr bool Fits() {
+        return kFits<std::decay_t<F>>;
+    }
+
+private:
     template <class D, class F>
     void Emplace(F&& f) {
         if constexpr (kFits<D>) {
@@ -99,22 +110,21 @@ private:
                     ::new (d) D(std::move(*static_cast<D*>(s)));
                     static_cast<D*>(s)->~D();
                 },
-                [](void* s) { static_cast<D*>(s)->~D(); },
-                true};
+                [](void* s) { static_cast<D*>(s)->~D(); }, true};
             ops_ = &ops;
         } else {
             *reinterpret_cast<D**>(&storage_) = new D(std::forward<F>(f));
-            static const Ops ops{
-                [](const void* s, Args&&... a) -> R {
-                    return (**reinterpret_cast<D* const*>(s))(std::forward<Args>(a)...);
-                },
-                [](void* d, const void* s) { *reinterpret_cast<D**>(d) = new D(**reinterpret_cast<D* const*>(s)); },
-                [](void* d, void* s) {
-                    *reinterpret_cast<D**>(d) = *reinterpret_cast<D**>(s);
-                    *reinterpret_cast<D**>(s) = nullptr;
-                },
-                [](void* s) { delete *reinterpret_cast<D**>(s); },
-                false};
+            static const Ops ops{[](const void* s, Args&&... a) -> R {
+                                     return (**reinterpret_cast<D* const*>(s))(std::forward<Args>(a)...);
+                                 },
+                                 [](void* d, const void* s) {
+                                     *reinterpret_cast<D**>(d) = new D(**reinterpret_cast<D* const*>(s));
+                                 },
+                                 [](void* d, void* s) {
+                                     *reinterpret_cast<D**>(d) = *reinterpret_cast<D**>(s);
+                                     *reinterpret_cast<D**>(s) = nullptr;
+                                 },
+                                 [](void* s) { delete *reinterpret_cast<D**>(s); }, false};
             ops_ = &ops;
         }
     }

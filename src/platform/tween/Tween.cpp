@@ -18,17 +18,15 @@ TweenHandle StartVector(TweenKind kind, Transform& t, Vector3 to, float duration
     TweenSystem::Record r;
     TweenHandle h = Start(kind, t, duration, r);
     r.extra->vector = to;
-    r.state->axisMask = mask;
+    r.extra->axisMask = mask;
     return h;
 }
 }  // namespace
 
-TweenHandle Tween::Float(float from, float to, float duration, SmallFunction<void(float)> onValue) {
-    TweenSystem::Record r;
+TweenHandle Tween::StartFloat(float from, float to, float duration, TweenSystem::Record& r) {
     TweenHandle h = TweenSystem::Current().Create(TweenKind::Float, duration, nullptr, r);
-    r.state->from[0] = from;
-    r.state->to[0] = to;
-    r.extra->onFloat = std::move(onValue);
+    r.state->from0 = from;
+    r.state->to0 = to;
     return h;
 }
 
@@ -36,8 +34,8 @@ TweenHandle Tween::StartValue(SmallFunction<void(float*)> getter, SmallFunction<
                               const float* to, int components, float duration) {
     TweenSystem::Record r;
     TweenHandle h = TweenSystem::Current().Create(TweenKind::Value, duration, nullptr, r);
-    for (int i = 0; i < 4; ++i) r.state->to[i] = to[i];
-    r.state->components = static_cast<uint8_t>(components);
+    for (int i = 0; i < 4; ++i) r.extra->to[i] = to[i];
+    r.extra->components = static_cast<uint8_t>(components);
     r.extra->getter = std::move(getter);
     r.extra->setter = std::move(setter);
     return h;
@@ -62,7 +60,7 @@ TweenHandle Tween::Rotate(Transform& t, Vector3 eulerDegrees, float duration, Ro
     TweenSystem::Record r;
     TweenHandle h = Start(TweenKind::Rotation, t, duration, r);
     r.extra->vector = eulerDegrees;
-    r.state->rotateMode = mode;
+    r.extra->rotateMode = mode;
     return h;
 }
 
@@ -70,7 +68,7 @@ TweenHandle Tween::LocalRotate(Transform& t, Vector3 eulerDegrees, float duratio
     TweenSystem::Record r;
     TweenHandle h = Start(TweenKind::LocalRotation, t, duration, r);
     r.extra->vector = eulerDegrees;
-    r.state->rotateMode = mode;
+    r.extra->rotateMode = mode;
     return h;
 }
 
@@ -127,25 +125,25 @@ TweenHandle Tween::Path(Transform& t, std::span<const Vector3> points, float dur
 TweenHandle Tween::Color(Graphic& g, engine::Color to, float duration) {
     TweenSystem::Record r;
     TweenHandle h = Start(TweenKind::Color, g, duration, r);
-    r.state->to[0] = to.r;
-    r.state->to[1] = to.g;
-    r.state->to[2] = to.b;
-    r.state->to[3] = to.a;
-    r.state->components = 4;
+    r.extra->to[0] = to.r;
+    r.extra->to[1] = to.g;
+    r.extra->to[2] = to.b;
+    r.extra->to[3] = to.a;
+    r.extra->components = 4;
     return h;
 }
 
 TweenHandle Tween::Fade(Graphic& g, float alpha, float duration) {
     TweenSystem::Record r;
     TweenHandle h = Start(TweenKind::Alpha, g, duration, r);
-    r.state->to[0] = alpha;
+    r.extra->to[0] = alpha;
     return h;
 }
 
 TweenHandle Tween::Fill(Image& image, float to, float duration) {
     TweenSystem::Record r;
     TweenHandle h = Start(TweenKind::Fill, image, duration, r);
-    r.state->to[0] = to;
+    r.extra->to[0] = to;
     return h;
 }
 

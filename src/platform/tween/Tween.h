@@ -45,7 +45,7 @@ class Image;
 class TextGraphic;
 
 struct PathOptions {
-    int subdivisions = 10;   // samples per segment for the even-speed table
+    int subdivisions = 10;    // samples per segment for the even-speed table
     float lookAhead = -1.0f;  // fraction of the path ahead to face; < 0: keep rotation
     Vector3 up{0, 1, 0};
 };
@@ -53,7 +53,19 @@ struct PathOptions {
 class Tween {
 public:
     // A float from `from` to `to`, handed to onValue on every update.
-    static TweenHandle Float(float from, float to, float duration, SmallFunction<void(float)> onValue);
+    template <class F>
+    static TweenHandle Float(float from, float to, float duration, F&& onValue) {
+        TweenSystem::Record r;
+        TweenHandle h = StartFloat(from, to, duration, r);
+        // Small callbacks ride in the tween's hot line, larger ones beside it.
+        if constexpr (HotFloatCallback::Fits<F>()) {
+            r.state->onFloat = std::forward<F>(onValue);
+        } else {
+            r.extra->onFloat = std::forward<F>(onValue);
+            r.state->slowFlags |= tweenflags::kHasColdFloat;
+        }
+        return h;
+    }
 
     // Any value (float, Vector2, Vector3, Color) through a getter and a
     // setter; the start value is read from the getter when the tween starts.
@@ -64,23 +76,36 @@ public:
                       "tweenable values are float, Vector2, Vector3 and Color");
         float packed[4];
         Pack(endValue, packed);
-        return StartValue(
-            [g = std::move(getter)](float* out) { Pack(static_cast<T>(g()), out); },
-            [s = std::move(setter)](const float* in) { s(Unpack<T>(in)); }, packed, ComponentsOf<T>(), duration);
+        return StartValue([g = std::move(getter)](float* out) { Pack(static_cast<T>(g()), out); },
+                          [s = std::move(setter)](const float* in) { s(Unpack<T>(in)); }, packed,
+                          ComponentsOf<T>(), duration);
     }
 
     // Positions (world units).
     static TweenHandle Move(Transform& t, Vector3 to, float duration);
     static TweenHandle LocalMove(Transform& t, Vector3 to, float duration);
-    static TweenHandle MoveX(Transform& t, float to, float duration) { return MoveAxis(t, 0, to, duration, false); }
-    static TweenHandle MoveY(Transform& t, float to, float duration) { return MoveAxis(t, 1, to, duration, false); }
-    static TweenHandle MoveZ(Transform& t, float to, float duration) { return MoveAxis(t, 2, to, duration, false); }
-    static TweenHandle LocalMoveX(Transform& t, float to, float duration) { return MoveAxis(t, 0, to, duration, true); }
-    static TweenHandle LocalMoveY(Transform& t, float to, float duration) { return MoveAxis(t, 1, to, duration, true); }
-    static TweenHandle LocalMoveZ(Transform& t, float to, float duration) { return MoveAxis(t, 2, to, duration, true); }
+    static TweenHandle MoveX(Transform& t, float to, float duration) {
+        return MoveAxis(t, 0, to, duration, false);
+    }
+    static TweenHandle MoveY(Transform& t, float to, float duration) {
+        return MoveAxis(t, 1, to, duration, false);
+    }
+    static TweenHandle MoveZ(Transform& t, float to, float duration) {
+        return MoveAxis(t, 2, to, duration, false);
+    }
+    static TweenHandle LocalMoveX(Transform& t, float to, float duration) {
+        return MoveAxis(t, 0, to, duration, true);
+    }
+    static TweenHandle LocalMoveY(Transform& t, float to, float duration) {
+        return MoveAxis(t, 1, to, duration, true);
+    }
+    static TweenHandle LocalMoveZ(Transform& t, float to, float duration) {
+        return MoveAxis(t, 2, to, duration, true);
+    }
 
     // Rotations to Euler angles (degrees) in one of the four rotate modes.
-    static TweenHandle Rotate(Transform& t, Vector3 eulerDegrees, float duration, RotateMode mode = RotateMode::Fast);
+    static TweenHandle Rotate(Transform& t, Vector3 eulerDegrees, float duration,
+                              RotateMode mode = RotateMode::Fast);
     static TweenHandle LocalRotate(Transform& t, Vector3 eulerDegrees, float duration,
                                    RotateMode mode = RotateMode::Fast);
     // Turns the object to face a world point, optionally only about one axis.
@@ -89,7 +114,9 @@ public:
 
     // Local scale.
     static TweenHandle Scale(Transform& t, Vector3 to, float duration);
-    static TweenHandle Scale(Transform& t, float to, float duration) { return Scale(t, Vector3{to, to, to}, duration); }
+    static TweenHandle Scale(Transform& t, float to, float duration) {
+        return Scale(t, Vector3{to, to, to}, duration);
+    }
     static TweenHandle ScaleX(Transform& t, float to, float duration);
     static TweenHandle ScaleY(Transform& t, float to, float duration);
     static TweenHandle ScaleZ(Transform& t, float to, float duration);
@@ -100,7 +127,8 @@ public:
 
     // A Catmull-Rom path from the object's position through `points` (world
     // positions). Under a linear ease the speed along the path is even.
-    static TweenHandle Path(Transform& t, std::span<const Vector3> points, float duration, PathOptions options = {});
+    static TweenHandle Path(Transform& t, std::span<const Vector3> points, float duration,
+                            PathOptions options = {});
 
     // Widgets: colour, alpha, fill amount and typed-out text.
     static TweenHandle Color(Graphic& g, engine::Color to, float duration);
@@ -122,29 +150,56 @@ public:
                                           float randomness = 90.0f, bool fadeOut = true);
 
 private:
+    static TweenHandle StartFloat(float from, float to, float duration, TweenSystem::Record& r);
     static TweenHandle MoveAxis(Transform& t, int axis, float to, float duration, bool local);
-    static TweenHandle StartValue(SmallFunction<void(float*)> getter, SmallFunction<void(const float*)> setter,
-                                  const float* to, int components, float duration);
+    static TweenHandle StartValue(SmallFunction<void(float*)> getter,
+                                  SmallFunction<void(const float*)> setter, const float* to, int components,
+                                  float duration);
     static TweenHandle Shake(TweenKind kind, Transform& t, float duration, Vector3 strength, int vibrato,
                              float randomness, bool fadeOut);
 
     template <class T>
     static constexpr int ComponentsOf() {
-        if constexpr (std::is_same_v<T, float>) return 1;
-        else if constexpr (std::is_same_v<T, Vector2>) return 2;
-        else if constexpr (std::is_same_v<T, Vector3>) return 3;
-        else return 4;
+        if constexpr (std::is_same_v<T, float>)
+            return 1;
+        else if constexpr (std::is_same_v<T, Vector2>)
+            return 2;
+        else if constexpr (std::is_same_v<T, Vector3>)
+            return 3;
+        else
+            return 4;
     }
-    static void Pack(float v, float* o) { o[0] = v; o[1] = o[2] = o[3] = 0; }
-    static void Pack(Vector2 v, float* o) { o[0] = v.x; o[1] = v.y; o[2] = o[3] = 0; }
-    static void Pack(Vector3 v, float* o) { o[0] = v.x; o[1] = v.y; o[2] = v.z; o[3] = 0; }
-    static void Pack(engine::Color v, float* o) { o[0] = v.r; o[1] = v.g; o[2] = v.b; o[3] = v.a; }
+    static void Pack(float v, float* o) {
+        o[0] = v;
+        o[1] = o[2] = o[3] = 0;
+    }
+    static void Pack(Vector2 v, float* o) {
+        o[0] = v.x;
+        o[1] = v.y;
+        o[2] = o[3] = 0;
+    }
+    static void Pack(Vector3 v, float* o) {
+        o[0] = v.x;
+        o[1] = v.y;
+        o[2] = v.z;
+        o[3] = 0;
+    }
+    static void Pack(engine::Color v, float* o) {
+        o[0] = v.r;
+        o[1] = v.g;
+        o[2] = v.b;
+        o[3] = v.a;
+    }
     template <class T>
     static T Unpack(const float* i) {
-        if constexpr (std::is_same_v<T, float>) return i[0];
-        else if constexpr (std::is_same_v<T, Vector2>) return Vector2{i[0], i[1]};
-        else if constexpr (std::is_same_v<T, Vector3>) return Vector3{i[0], i[1], i[2]};
-        else return engine::Color{i[0], i[1], i[2], i[3]};
+        if constexpr (std::is_same_v<T, float>)
+            return i[0];
+        else if constexpr (std::is_same_v<T, Vector2>)
+            return Vector2{i[0], i[1]};
+        else if constexpr (std::is_same_v<T, Vector3>)
+            return Vector3{i[0], i[1], i[2]};
+        else
+            return engine::Color{i[0], i[1], i[2], i[3]};
     }
 };
 

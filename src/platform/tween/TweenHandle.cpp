@@ -7,6 +7,16 @@ namespace engine {
 
 using namespace tweenflags;
 
+const std::vector<std::string>& LoopTypeNames() {
+    static const std::vector<std::string> names{"Restart", "Yoyo", "Incremental"};
+    return names;
+}
+
+const std::vector<std::string>& RotateModeNames() {
+    static const std::vector<std::string> names{"Fast", "FastBeyond360", "WorldAxisAdd", "LocalAxisAdd"};
+    return names;
+}
+
 namespace {
 TweenSystem::Record Resolve(uint32_t system, uint32_t index, uint32_t generation) {
     TweenSystem* s = TweenSystem::FromId(system);
@@ -15,7 +25,9 @@ TweenSystem::Record Resolve(uint32_t system, uint32_t index, uint32_t generation
 }
 }  // namespace
 
-bool TweenHandle::IsActive() const { return Resolve(system_, index_, generation_).state != nullptr; }
+bool TweenHandle::IsActive() const {
+    return Resolve(system_, index_, generation_).state != nullptr;
+}
 
 bool TweenHandle::IsPlaying() const {
     auto r = Resolve(system_, index_, generation_);
@@ -50,14 +62,15 @@ void TweenHandle::Pause() const {
 }
 
 void TweenHandle::Play() const {
-    if (auto r = Resolve(system_, index_, generation_); r.state) r.state->flags &= static_cast<uint8_t>(~kPaused);
+    if (auto r = Resolve(system_, index_, generation_); r.state)
+        r.state->flags &= static_cast<uint8_t>(~kPaused);
 }
 
 TweenHandle TweenHandle::SetEase(Ease ease, float shape, float period) const {
     if (auto r = Resolve(system_, index_, generation_); r.state) {
         r.state->ease = ease == Ease::Unset || ease == Ease::Custom ? kDefaultEase : ease;
-        r.state->shape = shape;
-        r.state->period = period;
+        r.extra->shape = shape;
+        r.extra->period = period;
         r.state->flags &= static_cast<uint8_t>(~kCurve);
     }
     return *this;
@@ -123,19 +136,26 @@ TweenHandle TweenHandle::SetSnapping(bool snapping) const {
 
 TweenHandle TweenHandle::SetLink(const Object& object) const {
     if (auto r = Resolve(system_, index_, generation_); r.state && r.state->kind <= TweenKind::Value) {
-        r.state->targetIndex = object.SlotIndex();
-        r.state->targetGeneration = object.SlotGeneration();
+        r.extra->targetIndex = object.SlotIndex();
+        r.extra->targetGeneration = object.SlotGeneration();
+        r.state->slowFlags |= kHasTarget;
     }
     return *this;
 }
 
 TweenHandle TweenHandle::OnUpdate(TweenCallback callback) const {
-    if (auto r = Resolve(system_, index_, generation_); r.state) r.extra->onUpdate = std::move(callback);
+    if (auto r = Resolve(system_, index_, generation_); r.state) {
+        r.extra->onUpdate = std::move(callback);
+        r.state->slowFlags |= kHasUpdate;
+    }
     return *this;
 }
 
 TweenHandle TweenHandle::OnStepComplete(TweenCallback callback) const {
-    if (auto r = Resolve(system_, index_, generation_); r.state) r.extra->onStep = std::move(callback);
+    if (auto r = Resolve(system_, index_, generation_); r.state) {
+        r.extra->onStep = std::move(callback);
+        r.state->slowFlags |= kHasStep;
+    }
     return *this;
 }
 

@@ -6,6 +6,8 @@
 // The setters return the handle, so settings chain after the start call.
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "platform/core/AnimationCurve.h"
 #include "platform/tween/Ease.h"
@@ -29,6 +31,10 @@ enum class RotateMode : uint8_t { Fast = 0, FastBeyond360 = 1, WorldAxisAdd = 2,
 // Axis a look-at rotation may turn about (None: free).
 enum class AxisConstraint : uint8_t { None = 0, X = 1, Y = 2, Z = 3 };
 
+// Scene names of the loop kinds and rotate modes, in value order.
+const std::vector<std::string>& LoopTypeNames();
+const std::vector<std::string>& RotateModeNames();
+
 using TweenCallback = SmallFunction<void()>;
 
 class TweenHandle {
@@ -46,7 +52,11 @@ public:
     float Elapsed() const;
     float TimeScale() const;
     // Forget the tween (does not kill it).
-    void Reset() { system_ = 0; index_ = 0; generation_ = 0; }
+    void Reset() {
+        system_ = 0;
+        index_ = 0;
+        generation_ = 0;
+    }
     bool WasSet() const { return system_ != 0; }
 
     // ---- control ---------------------------------------------------------

@@ -6,10 +6,10 @@
 
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
+#include "platform/tween/TweenText.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "platform/tween/TweenText.h"
 
 namespace engine {
 
@@ -24,15 +24,33 @@ std::vector<TweenSystem*>& Registry() {
     return systems;
 }
 
-Vector3 ReadVector(const float* v) { return {v[0], v[1], v[2]}; }
-void WriteVector(float* v, Vector3 p) { v[0] = p.x; v[1] = p.y; v[2] = p.z; }
-Quaternion ReadQuaternion(const float* v) { return {v[0], v[1], v[2], v[3]}; }
-void WriteQuaternion(float* v, Quaternion q) { v[0] = q.x; v[1] = q.y; v[2] = q.z; v[3] = q.w; }
-void WriteColor(float* v, Color c) { v[0] = c.r; v[1] = c.g; v[2] = c.b; v[3] = c.a; }
+Vector3 ReadVector(const float* v) {
+    return {v[0], v[1], v[2]};
+}
+void WriteVector(float* v, Vector3 p) {
+    v[0] = p.x;
+    v[1] = p.y;
+    v[2] = p.z;
+}
+Quaternion ReadQuaternion(const float* v) {
+    return {v[0], v[1], v[2], v[3]};
+}
+void WriteQuaternion(float* v, Quaternion q) {
+    v[0] = q.x;
+    v[1] = q.y;
+    v[2] = q.z;
+    v[3] = q.w;
+}
+void WriteColor(float* v, Color c) {
+    v[0] = c.r;
+    v[1] = c.g;
+    v[2] = c.b;
+    v[3] = c.a;
+}
 
-Vector3 LerpVector(const TweenState& s, float f) {
-    return {s.from[0] + (s.to[0] - s.from[0]) * f, s.from[1] + (s.to[1] - s.from[1]) * f,
-            s.from[2] + (s.to[2] - s.from[2]) * f};
+Vector3 LerpVector(const TweenExtra& e, float f) {
+    return {e.from[0] + (e.to[0] - e.from[0]) * f, e.from[1] + (e.to[1] - e.from[1]) * f,
+            e.from[2] + (e.to[2] - e.from[2]) * f};
 }
 
 // Writes only the masked axes of v over the current value.
@@ -43,7 +61,9 @@ Vector3 Masked(Vector3 current, Vector3 v, uint8_t mask) {
     return current;
 }
 
-Vector3 Snap(Vector3 v) { return {std::round(v.x), std::round(v.y), std::round(v.z)}; }
+Vector3 Snap(Vector3 v) {
+    return {std::round(v.x), std::round(v.y), std::round(v.z)};
+}
 
 uint64_t Mix(uint64_t x) {
     x += 0x9E3779B97F4A7C15ull;
@@ -51,7 +71,9 @@ uint64_t Mix(uint64_t x) {
     x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
     return x ^ (x >> 31);
 }
-float Unit(uint64_t bits) { return static_cast<float>(bits >> 40) / static_cast<float>(1u << 24); }
+float Unit(uint64_t bits) {
+    return static_cast<float>(bits >> 40) / static_cast<float>(1u << 24);
+}
 
 // ---- paths ------------------------------------------------------------------
 
@@ -144,155 +166,176 @@ Vector3 ShakeAt(const TweenExtra& e, float x) {
 
 // ---- start values and application -------------------------------------------
 
+// The bound object of a transform kind (only those kinds call this).
+Transform* Tr(Object* target) {
+    return static_cast<Transform*>(target);
+}
+
 void Startup(TweenState& s, TweenExtra& e, Object* target) {
     const bool relative = (s.flags & kRelative) != 0;
-    auto* tr = static_cast<Transform*>(target);
     switch (s.kind) {
         case TweenKind::Float:
-            if (relative) s.to[0] += s.from[0];
+            if (relative) s.to0 += s.from0;
             break;
         case TweenKind::Value:
-            if (e.getter) e.getter(s.from);
+            if (e.getter) e.getter(e.from);
             if (relative)
-                for (int i = 0; i < s.components; ++i) s.to[i] += s.from[i];
+                for (int i = 0; i < e.components; ++i) e.to[i] += e.from[i];
             break;
         case TweenKind::Position:
         case TweenKind::LocalPosition:
         case TweenKind::LocalScale:
         case TweenKind::Jump:
         case TweenKind::LocalJump: {
-            Vector3 cur = s.kind == TweenKind::Position || s.kind == TweenKind::Jump ? tr->Position()
-                          : s.kind == TweenKind::LocalScale                         ? tr->LocalScale()
-                                                                                    : tr->LocalPosition();
+            Vector3 cur = s.kind == TweenKind::Position || s.kind == TweenKind::Jump ? Tr(target)->Position()
+                          : s.kind == TweenKind::LocalScale ? Tr(target)->LocalScale()
+                                                            : Tr(target)->LocalPosition();
             Vector3 end = relative ? cur + e.vector : e.vector;
-            WriteVector(s.from, cur);
-            WriteVector(s.to, Masked(cur, end, s.axisMask));
+            WriteVector(e.from, cur);
+            WriteVector(e.to, Masked(cur, end, e.axisMask));
             break;
         }
         case TweenKind::Rotation:
         case TweenKind::LocalRotation: {
-            Quaternion q = s.kind == TweenKind::Rotation ? tr->Rotation() : tr->LocalRotation();
-            switch (s.rotateMode) {
+            Quaternion q =
+                s.kind == TweenKind::Rotation ? Tr(target)->Rotation() : Tr(target)->LocalRotation();
+            switch (e.rotateMode) {
                 case RotateMode::Fast: {
                     Vector3 end = relative ? q.EulerAngles() + e.vector : e.vector;
                     Quaternion to = Quaternion::Euler(end);
                     if (Quaternion::Dot(q, to) < 0) to = {-to.x, -to.y, -to.z, -to.w};
-                    WriteQuaternion(s.from, q);
-                    WriteQuaternion(s.to, to);
+                    WriteQuaternion(e.from, q);
+                    WriteQuaternion(e.to, to);
                     break;
                 }
                 case RotateMode::FastBeyond360: {
                     Vector3 cur = q.EulerAngles();
-                    WriteVector(s.from, cur);
-                    WriteVector(s.to, relative ? cur + e.vector : e.vector);
+                    WriteVector(e.from, cur);
+                    WriteVector(e.to, relative ? cur + e.vector : e.vector);
                     break;
                 }
                 case RotateMode::WorldAxisAdd:
                 case RotateMode::LocalAxisAdd:
-                    WriteQuaternion(s.from, q);
-                    WriteVector(s.to, e.vector);
+                    WriteQuaternion(e.from, q);
+                    WriteVector(e.to, e.vector);
                     break;
             }
             break;
         }
         case TweenKind::Path:
             // The path runs from where the object is when the tween starts.
-            e.points.insert(e.points.begin(), tr->Position());
+            e.points.insert(e.points.begin(), Tr(target)->Position());
             BuildPathTable(e);
             break;
         case TweenKind::LookAt: {
-            Quaternion q = tr->Rotation();
-            Vector3 dir = e.vector - tr->Position();
+            Quaternion q = Tr(target)->Rotation();
+            Vector3 dir = e.vector - Tr(target)->Position();
             switch (static_cast<AxisConstraint>(e.option)) {
-                case AxisConstraint::X: dir.x = 0; break;
-                case AxisConstraint::Y: dir.y = 0; break;
-                case AxisConstraint::Z: dir.z = 0; break;
-                case AxisConstraint::None: break;
+                case AxisConstraint::X:
+                    dir.x = 0;
+                    break;
+                case AxisConstraint::Y:
+                    dir.y = 0;
+                    break;
+                case AxisConstraint::Z:
+                    dir.z = 0;
+                    break;
+                case AxisConstraint::None:
+                    break;
             }
             Quaternion to = dir.SqrMagnitude() > 1e-12f ? Quaternion::LookRotation(dir, e.up) : q;
             if (Quaternion::Dot(q, to) < 0) to = {-to.x, -to.y, -to.z, -to.w};
-            WriteQuaternion(s.from, q);
-            WriteQuaternion(s.to, to);
+            WriteQuaternion(e.from, q);
+            WriteQuaternion(e.to, to);
             break;
         }
         case TweenKind::Color: {
             auto* g = static_cast<Graphic*>(target);
-            WriteColor(s.from, g->color);
+            WriteColor(e.from, g->color);
             if (relative)
-                for (int i = 0; i < 4; ++i) s.to[i] += s.from[i];
+                for (int i = 0; i < 4; ++i) e.to[i] += e.from[i];
             break;
         }
         case TweenKind::Alpha:
-            s.from[0] = static_cast<Graphic*>(target)->color.a;
-            if (relative) s.to[0] += s.from[0];
+            e.from[0] = static_cast<Graphic*>(target)->color.a;
+            if (relative) e.to[0] += e.from[0];
             break;
         case TweenKind::Fill:
-            s.from[0] = static_cast<Image*>(target)->fillAmount;
-            if (relative) s.to[0] += s.from[0];
+            e.from[0] = static_cast<Image*>(target)->fillAmount;
+            if (relative) e.to[0] += e.from[0];
             break;
         case TweenKind::Text:
             e.count = static_cast<int32_t>(TypedTextLength(e.text));
             e.lastShown = -1;
             break;
         case TweenKind::ShakeScale:
-            WriteVector(s.from, tr->LocalScale());
+            WriteVector(e.from, Tr(target)->LocalScale());
             break;
         case TweenKind::ShakeLocalPosition:
-            WriteVector(s.from, tr->LocalPosition());
+            WriteVector(e.from, Tr(target)->LocalPosition());
             break;
     }
+    s.flags &= static_cast<uint8_t>(~kRelative);  // only the start reads it
 }
 
 // Sets the driven property for eased fraction f (x: the uneased fraction).
 void Apply(TweenState& s, TweenExtra& e, Object* target, float f, float x) {
-    auto* tr = static_cast<Transform*>(target);
     switch (s.kind) {
-        case TweenKind::Float:
-            if (e.onFloat) e.onFloat(s.from[0] + (s.to[0] - s.from[0]) * f);
+        case TweenKind::Float: {
+            float v = s.from0 + (s.to0 - s.from0) * f;
+            if (s.onFloat)
+                s.onFloat(v);
+            else if (e.onFloat)
+                e.onFloat(v);
             break;
+        }
         case TweenKind::Value: {
             float v[4];
-            for (int i = 0; i < 4; ++i) v[i] = s.from[i] + (s.to[i] - s.from[i]) * f;
+            for (int i = 0; i < 4; ++i) v[i] = e.from[i] + (e.to[i] - e.from[i]) * f;
             if (e.setter) e.setter(v);
             break;
         }
         case TweenKind::Position:
         case TweenKind::LocalPosition:
         case TweenKind::LocalScale: {
-            Vector3 v = LerpVector(s, f);
+            Vector3 v = LerpVector(e, f);
             if (s.flags & kSnapping) v = Snap(v);
             if (s.kind == TweenKind::Position)
-                tr->SetPosition(s.axisMask == 7 ? v : Masked(tr->Position(), v, s.axisMask));
+                Tr(target)->SetPosition(e.axisMask == 7 ? v : Masked(Tr(target)->Position(), v, e.axisMask));
             else if (s.kind == TweenKind::LocalPosition)
-                tr->SetLocalPosition(s.axisMask == 7 ? v : Masked(tr->LocalPosition(), v, s.axisMask));
+                Tr(target)->SetLocalPosition(
+                    e.axisMask == 7 ? v : Masked(Tr(target)->LocalPosition(), v, e.axisMask));
             else
-                tr->SetLocalScale(s.axisMask == 7 ? v : Masked(tr->LocalScale(), v, s.axisMask));
+                Tr(target)->SetLocalScale(e.axisMask == 7 ? v
+                                                          : Masked(Tr(target)->LocalScale(), v, e.axisMask));
             break;
         }
         case TweenKind::Rotation:
         case TweenKind::LocalRotation: {
             Quaternion q;
-            switch (s.rotateMode) {
+            switch (e.rotateMode) {
                 case RotateMode::Fast:
-                    q = Quaternion::SlerpUnclamped(ReadQuaternion(s.from), ReadQuaternion(s.to), f);
+                    q = Quaternion::SlerpUnclamped(ReadQuaternion(e.from), ReadQuaternion(e.to), f);
                     break;
-                case RotateMode::FastBeyond360: q = Quaternion::Euler(LerpVector(s, f)); break;
+                case RotateMode::FastBeyond360:
+                    q = Quaternion::Euler(LerpVector(e, f));
+                    break;
                 case RotateMode::WorldAxisAdd:
-                    q = Quaternion::Euler(ReadVector(s.to) * f) * ReadQuaternion(s.from);
+                    q = Quaternion::Euler(ReadVector(e.to) * f) * ReadQuaternion(e.from);
                     break;
                 case RotateMode::LocalAxisAdd:
-                    q = ReadQuaternion(s.from) * Quaternion::Euler(ReadVector(s.to) * f);
+                    q = ReadQuaternion(e.from) * Quaternion::Euler(ReadVector(e.to) * f);
                     break;
             }
             if (s.kind == TweenKind::Rotation)
-                tr->SetRotation(q);
+                Tr(target)->SetRotation(q);
             else
-                tr->SetLocalRotation(q);
+                Tr(target)->SetLocalRotation(q);
             break;
         }
         case TweenKind::Jump:
         case TweenKind::LocalJump: {
-            Vector3 v = LerpVector(s, f);
+            Vector3 v = LerpVector(e, f);
             int jumps = std::max(1, e.count);
             float u = Mathf::Clamp01(x) * static_cast<float>(jumps);
             float local = u - std::floor(u);
@@ -300,39 +343,40 @@ void Apply(TweenState& s, TweenExtra& e, Object* target, float f, float x) {
             v.y += e.value0 * 4.0f * local * (1.0f - local);
             if (s.flags & kSnapping) v = Snap(v);
             if (s.kind == TweenKind::Jump)
-                tr->SetPosition(v);
+                Tr(target)->SetPosition(v);
             else
-                tr->SetLocalPosition(v);
+                Tr(target)->SetLocalPosition(v);
             break;
         }
         case TweenKind::Path: {
             Vector3 p = PathPointAt(e, f);
             if (s.flags & kSnapping) p = Snap(p);
-            tr->SetPosition(p);
+            Tr(target)->SetPosition(p);
             if (e.value0 >= 0.0f) {
                 Vector3 ahead = PathPointAt(e, std::min(1.0f, f + e.value0));
                 Vector3 dir = ahead - p;
-                if (dir.SqrMagnitude() > 1e-10f) tr->SetRotation(Quaternion::LookRotation(dir, e.up));
+                if (dir.SqrMagnitude() > 1e-10f) Tr(target)->SetRotation(Quaternion::LookRotation(dir, e.up));
             }
             break;
         }
         case TweenKind::LookAt:
-            tr->SetRotation(Quaternion::SlerpUnclamped(ReadQuaternion(s.from), ReadQuaternion(s.to), f));
+            Tr(target)->SetRotation(
+                Quaternion::SlerpUnclamped(ReadQuaternion(e.from), ReadQuaternion(e.to), f));
             break;
         case TweenKind::Color: {
             Color c;
-            c.r = s.from[0] + (s.to[0] - s.from[0]) * f;
-            c.g = s.from[1] + (s.to[1] - s.from[1]) * f;
-            c.b = s.from[2] + (s.to[2] - s.from[2]) * f;
-            c.a = s.from[3] + (s.to[3] - s.from[3]) * f;
+            c.r = e.from[0] + (e.to[0] - e.from[0]) * f;
+            c.g = e.from[1] + (e.to[1] - e.from[1]) * f;
+            c.b = e.from[2] + (e.to[2] - e.from[2]) * f;
+            c.a = e.from[3] + (e.to[3] - e.from[3]) * f;
             static_cast<Graphic*>(target)->color = c;
             break;
         }
         case TweenKind::Alpha:
-            static_cast<Graphic*>(target)->color.a = s.from[0] + (s.to[0] - s.from[0]) * f;
+            static_cast<Graphic*>(target)->color.a = e.from[0] + (e.to[0] - e.from[0]) * f;
             break;
         case TweenKind::Fill:
-            static_cast<Image*>(target)->SetFillAmount(s.from[0] + (s.to[0] - s.from[0]) * f);
+            static_cast<Image*>(target)->SetFillAmount(e.from[0] + (e.to[0] - e.from[0]) * f);
             break;
         case TweenKind::Text: {
             int shown = static_cast<int>(std::floor(Mathf::Clamp01(f) * static_cast<float>(e.count) + 1e-3f));
@@ -344,49 +388,58 @@ void Apply(TweenState& s, TweenExtra& e, Object* target, float f, float x) {
             break;
         }
         case TweenKind::ShakeScale:
-            tr->SetLocalScale(ReadVector(s.from) + ShakeAt(e, f));
+            Tr(target)->SetLocalScale(ReadVector(e.from) + ShakeAt(e, f));
             break;
         case TweenKind::ShakeLocalPosition:
-            tr->SetLocalPosition(ReadVector(s.from) + ShakeAt(e, f));
+            Tr(target)->SetLocalPosition(ReadVector(e.from) + ShakeAt(e, f));
             break;
     }
 }
 
 // Adds the change of one loop again (incremental loops).
-void Increment(TweenState& s) {
+void Increment(TweenState& s, TweenExtra& e) {
     switch (s.kind) {
         case TweenKind::Rotation:
         case TweenKind::LocalRotation:
-            switch (s.rotateMode) {
+            switch (e.rotateMode) {
                 case RotateMode::Fast: {
-                    Quaternion from = ReadQuaternion(s.from), to = ReadQuaternion(s.to);
+                    Quaternion from = ReadQuaternion(e.from), to = ReadQuaternion(e.to);
                     Quaternion delta = to * from.Inverse();
-                    WriteQuaternion(s.from, to);
-                    WriteQuaternion(s.to, (delta * to).Normalized());
+                    WriteQuaternion(e.from, to);
+                    WriteQuaternion(e.to, (delta * to).Normalized());
                     return;
                 }
                 case RotateMode::WorldAxisAdd:
-                    WriteQuaternion(s.from,
-                                    (Quaternion::Euler(ReadVector(s.to)) * ReadQuaternion(s.from)).Normalized());
+                    WriteQuaternion(
+                        e.from, (Quaternion::Euler(ReadVector(e.to)) * ReadQuaternion(e.from)).Normalized());
                     return;
                 case RotateMode::LocalAxisAdd:
-                    WriteQuaternion(s.from,
-                                    (ReadQuaternion(s.from) * Quaternion::Euler(ReadVector(s.to))).Normalized());
+                    WriteQuaternion(
+                        e.from, (ReadQuaternion(e.from) * Quaternion::Euler(ReadVector(e.to))).Normalized());
                     return;
-                case RotateMode::FastBeyond360: break;
+                case RotateMode::FastBeyond360:
+                    break;
             }
             break;
+        case TweenKind::Float: {
+            float d = s.to0 - s.from0;
+            s.from0 += d;
+            s.to0 += d;
+            return;
+        }
         case TweenKind::Path:
         case TweenKind::LookAt:
         case TweenKind::Text:
         case TweenKind::ShakeScale:
-        case TweenKind::ShakeLocalPosition: return;  // these restart
-        default: break;
+        case TweenKind::ShakeLocalPosition:
+            return;  // these restart
+        default:
+            break;
     }
     for (int i = 0; i < 4; ++i) {
-        float d = s.to[i] - s.from[i];
-        s.from[i] += d;
-        s.to[i] += d;
+        float d = e.to[i] - e.from[i];
+        e.from[i] += d;
+        e.to[i] += d;
     }
 }
 
@@ -396,7 +449,7 @@ float Eased(const TweenState& s, const TweenExtra& e, float x) {
         return e.curve.Evaluate(t0 + (t1 - t0) * x);
     }
     if (s.ease == Ease::Linear) return x;
-    return EaseValue(s.ease, x, s.shape, s.period);
+    return EaseValue(s.ease, x, e.shape, e.period);
 }
 
 void ApplyAt(TweenState& s, TweenExtra& e, Object* target, float legTime, bool backward) {
@@ -414,7 +467,9 @@ TweenSystem::TweenSystem() {
     id_ = static_cast<uint32_t>(Registry().size());
 }
 
-TweenSystem::~TweenSystem() { Registry()[id_ - 1] = nullptr; }
+TweenSystem::~TweenSystem() {
+    Registry()[id_ - 1] = nullptr;
+}
 
 TweenSystem& TweenSystem::Current() {
     World* world = World::Current();
@@ -456,33 +511,52 @@ TweenHandle TweenSystem::Create(TweenKind kind, float duration, const Object* ta
     uint32_t index = free_.back();
     free_.pop_back();
     TweenState& s = State(index);
-    uint32_t generation = s.generation;
-    s = TweenState{};
-    s.generation = generation;
-    s.kind = kind;
+    TweenExtra& e = Extra(index);
+    s.position = 0;
     s.duration = duration > 0.0f ? duration : 0.0f;
+    s.delayLeft = 0;
+    s.timeScale = 1;
+    s.loops = 1;
+    s.completedLoops = 0;
+    s.kind = kind;
+    s.ease = kDefaultEase;
+    s.loopType = LoopType::Restart;
     s.flags = kAlive;
+    s.slowFlags = 0;
+    s.from0 = s.to0 = 0;
+    e.targetIndex = e.targetGeneration = 0;
+    e.shape = kEaseDefaultParameter;
+    e.period = 0;
+    e.rotateMode = RotateMode::Fast;
+    e.axisMask = 7;
+    e.components = 1;
+    for (int i = 0; i < 4; ++i) e.from[i] = e.to[i] = 0;
+    e.count = 0;
+    e.option = 0;
     if (target) {
-        s.targetIndex = target->SlotIndex();
-        s.targetGeneration = target->SlotGeneration();
+        e.targetIndex = target->SlotIndex();
+        e.targetGeneration = target->SlotGeneration();
+        s.slowFlags |= kHasTarget;
     }
     active_.push_back(index);
-    out = {&s, &Extra(index)};
-    return TweenHandle(id_, index, generation);
+    out = {&s, &e};
+    return TweenHandle(id_, index, e.generation);
 }
 
 TweenSystem::Record TweenSystem::Find(uint32_t index, uint32_t generation) {
     if (index >= Capacity()) return {nullptr, nullptr};
     TweenState& s = State(index);
-    if (s.generation != generation || !(s.flags & kAlive)) return {nullptr, nullptr};
-    return {&s, &Extra(index)};
+    TweenExtra& e = Extra(index);
+    if (e.generation != generation || !(s.flags & kAlive)) return {nullptr, nullptr};
+    return {&s, &e};
 }
 
 void TweenSystem::Kill(uint32_t index) {
     TweenState& s = State(index);
     if (!(s.flags & kAlive)) return;
     s.flags &= static_cast<uint8_t>(~kAlive);
-    if (++s.generation == 0) s.generation = 1;
+    TweenExtra& e = Extra(index);
+    if (++e.generation == 0) e.generation = 1;
 }
 
 void TweenSystem::KillAll() {
@@ -490,6 +564,7 @@ void TweenSystem::KillAll() {
 }
 
 void TweenSystem::Release(uint32_t index) {
+    State(index).onFloat = nullptr;
     TweenExtra& e = Extra(index);
     e.onFloat = nullptr;
     e.getter = nullptr;
@@ -502,16 +577,16 @@ void TweenSystem::Release(uint32_t index) {
 }
 
 void TweenSystem::Finish(uint32_t index, TweenState& s, TweenExtra& e, Object* target, bool backward) {
-    uint32_t generation = s.generation;
+    uint32_t generation = e.generation;
     s.position = s.duration;
     ApplyAt(s, e, target, s.duration, backward);
     if (e.onUpdate) {
         e.onUpdate();
-        if (s.generation != generation) return;
+        if (e.generation != generation) return;
     }
     if (e.onStep) {
         e.onStep();
-        if (s.generation != generation) return;
+        if (e.generation != generation) return;
     }
     Kill(index);
     if (e.onComplete) e.onComplete();
@@ -522,8 +597,8 @@ void TweenSystem::CompleteNow(uint32_t index) {
     if (!(s.flags & kAlive)) return;
     TweenExtra& e = Extra(index);
     Object* target = nullptr;
-    if (s.targetGeneration) {
-        target = detail::ObjectTable::Lookup(s.targetIndex, s.targetGeneration);
+    if (e.targetGeneration) {
+        target = detail::ObjectTable::Lookup(e.targetIndex, e.targetGeneration);
         if (!target) {
             Kill(index);
             return;
@@ -542,9 +617,10 @@ void TweenSystem::CompleteNow(uint32_t index) {
 
 void TweenSystem::Step(uint32_t index, TweenState& s, float deltaTime, float unscaledDeltaTime) {
     if (s.flags & kPaused) return;
+    TweenExtra& e = Extra(index);
     Object* target = nullptr;
-    if (s.targetGeneration) {
-        target = detail::ObjectTable::Lookup(s.targetIndex, s.targetGeneration);
+    if (e.targetGeneration) {
+        target = detail::ObjectTable::Lookup(e.targetIndex, e.targetGeneration);
         if (!target) {  // the bound object is gone: end quietly
             Kill(index);
             return;
@@ -557,8 +633,7 @@ void TweenSystem::Step(uint32_t index, TweenState& s, float deltaTime, float uns
         step = std::max(0.0f, -s.delayLeft);
         s.delayLeft = 0.0f;
     }
-    TweenExtra& e = Extra(index);
-    const uint32_t generation = s.generation;
+    const uint32_t generation = e.generation;
     if (!(s.flags & kStarted)) {
         s.flags |= kStarted;
         Startup(s, e, target);
@@ -579,16 +654,16 @@ void TweenSystem::Step(uint32_t index, TweenState& s, float deltaTime, float uns
         if (e.onStep) {
             ApplyAt(s, e, target, s.duration, backward);
             e.onStep();
-            if (s.generation != generation) return;
-            if (s.targetGeneration) {
-                target = detail::ObjectTable::Lookup(s.targetIndex, s.targetGeneration);
+            if (e.generation != generation) return;
+            if (e.targetGeneration) {
+                target = detail::ObjectTable::Lookup(e.targetIndex, e.targetGeneration);
                 if (!target) {
                     Kill(index);
                     return;
                 }
             }
         }
-        if (s.loopType == LoopType::Incremental) Increment(s);
+        if (s.loopType == LoopType::Incremental) Increment(s, e);
         if (s.duration <= 0.0f) {  // an endless zero-length tween loops once per frame
             s.position = 0.0f;
             break;
@@ -602,12 +677,32 @@ void TweenSystem::Step(uint32_t index, TweenState& s, float deltaTime, float uns
 void TweenSystem::Advance(float deltaTime, float unscaledDeltaTime) {
     const size_t n = active_.size();
     size_t w = 0;
+    uint32_t* active = active_.data();
     for (size_t i = 0; i < n; ++i) {
-        uint32_t index = active_[i];
+        uint32_t index = active[i];
         TweenState& s = State(index);
+        // The common case inline: a started float tween with its callback in
+        // the hot line, mid-loop, nothing else attached.
+        if (s.flags == (kAlive | kStarted) && s.slowFlags == 0 && s.kind == TweenKind::Float && s.onFloat) {
+            float p = s.position + deltaTime * s.timeScale;
+            if (p < s.duration - kTimeEpsilon) {
+                s.position = p;
+                float x = p / s.duration;
+                if (s.loopType == LoopType::Yoyo && (s.completedLoops & 1)) x = 1.0f - x;
+                float f = EaseValueInline(s.ease, x);
+                s.onFloat(s.from0 + (s.to0 - s.from0) * f);
+                active = active_.data();  // the callback may have started tweens
+                if (s.flags & kAlive)
+                    active[w++] = index;
+                else
+                    Release(index);
+                continue;
+            }
+        }
         if (s.flags & kAlive) Step(index, s, deltaTime, unscaledDeltaTime);
+        active = active_.data();
         if (s.flags & kAlive)
-            active_[w++] = index;
+            active[w++] = index;
         else
             Release(index);
     }

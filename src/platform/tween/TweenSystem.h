@@ -54,33 +54,45 @@ inline constexpr uint8_t kUnscaled = 8;
 inline constexpr uint8_t kRelative = 16;
 inline constexpr uint8_t kSnapping = 32;
 inline constexpr uint8_t kCurve = 64;
+// Bits of TweenState::slowFlags.
+inline constexpr uint8_t kHasTarget = 1;
+inline constexpr uint8_t kHasUpdate = 2;
+inline constexpr uint8_t kHasStep = 4;
+inline constexpr uint8_t kHasColdFloat = 8;
 }  // namespace tweenflags
 
-// Hot part of a tween: what every frame touches.
-struct TweenState {
+// Hot part of a tween: what every frame touches, one cache line. The value
+// callback of a float tween sits here when its captures fit in 16 bytes.
+using HotFloatCallback = SmallFunction<void(float), 16>;
+
+struct alignas(64) TweenState {
     float position = 0;  // seconds into the current loop
     float duration = 0;
     float delayLeft = 0;
     float timeScale = 1;
     int32_t loops = 1;  // -1 endless
     int32_t completedLoops = 0;
+    TweenKind kind = TweenKind::Float;
+    Ease ease = kDefaultEase;
+    LoopType loopType = LoopType::Restart;
+    uint8_t flags = 0;
+    uint8_t slowFlags = 0;     // tweenflags::kHas...: anything that needs the general path
+    float from0 = 0, to0 = 0;  // float tweens
+    HotFloatCallback onFloat;
+};
+static_assert(sizeof(TweenState) == 64, "one cache line per running tween");
+
+// Cold part: callbacks and the data of the rarer kinds.
+struct TweenExtra {
     uint32_t generation = 1;
     uint32_t targetIndex = 0, targetGeneration = 0;  // bound object, if any
     float shape = kEaseDefaultParameter;
     float period = 0;
-    TweenKind kind = TweenKind::Float;
-    Ease ease = kDefaultEase;
-    LoopType loopType = LoopType::Restart;
     RotateMode rotateMode = RotateMode::Fast;
-    uint8_t flags = 0;
     uint8_t axisMask = 7;  // bit 0 x, 1 y, 2 z
     uint8_t components = 1;
     float from[4] = {0, 0, 0, 0};
     float to[4] = {0, 0, 0, 0};
-};
-
-// Cold part: callbacks and the data of the rarer kinds.
-struct TweenExtra {
     SmallFunction<void(float)> onFloat;
     SmallFunction<void(float*)> getter;
     SmallFunction<void(const float*)> setter;
@@ -92,9 +104,9 @@ struct TweenExtra {
     std::string scratch;          // typed text: what is shown
     Vector3 vector{};             // rotation target Euler angles, look-at point, jump end, shake strength
     Vector3 up{0, 1, 0};
-    float value0 = 0;  // jump power, path look-ahead, shake randomness (degrees)
-    float value1 = 0;  // path total length, shake vibrato
-    int32_t count = 0;      // jumps, path subdivisions, visible characters, shake points
+    float value0 = 0;        // jump power, path look-ahead, shake randomness (degrees)
+    float value1 = 0;        // path total length, shake vibrato
+    int32_t count = 0;       // jumps, path subdivisions, visible characters, shake points
     int32_t lastShown = -1;  // typed text: characters shown
     uint64_t seed = 0;
     uint8_t option = 0;  // look-at axis constraint, shake fade-out

@@ -16,7 +16,9 @@ size_t TagLength(std::string_view text, size_t i) {
     return known ? end - i + 1 : 0;
 }
 
-bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool IsContinuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 }  // namespace
 

@@ -140,6 +140,47 @@ TEST_F(NavMeshAgentTest, FieldWritesReachTheCrowdAtTheNextStep) {
     EXPECT_NEAR(crowd.Params(0).height, agent.height * 0.5f, 1e-5f);
 }
 
+// Copies get their own agent; a disabled template agent stays out of the
+// crowd until the copy enables it, as visitors do after their entry walk.
+TEST_F(NavMeshAgentTest, CopiesGetTheirOwnAgents) {
+    NavCrowd& crowd = *NavigationSystem::Of(world).Crowd();
+    NavMeshAgent& walking = MakeAgent({-5, 0, 6});
+    walking.speed = 2.0f;
+    walking.SetDestination({5, 0, 6});
+    world.Step();
+    GameObject& copy = world.Instantiate(walking.GetGameObject(), Vector3{-5, 0, -6}, Quaternion::Identity());
+    NavMeshAgent* copied = copy.GetComponent<NavMeshAgent>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->IsOnNavMesh());
+    EXPECT_FALSE(copied->HasPath());
+    EXPECT_EQ(copied->speed, 2.0f);
+    EXPECT_EQ(crowd.ActiveCount(), 2);
+
+    GameObject& templ = world.CreateTemplate("VisitorTemplate");
+    templ.AddComponent<NavMeshAgent>().SetEnabled(false);
+    GameObject& visitor = world.Instantiate(templ, Vector3{6, 0, -6}, Quaternion::Identity());
+    NavMeshAgent* agent = visitor.GetComponent<NavMeshAgent>();
+    EXPECT_FALSE(agent->IsOnNavMesh());
+    EXPECT_EQ(crowd.ActiveCount(), 2);
+    agent->SetEnabled(true);
+    EXPECT_TRUE(agent->IsOnNavMesh());
+    EXPECT_EQ(crowd.ActiveCount(), 3);
+}
+
+TEST(NavigationSystemTest, ComponentsAreRegisteredForSceneFiles) {
+    struct Case {
+        const char* type;
+        const char* field;
+    };
+    for (const Case& c : {Case{"NavMeshAgent", "avoidancePriority"}, Case{"NavMeshAgent", "stoppingDistance"},
+                          Case{"NavMeshSurface", "size"}, Case{"NavMeshObstacle", "carving"}}) {
+        SCOPED_TRACE(c.type);
+        const ComponentType* type = ComponentRegistry::Find(c.type);
+        ASSERT_NE(type, nullptr);
+        EXPECT_NE(type->FindField(c.field), nullptr) << c.field;
+    }
+}
+
 TEST(NavigationSystemTest, AgentsWaitForTheMeshAndBakeErrorsAreReported) {
     World world;
     GameObject& go = world.CreateGameObject("Early");
@@ -155,7 +196,20 @@ TEST(NavigationSystemTest, AgentsWaitForTheMeshAndBakeErrorsAreReported) {
     world.CreateGameObject("Ground").AddComponent<NavMeshSurface>();
     ASSERT_TRUE(NavigationSystem::Of(world).BakeScene(world, {}, &error)) << error;
     EXPECT_TRUE(agent.IsOnNavMesh());
-    EXPECT_TRUE(agent.SetDestination({2, 0, 2}));
+    EXPECT_TRUE(agent.SetDestination({4, 0, 4}));
+    world.Step();
+    ASSERT_TRUE(agent.HasPath());
+
+    // A re-bake (the park grew) keeps a walking agent on its way.
+    GameObject& more = world.CreateGameObject("MoreGround");
+    more.GetTransform().SetPosition({10, 0, 0});
+    more.AddComponent<NavMeshSurface>();
+    ASSERT_TRUE(NavigationSystem::Of(world).BakeScene(world, {}, &error)) << error;
+    EXPECT_TRUE(agent.PathPending());
+    EXPECT_NEAR(agent.Destination().x, 4.0f, 0.01f);
+    for (int f = 0; f < 60 * 5 && (agent.PathPending() || agent.HasPath()); ++f) world.Step();
+    EXPECT_NEAR(agent.GetTransform().Position().x, 4.0f, 0.1f);
+    EXPECT_NEAR(agent.GetTransform().Position().z, 4.0f, 0.1f);
 }
 
 }  // namespace

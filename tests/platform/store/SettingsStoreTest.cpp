@@ -200,6 +200,33 @@ TEST_F(SettingsStoreTest, DirectoryThatIsARegularFileFallsBackToMemoryWithOneWar
     EXPECT_EQ(ReadBytes(notADir), "not a directory");
 }
 
+// A directory the game may not write: read-only for a normal user by its
+// mode; for root (CI) by a read-only mount, since root ignores modes.
+TEST_F(SettingsStoreTest, ReadOnlyDirectoryFallsBackToMemoryWithOneWarning) {
+    const fs::path ro = dir_ / "read-only";
+    fs::create_directories(ro);
+    bool mounted = false;
+    if (::geteuid() == 0) {
+        if (::mount("tmpfs", ro.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0)
+            GTEST_SKIP() << "cannot mount a read-only filesystem: " << std::strerror(errno);
+        mounted = true;
+    } else {
+        fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    engine::Log::ClearRecent();
+    auto store = SettingsStore::Open(ro.string());
+    store->SetInt("CurrentLevel", 3);
+    EXPECT_FALSE(store->Save());
+    EXPECT_FALSE(store->Save());
+    const std::string log = Warnings();
+    if (mounted) ::umount2(ro.c_str(), MNT_DETACH);
+    else fs::permissions(ro, fs::perms::owner_all);
+    EXPECT_FALSE(store->IsPersistent());
+    EXPECT_EQ(store->GetInt("CurrentLevel", 1), 3);
+    EXPECT_EQ(CountWarnings(log), 1u) << log;
+    EXPECT_NE(log.find((ro / "settings.db").string()), std::string::npos) << log;
+}
+
 TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideAndAFreshOneTakesOver) {
     std::mt19937 random(1234);
     std::string noise(8192, '\0');

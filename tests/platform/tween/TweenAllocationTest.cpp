@@ -7,22 +7,8 @@
 #include <new>
 
 #include "platform/core/World.h"
+#include "support/AllocationCounter.h"
 #include "platform/tween/Tween.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace engine;
 
@@ -45,9 +31,9 @@ TEST(TweenAllocation, SteadyStateStartRunAndEndAllocateNothing) {
         for (int f = 0; f < 15; ++f) world.Step();
     };
     wave();  // grows the pool to its peak
-    long before = gAllocations.load();
+    long before = AllocationCount();
     for (int i = 0; i < 5; ++i) wave();
-    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_EQ(AllocationCount() - before, 0);
     EXPECT_EQ(done, 6 * 200);
 }
 
@@ -59,8 +45,8 @@ TEST(TweenAllocation, SmallCapturesStayInline) {
     struct Big {
         char bytes[128];
     } big{};
-    long before = gAllocations.load();
+    long before = AllocationCount();
     TweenCallback large = [big] { (void)big; };
     EXPECT_FALSE(large.IsInline());
-    EXPECT_EQ(gAllocations.load() - before, 1);
+    EXPECT_EQ(AllocationCount() - before, 1);
 }

@@ -53,19 +53,20 @@ TEST(Ease, IntegerOrderAndNamesFollowTheSceneFormat) {
     EXPECT_NEAR(EaseValue(Ease::InQuart, 0.6f), 0.1296f, 1e-5f);
     EXPECT_NEAR(EaseValue(Ease::OutQuint, 0.5f), 1.0f - 0.03125f, 1e-5f);
     EXPECT_NEAR(EaseValue(Ease::OutQuad, 0.5f), 0.75f, 1e-5f);
-    EXPECT_GT(EaseValue(Ease::OutBack, 0.7f), 1.0f);                        // overshoots
-    EXPECT_NEAR(EaseValue(Ease::Flash, 1.0f / 3.0f), 1.0f, 1e-4f);          // first flash peak
+    EXPECT_GT(EaseValue(Ease::OutBack, 0.7f), 1.0f);                // overshoots
+    EXPECT_NEAR(EaseValue(Ease::Flash, 1.0f / 3.0f), 1.0f, 1e-4f);  // first flash peak
     EXPECT_NEAR(EaseValue(Ease::Flash, 2.0f / 3.0f), 0.0f, 1e-4f);
-    EXPECT_NEAR(EaseValue(Ease::Flash, 1.0f, 2.0f), 0.0f, 1e-5f);           // an even count ends at the start
+    EXPECT_NEAR(EaseValue(Ease::Flash, 1.0f, 2.0f), 0.0f, 1e-5f);  // an even count ends at the start
 }
 
 TEST(Tween, FloatFollowsItsEaseAndCompletesOnce) {
     World world;
     float value = -1;
     int completed = 0;
-    TweenHandle h = Tween::Float(0, 1, 1.0f, [&](float v) { value = v; })
-                        .SetEase(Ease::InQuart)
-                        .OnComplete([&] { ++completed; });
+    TweenHandle h =
+        Tween::Float(0, 1, 1.0f, [&](float v) { value = v; }).SetEase(Ease::InQuart).OnComplete([&] {
+            ++completed;
+        });
     Frames(world, 36);
     EXPECT_NEAR(value, 0.1296f, 1e-3f);
     EXPECT_TRUE(h.IsActive());
@@ -146,7 +147,10 @@ TEST(Tween, YoyoCountsEachLegAsOneLoop) {
     Tween::LocalMoveY(t, 1.0f, 1.0f)
         .SetEase(Ease::Linear)
         .SetLoops(3, LoopType::Yoyo)
-        .OnStepComplete([&] { ++steps; atSteps.push_back(t.LocalPosition().y); })
+        .OnStepComplete([&] {
+            ++steps;
+            atSteps.push_back(t.LocalPosition().y);
+        })
         .OnComplete([&] { ++completed; });
     Frames(world, 90);  // 1.5 s: on the way back
     EXPECT_NEAR(t.LocalPosition().y, 0.5f, 1e-3f);
@@ -160,7 +164,9 @@ TEST(Tween, YoyoCountsEachLegAsOneLoop) {
 TEST(Tween, IncrementalLoopsAddTheChangeEachLoop) {
     World world;
     float value = 0;
-    Tween::Float(0, 2, 0.5f, [&](float v) { value = v; }).SetEase(Ease::Linear).SetLoops(3, LoopType::Incremental);
+    Tween::Float(0, 2, 0.5f, [&](float v) { value = v; })
+        .SetEase(Ease::Linear)
+        .SetLoops(3, LoopType::Incremental);
     Frames(world, 45);  // half-way through the second loop
     EXPECT_NEAR(value, 3.0f, 1e-3f);
     Frames(world, 60);
@@ -237,9 +243,9 @@ TEST(Tween, PathEndsOnLastPointAtEvenSpeedFacingAhead) {
     auto& c = world.CreateGameObject("curve").GetTransform();
     const std::vector<Vector3> bend{{5, 0, 5}, {10, 2, 0}};
     float closest = 1e9f;
-    Tween::Path(c, bend, 2.0f, {.subdivisions = 11, .lookAhead = 0.075f})
-        .SetEase(Ease::Linear)
-        .OnUpdate([&] { closest = std::min(closest, Vector3::Distance(c.Position(), {5, 0, 5})); });
+    Tween::Path(c, bend, 2.0f, {.subdivisions = 11, .lookAhead = 0.075f}).SetEase(Ease::Linear).OnUpdate([&] {
+        closest = std::min(closest, Vector3::Distance(c.Position(), {5, 0, 5}));
+    });
     Frames(world, 121);
     EXPECT_LT(closest, 0.1f);
     ExpectNear(c.Position(), {10, 2, 0}, 1e-4f);
@@ -289,9 +295,9 @@ TEST(Tween, BoundTweenDiesQuietlyWithItsObject) {
     World world;
     auto& go = world.CreateGameObject("banknote");
     int completed = 0, updates = 0;
-    TweenHandle h = Tween::Scale(go.GetTransform(), 2.0f, 1.0f)
-                        .OnUpdate([&] { ++updates; })
-                        .OnComplete([&] { ++completed; });
+    TweenHandle h = Tween::Scale(go.GetTransform(), 2.0f, 1.0f).OnUpdate([&] { ++updates; }).OnComplete([&] {
+        ++completed;
+    });
     float linked = 0;
     TweenHandle link = Tween::Float(0, 1, 1.0f, [&](float v) { linked = v; }).SetLink(go);
     Frames(world, 10);
@@ -377,7 +383,8 @@ TEST(Tween, CurveEaseAndRelativeMode) {
 TEST(Tween, GenericValueThroughGetterAndSetter) {
     World world;
     Vector3 v{1, 2, 3};
-    Tween::To<Vector3>([&] { return v; }, [&](Vector3 x) { v = x; }, Vector3{3, 2, 1}, 1.0f).SetEase(Ease::Linear);
+    Tween::To<Vector3>([&] { return v; }, [&](Vector3 x) { v = x; }, Vector3{3, 2, 1}, 1.0f)
+        .SetEase(Ease::Linear);
     Frames(world, 30);
     ExpectNear(v, {2, 2, 2});
     Color c{0, 0, 0, 0};

@@ -1,0 +1,185 @@
+// Frame time of the renderer on a park-like frame (a few hundred props and
+// 200 visitor figures, two meshes each) at phone resolutions, and the time
+// from nothing to the first frame on screen.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "bench_figures.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/graphics/Camera.h"
+#include "platform/graphics/Renderer.h"
+#include "platform/render/FrameRenderer.h"
+#include "platform/render/SampleFrame.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/render/Window.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace {
+
+using namespace engine;
+
+struct Screen {
+    std::unique_ptr<Window> window;
+    std::unique_ptr<FrameRenderer> renderer;
+    bool Open(int w, int h, benchmark::State& state) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        RenderStatus status;
+        WindowConfig config;
+        config.width = w;
+        config.height = h;
+        config.hidden = true;
+        config.highDpi = false;
+        config.vsync = false;
+        window = Window::Open(config, status);
+        if (window) renderer = FrameRenderer::Create({}, status);
+        if (!renderer) state.SkipWithError(status.error.c_str());
+        return renderer != nullptr;
+    }
+};
+
+void RenderPark(benchmark::State& state, int w, int h) {
+    Screen screen;
+    if (!screen.Open(w, h, state)) return;
+    DrawList list;
+    float phase = 0;
+    for (auto _ : state) {
+        BuildSampleFrame(*screen.renderer, list, 200, w, phase);
+        screen.renderer->Render(list, w, h);
+        screen.window->SwapBuffers();
+        screen.renderer->Finish();
+        phase += 1.0f;
+    }
+    const FrameStats& s = screen.renderer->Stats();
+    state.counters["draw_calls"] = s.drawCalls;
+    state.counters["items"] = s.items;
+    state.counters["visible"] = s.visibleItems;
+    state.counters["ui_quads"] = s.uiQuads;
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_Render_Park_540x960(benchmark::State& state) {
+    RenderPark(state, 540, 960);
+}
+void BM_Render_Park_1080x1920(benchmark::State& state) {
+    RenderPark(state, 1080, 1920);
+}
+BENCHMARK(BM_Render_Park_540x960)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Render_Park_1080x1920)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Building the frame's draw list alone (what the engine spends on the CPU).
+void BM_Render_BuildDrawList(benchmark::State& state) {
+    Screen screen;
+    if (!screen.Open(540, 960, state)) return;
+    DrawList list;
+    for (auto _ : state) {
+        BuildSampleFrame(*screen.renderer, list, 200);
+        benchmark::DoNotOptimize(list.items.data());
+    }
+}
+BENCHMARK(BM_Render_BuildDrawList)->Unit(benchmark::kMicrosecond);
+
+// Window, context, shaders, sprites and font atlas, then the first frame.
+void BM_Render_StartupToFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        Screen screen;
+        if (!screen.Open(540, 960, state)) return;
+        DrawList list;
+        BuildSampleFrame(*screen.renderer, list, 200);
+        screen.renderer->Render(list, 540, 960);
+        screen.window->SwapBuffers();
+        screen.renderer->Finish();
+    }
+}
+BENCHMARK(BM_Render_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// A scene of 300 props, 200 visitor figures and a small interface.
+void BuildScene(World& world) {
+    auto& cam = world.CreateGameObject("Main Camera");
+    cam.SetTag("MainCamera");
+    cam.AddComponent<Camera>();
+    cam.GetTransform().SetPosition({0, 16, -17});
+    cam.GetTransform().SetEulerAngles({42, 0, 0});
+    world.CreateGameObject("Sun").AddComponent<Light>();
+    auto box = std::make_shared<Mesh>();
+    auto stone = std::make_shared<Material>();
+    stone->color = {0.8f, 0.75f, 0.7f, 1};
+    for (int k = 0; k < 300; ++k) {
+        auto& go = world.CreateGameObject("Prop");
+        auto& mr = go.AddComponent<MeshRenderer>();
+        mr.mesh = box;
+        mr.sharedMaterial = stone;
+        go.GetTransform().SetPosition(
+            {static_cast<float>(k % 20) * 1.5f - 15, 0.5f, static_cast<float>(k / 20) * 2.0f - 10});
+    }
+    auto shirt = std::make_shared<Material>();
+    shirt->color = {0.3f, 0.55f, 0.93f, 1};
+    for (int k = 0; k < 200; ++k) {
+        auto& go = world.CreateGameObject("Visitor");
+        go.AddComponent<SkinnedMeshRenderer>().sharedMaterial = shirt;
+        go.GetTransform().SetPosition({static_cast<float>(k % 20) - 10, 0, static_cast<float>(k / 20) - 5});
+    }
+    auto& canvasGo = world.CreateGameObject("Canvas");
+    canvasGo.AddComponent<Canvas>();
+    canvasGo.AddComponent<RectTransform>();
+    for (int k = 0; k < 10; ++k) {
+        auto& w = world.CreateGameObject("Widget", &canvasGo.GetTransform());
+        w.AddComponent<RectTransform>().sizeDelta = {300, 80};
+        w.GetTransform().SetLocalPosition({0, static_cast<float>(k) * 90.0f - 450.0f, 0});
+        if (k % 2)
+            w.AddComponent<Image>().sprite = "rounded";
+        else
+            w.AddComponent<Text>().text = "<b>15.0K</b>";
+    }
+}
+
+// Reading the scene into a draw list (the CPU side of a drawn frame).
+void BM_Render_SceneCollect(benchmark::State& state) {
+    Screen screen;
+    if (!screen.Open(540, 960, state)) return;
+    World world;
+    BuildScene(world);
+    auto& scene = world.GetOrAddSystem<SceneRenderer>(*screen.window, *screen.renderer);
+    DrawList list;
+    for (auto _ : state) {
+        scene.Collect(world, list, 540, 960);
+        benchmark::DoNotOptimize(list.items.data());
+    }
+    state.counters["items"] = static_cast<double>(list.items.size());
+}
+BENCHMARK(BM_Render_SceneCollect)->Unit(benchmark::kMicrosecond);
+
+// A whole frame of the loop with the scene drawn and shown.
+void BM_Render_SceneFrame(benchmark::State& state) {
+    Screen screen;
+    if (!screen.Open(540, 960, state)) return;
+    World world;
+    BuildScene(world);
+    world.GetOrAddSystem<SceneRenderer>(*screen.window, *screen.renderer);
+    for (auto _ : state) {
+        world.Step();
+        screen.renderer->Finish();
+    }
+    state.counters["draw_calls"] = screen.renderer->Stats().drawCalls;
+}
+BENCHMARK(BM_Render_SceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCH_FIGURE("render", "frame at 540x960 (600 items, 200 figures, interface)",
+             "BM_Render_Park_540x960/real_time", nullptr, nullptr, "ms");
+BENCH_FIGURE("render", "frame at 1080x1920", "BM_Render_Park_1080x1920/real_time", nullptr, nullptr, "ms");
+BENCH_FIGURE("render", "draw calls per frame", "BM_Render_Park_540x960/real_time", nullptr, nullptr, "calls",
+             1.0, "draw_calls");
+BENCH_FIGURE("render", "start-up to first frame (window, shaders, atlases)",
+             "BM_Render_StartupToFirstFrame/iterations:5/real_time", nullptr, nullptr, "ms");
+BENCH_FIGURE("render", "scene read into a draw list (1500 items)", "BM_Render_SceneCollect", nullptr, nullptr,
+             "us");
+BENCH_FIGURE("render", "loop frame with the scene drawn", "BM_Render_SceneFrame/real_time", nullptr, nullptr,
+             "ms");

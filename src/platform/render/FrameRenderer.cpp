@@ -1,0 +1,698 @@
+#include "platform/render/FrameRenderer.h"
+
+#include <GLES3/gl3.h>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace engine {
+namespace {
+
+const char* kLitVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+layout(location = 6) in vec4 aColor;
+layout(location = 7) in vec4 aEmission;
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec4 vColor;
+out vec4 vEmission;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    // Dividing by the squared axis scales turns the normal correctly for
+    // any rotation with non-uniform scale (no shear in our transforms).
+    vec3 s2 = vec3(dot(aModel0.xyz, aModel0.xyz), dot(aModel1.xyz, aModel1.xyz), dot(aModel2.xyz, aModel2.xyz));
+    vNormal = mat3(model) * (aNormal / max(s2, vec3(1e-8)));
+    vColor = aColor;
+    vEmission = aEmission;
+    gl_Position = uViewProj * (model * vec4(aPosition, 1.0));
+}
+)";
+
+const char* kLitFragment = R"(#version 300 es
+precision mediump float;
+in vec3 vNormal;
+in vec4 vColor;
+in vec4 vEmission;
+uniform vec3 uLightDir;    // towards the light
+uniform vec3 uLightColor;  // colour times intensity
+uniform vec3 uAmbient;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    float ndl = dot(n, uLightDir);
+    // A soft two-step toon ramp: shadow side, lit side, and a gentle highlight band.
+    float ramp = smoothstep(-0.08, 0.12, ndl) * 0.78 + smoothstep(0.55, 0.75, ndl) * 0.22;
+    vec3 sky = uAmbient * (0.88 + 0.12 * n.y);
+    vec3 lit = vColor.rgb * (sky + uLightColor * ramp * 0.72) + vEmission.rgb;
+    vec3 unlit = vColor.rgb + vEmission.rgb;
+    fragColor = vec4(mix(lit, unlit, vEmission.a), vColor.a);
+}
+)";
+
+const char* kShadowVertex = R"(#version 300 es
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aCentreRadius;
+layout(location = 2) in float aAlpha;
+uniform mat4 uViewProj;
+out vec2 vLocal;
+out float vAlpha;
+void main() {
+    vLocal = aCorner;
+    vAlpha = aAlpha;
+    vec3 p = aCentreRadius.xyz + vec3(aCorner.x, 0.0, aCorner.y) * aCentreRadius.w;
+    gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+const char* kShadowFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vLocal;
+in float vAlpha;
+out vec4 fragColor;
+void main() {
+    float d = length(vLocal);
+    float a = (1.0 - smoothstep(0.15, 1.0, d)) * vAlpha;
+    if (a <= 0.002) discard;
+    fragColor = vec4(0.05, 0.07, 0.12, a);
+}
+)";
+
+const char* kUiVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec2 aLocal;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aParams;
+layout(location = 5) in vec4 aOutline;
+uniform mat4 uMatrix;  // pixels to clip space, or world to clip space for panels
+out vec2 vUv;
+out vec2 vLocal;
+out vec4 vColor;
+out vec4 vParams;
+out vec4 vOutline;
+void main() {
+    vUv = aUv;
+    vLocal = aLocal;
+    vColor = vec4(aColor.rgb * aColor.a, aColor.a);
+    vOutline = vec4(aOutline.rgb * aOutline.a, aOutline.a);
+    vParams = aParams;
+    gl_Position = uMatrix * vec4(aPosition, 1.0);
+}
+)";
+
+// Modes: 0 sprite, 1 distance-field glyph (params.y: outline width in
+// field units), 2 sprite with a radial fill.
+const char* kUiFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec2 vLocal;
+in vec4 vColor;
+in vec4 vParams;
+in vec4 vOutline;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+const float kTau = 6.28318530718;
+void main() {
+    vec4 t = texture(uAtlas, vUv);
+    if (vParams.x > 0.5 && vParams.x < 1.5) {
+        float edge = 160.0 / 255.0;
+        float w = max(fwidth(t.a) * 0.75, 1.0 / 255.0);
+        float fill = smoothstep(edge - w, edge + w, t.a);
+        float outer = edge - vParams.y;
+        float rim = vParams.y > 0.0 ? smoothstep(outer - w, outer + w, t.a) : 0.0;
+        fragColor = vColor * fill + vOutline * rim * (1.0 - fill * vColor.a);
+        return;
+    }
+    if (vParams.x > 1.5) {
+        vec2 p = vLocal - 0.5;
+        float a = atan(p.y, p.x);
+        // Angle swept from the start direction, in the fill's direction.
+        float swept = mod((vParams.z - a) * vParams.w, kTau);
+        if (swept > vParams.y * kTau) discard;
+    }
+    fragColor = t * vColor;
+}
+)";
+
+uint32_t Compile(GLenum type, const char* source, std::string& error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader does not compile: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+uint32_t Link(const char* vs, const char* fs, std::string& error) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("shader program does not link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+// Grows a GL buffer to hold `bytes`, then uploads.
+void Upload(GLenum target, uint32_t buffer, size_t& capacity, const void* data, size_t bytes) {
+    glBindBuffer(target, buffer);
+    if (bytes > capacity) {
+        capacity = std::max(bytes, capacity * 2);
+        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
+float ColumnLength(const float m[16], int c) {
+    return std::sqrt(m[c * 4] * m[c * 4] + m[c * 4 + 1] * m[c * 4 + 1] + m[c * 4 + 2] * m[c * 4 + 2]);
+}
+
+struct Frustum {
+    float planes[6][4];
+    explicit Frustum(const float m[16]) {
+        for (int i = 0; i < 3; ++i)
+            for (int sgn = 0; sgn < 2; ++sgn) {
+                float* p = planes[i * 2 + sgn];
+                float s = sgn ? -1.0f : 1.0f;
+                for (int k = 0; k < 4; ++k) p[k] = m[k * 4 + 3] + s * m[k * 4 + i];
+                float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+                for (int k = 0; k < 4; ++k) p[k] /= len > 0 ? len : 1.0f;
+            }
+    }
+    bool Sphere(float x, float y, float z, float r) const {
+        for (const auto& p : planes)
+            if (p[0] * x + p[1] * y + p[2] * z + p[3] < -r) return false;
+        return true;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<FrameRenderer> FrameRenderer::Create(const RendererConfig& config, RenderStatus& status) {
+    std::unique_ptr<FrameRenderer> r(new FrameRenderer());
+    if (!r->Init(config, status)) return nullptr;
+    status = {};
+    return r;
+}
+
+bool FrameRenderer::Init(const RendererConfig& config, RenderStatus& status) {
+    if (!glGetString(GL_VERSION)) {
+        status = RenderStatus::Fail("no current OpenGL ES context");
+        return false;
+    }
+    std::string error;
+    litProgram_ = Link(kLitVertex, kLitFragment, error);
+    if (litProgram_) shadowProgram_ = Link(kShadowVertex, kShadowFragment, error);
+    if (shadowProgram_) uiProgram_ = Link(kUiVertex, kUiFragment, error);
+    if (!uiProgram_) {
+        status = RenderStatus::Fail(error);
+        return false;
+    }
+    litViewProj_ = glGetUniformLocation(litProgram_, "uViewProj");
+    litLightDir_ = glGetUniformLocation(litProgram_, "uLightDir");
+    litLightColor_ = glGetUniformLocation(litProgram_, "uLightColor");
+    litAmbient_ = glGetUniformLocation(litProgram_, "uAmbient");
+    shadowViewProj_ = glGetUniformLocation(shadowProgram_, "uViewProj");
+    uiMatrix_ = glGetUniformLocation(uiProgram_, "uMatrix");
+    uiAtlas_ = glGetUniformLocation(uiProgram_, "uAtlas");
+
+    atlas_ = std::make_unique<SpriteAtlas>();
+    font_ = FontAtlas::Load(*atlas_, config.fontFolders, status);
+    if (!font_) return false;
+
+    glGenTextures(1, &atlasTexture_);
+    glBindTexture(GL_TEXTURE_2D, atlasTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SpriteAtlas::kSize, SpriteAtlas::kSize, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, atlas_->Pixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    glGenBuffers(1, &instanceBuffer_);
+
+    // Shadows: one ground quad, instanced.
+    const float corners[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glGenVertexArrays(1, &shadowVao_);
+    glBindVertexArray(shadowVao_);
+    glGenBuffers(1, &shadowQuad_);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowQuad_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &shadowBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowBuffer_);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ShadowInstance), nullptr);
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(ShadowInstance),
+                          reinterpret_cast<const void*>(offsetof(ShadowInstance, alpha)));
+    glVertexAttribDivisor(2, 1);
+
+    // Interface: one streamed vertex buffer and a shared quad index buffer.
+    glGenVertexArrays(1, &uiVao_);
+    glBindVertexArray(uiVao_);
+    glGenBuffers(1, &uiBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiBuffer_);
+    const GLsizei stride = sizeof(UiVertex);
+    const struct {
+        GLuint index;
+        GLint size;
+        size_t offset;
+    } attributes[] = {{0, 3, offsetof(UiVertex, x)},    {1, 2, offsetof(UiVertex, u)},
+                      {2, 2, offsetof(UiVertex, lx)},   {3, 4, offsetof(UiVertex, r)},
+                      {4, 4, offsetof(UiVertex, mode)}, {5, 4, offsetof(UiVertex, outlineR)}};
+    for (const auto& a : attributes) {
+        glEnableVertexAttribArray(a.index);
+        glVertexAttribPointer(a.index, a.size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(a.offset));
+    }
+    glGenBuffers(1, &uiIndices_);
+    glBindVertexArray(0);
+    return true;
+}
+
+FrameRenderer::~FrameRenderer() {
+    GLuint buffers[] = {instanceBuffer_, shadowBuffer_, shadowQuad_, uiBuffer_, uiIndices_};
+    glDeleteBuffers(5, buffers);
+    GLuint vaos[] = {shadowVao_, uiVao_};
+    glDeleteVertexArrays(2, vaos);
+    if (atlasTexture_) glDeleteTextures(1, &atlasTexture_);
+    for (uint32_t p : {litProgram_, shadowProgram_, uiProgram_})
+        if (p) glDeleteProgram(p);
+}
+
+void FrameRenderer::Render(const DrawList& list, int width, int height) {
+    stats_ = {};
+    width_ = width;
+    height_ = height;
+    if (width <= 0 || height <= 0) return;  // a minimised window: nothing to draw into
+    glViewport(0, 0, width, height);
+    const Color& bg = list.camera.background;
+    glClearColor(bg.r, bg.g, bg.b, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    float view[16], proj[16], viewProj[16];
+    const CameraView& cam = list.camera;
+    float aspect =
+        cam.aspect > 0 ? cam.aspect : static_cast<float>(width) / static_cast<float>(std::max(1, height));
+    Matrix4::View(cam.position, cam.rotation, view);
+    Matrix4::Perspective(cam.fieldOfView, aspect, cam.nearClip, cam.farClip, proj);
+    Matrix4::Multiply(proj, view, viewProj);
+
+    DrawWorld(list, viewProj);
+    DrawInterface(list, viewProj, width, height);
+    glBindVertexArray(0);
+}
+
+void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
+    const Frustum frustum(viewProj);
+    const size_t meshSlots = meshes_.Count() + 1;
+    // Counting sort by (see-through, mesh): every mesh becomes one instanced
+    // draw, opaque meshes first.
+    counts_.assign(meshSlots * 2 + 1, 0);
+    order_.clear();
+    shadowData_.clear();
+    stats_.items = static_cast<int>(list.items.size());
+    for (uint32_t i = 0; i < list.items.size(); ++i) {
+        const DrawItem& it = list.items[i];
+        if (!meshes_.Valid(it.mesh)) continue;
+        const MeshLibrary::GpuMesh& mesh = meshes_.At(it.mesh);
+        const float* m = it.model;
+        float scale = std::max({ColumnLength(m, 0), ColumnLength(m, 1), ColumnLength(m, 2)});
+        if (!frustum.Sphere(m[12], m[13], m[14], mesh.boundingRadius * scale)) continue;
+        order_.push_back(i);
+        ++counts_[(it.color.a < 0.999f ? meshSlots : 0) + it.mesh];
+        if (it.castShadow) {
+            // A little wider than the footprint, so that the soft edge shows.
+            float radius =
+                mesh.horizontalRadius * std::max(ColumnLength(m, 0), ColumnLength(m, 2)) * 1.5f + 0.1f;
+            float above = m[13] - list.groundHeight;
+            // Shadows fade as things rise (a ride's cars high in the air).
+            float fade = Mathf::Clamp01(1.0f - above / (radius * 4.0f + 3.0f));
+            if (fade > 0.0f && radius > 0.0f)
+                shadowData_.push_back(
+                    {m[12], list.groundHeight + 0.02f, m[14], radius, list.shadowOpacity * fade});
+        }
+    }
+    stats_.visibleItems = static_cast<int>(order_.size());
+    starts_.assign(counts_.size(), 0);
+    for (size_t k = 1; k < counts_.size(); ++k) starts_[k] = starts_[k - 1] + counts_[k - 1];
+    instances_.resize(order_.size());
+    {
+        std::vector<uint32_t>& cursor = counts_;  // reused as the write cursor
+        for (size_t k = 0; k < cursor.size(); ++k) cursor[k] = starts_[k];
+        for (uint32_t i : order_) {
+            const DrawItem& it = list.items[i];
+            Instance& inst = instances_[cursor[(it.color.a < 0.999f ? meshSlots : 0) + it.mesh]++];
+            std::memcpy(inst.model, it.model, sizeof inst.model);
+            inst.color[0] = it.color.r, inst.color[1] = it.color.g, inst.color[2] = it.color.b,
+            inst.color[3] = it.color.a;
+            inst.emission[0] = it.emission.r, inst.emission[1] = it.emission.g,
+            inst.emission[2] = it.emission.b;
+            inst.emission[3] = it.unlit;
+        }
+    }
+    Upload(GL_ARRAY_BUFFER, instanceBuffer_, instanceCapacity_, instances_.data(),
+           instances_.size() * sizeof(Instance));
+
+    glUseProgram(litProgram_);
+    glUniformMatrix4fv(litViewProj_, 1, GL_FALSE, viewProj);
+    Vector3 toLight = (-list.light.direction).Normalized();
+    glUniform3f(litLightDir_, toLight.x, toLight.y, toLight.z);
+    const float li = list.light.intensity;
+    glUniform3f(litLightColor_, list.light.color.r * li, list.light.color.g * li, list.light.color.b * li);
+    glUniform3f(litAmbient_, list.light.ambient.r, list.light.ambient.g, list.light.ambient.b);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Meshes wind counter-clockwise in the left-handed world, which the
+    // mirrored eye space shows clockwise.
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+
+    auto drawGroups = [&](size_t base) {
+        for (size_t mesh = 1; mesh < meshSlots; ++mesh) {
+            size_t slot = base + mesh;
+            uint32_t count = starts_[slot + 1] - starts_[slot];
+            if (count == 0) continue;
+            const MeshLibrary::GpuMesh& gm = meshes_.At(static_cast<MeshHandle>(mesh));
+            glBindVertexArray(gm.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+            size_t offset = static_cast<size_t>(starts_[slot]) * sizeof(Instance);
+            for (GLuint a = 0; a < 6; ++a) {
+                glEnableVertexAttribArray(2 + a);
+                glVertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                      reinterpret_cast<const void*>(offset + a * 4 * sizeof(float)));
+                glVertexAttribDivisor(2 + a, 1);
+            }
+            glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                    static_cast<GLsizei>(count));
+            ++stats_.drawCalls;
+            ++stats_.batches;
+        }
+    };
+    drawGroups(0);
+
+    if (!shadowData_.empty()) {
+        glUseProgram(shadowProgram_);
+        glUniformMatrix4fv(shadowViewProj_, 1, GL_FALSE, viewProj);
+        glBindVertexArray(shadowVao_);
+        Upload(GL_ARRAY_BUFFER, shadowBuffer_, shadowCapacity_, shadowData_.data(),
+               shadowData_.size() * sizeof(ShadowInstance));
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -2.0f);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(shadowData_.size()));
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        ++stats_.drawCalls;
+        stats_.shadows = static_cast<int>(shadowData_.size());
+    }
+
+    // See-through items last, over everything opaque, without writing depth.
+    if (starts_[meshSlots * 2] > starts_[meshSlots]) {
+        glUseProgram(litProgram_);
+        glEnable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        drawGroups(meshSlots);
+    }
+    glDepthMask(GL_TRUE);
+}
+
+void FrameRenderer::AddQuad(const UiItem& q) {
+    float x0 = 0, y0 = 0, x1 = 1, y1 = 1;  // the visible part, fractions of the rect
+    float amount = Mathf::Clamp01(q.fillAmount);
+    if (q.fill == QuadFill::Horizontal) {
+        if (q.fillOrigin == 0)
+            x1 = amount;
+        else
+            x0 = 1 - amount;
+    } else if (q.fill == QuadFill::Vertical) {
+        if (q.fillOrigin == 0)
+            y1 = amount;
+        else
+            y0 = 1 - amount;
+    }
+    if (x1 <= x0 || y1 <= y0 || (q.fill == QuadFill::Radial360 && amount <= 0)) return;
+    const AtlasRect& r = atlas_->Rect(q.sprite);
+    float mode = q.fill == QuadFill::Radial360 && amount < 1 ? 2.0f : 0.0f;
+    // Radial start directions: bottom, right, top, left (radians).
+    static const float kStart[4] = {-Mathf::kPi * 0.5f, 0.0f, Mathf::kPi * 0.5f, Mathf::kPi};
+    float start = kStart[q.fillOrigin & 3];
+    float direction = q.fillClockwise ? 1.0f : -1.0f;
+    float px = q.x + q.width * q.pivotX, py = q.y + q.height * q.pivotY;
+    float c = std::cos(q.rotation * Mathf::kDeg2Rad), s = std::sin(q.rotation * Mathf::kDeg2Rad);
+    const float fx[4] = {x0, x1, x1, x0}, fy[4] = {y0, y0, y1, y1};
+    for (int k = 0; k < 4; ++k) {
+        float lx = (fx[k] - q.pivotX) * q.width, ly = (fy[k] - q.pivotY) * q.height;
+        UiVertex v;
+        v.x = px + lx * c - ly * s;
+        v.y = py + lx * s + ly * c;
+        v.z = 0;
+        v.u = r.u0 + (r.u1 - r.u0) * fx[k];
+        v.v = r.v1 + (r.v0 - r.v1) * fy[k];  // image rows run downwards
+        v.lx = fx[k], v.ly = fy[k];
+        v.r = q.color.r, v.g = q.color.g, v.b = q.color.b, v.a = q.color.a;
+        v.mode = mode, v.amount = amount, v.start = start, v.direction = direction;
+        v.outlineR = v.outlineG = v.outlineB = v.outlineA = 0;
+        uiVertices_.push_back(v);
+    }
+    ++stats_.uiQuads;
+}
+
+void FrameRenderer::AddGlyphs(const UiItem& item, size_t first, float outlineWidth, Color outlineColor) {
+    // Outline width as a step of the distance field: 32 steps of 255 per
+    // pixel at the size the glyphs were rasterised at.
+    float outline = std::clamp(outlineWidth, 0.0f, 0.12f) * FontAtlas::kBakeSize * 32.0f / 255.0f;
+    float px = item.x + item.width * item.pivotX, py = item.y + item.height * item.pivotY;
+    float c = std::cos(item.rotation * Mathf::kDeg2Rad), s = std::sin(item.rotation * Mathf::kDeg2Rad);
+    for (size_t g = first; g < glyphs_.size(); ++g) {
+        const GlyphQuad& q = glyphs_[g];
+        const float xs[4] = {q.x0, q.x1, q.x1, q.x0}, ys[4] = {q.y0, q.y0, q.y1, q.y1};
+        const float us[4] = {q.u0, q.u1, q.u1, q.u0}, vs[4] = {q.v1, q.v1, q.v0, q.v0};
+        for (int k = 0; k < 4; ++k) {
+            float lx = xs[k] - px, ly = ys[k] - py;
+            UiVertex v;
+            v.x = px + lx * c - ly * s;
+            v.y = py + lx * s + ly * c;
+            v.z = 0;
+            v.u = us[k], v.v = vs[k];
+            v.lx = v.ly = 0;
+            v.r = q.color.r, v.g = q.color.g, v.b = q.color.b, v.a = q.color.a;
+            v.mode = 1, v.amount = outline, v.start = 0, v.direction = 1;
+            v.outlineR = outlineColor.r, v.outlineG = outlineColor.g, v.outlineB = outlineColor.b;
+            v.outlineA = outlineColor.a * q.color.a;
+            uiVertices_.push_back(v);
+        }
+        ++stats_.uiQuads;
+        ++stats_.glyphs;
+    }
+}
+
+void FrameRenderer::AddText(const UiItem& item) {
+    TextStyle style;
+    style.fontSize = item.fontSize;
+    style.tagScale = item.tagScale;
+    style.anchor = item.anchor;
+    style.bold = item.bold;
+    style.richText = item.richText;
+    style.wrap = item.wrap;
+    style.color = item.color;
+    glyphs_.clear();
+    font_->Layout(currentList_->TextOf(item.textOffset, item.textLength), style, item.x, item.y, item.width,
+                  item.height, glyphs_);
+    AddGlyphs(item, 0, item.outlineWidth, item.outlineColor);
+}
+
+void FrameRenderer::DrawInterface(const DrawList& list, const float viewProj[16], int width, int height) {
+    currentList_ = &list;
+    uiVertices_.clear();
+    // Panels in the world first: laid out in their own plane, then carried
+    // into the world by their matrix.
+    for (const WorldPanel& panel : list.panels) {
+        size_t first = uiVertices_.size();
+        size_t end = std::min<size_t>(list.panelItems.size(), size_t{panel.firstItem} + panel.itemCount);
+        for (size_t i = panel.firstItem; i < end; ++i) {
+            const UiItem& item = list.panelItems[i];
+            if (item.kind == UiKind::Quad)
+                AddQuad(item);
+            else
+                AddText(item);
+        }
+        const float* m = panel.matrix;
+        for (size_t k = first; k < uiVertices_.size(); ++k) {
+            UiVertex& v = uiVertices_[k];
+            float x = v.x, y = v.y;
+            v.x = m[0] * x + m[4] * y + m[12];
+            v.y = m[1] * x + m[5] * y + m[13];
+            v.z = m[2] * x + m[6] * y + m[14];
+        }
+    }
+    const size_t worldQuads = uiVertices_.size() / 4;
+
+    // World labels: projected here, drawn under the screen-space interface,
+    // farthest first.
+    labelOrder_.clear();
+    for (uint32_t i = 0; i < list.labels.size(); ++i) {
+        const Vector3& p = list.labels[i].position;
+        float w = viewProj[3] * p.x + viewProj[7] * p.y + viewProj[11] * p.z + viewProj[15];
+        if (w > list.camera.nearClip) labelOrder_.emplace_back(w, i);
+    }
+    std::sort(labelOrder_.begin(), labelOrder_.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    float focal = 1.0f / std::tan(list.camera.fieldOfView * 0.5f * Mathf::kDeg2Rad);
+    for (const auto& [w, i] : labelOrder_) {
+        const WorldLabel& l = list.labels[i];
+        const Vector3& p = l.position;
+        float cx = viewProj[0] * p.x + viewProj[4] * p.y + viewProj[8] * p.z + viewProj[12];
+        float cy = viewProj[1] * p.x + viewProj[5] * p.y + viewProj[9] * p.z + viewProj[13];
+        float sizePx = l.height * focal / w * 0.5f * static_cast<float>(height);
+        if (sizePx < 2.0f) continue;
+        UiItem item;
+        item.kind = UiKind::Text;
+        item.x = (cx / w * 0.5f + 0.5f) * static_cast<float>(width);
+        item.y = (cy / w * 0.5f + 0.5f) * static_cast<float>(height);
+        item.width = item.height = 0;
+        item.fontSize = sizePx;
+        item.tagScale = sizePx / 36.0f;
+        item.bold = l.bold;
+        item.color = l.color;
+        item.textOffset = l.textOffset;
+        item.textLength = l.textLength;
+        item.outlineWidth = l.outlineWidth;
+        item.outlineColor = l.outlineColor;
+        AddText(item);
+    }
+    for (const UiItem& item : list.ui) {
+        if (item.kind == UiKind::Quad)
+            AddQuad(item);
+        else
+            AddText(item);
+    }
+
+    const size_t quads = uiVertices_.size() / 4;
+    if (quads == 0) return;
+    glBindVertexArray(uiVao_);
+    if (quads > uiIndexQuads_) {
+        size_t n = std::max(quads, uiIndexQuads_ * 2);
+        std::vector<uint32_t> idx(n * 6);
+        for (size_t q = 0; q < n; ++q) {
+            auto b = static_cast<uint32_t>(q * 4);
+            uint32_t* o = &idx[q * 6];
+            o[0] = b, o[1] = b + 1, o[2] = b + 2, o[3] = b, o[4] = b + 2, o[5] = b + 3;
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIndices_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
+                     idx.data(), GL_STATIC_DRAW);
+        uiIndexQuads_ = n;
+    }
+    Upload(GL_ARRAY_BUFFER, uiBuffer_, uiCapacity_, uiVertices_.data(),
+           uiVertices_.size() * sizeof(UiVertex));
+    glUseProgram(uiProgram_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlasTexture_);
+    glUniform1i(uiAtlas_, 0);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // the atlas and vertex colours are premultiplied
+    glDepthMask(GL_FALSE);
+    if (worldQuads > 0) {
+        glEnable(GL_DEPTH_TEST);
+        glUniformMatrix4fv(uiMatrix_, 1, GL_FALSE, viewProj);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(worldQuads * 6), GL_UNSIGNED_INT, nullptr);
+        ++stats_.drawCalls;
+    }
+    if (quads > worldQuads) {
+        glDisable(GL_DEPTH_TEST);
+        // Pixels (origin bottom left) to clip space.
+        float screen[16] = {};
+        screen[0] = 2.0f / static_cast<float>(width);
+        screen[5] = 2.0f / static_cast<float>(height);
+        screen[10] = 1.0f;
+        screen[12] = -1.0f;
+        screen[13] = -1.0f;
+        screen[15] = 1.0f;
+        glUniformMatrix4fv(uiMatrix_, 1, GL_FALSE, screen);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((quads - worldQuads) * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(worldQuads * 6 * sizeof(uint32_t)));
+        ++stats_.drawCalls;
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void FrameRenderer::Finish() const {
+    glFinish();
+}
+
+void FrameRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
+    width = width_;
+    height = height_;
+    rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    if (rgba.empty()) return;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // GL reads bottom row first; images start at the top.
+    const size_t row = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> tmp(row);
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* a = &rgba[static_cast<size_t>(y) * row];
+        uint8_t* b = &rgba[static_cast<size_t>(height - 1 - y) * row];
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the window is opaque
+}
+
+RenderStatus FrameRenderer::Screenshot(const std::string& path) const {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ReadPixels(rgba, w, h);
+    if (rgba.empty()) return RenderStatus::Fail("nothing drawn yet to take a screenshot of");
+    if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4))
+        return RenderStatus::Fail("cannot write the screenshot " + path);
+    return {};
+}
+
+}  // namespace engine

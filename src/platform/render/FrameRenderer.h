@@ -1,0 +1,107 @@
+#pragma once
+// Draws a DrawList with OpenGL ES 3.0 into the current context's back
+// buffer: the world (toon-lit meshes, instanced per mesh, frustum culled),
+// blob shadows, see-through items, panels in the world (world-space
+// interface and sprites), world labels, then the screen interface (quads,
+// sprites, fills and text) in one batched draw.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/render/DrawList.h"
+#include "platform/render/FontAtlas.h"
+#include "platform/render/MeshLibrary.h"
+#include "platform/render/RenderStatus.h"
+#include "platform/render/SpriteAtlas.h"
+
+namespace engine {
+
+struct RendererConfig {
+    // Folders searched for the interface font; empty = the system's folders.
+    std::vector<std::string> fontFolders;
+};
+
+struct FrameStats {
+    int drawCalls = 0;
+    int items = 0;         // world items submitted
+    int visibleItems = 0;  // after frustum culling
+    int batches = 0;       // instanced draws of world items
+    int shadows = 0;
+    int uiQuads = 0;  // interface quads including glyphs
+    int glyphs = 0;
+};
+
+class FrameRenderer {
+public:
+    // Needs a current GL ES 3.0 context (a Window). Fails with a message when
+    // the shaders do not build or no font is found.
+    static std::unique_ptr<FrameRenderer> Create(const RendererConfig& config, RenderStatus& status);
+    ~FrameRenderer();
+    FrameRenderer(const FrameRenderer&) = delete;
+    FrameRenderer& operator=(const FrameRenderer&) = delete;
+
+    MeshHandle Mesh(const MeshDesc& desc) { return meshes_.Get(desc); }
+    MeshLibrary& Meshes() { return meshes_; }
+    SpriteHandle Sprite(std::string_view name) const { return atlas_->Find(name); }
+    FontAtlas& Font() { return *font_; }
+
+    // Draws one frame at the given drawable size (pixels).
+    void Render(const DrawList& list, int width, int height);
+    const FrameStats& Stats() const { return stats_; }
+    // Waits until the GPU has finished every command (timings).
+    void Finish() const;
+
+    // The back buffer as RGBA rows, top row first (what a screenshot holds).
+    void ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
+    // Writes the back buffer (call after Render, before the swap) as a PNG.
+    RenderStatus Screenshot(const std::string& path) const;
+
+private:
+    FrameRenderer() = default;
+    bool Init(const RendererConfig& config, RenderStatus& status);
+    void DrawWorld(const DrawList& list, const float viewProj[16]);
+    void DrawInterface(const DrawList& list, const float viewProj[16], int width, int height);
+    void AddQuad(const UiItem& item);
+    void AddGlyphs(const UiItem& item, size_t first, float outlineWidth, Color outlineColor);
+    void AddText(const UiItem& item);
+
+    struct Instance {
+        float model[16];
+        float color[4];
+        float emission[4];  // rgb emission, a = unlit
+    };
+    struct ShadowInstance {
+        float x, y, z, radius, alpha;
+    };
+    struct UiVertex {
+        float x, y, z, u, v, lx, ly;
+        float r, g, b, a;
+        float mode, amount, start, direction;
+        float outlineR, outlineG, outlineB, outlineA;
+    };
+
+    MeshLibrary meshes_;
+    std::unique_ptr<SpriteAtlas> atlas_;
+    std::unique_ptr<FontAtlas> font_;
+    FrameStats stats_;
+    int width_ = 0, height_ = 0;
+
+    uint32_t litProgram_ = 0, shadowProgram_ = 0, uiProgram_ = 0;
+    int litViewProj_ = -1, litLightDir_ = -1, litLightColor_ = -1, litAmbient_ = -1;
+    int shadowViewProj_ = -1, uiMatrix_ = -1, uiAtlas_ = -1;
+    uint32_t instanceBuffer_ = 0, shadowBuffer_ = 0, shadowVao_ = 0, shadowQuad_ = 0;
+    uint32_t uiVao_ = 0, uiBuffer_ = 0, uiIndices_ = 0, atlasTexture_ = 0;
+    size_t instanceCapacity_ = 0, shadowCapacity_ = 0, uiCapacity_ = 0, uiIndexQuads_ = 0;
+
+    // Per-frame scratch, kept between frames so steady frames allocate nothing.
+    std::vector<uint32_t> order_, counts_, starts_;
+    std::vector<Instance> instances_;
+    std::vector<ShadowInstance> shadowData_;
+    std::vector<UiVertex> uiVertices_;
+    std::vector<GlyphQuad> glyphs_;
+    std::vector<std::pair<float, uint32_t>> labelOrder_;
+    const DrawList* currentList_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,342 @@
+#include "platform/render/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/animation/Animator.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Screen.h"
+#include "platform/graphics/Camera.h"
+#include "platform/graphics/Renderer.h"
+#include "platform/render/Gui.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace engine {
+namespace {
+
+const Material* MaterialAt(const Renderer& r, size_t index) {
+    if (index == 0 && r.sharedMaterial) return r.sharedMaterial.get();
+    if (index < r.sharedMaterials.size() && r.sharedMaterials[index]) return r.sharedMaterials[index].get();
+    return nullptr;
+}
+
+void ApplyMaterial(DrawItem& item, const Material* m, Color fallback) {
+    if (!m) {
+        item.color = fallback;
+        return;
+    }
+    item.color = m->color;
+    item.emission = m->emission;
+    item.unlit = m->unlit;
+}
+
+void ObjectMatrix(const Transform& t, float out[16]) {
+    Matrix4::TRS(t.Position(), t.Rotation(), t.LossyScale(), out);
+}
+
+bool HasCanvasAbove(const Transform& t) {
+    for (const Transform* p = t.Parent(); p; p = p->Parent())
+        if (p->GetGameObject().GetComponent<Canvas>()) return true;
+    return false;
+}
+
+// The widget's rectangle in its canvas's units with the local scales of the
+// widget and its parents (up to the canvas) applied about its pivot, and its
+// turn about the screen axis (degrees, counter-clockwise).
+struct WidgetPlacement {
+    Rect rect;
+    float scaleY = 1.0f;
+    float rotation = 0.0f;
+};
+
+WidgetPlacement Place(const RectTransform& rt) {
+    WidgetPlacement p;
+    Rect r = rt.CanvasRect();
+    float sx = 1.0f, sy = 1.0f;
+    Quaternion q = Quaternion::Identity();
+    for (const Transform* t = &rt.GetTransform(); t; t = t->Parent()) {
+        if (t->GetGameObject().GetComponent<Canvas>()) break;
+        sx *= t->LocalScale().x;
+        sy *= t->LocalScale().y;
+        q = t->LocalRotation() * q;
+    }
+    Vector2 pv{r.x + r.width * rt.pivot.x, r.y + r.height * rt.pivot.y};
+    p.rect.width = r.width * sx;
+    p.rect.height = r.height * sy;
+    p.rect.x = pv.x - p.rect.width * rt.pivot.x;
+    p.rect.y = pv.y - p.rect.height * rt.pivot.y;
+    p.scaleY = sy;
+    float z = q.EulerAngles().z;
+    p.rotation = z > 180.0f ? z - 360.0f : z;
+    return p;
+}
+
+constexpr Color kSkin{0.98f, 0.82f, 0.68f, 1};
+constexpr Color kTrousers{0.26f, 0.29f, 0.4f, 1};
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(Window& window, FrameRenderer& renderer) : window_(window), renderer_(renderer) {
+    Screen::SetSize(window_.DrawableWidth(), window_.DrawableHeight());
+}
+
+void SceneRenderer::RequestScreenshot(std::string path, double atSeconds) {
+    screenshotPath_ = std::move(path);
+    screenshotAt_ = atSeconds;
+}
+
+void SceneRenderer::OnDraw(World& world) {
+    const int w = window_.DrawableWidth(), h = window_.DrawableHeight();
+    Collect(world, list_, w, h);
+    renderer_.Render(list_, w, h);
+    if (!screenshotPath_.empty() && world.GetTime().unscaledTime + 1e-9 >= screenshotAt_) {
+        screenshotStatus_ = renderer_.Screenshot(screenshotPath_);
+        if (screenshotStatus_.Ok()) {
+            ++screenshotsTaken_;
+            Log::Info("screenshot saved to " + screenshotPath_);
+        } else {
+            Log::Error(screenshotStatus_.error);
+        }
+        screenshotPath_.clear();
+    }
+    if (present_) window_.SwapBuffers();
+}
+
+void SceneRenderer::Collect(World& world, DrawList& list, int width, int height) {
+    list.Clear();
+    canvases_.clear();
+    taggedCamera_ = firstCamera_ = nullptr;
+    world.ForEachObject([this, &list](GameObject& go) {
+        if (!go.ActiveInHierarchy() || go.IsDestroyPending()) return;
+        CollectObject(go, list);
+    });
+    // The main camera: the live one tagged "MainCamera", else the first live one.
+    Camera* camera = taggedCamera_ ? taggedCamera_ : firstCamera_;
+    Quaternion cameraRotation = Quaternion::Identity();
+    if (camera) {
+        const Transform& t = camera->GetTransform();
+        cameraRotation = t.Rotation();
+        list.camera.position = t.Position();
+        list.camera.rotation = cameraRotation;
+        list.camera.fieldOfView = camera->fieldOfView;
+        list.camera.nearClip = camera->nearClipPlane;
+        list.camera.farClip = camera->farClipPlane;
+        list.camera.background = camera->backgroundColor;
+        list.camera.aspect = static_cast<float>(width) / static_cast<float>(std::max(1, height));
+    }
+    list.light = DirectionalLight{};
+    if (Light* light = world.FindObjectOfType<Light>()) {
+        list.light.direction = light->GetTransform().Forward();
+        list.light.color = light->color;
+        list.light.intensity = light->intensity;
+        list.light.ambient = light->ambient;
+    }
+    // Without a camera nothing of the world is seen, only the interface.
+    if (!camera) {
+        list.items.clear();
+        list.panels.clear();
+        list.panelItems.clear();
+    }
+    // World canvases first (they are part of the world), then screen
+    // canvases from the lowest sorting order up.
+    // (An insertion sort: stable, and a frame has only a few canvases, so no
+    // scratch buffer is needed.)
+    auto before = [](const Canvas* a, const Canvas* b) {
+        bool aScreen = a->renderMode == CanvasRenderMode::ScreenSpace;
+        bool bScreen = b->renderMode == CanvasRenderMode::ScreenSpace;
+        if (aScreen != bScreen) return !aScreen;
+        return aScreen && a->sortingOrder < b->sortingOrder;
+    };
+    for (size_t i = 1; i < canvases_.size(); ++i)
+        for (size_t j = i; j > 0 && before(canvases_[j], canvases_[j - 1]); --j)
+            std::swap(canvases_[j], canvases_[j - 1]);
+    for (Canvas* c : canvases_) {
+        if (c->renderMode == CanvasRenderMode::WorldSpace && !camera) continue;
+        CollectCanvas(*c, list, cameraRotation);
+    }
+
+    // The immediate-mode overlay, on top of everything.
+    for (const GuiLabel& g : Gui::Labels()) {
+        UiItem& item =
+            list.AddText(Gui::TextOf(g), g.rect.x, static_cast<float>(height) - g.rect.y - g.rect.height,
+                         g.rect.width, g.rect.height, g.style.fontSize, g.style.textColor, g.style.alignment);
+        item.bold = g.style.bold;
+        item.wrap = true;
+    }
+}
+
+void SceneRenderer::CollectObject(GameObject& go, DrawList& list) {
+    for (size_t i = 0; i < go.ComponentCount(); ++i) {
+        Component& c = go.ComponentAt(i);
+        if (!c.IsLive()) continue;
+        if (auto* mr = dynamic_cast<MeshRenderer*>(&c)) {
+            if (!mr->mesh) continue;
+            DrawItem& item = list.items.emplace_back();
+            item.mesh = renderer_.Mesh({mr->mesh->shape, mr->mesh->size, mr->mesh->segments});
+            ObjectMatrix(go.GetTransform(), item.model);
+            ApplyMaterial(item, MaterialAt(*mr, 0), Color::White());
+            item.castShadow = mr->castShadow;
+        } else if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(&c)) {
+            CollectFigure(*sk, list);
+        } else if (auto* sr = dynamic_cast<SpriteRenderer*>(&c)) {
+            WorldPanel& panel = list.panels.emplace_back();
+            ObjectMatrix(go.GetTransform(), panel.matrix);
+            panel.firstItem = static_cast<uint32_t>(list.panelItems.size());
+            panel.itemCount = 1;
+            UiItem& q = list.panelItems.emplace_back();
+            q.x = -sr->size.x * 0.5f, q.y = -sr->size.y * 0.5f, q.width = sr->size.x, q.height = sr->size.y;
+            q.color = sr->color;
+            q.sprite = renderer_.Sprite(sr->sprite);
+        } else if (auto* canvas = dynamic_cast<Canvas*>(&c)) {
+            if (!HasCanvasAbove(go.GetTransform())) canvases_.push_back(canvas);
+        } else if (auto* cam = dynamic_cast<Camera*>(&c)) {
+            if (!firstCamera_) firstCamera_ = cam;
+            if (!taggedCamera_ && go.CompareTag("MainCamera")) taggedCamera_ = cam;
+        }
+    }
+}
+
+// A low-poly figure standing on the object's origin: legs, body, arms and
+// head, sized by its height (world units). While its animator says it walks
+// ("IsRun" for the keeper, "IsStart" for visitors) the legs and arms swing,
+// faster with "RunSpeed" / "Speed"; the phase comes from the world clock and
+// the object, so the renderer keeps no state of its own.
+void SceneRenderer::CollectFigure(const SkinnedMeshRenderer& sk, DrawList& list) {
+    GameObject& go = sk.GetGameObject();
+    const float hgt = sk.height;
+    float swing = 0.0f;
+    if (const Animator* anim = go.GetComponentInParent<Animator>(); anim && anim->IsLive()) {
+        bool walking = (anim->HasParameter("IsRun") && anim->GetBool("IsRun")) ||
+                       (anim->HasParameter("IsStart") && anim->GetBool("IsStart"));
+        if (walking) {
+            float pace = anim->HasParameter("RunSpeed") ? anim->GetFloat("RunSpeed")
+                         : anim->HasParameter("Speed")  ? anim->GetFloat("Speed")
+                                                        : 1.0f;
+            float cadence =
+                9.0f * anim->Speed() * Mathf::Clamp(0.6f + 0.4f * pace, 0.3f, 2.5f);  // radians per second
+            float phase = static_cast<float>(go.GetWorld().GetTime().time) * cadence +
+                          static_cast<float>(go.SlotIndex() % 17) * 0.37f;
+            swing = std::sin(phase) * 32.0f;  // degrees
+        }
+    }
+    float base[16];
+    ObjectMatrix(go.GetTransform(), base);
+    const MeshHandle limb = renderer_.Mesh({MeshShape::Capsule, {1, 1, 1}, 8});
+    const MeshHandle body = renderer_.Mesh({MeshShape::Capsule, {1, 1.4f, 1}, 10});
+    const MeshHandle head = renderer_.Mesh({MeshShape::Sphere, {1, 1, 1}, 10});
+    struct Part {
+        MeshHandle mesh;
+        Vector3 position, scale;
+        float pivotY, swing;  // limbs turn about a pivot at this height (fractions of the height)
+        size_t material;
+        Color fallback;
+        bool shadow;
+    };
+    const Part parts[] = {
+        {limb, {-0.07f, 0.2f, 0}, {0.12f, 0.4f, 0.12f}, 0.4f, swing, 2, kTrousers, false},
+        {limb, {0.07f, 0.2f, 0}, {0.12f, 0.4f, 0.12f}, 0.4f, -swing, 2, kTrousers, false},
+        {body, {0, 0.56f, 0}, {0.3f, 0.3f, 0.24f}, 0, 0, 0, Color::White(), true},
+        {limb, {-0.19f, 0.57f, 0}, {0.08f, 0.32f, 0.08f}, 0.72f, -swing * 0.8f, 0, Color::White(), false},
+        {limb, {0.19f, 0.57f, 0}, {0.08f, 0.32f, 0.08f}, 0.72f, swing * 0.8f, 0, Color::White(), false},
+        {head, {0, 0.88f, 0}, {0.22f, 0.22f, 0.22f}, 0, 0, 1, kSkin, false},
+    };
+    for (const Part& p : parts) {
+        DrawItem& item = list.items.emplace_back();
+        item.mesh = p.mesh;
+        Quaternion turn = Quaternion::AngleAxis(p.swing, Vector3::Right());
+        Vector3 pivot{p.position.x, p.pivotY, 0};
+        Vector3 centre = p.swing != 0.0f ? pivot + turn * (p.position - pivot) : p.position;
+        float local[16];
+        Matrix4::TRS(centre * hgt, turn, p.scale * hgt, local);
+        Matrix4::Multiply(base, local, item.model);
+        ApplyMaterial(item, MaterialAt(sk, p.material), p.fallback);
+        item.castShadow = p.shadow && sk.castShadow;
+    }
+}
+
+void SceneRenderer::CollectCanvas(Canvas& canvas, DrawList& list, const Quaternion& cameraRotation) {
+    Transform& root = canvas.GetTransform();
+    if (canvas.renderMode == CanvasRenderMode::ScreenSpace) {
+        CollectWidgets(root, canvas, true, canvas.ScaleFactor(), {}, list.ui, list);
+        return;
+    }
+    WorldPanel& panel = list.panels.emplace_back();
+    Quaternion rotation = canvas.faceCamera ? cameraRotation : root.Rotation();
+    Matrix4::TRS(root.Position(), rotation, root.LossyScale() * canvas.worldScale, panel.matrix);
+    panel.firstItem = static_cast<uint32_t>(list.panelItems.size());
+    // The canvas's own position places it in the world; its widgets are laid
+    // out around its pivot.
+    Vector2 origin;
+    if (const auto* rt = canvas.GetComponent<RectTransform>()) origin = rt->AnchoredPosition();
+    size_t panelIndex = list.panels.size() - 1;
+    CollectWidgets(root, canvas, false, 1.0f, origin, list.panelItems, list);
+    list.panels[panelIndex].itemCount =
+        static_cast<uint32_t>(list.panelItems.size()) - list.panels[panelIndex].firstItem;
+}
+
+void SceneRenderer::CollectWidgets(Transform& t, const Canvas& canvas, bool screen, float unitScale,
+                                   Vector2 origin, std::vector<UiItem>& out, DrawList& list) {
+    GameObject& go = t.GetGameObject();
+    if (!go.ActiveInHierarchy()) return;
+    if (const auto* rt = go.GetComponent<RectTransform>()) {
+        const auto* image = go.GetComponent<Image>();
+        const auto* text = go.GetComponent<TextGraphic>();
+        if ((image && image->IsLive()) || (text && text->IsLive())) {
+            WidgetPlacement p = Place(*rt);
+            Rect r = p.rect;
+            if (screen) {
+                r = rt->ScreenRect();
+            } else {
+                r.x -= origin.x;
+                r.y -= origin.y;
+            }
+            auto place = [&](UiItem& item) {
+                item.x = r.x, item.y = r.y, item.width = r.width, item.height = r.height;
+                item.pivotX = rt->pivot.x, item.pivotY = rt->pivot.y;
+                item.rotation = p.rotation;
+            };
+            if (image && image->IsLive()) {
+                UiItem& item = out.emplace_back();
+                place(item);
+                item.kind = UiKind::Quad;
+                item.color = image->color;
+                item.sprite = renderer_.Sprite(image->sprite);
+                if (image->type == ImageType::Filled) {
+                    item.fill = image->fillMethod == FillMethod::Horizontal ? QuadFill::Horizontal
+                                : image->fillMethod == FillMethod::Vertical ? QuadFill::Vertical
+                                                                            : QuadFill::Radial360;
+                    item.fillAmount = image->fillAmount;
+                    item.fillOrigin = static_cast<uint8_t>(std::clamp(image->fillOrigin, 0, 3));
+                    item.fillClockwise = image->fillClockwise;
+                }
+            }
+            if (text && text->IsLive() && !text->text.empty()) {
+                UiItem& item = out.emplace_back();
+                place(item);
+                item.kind = UiKind::Text;
+                item.color = text->color;
+                item.fontSize = text->fontSize * unitScale * p.scaleY;
+                item.tagScale = unitScale * p.scaleY;
+                item.anchor = static_cast<TextAnchor>(text->alignment);
+                item.bold = text->bold;
+                item.richText = text->richText;
+                item.wrap = true;
+                if (const auto* adv = dynamic_cast<const AdvancedText*>(text)) {
+                    // The widget's outline runs 0..1; the renderer's is a
+                    // fraction of the font size up to 0.12.
+                    item.outlineWidth = Mathf::Clamp01(adv->outlineWidth) * 0.12f;
+                    item.outlineColor = adv->outlineColor;
+                }
+                list.SetText(item, text->text);
+            }
+        }
+    }
+    for (Transform* child : t.Children())
+        CollectWidgets(*child, canvas, screen, unitScale, origin, out, list);
+}
+
+}  // namespace engine

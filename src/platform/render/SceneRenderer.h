@@ -1,0 +1,77 @@
+#pragma once
+// Draws the scene: each frame, at the draw phase of the loop, it reads the
+// main camera, the light, every live mesh, character and sprite renderer and
+// every live canvas with its images and texts (plus the immediate-mode
+// overlay), fills a DrawList and hands it to the FrameRenderer, then shows
+// the frame and takes screenshots when asked. It only reads the scene; it
+// owns no game state. The window's events reach the game through a
+// WindowInputSource.
+//
+// Use:
+//   RenderStatus status;
+//   auto window = Window::Open({}, status);             // or report status.error
+//   auto renderer = FrameRenderer::Create({}, status);  // needs the window's context
+//   InputSystem::Of(world).UseSource<WindowInputSource>(*window);
+//   auto& scene = world.GetOrAddSystem<SceneRenderer>(*window, *renderer);
+//   scene.RequestScreenshot("shot.png", 12.0);          // --screenshot shot.png --at 12
+//   while (!world.QuitRequested()) world.Step(frameSeconds);
+// Destroy the renderer before the window (it frees GL objects).
+#include <string>
+#include <vector>
+
+#include "platform/core/World.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/FrameRenderer.h"
+#include "platform/render/Window.h"
+
+namespace engine {
+
+class Camera;
+class Canvas;
+class SkinnedMeshRenderer;
+
+class SceneRenderer final : public WorldSystem {
+public:
+    // Both must outlive the system (the program's window and renderer).
+    SceneRenderer(Window& window, FrameRenderer& renderer);
+
+    void OnDraw(World& world) override;
+    int Order() const override { return 1000; }  // draws after every other system's draw step
+
+    // Fills `list` from the world for a screen of the given size (pixels).
+    void Collect(World& world, DrawList& list, int width, int height);
+
+    // The next drawn frame is saved as a PNG; with atSeconds >= 0, the first
+    // frame drawn at or after that much unscaled time.
+    void RequestScreenshot(std::string path, double atSeconds = -1.0);
+    bool ScreenshotPending() const { return !screenshotPath_.empty(); }
+    // The outcome of the last screenshot taken (empty error when it worked).
+    const RenderStatus& LastScreenshot() const { return screenshotStatus_; }
+    int ScreenshotsTaken() const { return screenshotsTaken_; }
+
+    const DrawList& LastFrame() const { return list_; }
+    const FrameStats& Stats() const { return renderer_.Stats(); }
+    // Whether the drawn frame is shown on the window (off: draw and capture only).
+    void SetPresent(bool present) { present_ = present; }
+
+private:
+    void CollectObject(GameObject& go, DrawList& list);
+    void CollectFigure(const SkinnedMeshRenderer& figure, DrawList& list);
+    void CollectCanvas(Canvas& canvas, DrawList& list, const Quaternion& cameraRotation);
+    void CollectWidgets(Transform& t, const Canvas& canvas, bool screen, float unitScale, Vector2 origin,
+                        std::vector<UiItem>& out, DrawList& list);
+
+    Window& window_;
+    FrameRenderer& renderer_;
+    DrawList list_;
+    std::vector<Canvas*> canvases_;  // per-frame scratch
+    Camera* taggedCamera_ = nullptr;
+    Camera* firstCamera_ = nullptr;
+    std::string screenshotPath_;
+    double screenshotAt_ = -1.0;
+    RenderStatus screenshotStatus_;
+    int screenshotsTaken_ = 0;
+    bool present_ = true;
+};
+
+}  // namespace engine

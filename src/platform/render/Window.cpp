@@ -1,0 +1,215 @@
+#include "platform/render/Window.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
+
+namespace engine {
+namespace {
+
+// Keeps every shared library loaded so far (the GL driver stack that the
+// context just pulled in) loaded until the process ends. Drivers unloaded
+// at exit would otherwise leave what they allocated unreachable, which the
+// leak checker of the sanitizer build reports as our leak; a driver kept
+// loaded also makes a second window quick to open.
+void PinLoadedLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) -> int {
+            if (info->dlpi_name && info->dlpi_name[0])
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::Open(const WindowConfig& config, RenderStatus& status) {
+    // The video system, once up, stays up until the process ends: GL drivers
+    // unloaded at its quit would leave their allocations behind unreachable.
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        status = RenderStatus::Fail(std::string("cannot start the video system: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (config.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+
+    std::unique_ptr<Window> w(new Window());
+    SDL_Window* sdlWindow = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                             SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
+    if (!sdlWindow) {
+        status = RenderStatus::Fail(std::string("cannot create the window: ") + SDL_GetError());
+        return nullptr;
+    }
+    w->window_ = sdlWindow;
+    SDL_GLContext context = SDL_GL_CreateContext(sdlWindow);
+    if (!context) {
+        status = RenderStatus::Fail(std::string("cannot create an OpenGL ES 3.0 context: ") + SDL_GetError());
+        return nullptr;  // the destructor closes the window
+    }
+    w->context_ = context;
+    SDL_GL_MakeCurrent(sdlWindow, context);
+    PinLoadedLibraries();
+    // Adaptive vsync first, then plain; a driver that allows neither simply
+    // runs unsynchronised.
+    if (config.vsync)
+        w->vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+    else
+        SDL_GL_SetSwapInterval(0);
+    w->RefreshSize();
+    status = {};
+    return w;
+}
+
+Window::~Window() {
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+}
+
+const char* Window::DriverName() const {
+    const char* name = SDL_GetCurrentVideoDriver();
+    return name ? name : "none";
+}
+
+void Window::RefreshSize() {
+    auto* w = static_cast<SDL_Window*>(window_);
+    SDL_GetWindowSize(w, &windowWidth_, &windowHeight_);
+    SDL_GL_GetDrawableSize(w, &drawableWidth_, &drawableHeight_);
+}
+
+Vector2 Window::ToPixels(float windowX, float windowY) const {
+    float sx =
+        windowWidth_ > 0 ? static_cast<float>(drawableWidth_) / static_cast<float>(windowWidth_) : 1.0f;
+    float sy =
+        windowHeight_ > 0 ? static_cast<float>(drawableHeight_) / static_cast<float>(windowHeight_) : 1.0f;
+    // SDL counts from the top; the engine from the bottom.
+    return {windowX * sx, static_cast<float>(drawableHeight_) - windowY * sy};
+}
+
+void Window::RequestClose() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}
+
+void Window::SwapBuffers() {
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+}
+
+void Window::Poll(InputSnapshot& in, WindowEventListener* listener) {
+    WindowEventListener none;
+    WindowEventListener& out = listener ? *listener : none;
+    in.BeginPoll();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                in.quit = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                    in.focusLost = true;
+                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                    in.focusGained = true;
+                else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    in.resized = true;
+                else if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                    in.quit = true;
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                auto code = static_cast<size_t>(e.key.keysym.scancode);
+                if (code >= InputSnapshot::kKeyCount) break;
+                bool down = e.type == SDL_KEYDOWN;
+                if (!e.key.repeat) out.OnKey(SDL_GetScancodeName(e.key.keysym.scancode), down);
+                if (down && !e.key.repeat && !in.keysDown.test(code)) in.keysPressed.set(code);
+                if (!down && in.keysDown.test(code)) in.keysReleased.set(code);
+                in.keysDown.set(code, down);
+                break;
+            }
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // fingers come as touch events
+                in.mouseDelta +=
+                    Vector2(static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel));
+                in.pointerPosition = ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;
+                bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                Vector2 at = ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                int button = e.button.button == SDL_BUTTON_LEFT     ? 0
+                             : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                             : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                    : -1;
+                if (button >= 0) out.OnMouseButton(button, down, at);
+                if (button != 0) break;
+                in.pointerPosition = at;
+                if (down && !in.pointerHeld) in.pointerPressed = true;
+                if (!down && in.pointerHeld) in.pointerReleased = true;
+                in.pointerHeld = mouseHeld_ = down;
+                break;
+            }
+            case SDL_MOUSEWHEEL:
+                in.wheel += e.wheel.preciseY;
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                Vector2 p = ToPixels(e.tfinger.x * static_cast<float>(windowWidth_),
+                                     e.tfinger.y * static_cast<float>(windowHeight_));
+                out.OnTouch(static_cast<long long>(e.tfinger.fingerId),
+                            e.type == SDL_FINGERDOWN ? WindowEventListener::TouchEvent::Down
+                            : e.type == SDL_FINGERUP ? WindowEventListener::TouchEvent::Up
+                                                     : WindowEventListener::TouchEvent::Move,
+                            p);
+                if (e.type == SDL_FINGERDOWN) {
+                    ++in.touchCount;
+                    if (firstFinger_ < 0) {
+                        firstFinger_ = static_cast<long long>(e.tfinger.fingerId);
+                        in.touchActive = true;
+                        if (!in.pointerHeld) in.pointerPressed = true;
+                        in.pointerHeld = true;
+                    }
+                } else if (e.type == SDL_FINGERUP) {
+                    in.touchCount = in.touchCount > 0 ? in.touchCount - 1 : 0;
+                }
+                if (static_cast<long long>(e.tfinger.fingerId) != firstFinger_) break;
+                in.touchPosition = in.pointerPosition = p;
+                if (e.type == SDL_FINGERUP) {
+                    firstFinger_ = -1;
+                    in.touchActive = false;
+                    if (!mouseHeld_) {
+                        in.pointerHeld = false;
+                        in.pointerReleased = true;
+                    }
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    if (in.resized) RefreshSize();
+    if (in.focusLost) {
+        out.OnFocusLost();
+        // Keys let go while another window has focus would stay down forever.
+        in.keysReleased |= in.keysDown;
+        in.keysDown.reset();
+    }
+    in.width = drawableWidth_;
+    in.height = drawableHeight_;
+}
+
+}  // namespace engine

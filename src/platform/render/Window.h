@@ -1,0 +1,75 @@
+#pragma once
+// The game's window: an SDL window with an OpenGL ES 3.0 context. Works on
+// an X or Wayland display and with SDL's offscreen video driver (no display
+// at all), which is how tests and CI draw and take screenshots.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/render/InputSnapshot.h"
+#include "platform/render/RenderStatus.h"
+
+namespace engine {
+
+struct WindowConfig {
+    std::string title = "Idle Park";
+    int width = 540;  // window points; portrait phone shape
+    int height = 960;
+    bool resizable = true;
+    bool highDpi = true;
+    bool vsync = true;  // where the driver allows it
+    bool hidden = false;
+};
+
+// Receives the window's raw events as Poll reads them (the engine's input
+// source listens here). Positions are drawable pixels, bottom-left origin.
+class WindowEventListener {
+public:
+    virtual ~WindowEventListener() = default;
+    // button: 0 left, 1 right, 2 middle.
+    virtual void OnMouseButton(int /*button*/, bool /*down*/, Vector2 /*position*/) {}
+    virtual void OnMouseMove(Vector2 /*position*/, Vector2 /*delta*/) {}
+    enum class TouchEvent { Down, Move, Up };
+    virtual void OnTouch(long long /*fingerId*/, TouchEvent, Vector2 /*position*/) {}
+    // The key's name as the keyboard layer gives it ("W", "Left Alt", "Escape").
+    virtual void OnKey(std::string_view /*name*/, bool /*down*/) {}
+    virtual void OnFocusLost() {}
+};
+
+class Window {
+public:
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // A window with a current GL context, or the reason there is none.
+    static std::unique_ptr<Window> Open(const WindowConfig& config, RenderStatus& status);
+
+    // Reads every pending event into the snapshot (one-poll flags are reset
+    // first), telling the listener about each as well.
+    void Poll(InputSnapshot& input, WindowEventListener* listener = nullptr);
+    void SwapBuffers();
+    // Closes the window through the same path as its close button: the next
+    // poll reports quit.
+    void RequestClose();
+    // The size GL draws at, pixels (larger than the window on high-DPI screens).
+    int DrawableWidth() const { return drawableWidth_; }
+    int DrawableHeight() const { return drawableHeight_; }
+    // Name of the SDL video driver in use ("x11", "offscreen", ...).
+    const char* DriverName() const;
+    bool VsyncOn() const { return vsync_; }
+
+private:
+    Window() = default;
+    void RefreshSize();
+    Vector2 ToPixels(float windowX, float windowY) const;
+    void* window_ = nullptr;   // SDL_Window
+    void* context_ = nullptr;  // SDL_GLContext
+    int drawableWidth_ = 0, drawableHeight_ = 0;
+    int windowWidth_ = 0, windowHeight_ = 0;
+    bool vsync_ = false;
+    bool mouseHeld_ = false;
+    long long firstFinger_ = -1;
+};
+
+}  // namespace engine

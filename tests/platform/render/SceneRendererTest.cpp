@@ -1,0 +1,229 @@
+#include "platform/render/SceneRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/animation/Animator.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Screen.h"
+#include "platform/graphics/Camera.h"
+#include "platform/graphics/Renderer.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
+#include "platform/render/Gui.h"
+#include "platform/render/WindowInputSource.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace engine {
+namespace {
+
+class Overlay : public Behaviour {
+    PARK_COMPONENT(Overlay, Behaviour)
+
+public:
+    void OnGUI() override {
+        GuiStyle style;
+        style.fontSize = 19;
+        Gui::Label({0, 0, 540, 19}, "16.7 ms (60 fps)", style);
+    }
+};
+
+class SceneRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RenderStatus status;
+        WindowConfig config;
+        config.hidden = true;
+        config.highDpi = false;
+        window = Window::Open(config, status);
+        ASSERT_TRUE(window) << status.error;
+        renderer = FrameRenderer::Create({}, status);
+        ASSERT_TRUE(renderer) << status.error;
+        scene = &world.GetOrAddSystem<SceneRenderer>(*window, *renderer);
+
+        auto& cam = world.CreateGameObject("Main Camera");
+        cam.SetTag("MainCamera");
+        camera = &cam.AddComponent<Camera>();
+        cam.GetTransform().SetPosition({0, 0, -5});
+        auto& sun = world.CreateGameObject("Sun");
+        sun.AddComponent<Light>();
+        sun.GetTransform().SetEulerAngles({50, 30, 0});
+
+        box = &world.CreateGameObject("Box");
+        auto& mr = box->AddComponent<MeshRenderer>();
+        mr.mesh = std::make_shared<Mesh>();
+        red = std::make_shared<Material>();
+        red->color = {0.9f, 0.15f, 0.1f, 1};
+        red->unlit = 1;
+        mr.sharedMaterial = red;
+
+        auto& canvasGo = world.CreateGameObject("Canvas");
+        auto& canvas = canvasGo.AddComponent<Canvas>();
+        canvas.referenceResolution = {1080, 1920};
+        canvasGo.AddComponent<RectTransform>();
+        auto& fillGo = world.CreateGameObject("Fill", &canvasGo.GetTransform());
+        auto& rt = fillGo.AddComponent<RectTransform>();
+        rt.anchorMin = rt.anchorMax = {0, 0};
+        rt.pivot = {0, 0};
+        rt.sizeDelta = {200, 200};
+        fillGo.GetTransform().SetLocalPosition({40, 40, 0});
+        fill = &fillGo.AddComponent<Image>();
+        fill->sprite = "circle";
+        fill->type = ImageType::Filled;
+        fill->fillAmount = 0.5f;
+        fill->color = {0.2f, 0.8f, 0.3f, 1};
+        auto& labelGo = world.CreateGameObject("Money", &canvasGo.GetTransform());
+        auto& lrt = labelGo.AddComponent<RectTransform>();
+        lrt.anchorMin = lrt.anchorMax = {0.5f, 1};
+        lrt.pivot = {0.5f, 1};
+        lrt.sizeDelta = {600, 120};
+        label = &labelGo.AddComponent<Text>();
+        label->text = "<b>15.0K</b>";
+        label->fontSize = 80;
+        world.CreateGameObject("Overlay").AddComponent<Overlay>();
+    }
+
+    World world;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<FrameRenderer> renderer;
+    SceneRenderer* scene = nullptr;
+    Camera* camera = nullptr;
+    GameObject* box = nullptr;
+    std::shared_ptr<Material> red;
+    Image* fill = nullptr;
+    Text* label = nullptr;
+};
+
+TEST_F(SceneRendererTest, FrameHoldsWhatTheSceneShows) {
+    world.Step();
+    const DrawList& f = scene->LastFrame();
+    ASSERT_EQ(f.items.size(), 1u);
+    EXPECT_EQ(f.items[0].color, red->color);
+    EXPECT_EQ(f.camera.position, Vector3(0, 0, -5));
+    EXPECT_FLOAT_EQ(f.camera.fieldOfView, camera->fieldOfView);
+    // Canvas at half scale: the 200-unit image is 100 pixels, 20 from the corner.
+    ASSERT_EQ(f.ui.size(), 3u);
+    const UiItem& q = f.ui[0];
+    EXPECT_EQ(q.kind, UiKind::Quad);
+    EXPECT_FLOAT_EQ(q.x, 20);
+    EXPECT_FLOAT_EQ(q.width, 100);
+    EXPECT_EQ(q.fill, QuadFill::Radial360);
+    EXPECT_FLOAT_EQ(q.fillAmount, 0.5f);
+    EXPECT_EQ(q.sprite, renderer->Sprite("circle"));
+    const UiItem& t = f.ui[1];
+    EXPECT_EQ(f.TextOf(t.textOffset, t.textLength), "<b>15.0K</b>");
+    EXPECT_FLOAT_EQ(t.fontSize, 40);
+    EXPECT_FLOAT_EQ(t.y + t.height, 960);
+    // The overlay label, with its top-left rectangle turned to the bottom-left convention.
+    EXPECT_EQ(f.TextOf(f.ui[2].textOffset, f.ui[2].textLength), "16.7 ms (60 fps)");
+    EXPECT_FLOAT_EQ(f.ui[2].y, 960 - 19);
+
+    box->GetComponent<MeshRenderer>()->SetEnabled(false);
+    label->GetGameObject().SetActive(false);
+    world.Step();
+    EXPECT_TRUE(scene->LastFrame().items.empty());
+    EXPECT_EQ(scene->LastFrame().ui.size(), 2u);
+}
+
+TEST_F(SceneRendererTest, DrawsTheSceneAndSavesTheScreenshotAtTheAskedTime) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(::testing::TempDir()) / ("park_scene_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string path = (dir / "at.png").string();
+    scene->RequestScreenshot(path, 0.1);
+    world.RunFrames(3);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(scene->ScreenshotPending());
+    world.RunFrames(4);
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(scene->ScreenshotsTaken(), 1);
+    EXPECT_TRUE(scene->LastScreenshot().Ok());
+    EXPECT_EQ(renderer->Stats().visibleItems, 1);
+    EXPECT_EQ(renderer->Stats().drawCalls, 3);  // the box, its blob shadow, then the whole interface
+
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    renderer->ReadPixels(px, w, h);
+    auto at = [&](int x, int y) { return &px[(static_cast<size_t>(h - 1 - y) * w + x) * 4]; };
+    const uint8_t* centre = at(w / 2, h / 2);
+    EXPECT_NEAR(centre[0], 230, 6);
+    EXPECT_NEAR(centre[1], 38, 6);
+    // Half a radial fill from the top, clockwise: the right half of the circle
+    // is green, the left half shows the sky-blue background.
+    EXPECT_LT(at(95, 70)[2], 110);
+    EXPECT_GT(at(45, 70)[2], 200);
+    if (!std::getenv("PARK_KEEP_SHOTS")) fs::remove_all(dir);
+}
+
+TEST_F(SceneRendererTest, WorldCanvasIsAPanelAtItsObject) {
+    auto& zone = world.CreateGameObject("Zone");
+    auto& canvas = zone.AddComponent<Canvas>();
+    canvas.renderMode = CanvasRenderMode::WorldSpace;
+    canvas.worldScale = 0.01f;
+    auto& rt = zone.AddComponent<RectTransform>();
+    rt.sizeDelta = {200, 200};
+    zone.GetTransform().SetPosition({1, 0.05f, 2});
+    zone.GetTransform().SetEulerAngles({90, 0, 0});  // lying on the ground
+    auto& circleGo = world.CreateGameObject("Circle", &zone.GetTransform());
+    auto& crt = circleGo.AddComponent<RectTransform>();
+    crt.anchorMin = {0, 0};
+    crt.anchorMax = {1, 1};
+    crt.sizeDelta = {0, 0};
+    circleGo.AddComponent<Image>().sprite = "ring";
+    world.Step();
+    const DrawList& f = scene->LastFrame();
+    ASSERT_EQ(f.panels.size(), 1u);
+    ASSERT_EQ(f.panels[0].itemCount, 1u);
+    const UiItem& ring = f.panelItems[f.panels[0].firstItem];
+    EXPECT_FLOAT_EQ(ring.x, -100);
+    EXPECT_FLOAT_EQ(ring.width, 200);
+    const float* m = f.panels[0].matrix;
+    EXPECT_NEAR(m[12], 1, 1e-5f);
+    EXPECT_NEAR(m[14], 2, 1e-5f);
+    // Panel y runs along world z once the canvas lies flat, at 0.01 world units per unit.
+    EXPECT_NEAR(m[6], 0.01f, 1e-6f);
+}
+
+TEST_F(SceneRendererTest, FiguresStandStillUntilTheirAnimatorWalks) {
+    box->SetActive(false);
+    auto& visitor = world.CreateGameObject("Visitor");
+    auto& anim = visitor.AddComponent<Animator>();
+    anim.parameters = {"IsStart:bool", "Speed:float=1"};
+    auto& figure = visitor.AddComponent<SkinnedMeshRenderer>();
+    figure.height = 2.0f;
+    visitor.GetTransform().SetPosition({0, 0, 3});
+    // The first part is a leg: its model matrix's up axis (column 1) leans
+    // forward or back while walking.
+    auto legLean = [&] {
+        const DrawItem& leg = scene->LastFrame().items.at(0);
+        return std::fabs(leg.model[6]);
+    };
+    world.RunFrames(10);
+    ASSERT_EQ(scene->LastFrame().items.size(), 6u);
+    EXPECT_LT(legLean(), 1e-5f);
+    anim.SetBool("IsStart", true);
+    float most = 0;
+    for (int i = 0; i < 30; ++i) {
+        world.Step();
+        most = std::max(most, legLean());
+    }
+    EXPECT_GT(most, 0.2f);  // the leg's 0.8-unit axis swings by tens of degrees
+}
+
+TEST_F(SceneRendererTest, ClosingTheWindowQuitsTheWorld) {
+    auto& source = InputSystem::Of(world).UseSource<WindowInputSource>(*window);
+    world.Step();
+    EXPECT_FALSE(world.QuitRequested());
+    EXPECT_FALSE(Input::GetPointer());
+    window->RequestClose();
+    world.Step();
+    EXPECT_TRUE(source.Snapshot().quit);
+    EXPECT_TRUE(world.QuitRequested());
+}
+
+}  // namespace
+}  // namespace engine
