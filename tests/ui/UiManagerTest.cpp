@@ -35,9 +35,10 @@ TEST_F(MoneyDisplay, BalanceMovesOnlyAfterTheLabelHasRisen) {
     ui->SetTextMoney(1000.0f, 1225.0f, 225.0f);
     Run(0.7f);
     EXPECT_EQ(total->text, "$15K");  // still the start-up value
-    engine::Text* label = Labels().at(0);
+    const float y = Labels().at(0)->GetTransform().LocalPosition().y;
+    EXPECT_GT(y, 400.0f);  // rising from the template's spot toward 795
+    EXPECT_LT(y, 795.0f);
     Run(0.1f);
-    EXPECT_FLOAT_EQ(label->GetTransform().LocalPosition().y, 795.0f);
     EXPECT_TRUE(Labels().empty());  // destroyed at the top
     EXPECT_TRUE(ui->IsMoneyIconPunching());
     Run(0.6f);
