@@ -52,6 +52,14 @@ options:
                          (default 0: the first frame)
   --timescale X          run the game's clock X times faster (or slower)
   --quiet                no progress line
+  --log-saves            print "save COUNT DIGEST" on standard output after
+                         each save that reached the disk (COUNT: saves made
+                         to the file so far; DIGEST: a fingerprint of every
+                         saved value)
+  --hash-every N         headless: print "hash FRAME HEX" every N frames,
+                         the fingerprint of the game's state
+  --rss-every S          headless: print "rss SECONDS KB" every S simulated
+                         seconds, the program's resident memory
 
 exit status: 0 done, 1 a failure while running, 2 bad input (flags, scene)
 )";
@@ -96,6 +104,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.quiet = true;
         } else if (a == "--memory-store") {
             o.memoryStore = true;
+        } else if (a == "--log-saves") {
+            o.logSaves = true;
+        } else if (a == "--hash-every") {
+            int64_t n;
+            if (!value(v) || !ParseInteger(v, n) || n <= 0) return fail("--hash-every needs a whole number of frames > 0");
+            o.hashEvery = n;
+        } else if (a == "--rss-every") {
+            double d;
+            if (!value(v) || !ParseDouble(v, d) || d <= 0) return fail("--rss-every needs a number of seconds > 0");
+            o.rssEvery = d;
         } else if (a == "--seconds") {
             double d;
             if (!value(v) || !ParseDouble(v, d) || d < 0) return fail("--seconds needs a number of seconds >= 0");
@@ -141,7 +159,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else {
             return fail("unknown argument '" + args[i] + "' (see --help)");
         }
-        if (hasInline && (a == "--help" || a == "--version" || a == "--headless" || a == "--quiet" || a == "--memory-store"))
+        if (hasInline && (a == "--help" || a == "--version" || a == "--headless" || a == "--quiet" || a == "--memory-store" ||
+                          a == "--log-saves"))
             return fail(a + " takes no value");
     }
     if (o.screenshotAt && o.screenshot.empty()) return fail("--at needs --screenshot");

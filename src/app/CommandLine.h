@@ -23,6 +23,10 @@ struct CommandLine {
     std::optional<double> screenshotAt;
     double timeScale = 1.0;
     bool quiet = false;
+    // Lines for the trial tools (see RunProbes).
+    bool logSaves = false;
+    int64_t hashEvery = 0;  // frames; 0: never
+    double rssEvery = 0.0;  // simulated seconds; 0: never
 };
 
 struct ParseResult {

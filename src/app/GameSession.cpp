@@ -36,7 +36,7 @@ namespace {
 // Game code reads and writes the settings store through Prefs.
 class StorePrefs final : public engine::KeyValueStore {
 public:
-    explicit StorePrefs(engine::SettingsStore& store) : store_(store) {}
+    StorePrefs(engine::SettingsStore& store, RunProbes& probes) : store_(store), probes_(probes) {}
     int GetInt(std::string_view key, int defaultValue) const override { return store_.GetInt(key, defaultValue); }
     float GetFloat(std::string_view key, float defaultValue) const override {
         return store_.GetFloat(key, defaultValue);
@@ -44,10 +44,15 @@ public:
     bool HasKey(std::string_view key) const override { return store_.HasKey(key); }
     void SetInt(std::string_view key, int value) override { store_.SetInt(key, value); }
     void SetFloat(std::string_view key, float value) override { store_.SetFloat(key, value); }
-    bool Save() override { return store_.Save(); }
+    bool Save() override {
+        const bool saved = store_.Save();
+        probes_.AfterSave(saved);
+        return saved;
+    }
 
 private:
     engine::SettingsStore& store_;
+    RunProbes& probes_;
 };
 }  // namespace
 
@@ -56,6 +61,9 @@ GameSession::GameSession(const CommandLine& options) : options_(options) {}
 GameSession::~GameSession() {
     if (world_) world_->Quit();
     world_.reset();
+    // The last events (and anything the teardown wrote) go out now rather
+    // than in the store's destructor, so the save can be reported.
+    if (store_ && probes_) probes_->AfterSave(store_->Save());
     engine::Services::Install(nullptr);
     engine::Prefs::Install(nullptr);
     engine::Log::SetFile("");
@@ -177,7 +185,8 @@ int GameSession::Setup() {
     engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
     SetupDataDirectory();
     store_ = engine::SettingsStore::Open(dataDir_);
-    prefs_ = std::make_unique<StorePrefs>(*store_);
+    probes_ = std::make_unique<RunProbes>(options_, *store_, stdout);
+    prefs_ = std::make_unique<StorePrefs>(*store_, *probes_);
     engine::Prefs::Install(prefs_.get());
     engine::ReviewOutcome outcome = engine::ParseReviewOutcome(options_.review).value_or(engine::ReviewOutcome::Ok);
     services_ = engine::MakeLocalServices(*store_, outcome);
@@ -227,6 +236,7 @@ int GameSession::RunHeadless(int64_t frames) {
     for (int64_t i = 0; i < frames && !w.QuitRequested(); ++i) {
         w.Step();
         ++framesRun_;
+        probes_->AfterFrame(framesRun_, w);
         if (showProgress && (i + 1) % step == 0) {
             std::fprintf(stderr, "%sprogress: %3d%%  %lld/%lld frames, %.0f s simulated%s",
                          tty ? "\r" : "", static_cast<int>((i + 1) * 100 / frames), static_cast<long long>(i + 1),
@@ -253,6 +263,18 @@ std::string GameSession::StateJson() const {
     j.BeginObject();
     j.Key("simulatedSeconds").Number(world_->GetTime().time);
     j.Key("frames").Int(framesRun_);
+    // The saved game as the game reads it: a stored value of the wrong type
+    // reads as the default and is left out here.
+    j.Key("saved").BeginObject();
+    for (const engine::StoreEntry& e : store_->Entries()) {
+        j.Key(e.key);
+        if (e.type == engine::StoreValueType::Int) {
+            j.Int(e.intValue);
+        } else {
+            j.Number(e.floatValue);
+        }
+    }
+    j.EndObject();
     j.EndObject();
     return j.Text() + "\n";
 }

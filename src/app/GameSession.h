@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/RunProbes.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/core/Prefs.h"
 #include "platform/render/FrameRenderer.h"
@@ -42,6 +43,7 @@ private:
     CommandLine options_;
     std::string dataDir_;
     std::unique_ptr<engine::SettingsStore> store_;
+    std::unique_ptr<RunProbes> probes_;
     std::unique_ptr<engine::KeyValueStore> prefs_;
     engine::DeviceServices services_;
     std::unique_ptr<engine::AudioBackend> audio_;

@@ -17,6 +17,8 @@ TEST(CommandLine, BadArgumentsNameTheArgument) {
         {{"--seed", "x"}, "--seed needs a whole number >= 0"},
         {{"--review=maybe"}, "--review must be ok, request-error or launch-error"},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--hash-every", "0"}, "--hash-every needs a whole number of frames > 0"},
+        {{"--rss-every", "-2"}, "--rss-every needs a number of seconds > 0"},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseCommandLine(c.args).error, c.error);
     for (const Case& c : cases) EXPECT_EQ(RunProgram(c.args), 2);
@@ -35,7 +37,7 @@ TEST(CommandLine, HelpListsEveryFlagTheParserTakes) {
     std::string help = UsageText();
     for (const char* flag : {"--help", "--version", "--headless", "--seconds", "--frames", "--seed", "--data-dir",
                              "--memory-store", "--review", "--scene", "--check-scene", "--dump-state", "--timescale", "--input-script", "--screenshot", "--at",
-                             "--quiet"}) {
+                             "--quiet", "--log-saves", "--hash-every", "--rss-every"}) {
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
         // and the parser knows it
         EXPECT_EQ(ParseCommandLine({flag}).error.find("unknown argument"), std::string::npos) << flag;
