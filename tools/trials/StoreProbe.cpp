@@ -8,6 +8,13 @@
 //                                   trial: progress, truncated, empty, random,
 //                                   or badkey:KEY (progress with KEY stored
 //                                   under the wrong type)
+//   store-probe drive DIR STEPS [--batched]
+//                                   plays the game's save pattern on the real
+//                                   store (gains, ride purchases, hires, each
+//                                   write saved at once; --batched: one save
+//                                   per purchase or hire) and prints a
+//                                   "save COUNT DIGEST" line per durable save,
+//                                   as the program's --log-saves does
 //   store-probe expect DUMP K=V...  checks a --dump-state file's saved values;
 //                                   V "absent" means the key is not held
 //
@@ -222,6 +229,44 @@ int Forge(const fs::path& dir, const std::string& kind) {
     return 2;
 }
 
+int Drive(const fs::path& dir, long steps, bool batched) {
+    auto store = engine::SettingsStore::Open(dir.string());
+    uint64_t reported = store->SaveCount();
+    auto save = [&](bool now) {
+        if (!now) return;
+        if (store->Save() && store->SaveCount() != reported) {
+            reported = store->SaveCount();
+            std::printf("save %llu %s\n", static_cast<unsigned long long>(reported),
+                        engine::StoreDigest::Hex(engine::StoreDigest::Of(store->Entries())).c_str());
+            std::fflush(stdout);
+        }
+    };
+    int rides = store->GetInt("CurrentLevel", 1) - 1;
+    for (long step = 1; steps <= 0 || step <= steps; ++step) {
+        store->SetFloat("CurrentMoney", store->GetFloat("CurrentMoney", 15000.0f) + 10.0f);
+        save(true);
+        if (step % 7 == 0) {
+            // A purchase: payment, the ride's flag, then the level.
+            store->SetFloat("CurrentMoney", store->GetFloat("CurrentMoney", 15000.0f) - 100.0f);
+            save(!batched);
+            store->SetInt("BuiltRide" + std::to_string(++rides), 1);
+            save(!batched);
+            store->SetInt("CurrentLevel", store->GetInt("CurrentLevel", 1) + 1);
+            save(true);
+        }
+        const int managers = store->GetInt("CurrentManagerIndex", 0);
+        if (step % 11 == 0 && managers < rides) {
+            store->SetFloat("CurrentMoney", store->GetFloat("CurrentMoney", 15000.0f) - 50.0f);
+            save(!batched);
+            store->SetInt("hasManagerRide" + std::to_string(managers + 1), 1);
+            save(!batched);
+            store->SetInt("CurrentManagerIndex", managers + 1);
+            save(true);
+        }
+    }
+    return 0;
+}
+
 int Expect(const std::string& dumpFile, int argc, char** argv) {
     std::ifstream in(dumpFile);
     nlohmann::json dump = nlohmann::json::parse(in, nullptr, false);
@@ -261,8 +306,11 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "check" && argc == 3) return Check(argv[2]);
     if (command == "forge" && argc == 4) return Forge(argv[2], argv[3]);
+    if (command == "drive" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "--batched")))
+        return Drive(argv[2], std::strtol(argv[3], nullptr, 10), argc == 5);
     if (command == "expect" && argc >= 3) return Expect(argv[2], argc - 3, argv + 3);
     std::fprintf(stderr,
-                 "usage: store-probe check DIR | forge DIR KIND | expect DUMP KEY=VALUE...\n");
+                 "usage: store-probe check DIR | forge DIR KIND | drive DIR STEPS [--batched] |\n"
+                 "       expect DUMP KEY=VALUE...\n");
     return 2;
 }
