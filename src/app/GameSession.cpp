@@ -1,5 +1,7 @@
 #include "app/GameSession.h"
 
+#include "app/StorePrefs.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -32,29 +34,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-// Game code reads and writes the settings store through Prefs.
-class StorePrefs final : public engine::KeyValueStore {
-public:
-    StorePrefs(engine::SettingsStore& store, RunProbes& probes) : store_(store), probes_(probes) {}
-    int GetInt(std::string_view key, int defaultValue) const override { return store_.GetInt(key, defaultValue); }
-    float GetFloat(std::string_view key, float defaultValue) const override {
-        return store_.GetFloat(key, defaultValue);
-    }
-    bool HasKey(std::string_view key) const override { return store_.HasKey(key); }
-    void SetInt(std::string_view key, int value) override { store_.SetInt(key, value); }
-    void SetFloat(std::string_view key, float value) override { store_.SetFloat(key, value); }
-    bool Save() override {
-        const bool saved = store_.Save();
-        probes_.AfterSave(saved);
-        return saved;
-    }
-
-private:
-    engine::SettingsStore& store_;
-    RunProbes& probes_;
-};
-}  // namespace
 
 GameSession::GameSession(const CommandLine& options) : options_(options) {}
 
@@ -134,7 +113,7 @@ int GameSession::RunWindowed(int64_t frameLimit) {
         // Real frame time, capped so a stall does not jump the game ahead.
         float dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
         last = now;
-        w.Step(dt > 0.0f ? dt : 1.0f / 60.0f);
+        StepFrame(dt > 0.0f ? dt : 1.0f / 60.0f);
         ++framesRun_;
     }
     engine::Audio::Install(nullptr);
@@ -154,7 +133,7 @@ int GameSession::RunScreenshot() {
     scene.RequestScreenshot(options_.screenshot, options_.screenshotAt.value_or(0.0));
     const int64_t limit = static_cast<int64_t>(options_.screenshotAt.value_or(0.0) * 60.0) + 120;
     for (int64_t i = 0; i < limit && scene.ScreenshotPending() && !w.QuitRequested(); ++i) {
-        w.Step();
+        StepFrame(0.0f);
         ++framesRun_;
     }
     int status = 0;
@@ -164,6 +143,16 @@ int GameSession::RunScreenshot() {
         status = 1;
     }
     return status;
+}
+
+void GameSession::StepFrame(float dt) {
+    prefs_->HoldSaves();
+    if (dt > 0.0f) {
+        world_->Step(dt);
+    } else {
+        world_->Step();
+    }
+    prefs_->FlushHeld();
 }
 
 void GameSession::SetupDataDirectory() {
@@ -186,7 +175,7 @@ int GameSession::Setup() {
     SetupDataDirectory();
     store_ = engine::SettingsStore::Open(dataDir_);
     probes_ = std::make_unique<RunProbes>(options_, *store_, stdout);
-    prefs_ = std::make_unique<StorePrefs>(*store_, *probes_);
+    prefs_ = std::make_unique<StorePrefs>(*store_, probes_.get());
     engine::Prefs::Install(prefs_.get());
     engine::ReviewOutcome outcome = engine::ParseReviewOutcome(options_.review).value_or(engine::ReviewOutcome::Ok);
     services_ = engine::MakeLocalServices(*store_, outcome);
@@ -234,7 +223,7 @@ int GameSession::RunHeadless(int64_t frames) {
     const int64_t step = std::max<int64_t>(1, frames / 20);
     bool tty = isatty(STDERR_FILENO);
     for (int64_t i = 0; i < frames && !w.QuitRequested(); ++i) {
-        w.Step();
+        StepFrame(0.0f);
         ++framesRun_;
         probes_->AfterFrame(framesRun_, w);
         if (showProgress && (i + 1) % step == 0) {

@@ -6,6 +6,7 @@
 
 #include "app/CommandLine.h"
 #include "app/RunProbes.h"
+#include "app/StorePrefs.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/core/Prefs.h"
 #include "platform/render/FrameRenderer.h"
@@ -36,6 +37,9 @@ public:
     std::string StateJson() const;
 
 private:
+    // One frame of the world (dt in seconds of real time; 0: the configured
+    // frame time); the saves it asks for are made together at its end.
+    void StepFrame(float dt);
     void SetupDataDirectory();
     // Opens the window and its renderer; an error message, or "".
     std::string OpenDisplay(bool hidden);
@@ -44,7 +48,7 @@ private:
     std::string dataDir_;
     std::unique_ptr<engine::SettingsStore> store_;
     std::unique_ptr<RunProbes> probes_;
-    std::unique_ptr<engine::KeyValueStore> prefs_;
+    std::unique_ptr<StorePrefs> prefs_;
     engine::DeviceServices services_;
     std::unique_ptr<engine::AudioBackend> audio_;
     // Destroyed after the world (whose scene renderer draws into them), the

@@ -8,11 +8,12 @@
 //                                   trial: progress, truncated, empty, random,
 //                                   or badkey:KEY (progress with KEY stored
 //                                   under the wrong type)
-//   store-probe drive DIR STEPS [--batched]
+//   store-probe drive DIR STEPS [--unheld]
 //                                   plays the game's save pattern on the real
-//                                   store (gains, ride purchases, hires, each
-//                                   write saved at once; --batched: one save
-//                                   per purchase or hire) and prints a
+//                                   store (gains, ride purchases, hires) with
+//                                   one save per purchase or hire, as the
+//                                   program holds a frame's saves (--unheld:
+//                                   each write saved at once) and prints a
 //                                   "save COUNT DIGEST" line per durable save,
 //                                   as the program's --log-saves does
 //   store-probe expect DUMP K=V...  checks a --dump-state file's saved values;
@@ -99,6 +100,16 @@ int Check(const fs::path& dir) {
         if (verdict == nullptr || std::strcmp(verdict, "ok") != 0)
             problem(std::string("integrity: ") + (verdict ? verdict : "?"));
     });
+    // A first start killed before its first save leaves a file without
+    // tables; the next start makes them, so that is no damage.
+    int tables = 0;
+    query("SELECT count(*) FROM sqlite_master WHERE type = 'table'",
+          [&](sqlite3_stmt* s) { tables = sqlite3_column_int(s, 0); });
+    if (tables == 0 && problems.empty()) {
+        sqlite3_close(db);
+        std::printf("count 0 digest %s\n", engine::StoreDigest::Hex(engine::StoreDigest::Of({})).c_str());
+        return 0;
+    }
     std::map<std::string, Row> rows;
     query("SELECT key, type, value, typeof(value) FROM settings", [&](sqlite3_stmt* s) {
         const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
@@ -306,11 +317,11 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "check" && argc == 3) return Check(argv[2]);
     if (command == "forge" && argc == 4) return Forge(argv[2], argv[3]);
-    if (command == "drive" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "--batched")))
-        return Drive(argv[2], std::strtol(argv[3], nullptr, 10), argc == 5);
+    if (command == "drive" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "--unheld")))
+        return Drive(argv[2], std::strtol(argv[3], nullptr, 10), argc == 4);
     if (command == "expect" && argc >= 3) return Expect(argv[2], argc - 3, argv + 3);
     std::fprintf(stderr,
-                 "usage: store-probe check DIR | forge DIR KIND | drive DIR STEPS [--batched] |\n"
+                 "usage: store-probe check DIR | forge DIR KIND | drive DIR STEPS [--unheld] |\n"
                  "       expect DUMP KEY=VALUE...\n");
     return 2;
 }

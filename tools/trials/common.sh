@@ -28,6 +28,9 @@ trials_workdir() {
     fi
 }
 
+# A warning or an error the program gives on standard error.
+WARNING_LINE='^\[(warning|error)\]'
+
 TRIALS_PASSED=0
 TRIALS_FAILED=0
 # trial_result NAME OK [WHY]: counts one trial and names a failure.
