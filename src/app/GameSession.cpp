@@ -252,17 +252,20 @@ std::string GameSession::StateJson() const {
     j.BeginObject();
     j.Key("simulatedSeconds").Number(world_->GetTime().time);
     j.Key("frames").Int(framesRun_);
-    // The saved game as the game reads it: a stored value of the wrong type
-    // reads as the default and is left out here.
+    // The saved game by value type. The game reads each key with one type,
+    // so a value stored under the other type reads as the key's default.
+    const std::vector<engine::StoreEntry> entries = store_->Entries();
     j.Key("saved").BeginObject();
-    for (const engine::StoreEntry& e : store_->Entries()) {
-        j.Key(e.key);
-        if (e.type == engine::StoreValueType::Int) {
-            j.Int(e.intValue);
-        } else {
-            j.Number(e.floatValue);
-        }
+    j.Key("ints").BeginObject();
+    for (const engine::StoreEntry& e : entries) {
+        if (e.type == engine::StoreValueType::Int) j.Key(e.key).Int(e.intValue);
     }
+    j.EndObject();
+    j.Key("floats").BeginObject();
+    for (const engine::StoreEntry& e : entries) {
+        if (e.type == engine::StoreValueType::Float) j.Key(e.key).Number(e.floatValue);
+    }
+    j.EndObject();
     j.EndObject();
     j.EndObject();
     return j.Text() + "\n";

@@ -18,6 +18,7 @@
 //                                   as the program's --log-saves does
 //   store-probe expect DUMP K=V...  checks a --dump-state file's saved values;
 //                                   V "absent" means the key is not held
+//                                   with the type the game reads it with
 //
 // Exit status: 0 when everything held, 1 with one line per problem, 2 for bad
 // arguments.
@@ -281,11 +282,13 @@ int Drive(const fs::path& dir, long steps, bool batched) {
 int Expect(const std::string& dumpFile, int argc, char** argv) {
     std::ifstream in(dumpFile);
     nlohmann::json dump = nlohmann::json::parse(in, nullptr, false);
-    if (dump.is_discarded() || !dump.contains("saved")) {
+    if (dump.is_discarded() || !dump.contains("saved") || !dump["saved"].contains("ints") ||
+        !dump["saved"].contains("floats")) {
         std::printf("problem: %s is not a state dump with saved values\n", dumpFile.c_str());
         return 1;
     }
-    const nlohmann::json& saved = dump["saved"];
+    const nlohmann::json& savedInts = dump["saved"]["ints"];
+    const nlohmann::json& savedFloats = dump["saved"]["floats"];
     int failures = 0;
     for (int i = 0; i < argc; ++i) {
         const std::string pair = argv[i];
@@ -293,6 +296,8 @@ int Expect(const std::string& dumpFile, int argc, char** argv) {
         if (eq == std::string::npos) return 2;
         const std::string key = pair.substr(0, eq);
         const std::string want = pair.substr(eq + 1);
+        // Held means held with the type the game reads the key with.
+        const nlohmann::json& saved = KindOf(key) == KeyKind::Float ? savedFloats : savedInts;
         const bool held = saved.contains(key);
         if (want == "absent") {
             if (held) {
