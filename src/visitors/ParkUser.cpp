@@ -1,0 +1,118 @@
+#include "visitors/ParkUser.h"
+
+#include <cmath>
+
+#include "core/TorvMethods.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "visitors/UserManager.h"
+
+using engine::Random;
+using engine::Vector3;
+
+PARK_REGISTER_COMPONENT(ParkUser);
+
+namespace {
+// How long after a new destination the arrival watches stay blind (seconds
+// of game time): long enough for the path request to be taken up, so a
+// visitor standing still is not taken to have arrived.
+constexpr float kWatchDelay = 0.1f;
+// Avoidance priority of a visitor on its way to a ride: it goes first.
+constexpr int kRidePriority = 0;
+}  // namespace
+
+void ParkUser::RegisterFields(engine::TypeBuilder<ParkUser>& t) {
+    PARK_FIELD(t, agent);
+    PARK_FIELD(t, skin);
+    PARK_FIELD(t, matt);
+    PARK_FIELD(t, state).Names({"idle", "goingToRide", "busy"});
+    PARK_FIELD(t, rideManager);
+}
+
+void ParkUser::SkinMatt() {
+    if (skin && !matt.empty())
+        skin->sharedMaterial = matt[static_cast<size_t>(Random::Range(0, static_cast<int>(matt.size())))];
+    anim = GetComponent<engine::Animator>();
+    // One pace for both the walk cycle and the walking speed, so feet and
+    // ground stay in step.
+    const float pace = Random::Range(0.75f, 1.5f);
+    if (anim) anim->SetSpeed(pace);
+    // One visitor in four is a child.
+    const bool child = Random::Range(0, 4) == 2;
+    const float size = child ? Random::Range(0.25f, 0.46f) : Random::Range(0.375f, 0.46f);
+    GetTransform().SetLocalScale({size, size, size});
+    if (agent) agent->SetSpeed(pace);
+}
+
+void ParkUser::SetPriority(int p) {
+    if (p == -1) p = Random::Range(1, 99);
+    if (agent) agent->SetAvoidancePriority(p);
+}
+
+void ParkUser::SetState(UserState s) {
+    state = s;
+    if (s == UserState::goingToRide)
+        SetPriority(kRidePriority);
+    else
+        SetPriority(-1);
+    if (state == UserState::goingToRide) TorvMethods::Wait([this] { goingToRide = true; }, kWatchDelay, *this);
+}
+
+void ParkUser::SetTarget(engine::Transform* t) {
+    goingToNewPos = false;
+    TorvMethods::Wait([this] { goingToNewPos = true; }, kWatchDelay, *this);
+    target = t;
+    if (agent) {
+        agent->ResetPath();
+        if (t) agent->SetDestination(t->Position());
+    }
+}
+
+void ParkUser::EnableDisableAgent(bool val) {
+    if (auto* a = GetComponent<engine::NavMeshAgent>()) a->SetEnabled(val);
+}
+
+template <class Action>
+void ParkUser::OnAgentReached(const engine::NavMeshAgent& a, const engine::Transform*, Action&& action) {
+    if (!a.PathPending() && a.RemainingDistance() <= a.StoppingDistance() && !a.HasPath()) action();
+}
+
+void ParkUser::Start() {
+    SetPriority(-1);
+    target = UserManager::instance()->GetRandomIdlePoint();
+}
+
+void ParkUser::OnEnable() {
+    if (anim) anim->SetBool("IsStart", true);
+}
+
+void ParkUser::Update() {
+    if (anim && agent) anim->SetFloat("Speed", agent->Velocity().Magnitude());
+}
+
+void ParkUser::LateUpdate() {
+    if (!agent) return;
+    engine::NavMeshAgent& a = *agent;
+    engine::Transform* goal = target.Get();
+    if (state == UserState::idle && goingToNewPos) {
+        OnAgentReached(a, goal, [this] {
+            UserManager::instance()->SendRandomIdle(*this, false, true);
+            goingToNewPos = false;
+        });
+        if (goal) a.SetDestination(goal->Position());
+    }
+    if (state == UserState::goingToRide && goingToRide && goal) {
+        a.SetDestination(goal->Position());
+        if (a.RemainingDistance() < kRideRemainingPath &&
+            Vector3::Distance(GetTransform().Position(), goal->Position()) <= kRideStraightDistance) {
+            goingToRide = false;
+            if (rideManager) rideManager->SitRide(*this);
+        }
+    }
+    const Vector3 v = a.Velocity();
+    if (v.Magnitude() > kTurnSpeed) {
+        // Yaw of the rotation looking along the velocity; pitch and roll stay zero.
+        const float yaw = engine::Mathf::Repeat360(std::atan2(v.x, v.z) * engine::Mathf::kRad2Deg);
+        GetTransform().SetEulerAngles({0.0f, yaw, 0.0f});
+    }
+}

@@ -1,0 +1,16 @@
+#include "visitors/RandomAnim.h"
+
+#include "platform/animation/Animator.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+
+PARK_REGISTER_COMPONENT(RandomAnim);
+
+void RandomAnim::RegisterFields(engine::TypeBuilder<RandomAnim>& t) {
+    PARK_FIELD(t, minSpeed);
+    PARK_FIELD(t, maxSpeed);
+}
+
+void RandomAnim::Awake() {
+    if (auto* anim = GetComponent<engine::Animator>()) anim->SetSpeed(engine::Random::Range(minSpeed, maxSpeed));
+}

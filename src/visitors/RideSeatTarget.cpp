@@ -1,0 +1,3 @@
+#include "visitors/RideSeatTarget.h"
+
+PARK_REGISTER_COMPONENT(RideSeatTarget);

@@ -1,0 +1,71 @@
+#pragma once
+// The park's crowd: creates the visitors one by one and walks each in from
+// a spawn point, grows the crowd as ride stations report their seats, sends
+// idle visitors to stations with free seats and back to wandering after a
+// ride, and picks the idle points visitors wander to.
+#include <string>
+#include <vector>
+
+#include "core/MonoSingleton.h"
+#include "core/StoredProperty.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Transform.h"
+#include "visitors/ParkUser.h"
+#include "visitors/RideSeatTarget.h"
+#include "visitors/UserState.h"
+
+class UserManager : public MonoSingleton<UserManager> {
+    PARK_COMPONENT(UserManager, MonoSingleton<UserManager>)
+
+public:
+    // The limp figure a ride throws its riders off as.
+    engine::Ref<engine::Transform> parkUserRagDoll;
+    // Running sum of the seats ride stations have reported.
+    int TotalRidesSeats = 0;
+    static void RegisterFields(engine::TypeBuilder<UserManager>& t);
+
+    // Stored under "IsPointsIdle_2": visitors idle in the second park area.
+    bool IsPointsIdle_2() const { return pointsIdle2Store_.Get(); }
+    void SetIsPointsIdle_2(bool value) { pointsIdle2Store_.Set(value); }
+
+    // A ride station reports its seats; more visitors come as the sum grows.
+    void TotalUserSeats(int n);
+    // A random idle point of the list in use (null only in a faulty scene).
+    engine::Transform* GetRandomIdlePoint();
+    // Sends up to requireUsers idle visitors to pos for the station; returns
+    // how many went.
+    int RideAvailable(int requireUsers, engine::Transform& pos, RideSeatTarget& manager);
+    // Shows the visitor again and puts it back to wandering: at once, or
+    // after a pause of 2-5 s when isRandomTime.
+    void SendRandomIdle(ParkUser& user, bool setScaleAnim, bool isRandomTime);
+    // Switches to the second idle list for good (also after a restart).
+    void SetPointIdle2();
+
+    // Visitors that can be called to rides, in their current order.
+    const std::vector<engine::Ref<ParkUser>>& AllUsers() const { return allUsers; }
+    bool UsesSecondIdlePoints() const { return isPointsIdle2; }
+
+    // Creation step of its own: registration happens on the first instance() read.
+    void Awake() override;
+    void Start() override;
+
+    // Pacing of the crowd's growth.
+    static constexpr int kStartingVisitors = 26;
+    static constexpr int kSmallCrowd = 7;  // below this, visitors come quickly
+
+private:
+    engine::Routine AddPeople(int p);
+    void FinishEntryWalk(ParkUser& user);
+    void SetPosUser(ParkUser& user, UserState state);
+
+    std::vector<engine::Ref<ParkUser>> allUsers;
+    std::vector<engine::Ref<engine::Transform>> wayPointsIdle;
+    std::vector<engine::Ref<engine::Transform>> wayPointsIdle2;
+    // Spawn points: child 0 ends the straight entry walk, child 1 is where
+    // the visitor joins the walkable area.
+    std::vector<engine::Ref<engine::Transform>> wayPointsStarting;
+    engine::Ref<ParkUser> parkUser;  // the visitor template
+    engine::Ref<engine::Transform> UsersParent;
+    bool isPointsIdle2 = false;
+    StoredFlag pointsIdle2Store_{std::string(StoreKeys::kIsPointsIdle2), FlagRule::OneIsTrue, 0};
+};
