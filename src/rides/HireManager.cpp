@@ -22,9 +22,13 @@ void HireManager::RegisterFields(engine::TypeBuilder<HireManager>& t) {
     PARK_FIELD(t, notifyAddedManager);
 }
 
-int HireManager::HirePrice() const { return managerInitialCost() * (TotalManagers() + 1); }
+int HireManager::HirePrice() const {
+    return managerInitialCost() * (TotalManagers() + 1);
+}
 
-bool HireManager::IsCandidate(const RideManager& station) const { return station.isBuilt() && !station.hasManager(); }
+bool HireManager::IsCandidate(const RideManager& station) const {
+    return station.isBuilt() && !station.hasManager();
+}
 
 bool HireManager::HasCandidate() const {
     for (const engine::Ref<RideManager>& ref : rides)

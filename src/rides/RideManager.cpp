@@ -17,10 +17,7 @@
 #include "platform/ui/Text.h"
 #include "player/Operation.h"
 #include "player/PlayerMovements.h"
-#if __has_include("ride_motion/Ride.h")
 #include "ride_motion/Ride.h"
-#define PARK_HAS_RIDE_MOTION 1
-#endif
 #include "rides/HireManager.h"
 #include "rides/RideBoarding.h"
 #include "rides/RideSetup.h"
@@ -81,9 +78,7 @@ void RideManager::RegisterFields(engine::TypeBuilder<RideManager>& t) {
     PARK_FIELD(t, rideName);
     PARK_FIELD(t, rideBuildCost);
     PARK_FIELD(t, rideFare);
-#ifdef PARK_HAS_RIDE_MOTION
     PARK_FIELD(t, ride);
-#endif
     PARK_FIELD(t, buildTentObj);
     PARK_FIELD(t, buildRideMain);
     PARK_FIELD(t, buildMeshMain);
@@ -118,16 +113,23 @@ void RideManager::RegisterFields(engine::TypeBuilder<RideManager>& t) {
     PARK_FIELD(t, rideUsers);
 }
 
-RideBoarding* RideManager::Boarding() const { return boarding_.Get(); }
-GameObject* RideManager::StartZone() const { return ParentObject(imgFillStart.Get()); }
-GameObject* RideManager::BuildZone() const { return ParentObject(imgFillBuild.Get()); }
+RideBoarding* RideManager::Boarding() const {
+    return boarding_.Get();
+}
+GameObject* RideManager::StartZone() const {
+    return ParentObject(imgFillStart.Get());
+}
+GameObject* RideManager::BuildZone() const {
+    return ParentObject(imgFillBuild.Get());
+}
 
 // ---- creation ---------------------------------------------------------------
 
 void RideManager::Awake() {
     rideName = Name();
     // The keys are composed once, from the name the object has now.
-    builtStore_ = StoredFlag{StoreKeys::Compose(StoreKeys::kBuiltPrefix, rideName), FlagRule::NonZeroIsTrue, 0};
+    builtStore_ =
+        StoredFlag{StoreKeys::Compose(StoreKeys::kBuiltPrefix, rideName), FlagRule::NonZeroIsTrue, 0};
     managerStore_ =
         StoredFlag{StoreKeys::Compose(StoreKeys::kHasManagerPrefix, rideName), FlagRule::NonZeroIsTrue, 0};
     seatsStore_ = StoredInt{StoreKeys::Compose(StoreKeys::kCurrentSeatsPrefix, rideName), currentSeats};
@@ -212,7 +214,8 @@ engine::Routine RideManager::SetupRide() {
                 Transform* in = pointIn.Get();
                 RideBoarding* board = boarding_.Get();
                 if (in && board)
-                    occupiedSeats += UserManager::instance()->RideAvailable(currentSeats - occupiedSeats, *in, *board);
+                    occupiedSeats +=
+                        UserManager::instance()->RideAvailable(currentSeats - occupiedSeats, *in, *board);
             } catch (...) {
             }
         }
@@ -291,7 +294,8 @@ void RideManager::BuildRideParts() {
             },
             kMainRendererDelay);
     }
-    ExtensionMethods::Wait(*this, [this] { RaiseDetailParts(); }, kDetailDelay);
+    ExtensionMethods::Wait(
+        *this, [this] { RaiseDetailParts(); }, kDetailDelay);
     if (!isOnlyForBuild) StartSetupRide();
 }
 
@@ -329,7 +333,8 @@ void RideManager::SitRide(ParkUser& user) {
     if (seat) {
         Transform& seatTransform = seat->GetTransform();
         if (seatTransform.ChildCount() > 0)
-            if (auto* variant = seatTransform.GetChild(0)->GetComponent<RandomChildActive>()) variant->ChangeRandom();
+            if (auto* variant = seatTransform.GetChild(0)->GetComponent<RandomChildActive>())
+                variant->ChangeRandom();
         seat->GetGameObject().SetActive(true);
         // The seated figure wears the visitor's look.
         Transform& body = visitor.GetTransform();
@@ -358,11 +363,12 @@ void RideManager::SitRide(ParkUser& user) {
 
     if (seated == currentSeats && !rideStart) {
         if (hasManager()) {
-            ExtensionMethods::Wait(*this, [this] { StartRide(); },
-                                   Random::Range(kManagedStartMin, kManagedStartMax));
+            ExtensionMethods::Wait(
+                *this, [this] { StartRide(); }, Random::Range(kManagedStartMin, kManagedStartMax));
         } else {
             SetActive(StartZone(), true);
-            ExtensionMethods::Wait(*this, [] { UiManager::instance()->NotiFyRideReady(); }, kRideReadyNoticeDelay);
+            ExtensionMethods::Wait(
+                *this, [] { UiManager::instance()->NotiFyRideReady(); }, kRideReadyNoticeDelay);
         }
     }
 }
@@ -380,7 +386,8 @@ void RideManager::StartRideManual() {
         SetActive(s->StartZone(), false);
         s->StartRide();
         ZentGameEvents::instance()->LevelEvent(ZentGameEvents::LevelEvents::RideBuilt,
-                                               GameManager::instance()->CurrentLevel(), "PlayRide " + s->Name());
+                                               GameManager::instance()->CurrentLevel(),
+                                               "PlayRide " + s->Name());
     });
 }
 
@@ -393,9 +400,7 @@ void RideManager::StartRide() {
     rideStart = true;
     const bool managed = hasManager();
     if (!managed) ZentGameEvents::instance()->Haptic(engine::HapticKind::Selection);
-#ifdef PARK_HAS_RIDE_MOTION
     if (Ride* r = ride.Get()) r->RideStart(managed);
-#endif
 }
 
 void RideManager::PlayerFree() {
@@ -426,7 +431,9 @@ void RideManager::UserFall() {
     }
 }
 
-void RideManager::StopRide() { StartRoutine(stopRide()); }
+void RideManager::StopRide() {
+    StartRoutine(stopRide());
+}
 
 engine::Routine RideManager::stopRide() {
     co_await engine::WaitForSeconds{kUnloadFirstWait};
@@ -437,16 +444,19 @@ engine::Routine RideManager::stopRide() {
             if (ParkUser* user = rider->GetComponent<ParkUser>())
                 UserManager::instance()->SendRandomIdle(*user, true, false);
         const size_t seatIndex = static_cast<size_t>(i);
-        if (engine::MeshRenderer* seat = seatIndex < usersInSeat.size() ? usersInSeat[seatIndex].Get() : nullptr) {
+        if (engine::MeshRenderer* seat =
+                seatIndex < usersInSeat.size() ? usersInSeat[seatIndex].Get() : nullptr) {
             Transform& seatTransform = seat->GetTransform();
             const Vector3 rest = seatTransform.LocalScale();
             Ref<Transform> seatRef(seatTransform);
-            Tween::Scale(seatTransform, 0.0f, kSeatHideSeconds).SetEase(Ease::OutQuint).OnComplete([seatRef, rest] {
-                if (Transform* s = seatRef.Get()) {
-                    s->SetLocalScale(rest);
-                    s->GetGameObject().SetActive(false);
-                }
-            });
+            Tween::Scale(seatTransform, 0.0f, kSeatHideSeconds)
+                .SetEase(Ease::OutQuint)
+                .OnComplete([seatRef, rest] {
+                    if (Transform* s = seatRef.Get()) {
+                        s->SetLocalScale(rest);
+                        s->GetGameObject().SetActive(false);
+                    }
+                });
         }
         ++i;
         SetSeatsLabel("Seats ", static_cast<int>(rideUsers.size()) - i);
@@ -468,7 +478,8 @@ void RideManager::AddManager() {
     GameObject* zone = StartZone();
     if (zone && zone->ActiveSelf()) {
         zone->SetActive(false);
-        ExtensionMethods::Wait(*this, [this] { StartRide(); }, Random::Range(kManagedStartMin, kManagedStartMax));
+        ExtensionMethods::Wait(
+            *this, [this] { StartRide(); }, Random::Range(kManagedStartMin, kManagedStartMax));
     }
     if (RideSetup* setup = rideSetup.Get()) {
         SetActive(setup->txtManagerAvailable.Get(), true);

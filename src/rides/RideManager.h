@@ -40,7 +40,7 @@ class RideManager : public RideZoneTarget {
 
 public:
     // ---- scene data and run state (declared order) ------------------------
-    std::string rideName;  // the object's name, taken at creation: suffix of the stored keys
+    std::string rideName;   // the object's name, taken at creation: suffix of the stored keys
     int rideBuildCost = 0;  // whole dollars
     int rideFare = 0;       // whole dollars per boarding visitor
     engine::Ref<Ride> ride;
@@ -48,7 +48,7 @@ public:
     std::vector<engine::Ref<engine::Transform>> buildRideMain;
     std::vector<engine::Ref<engine::MeshRenderer>> buildMeshMain;
     std::vector<engine::Ref<engine::Transform>> buildRideChilds;
-    engine::AnimationCurve ease;  // ease of the detail parts' raise
+    engine::AnimationCurve ease;                                 // ease of the detail parts' raise
     std::vector<engine::Ref<engine::MeshRenderer>> usersInSeat;  // one seat figure per seat
     engine::Ref<engine::VirtualCamera> camManual;
     engine::Ref<engine::Image> imgFillBuild;

@@ -29,8 +29,12 @@ StoredFlag UnLockNewPart::Store() const {
     return StoredFlag{StoreKeys::Compose(StoreKeys::kBuiltPart2Prefix, Name()), FlagRule::NonZeroIsTrue, 0};
 }
 
-bool UnLockNewPart::isBuiltPart2() const { return Store().Get(); }
-void UnLockNewPart::SetIsBuiltPart2(bool value) { Store().Set(value); }
+bool UnLockNewPart::isBuiltPart2() const {
+    return Store().Get();
+}
+void UnLockNewPart::SetIsBuiltPart2(bool value) {
+    Store().Set(value);
+}
 
 void UnLockNewPart::Start() {
     // An area bought before a restart is open from the first frame.
@@ -61,6 +65,8 @@ void UnLockNewPart::Unlock() {
     if (isUserPointExpand) UserManager::instance()->SetPointIdle2();
 }
 
-void UnLockNewPart::UnLockPart2() { ExtensionMethods::SetActiveAll(operationObjs, false); }
+void UnLockNewPart::UnLockPart2() {
+    ExtensionMethods::SetActiveAll(operationObjs, false);
+}
 
 PARK_REGISTER_COMPONENT(UnLockNewPart);

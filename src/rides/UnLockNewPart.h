@@ -18,7 +18,7 @@ class UnLockNewPart : public UnlockZoneTarget {
 public:
     engine::Ref<engine::Image> imgFillStart;
     std::vector<engine::Ref<engine::GameObject>> operationObjs;  // hidden for good by the unlock
-    int cost = 250000;  // dollars
+    int cost = 250000;                                           // dollars
     bool isUserPointExpand = false;
 
     static void RegisterFields(engine::TypeBuilder<UnLockNewPart>& t);
