@@ -12,7 +12,6 @@
 #include "platform/input/Input.h"
 #include "platform/spline/SplinePath.h"
 #include "platform/tween/Tween.h"
-#include "rides/RideBoarding.h"  // RideManager.h reads a reference to it inline
 #include "rides/RideManager.h"
 #include "ui/TweenAnimation.h"
 #include "ui/UiManager.h"
