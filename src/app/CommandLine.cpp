@@ -47,6 +47,15 @@ options:
   --dump-state FILE      at the end of the run, write what a player and a
                          saved game hold as JSON
   --timescale X          run the game's clock X times faster (or slower)
+  --autoplay             a scripted player plays: walks to zones, collects
+                         cash, starts and drives full rides, builds, hires
+                         managers and unlocks the second area
+  --record FILE          write the seed, the saved settings at the start and
+                         the input frame by frame (input-script format)
+  --replay FILE          play a recording back headless from its seed and
+                         settings (in memory) and print the state hash
+  --report FILE          write a JSON summary of the run and, beside it
+                         (same name, .svg), a chart of balance and level
   --quiet                no progress line
 
 exit status: 0 done, 1 a failure while running, 2 bad input (flags, scene)
@@ -92,6 +101,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.quiet = true;
         } else if (a == "--memory-store") {
             o.memoryStore = true;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--record" || a == "--replay" || a == "--report") {
+            if (!value(v) || v.empty()) return fail(a + " needs a file");
+            (a == "--record" ? o.record : a == "--replay" ? o.replay : o.report) = v;
         } else if (a == "--seconds") {
             double d;
             if (!value(v) || !ParseDouble(v, d) || d < 0) return fail("--seconds needs a number of seconds >= 0");
@@ -127,12 +141,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             double d;
             if (!value(v) || !ParseDouble(v, d) || d <= 0 || d > 1000) return fail("--timescale needs a number in (0, 1000]");
             o.timeScale = d;
+            o.timeScaleGiven = true;
         } else {
             return fail("unknown argument '" + args[i] + "' (see --help)");
         }
-        if (hasInline && (a == "--help" || a == "--version" || a == "--headless" || a == "--quiet" || a == "--memory-store"))
+        if (hasInline && (a == "--help" || a == "--version" || a == "--headless" || a == "--quiet" ||
+                          a == "--memory-store" || a == "--autoplay"))
             return fail(a + " takes no value");
     }
+    // One source of input at a time.
+    const int sources = (o.autoplay ? 1 : 0) + (o.inputScript.empty() ? 0 : 1) + (o.replay.empty() ? 0 : 1);
+    if (sources > 1) return fail("--autoplay, --input-script and --replay cannot be combined");
     return r;
 }
 

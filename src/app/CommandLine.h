@@ -20,7 +20,12 @@ struct CommandLine {
     std::string dumpState;
     std::string inputScript;
     double timeScale = 1.0;
+    bool timeScaleGiven = false;
     bool quiet = false;
+    bool autoplay = false;
+    std::string record;  // write the run's seed and input here
+    std::string replay;  // play this recording back
+    std::string report;  // a JSON summary here, the chart beside it
 };
 
 struct ParseResult {

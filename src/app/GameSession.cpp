@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/AutoPlayer.h"
+#include "app/StateHash.h"
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
 #include "platform/services/Services.h"
@@ -16,6 +18,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Random.h"
+#include "platform/input/InputRecorder.h"
+#include "platform/input/Joystick.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInput.h"
@@ -57,7 +61,9 @@ bool GameSession::CanOpenWindow() const {
 }
 
 void GameSession::SetupDataDirectory() {
-    if (options_.memoryStore) return;
+    // A replay starts from the settings its recording began with, in memory,
+    // and leaves the player's saved game alone.
+    if (options_.memoryStore || !options_.replay.empty()) return;
     dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
     std::error_code ec;
     fs::create_directories(dataDir_, ec);
@@ -73,17 +79,39 @@ void GameSession::SetupDataDirectory() {
 
 int GameSession::Setup() {
     engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
+    if (!options_.replay.empty()) {
+        engine::InputScriptResult loaded = engine::LoadInputScript(options_.replay);
+        if (!loaded.Ok()) {
+            for (const std::string& e : loaded.errors) std::fprintf(stderr, "%s\n", e.c_str());
+            return 2;
+        }
+        if (!loaded.script.seed) {
+            std::fprintf(stderr, "park: %s: a recording needs its 'seed N' line\n", options_.replay.c_str());
+            return 2;
+        }
+        replayScript_ = std::move(loaded.script);
+    }
     SetupDataDirectory();
     store_ = engine::SettingsStore::Open(dataDir_);
+    for (const engine::ScriptStoreValue& v : replayScript_.store) {
+        if (v.isFloat)
+            store_->SetFloat(v.key, v.floatValue);
+        else
+            store_->SetInt(v.key, v.intValue);
+    }
+    startEntries_ = store_->Entries();
     prefs_ = std::make_unique<StorePrefs>(*store_);
     engine::Prefs::Install(prefs_.get());
     engine::ReviewOutcome outcome = engine::ParseReviewOutcome(options_.review).value_or(engine::ReviewOutcome::Ok);
     services_ = engine::MakeLocalServices(*store_, outcome);
     engine::Services::Install(&services_);
-    if (options_.seed)
-        engine::Random::Seed(*options_.seed);
+    if (replayScript_.seed)
+        seed_ = *replayScript_.seed;
+    else if (options_.seed)
+        seed_ = *options_.seed;
     else
-        engine::Random::Seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+        seed_ = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    engine::Random::Seed(seed_);
     // A bad input script is refused before the run, with its line numbers.
     engine::InputScriptResult script;
     if (!options_.inputScript.empty()) {
@@ -94,8 +122,14 @@ int GameSession::Setup() {
         }
     }
     world_ = std::make_unique<engine::World>();
-    world_->GetTime().timeScale = static_cast<float>(options_.timeScale);
+    double timeScale = options_.timeScale;
+    if (replayScript_.timeScale && !options_.timeScaleGiven) timeScale = *replayScript_.timeScale;
+    world_->GetTime().timeScale = static_cast<float>(timeScale);
     BuildWorld();
+    engine::InputSystem& input = engine::InputSystem::Of(*world_);
+    if (!options_.replay.empty()) input.UseSource<engine::ScriptedInput>(replayScript_);
+    if (options_.autoplay) input.UseSource<AutoPlayer>();
+    if (!options_.record.empty()) world_->GetOrAddSystem<engine::InputRecorder>();
     if (!options_.inputScript.empty()) {
         auto& scripted = engine::InputSystem::Of(*world_).UseSource<engine::ScriptedInput>(script.script);
         std::vector<std::string> problems = scripted.Validate(*world_);
@@ -109,6 +143,10 @@ int GameSession::Setup() {
 
 void GameSession::BuildWorld() {
     engine::World& w = *world_;
+    if (sceneBuilder_) {
+        sceneBuilder_(w);
+        return;
+    }
     w.BeginConstruction();
     auto& managers = w.CreateGameObject("Managers");
     managers.AddComponent<GameManager>();
@@ -122,9 +160,18 @@ int GameSession::RunHeadless(int64_t frames) {
     const bool showProgress = !options_.quiet && frames >= 60 * 60 * 5;  // runs of five simulated minutes or more
     const int64_t step = std::max<int64_t>(1, frames / 20);
     bool tty = isatty(STDERR_FILENO);
+    const bool reporting = !options_.report.empty();
+    if (reporting) report_.Begin(w, seed_, frames);
+    auto threadCpu = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+    };
     for (int64_t i = 0; i < frames && !w.QuitRequested(); ++i) {
+        const double before = reporting ? threadCpu() : 0.0;
         w.Step();
         ++framesRun_;
+        if (reporting) report_.AfterFrame(w, threadCpu() - before);
         if (showProgress && (i + 1) % step == 0) {
             std::fprintf(stderr, "%sprogress: %3d%%  %lld/%lld frames, %.0f s simulated%s",
                          tty ? "\r" : "", static_cast<int>((i + 1) * 100 / frames), static_cast<long long>(i + 1),
@@ -144,6 +191,50 @@ void GameSession::PrintSummary(double cpuSeconds) const {
     std::printf("level: %d\n", gm ? gm->CurrentLevel() : 1);
     std::printf("events sent: %zu\n", store_->Events().size());
     std::printf("store: %s\n", store_->IsPersistent() ? store_->FilePath().c_str() : "memory only");
+    std::printf("state hash: %s\n", StateHashText().c_str());
+}
+
+std::string GameSession::StateHashText() const {
+    return StateHash::Hex(StateHash::Compute(*world_, store_->Entries()));
+}
+
+std::string GameSession::RecordingText() const {
+    char buf[64];
+    std::string out = "# Idle Park input recording\n";
+    out += "seed " + std::to_string(seed_) + "\n";
+    out += "frames " + std::to_string(framesRun_) + "\n";
+    std::snprintf(buf, sizeof buf, "timescale %.9g\n", static_cast<double>(world_->GetTime().timeScale));
+    out += buf;
+    for (const engine::StoreEntry& e : startEntries_) {
+        engine::ScriptStoreValue v;
+        v.key = e.key;
+        v.isFloat = e.type == engine::StoreValueType::Float;
+        v.intValue = e.intValue;
+        v.floatValue = e.floatValue;
+        out += engine::FormatStoreLine(v) + "\n";
+    }
+    if (const auto* recorder = world_->GetSystem<engine::InputRecorder>()) out += recorder->Text();
+    return out;
+}
+
+int GameSession::WriteRunFiles() {
+    int status = 0;
+    if (!options_.record.empty()) {
+        std::string err = engine::WriteFileAtomically(options_.record, RecordingText());
+        if (!err.empty()) {
+            std::fprintf(stderr, "park: %s\n", err.c_str());
+            status = 1;
+        }
+    }
+    if (!options_.report.empty()) {
+        report_.Finish(*world_, *store_, StateHashText());
+        std::string err = report_.Write(options_.report);
+        if (!err.empty()) {
+            std::fprintf(stderr, "park: %s\n", err.c_str());
+            status = 1;
+        }
+    }
+    return status;
 }
 
 std::string GameSession::StateJson() const {

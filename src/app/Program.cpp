@@ -42,13 +42,16 @@ int RunProgram(const std::vector<std::string>& args) {
     int status = session.Setup();
     if (status != 0) return status;
 
-    bool headless = o.headless || !session.CanOpenWindow();
-    if (!o.headless && headless)
+    // A replay always runs headless.
+    bool headless = o.headless || !o.replay.empty() || !session.CanOpenWindow();
+    if (!o.headless && o.replay.empty() && headless)
         std::fprintf(stderr, "park: no display; running a short headless demo (use --headless to say so)\n");
 
     int64_t frames;
     if (o.frames) {
         frames = *o.frames;
+    } else if (!o.seconds && session.RecordedFrames()) {
+        frames = *session.RecordedFrames();
     } else {
         double seconds = o.seconds.value_or(20.0);
         frames = static_cast<int64_t>(seconds * 60.0 + 0.5);
@@ -58,5 +61,7 @@ int RunProgram(const std::vector<std::string>& args) {
     double cpu = CpuSeconds() - cpuStart;
     session.PrintSummary(cpu);
     int dumpStatus = session.WriteDumpState();
-    return status != 0 ? status : dumpStatus;
+    int filesStatus = session.WriteRunFiles();
+    if (status != 0) return status;
+    return dumpStatus != 0 ? dumpStatus : filesStatus;
 }
