@@ -414,6 +414,7 @@ void AutoPlayer::Poll(engine::World& world, engine::InputFrame& frame) {
 
     if (SpeedBarShown()) {
         if (activity_ != Activity::Riding) {
+            if (target_ && targetType_ == OperationType::RideStart) ++zonesVisited_;
             target_ = nullptr;
             activity_ = Activity::Riding;
             SetStick({});
