@@ -370,7 +370,7 @@ void AutoPlayer::Decide(engine::World& world) {
             case OperationType::CollectMoney: {
                 const int notes = BanknotesAt(go);
                 if (notes >= kMinBanknotes)
-                    consider(z, 4, -notes + distance * 1e-3);
+                    consider(z, 5, -notes + distance * 1e-3);
                 else if (notes > 0)
                     consider(z, 6, distance);
                 break;
@@ -379,8 +379,10 @@ void AutoPlayer::Decide(engine::World& world) {
             case OperationType::AddManager:
             case OperationType::UnLockPart2: {
                 const std::optional<double> price = PriceOf(go);
-                if (!price || !balance || *balance < *price) break;
-                consider(z, 5, *price * 4.0 + PurchaseRank(z.operation->type));
+                if (!price)
+                    consider(z, 7, PurchaseRank(z.operation->type));  // no price to read: try it
+                else if (balance && *balance >= *price)
+                    consider(z, 4, *price * 4.0 + PurchaseRank(z.operation->type));
                 break;
             }
             default:

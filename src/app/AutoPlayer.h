@@ -14,16 +14,17 @@
 //      is past it (pulses); with no zone shown, hold.
 //   2. A start zone is shown (a full ride waits): walk there and stand in it.
 //   3. A chest zone is shown: walk onto it.
-//   4. A cash pile holds at least kMinBanknotes banknotes: walk onto its
-//      zone (the fullest pile first).
-//   5. A purchase (build, hire, unlock) whose price label the balance text
+//   4. A purchase (build, hire, unlock) whose price label the balance text
 //      covers: walk there and stand until the zone goes away; the cheapest
 //      first (ties: build, hire, unlock, then scene order).
+//   5. A cash pile holds at least kMinBanknotes banknotes: walk onto its
+//      zone (the fullest pile first).
+//   6. Any cash pile with a banknote on it, the nearest first.
+//   7. A purchase zone without a price label to read: try it.
+//   8. Otherwise let go of the stick and wait.
 //   A zone whose fill circle does not start, that is still there after
 //   kMaxStandSeconds, or that the keeper cannot get closer to, is not tried
 //   again until the balance text changes.
-//   6. Any cash pile with a banknote on it.
-//   7. Otherwise let go of the stick and wait.
 // Walking steers the stick along a navigation-mesh path when the world has a
 // mesh, straight otherwise. Nothing here draws random numbers, so a run is
 // decided by the game's seed alone.

@@ -200,8 +200,7 @@ std::string GameSession::StateHashText() const {
 
 std::string GameSession::RecordingText() const {
     char buf[64];
-    std::string out = "# Idle Park input recording\n";
-    out += "seed " + std::to_string(seed_) + "\n";
+    std::string out = "seed " + std::to_string(seed_) + "\n";
     out += "frames " + std::to_string(framesRun_) + "\n";
     std::snprintf(buf, sizeof buf, "timescale %.9g\n", static_cast<double>(world_->GetTime().timeScale));
     out += buf;

@@ -133,6 +133,7 @@ std::string RunReport::Svg() const {
     chart.xLabel = "simulated time (seconds)";
     chart.leftLabel = "balance (dollars)";
     chart.rightLabel = "level";
+    chart.rightMinStep = 1.0;
     chart.series.push_back({"balance", "#1f77b4", SvgChart::Axis::Left, false, balancePoints_});
     chart.series.push_back({"level", "#ff7f0e", SvgChart::Axis::Right, true, levelPoints_});
     for (const Milestone& m : summary_.milestones) chart.markers.push_back({m.seconds, m.name});

@@ -36,19 +36,24 @@ Range Extent(const std::vector<SvgChart::Series>& series, SvgChart::Axis axis, b
 }
 }  // namespace
 
-std::vector<double> SvgChart::Ticks(double lo, double hi, int count) {
-    std::vector<double> out;
-    if (!(hi > lo) || count < 1) return {lo};
-    const double raw = (hi - lo) / count;
+std::vector<double> SvgChart::Ticks(double lo, double hi, int count, double minStep) {
+    if (!(hi > lo) || count < 1) return {lo, lo + 1};
+    const double raw = std::max((hi - lo) / count, minStep);
     const double p = std::pow(10.0, std::floor(std::log10(raw)));
-    double step = p;
-    for (double m : {1.0, 2.0, 5.0, 10.0})
-        if (m * p >= raw) {
+    double step = 10 * p;
+    for (double m : {1.0, 2.0, 5.0})
+        if (m * p >= raw - 1e-12) {
             step = m * p;
             break;
         }
-    for (double v = std::ceil(lo / step - 1e-9) * step; v <= hi + step * 1e-9; v += step)
+    // From the tick at or below lo to the first tick at or above hi.
+    std::vector<double> out;
+    const double first = std::floor(lo / step + 1e-9) * step;
+    for (int i = 0;; ++i) {
+        const double v = first + step * i;
         out.push_back(std::fabs(v) < step * 1e-9 ? 0.0 : v);
+        if (v >= hi - step * 1e-9) break;
+    }
     return out;
 }
 
@@ -57,7 +62,7 @@ std::string SvgChart::TickText(double v) {
     const double a = std::fabs(v);
     if (a >= 1e6)
         std::snprintf(buf, sizeof buf, "%gM", v / 1e6);
-    else if (a >= 1e4)
+    else if (a >= 1e3)
         std::snprintf(buf, sizeof buf, "%gK", v / 1e3);
     else
         std::snprintf(buf, sizeof buf, "%g", v);
@@ -93,10 +98,12 @@ std::string SvgChart::Render() const {
     for (const Marker& m : markers) xr.hi = std::max(xr.hi, m.x);
     Range lr = Extent(series, Axis::Left, false), rr = Extent(series, Axis::Right, false);
     // Room above the highest value so the lines do not run into the frame.
-    const std::vector<double> lt = Ticks(lr.lo, lr.hi * 1.05, 6), rt = Ticks(rr.lo, rr.hi * 1.05, 6),
-                              xt = Ticks(xr.lo, xr.hi, 8);
-    lr.hi = std::max(lr.hi, lt.back());
-    rr.hi = std::max(rr.hi, rt.back());
+    const std::vector<double> lt = Ticks(lr.lo, lr.hi * 1.05, 6, leftMinStep),
+                              rt = Ticks(rr.lo, rr.hi * 1.05, 6, rightMinStep), xt = Ticks(xr.lo, xr.hi, 8);
+    // Each axis spans its ticks exactly.
+    lr = {lt.front(), lt.back()};
+    rr = {rt.front(), rt.back()};
+    xr = {xt.front(), xt.back()};
     auto X = [&](double v) { return kLeft + (v - xr.lo) / (xr.hi - xr.lo) * plotW; };
     auto Y = [&](double v, const Range& r) { return kTop + plotH - (v - r.lo) / (r.hi - r.lo) * plotH; };
 
@@ -156,10 +163,13 @@ std::string SvgChart::Render() const {
         s += "<polyline fill=\"none\" stroke=\"" + Escape(se.color) + "\" stroke-width=\"2\" points=\"" + pts +
              "\"/>\n";
     }
-    // Legend.
-    double ly = kTop + 12;
+    // Legend, in the top right corner (marker labels run down the left of
+    // their lines).
+    double ly = kTop + 10;
     for (const Series& se : series) {
-        const double lx = kLeft + 12;
+        const double lx = kLeft + plotW - 190;
+        s += "<rect x=\"" + Num(lx - 6) + "\" y=\"" + Num(ly - 2) + "\" width=\"190\" height=\"20\" fill=\"white\" "
+             "fill-opacity=\"0.85\"/>\n";
         s += "<line x1=\"" + Num(lx) + "\" y1=\"" + Num(ly + 8) + "\" x2=\"" + Num(lx + 24) + "\" y2=\"" +
              Num(ly + 8) + "\" stroke=\"" + Escape(se.color) + "\" stroke-width=\"3\"/>\n";
         s += "<text x=\"" + Num(lx + 30) + "\" y=\"" + Num(ly + 12) + "\">" + Escape(se.name) +

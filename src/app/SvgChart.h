@@ -29,14 +29,18 @@ public:
     std::string xLabel;
     std::string leftLabel;
     std::string rightLabel;
+    // Smallest tick step of each value axis (1 for whole numbers).
+    double leftMinStep = 0.0;
+    double rightMinStep = 0.0;
     std::vector<Series> series;
     std::vector<Marker> markers;
 
     std::string Render() const;
 
-    // Tick values covering [lo, hi] at a step of 1, 2 or 5 times a power of
-    // ten, about `count` of them.
-    static std::vector<double> Ticks(double lo, double hi, int count);
+    // Tick values at a step of 1, 2 or 5 times a power of ten (about `count`
+    // of them, the step no smaller than minStep), from the last at or below
+    // lo to the first at or above hi.
+    static std::vector<double> Ticks(double lo, double hi, int count, double minStep = 0.0);
     // A tick's text: whole numbers as such, large ones with K and M.
     static std::string TickText(double v);
     static std::string Escape(const std::string& text);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "app/AutoPlayer.h"
 #include "app/GameSession.h"
@@ -96,6 +99,30 @@ TEST_F(AutoPlayerPark, StartsTheFullRideAndHoldsTheNeedleInTheBonusZone) {
     ASSERT_TRUE(StepUntil([&] { return player->CurrentActivity() != AutoPlayer::Activity::Riding; }, 20));
     ASSERT_TRUE(StepUntil([&] { return player->CurrentActivity() == AutoPlayer::Activity::Riding; }, 60));
     EXPECT_GE(player->ZonesVisited(), 4);  // build, cash, start, start
+}
+
+TEST_F(AutoPlayerPark, SpendsOnTheCheapestPurchaseItCanAffordFirst) {
+    park.extras = true;
+    park.startingBalance = 40000;
+    Start();
+    // The area ($5K) before the ride ($15K); the hire zone ($15K) shows once
+    // the ride is bought.
+    std::vector<std::string> order;
+    auto note = [&](const char* key, const char* name) {
+        if (engine::Prefs::GetInt(key, 0) != 0 && std::find(order.begin(), order.end(), name) == order.end())
+            order.push_back(name);
+    };
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            note("BuiltFerris", "ride");
+            note("BuiltPart2Part2", "area");
+            note("CurrentManagerIndex", "manager");
+            return order.size() == 3;
+        },
+        40));
+    EXPECT_EQ(order, (std::vector<std::string>{"area", "ride", "manager"}));
+    EXPECT_FALSE(park.unlockZone->ActiveSelf());
+    EXPECT_EQ(engine::Prefs::GetFloat("CurrentMoney", -1), 5000.0f);
 }
 
 }  // namespace

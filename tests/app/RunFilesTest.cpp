@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/GameSession.h"
 #include "app/RunReport.h"
+#include "app/SvgChart.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/RecordingAudioBackend.h"
 #include "platform/input/InputScript.h"
@@ -46,8 +49,10 @@ protected:
         return o;
     }
     // One run of the small park; returns the state hash at its end.
-    std::string Run(const CommandLine& o, int64_t frames) {
+    std::string Run(const CommandLine& o, int64_t frames, bool extras = false) {
         smallpark::SmallPark park;
+        park.extras = extras;
+        park.startingBalance = extras ? 40000.0f : 0.0f;
         GameSession session(o);
         session.SetSceneBuilder([&](engine::World& w) { park.Build(w); });
         EXPECT_EQ(session.Setup(), 0);
@@ -65,7 +70,7 @@ TEST_F(RunFiles, TheReportHoldsTheRunsFiguresAndAChartBesideIt) {
     CommandLine o = Options();
     o.autoplay = true;
     o.report = (dir / "run.json").string();
-    const std::string hash = Run(o, 60 * 40);
+    const std::string hash = Run(o, 60 * 40, true);
 
     const nlohmann::json j = nlohmann::json::parse(ReadAll(dir / "run.json"));
     for (const char* key : {"seed", "simulatedSeconds", "frames", "balance", "level", "ridesBuilt", "managers",
@@ -76,16 +81,21 @@ TEST_F(RunFiles, TheReportHoldsTheRunsFiguresAndAChartBesideIt) {
     EXPECT_NEAR(j["simulatedSeconds"].get<double>(), 40.0, 0.01);
     EXPECT_EQ(j["level"], 2);
     EXPECT_EQ(j["ridesBuilt"], 1);
-    EXPECT_EQ(j["area2Unlocked"], false);
+    EXPECT_EQ(j["managers"], 1);
+    EXPECT_EQ(j["area2Unlocked"], true);
     EXPECT_EQ(j["visitors"], 2);
     EXPECT_EQ(j["stateHash"], hash);
     EXPECT_GT(j["events"]["haptic"].get<int>(), 0);
-    ASSERT_GE(j["milestones"].size(), 1u);
-    EXPECT_EQ(j["milestones"][0]["name"], "first_ride");
-    // Bought after the walk and the one-second fill; the only ride, so all of them.
-    EXPECT_GT(j["milestones"][0]["seconds"].get<double>(), 1.0);
-    EXPECT_LT(j["milestones"][0]["seconds"].get<double>(), 5.0);
-    EXPECT_EQ(j["milestones"][1]["name"], "all_rides");
+    // The area first ($5K), then the ride, the only one, then its manager.
+    std::vector<std::string> names;
+    double last = 0;
+    for (const auto& m : j["milestones"]) {
+        names.push_back(m["name"]);
+        EXPECT_GE(m["seconds"].get<double>(), last);
+        last = m["seconds"];
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"area2", "first_ride", "all_rides", "first_manager"}));
+    EXPECT_LT(last, 20.0);
     EXPECT_GE(j["cpuMsPerFrame"]["p99"].get<double>(), j["cpuMsPerFrame"]["mean"].get<double>() * 0.5);
 
     const std::string svg = ReadAll(dir / "run.svg");
@@ -125,6 +135,25 @@ TEST_F(RunFiles, TwoRunsWithOneSeedReportTheSame) {
         return j;
     };
     EXPECT_EQ(report("a.json"), report("b.json"));
+}
+
+TEST(RunChart, TicksAreRoundAndCoverTheRange) {
+    const struct {
+        double lo, hi, minStep;
+        std::vector<double> ticks;
+    } cases[] = {
+        {0, 15750, 0, {0, 5000, 10000, 15000, 20000}},
+        {0, 2.1, 1, {0, 1, 2, 3}},
+        {0, 240, 0, {0, 50, 100, 150, 200, 250}},
+        {3, 3, 0, {3, 4}},
+    };
+    for (const auto& c : cases) {
+        const int count = c.minStep > 0 ? 6 : (c.hi > 1000 ? 6 : 8);
+        EXPECT_EQ(SvgChart::Ticks(c.lo, c.hi, count, c.minStep), c.ticks) << c.lo << ".." << c.hi;
+    }
+    EXPECT_EQ(SvgChart::TickText(15000), "15K");
+    EXPECT_EQ(SvgChart::TickText(2500000), "2.5M");
+    EXPECT_EQ(SvgChart::Escape("a<b & \"c\""), "a&lt;b &amp; &quot;c&quot;");
 }
 
 TEST(RunRecording, HeaderLinesSayHowTheRunBegan) {

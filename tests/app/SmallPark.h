@@ -3,6 +3,7 @@
 // stick, a camera over the park, the display with its balance and speed bar,
 // one ride for sale ($15K, the starting balance) with a build zone, a start
 // zone, a cash pile and a keeper-driven motion, and two visitors to ride it.
+// With `extras`, also a hire zone and a second area for sale at $5K.
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -10,6 +11,9 @@
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
 #include "core/PoolingSystem.h"
+#include "platform/core/Prefs.h"
+#include "rides/HireManager.h"
+#include "rides/UnLockNewPart.h"
 #include "economy/MoneyCollection.h"
 #include "economy/MoneyManager.h"
 #include "economy/MoneyObjMove.h"
@@ -60,6 +64,13 @@ struct SmallPark {
     MoneyCollection* pile = nullptr;
     Ride* ride = nullptr;
     Text* balance = nullptr;
+    GameObject* hireZone = nullptr;
+    GameObject* unlockZone = nullptr;
+
+    // Set before Build: a stored balance to start from (dollars; 0 keeps the
+    // game's own start), and the hire zone and second area.
+    float startingBalance = 0.0f;
+    bool extras = false;
 
     static constexpr Vector3 kKeeperStart{0, 1, -12};
     static constexpr Vector3 kBuildZone{5, 1, -5};
@@ -89,9 +100,11 @@ struct SmallPark {
         cam.AddComponent<Camera>();
         cam.GetTransform().LookAt(Vector3{0, 0, -5});
 
+        if (startingBalance > 0.0f) Prefs::SetFloat("CurrentMoney", startingBalance);
         w.BeginConstruction();
         GameObject& managers = w.CreateGameObject("Managers");
         managers.AddComponent<GameManager>();
+        HireManager* hire = extras ? &managers.AddComponent<HireManager>() : nullptr;
         managers.AddComponent<ZentGameEvents>();
         UiManager& ui = managers.AddComponent<UiManager>();
         BuildHud(w, ui);
@@ -108,6 +121,36 @@ struct SmallPark {
 
         BuildStation(w);
         BuildVisitors(w);
+        if (hire) BuildHireAndArea(w, *hire);
+    }
+
+    void BuildHireAndArea(World& w, HireManager& hire) {
+        hire.rides = {Ref<RideManager>(station)};
+        hireZone = &w.CreateGameObject("OperationHire");
+        hireZone->GetTransform().SetPosition({-6, 1, -10});
+        Trigger(*hireZone, hireZone->AddComponent<Operation>(), OperationType::AddManager);
+        hire.upgradeOperation = hireZone;
+        hire.imgFillStart = &Child(w, "Fill", *hireZone).AddComponent<Image>();
+        hire.imgFillStart->SetFillAmount(0.0f);
+        hire.managerCost = &Child(w, "Cost", *hireZone, {0, 0.5f, 0}).AddComponent<Text>();
+        GameObject& notice = w.CreateGameObject("HiredNotice");
+        hire.notifyAddedManager = &Child(w, "Text", notice).AddComponent<Text>();
+        notice.SetActive(false);
+        hireZone->SetActive(false);
+
+        w.BeginConstruction();
+        GameObject& area = w.CreateGameObject("Part2");
+        UnLockNewPart& unlock = area.AddComponent<UnLockNewPart>();
+        unlockZone = &Child(w, "OperationUnlock", area, {8, 1, -12});
+        Operation& op = unlockZone->AddComponent<Operation>();
+        Trigger(*unlockZone, op, OperationType::UnLockPart2);
+        op.unlockpart = &unlock;
+        unlock.imgFillStart = &Child(w, "Fill", *unlockZone).AddComponent<Image>();
+        unlock.imgFillStart->SetFillAmount(0.0f);
+        Child(w, "Cost", *unlockZone, {0, 0.5f, 0}).AddComponent<Text>().SetText("$5K");
+        unlock.operationObjs = {Ref<GameObject>(unlockZone)};
+        unlock.cost = 5000;
+        w.EndConstruction();
     }
 
     void BuildHud(World& w, UiManager& ui) {
