@@ -158,7 +158,8 @@ std::optional<double> AutoPlayer::PriceOf(const GameObject& zone) {
     // The price label stands on the zone or beside it, under the same parent.
     const engine::TextGraphic* balance = nullptr;
     if (const UiManager* hud = hud_.Get())
-        if (const auto* t = HudField<engine::Ref<engine::TextGraphic>>(*hud, "txtTotMoney")) balance = t->Get();
+        if (const auto* t = HudField<engine::Ref<engine::TextGraphic>>(*hud, "txtTotMoney"))
+            balance = t->Get();
     const engine::Transform* parent = zone.GetTransform().Parent();
     const GameObject& around = parent ? parent->GetGameObject() : zone;
     textScratch_.clear();
@@ -409,7 +410,8 @@ void AutoPlayer::Poll(engine::World& world, engine::InputFrame& frame) {
     if (GameObject* keeper = Keeper(world)) {
         const Vector3 p = keeper->GetTransform().Position();
         const float m = stick_.Magnitude();
-        if (haveLastPos_ && m > 0.5f) fullStickStep_ = std::max(fullStickStep_, FlatDistance(p, lastKeeperPos_) / m);
+        if (haveLastPos_ && m > 0.5f)
+            fullStickStep_ = std::max(fullStickStep_, FlatDistance(p, lastKeeperPos_) / m);
         lastKeeperPos_ = p;
         haveLastPos_ = true;
     }

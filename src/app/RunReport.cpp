@@ -69,7 +69,8 @@ void RunReport::AfterFrame(const engine::World& world, double cpuSeconds) {
     if (frame_ % sampleEvery_ == 0) Sample(world);
 }
 
-void RunReport::Finish(const engine::World& world, const engine::SettingsStore& store, const std::string& stateHash) {
+void RunReport::Finish(const engine::World& world, const engine::SettingsStore& store,
+                       const std::string& stateHash) {
     // The last point always shows the end of the run.
     if (!balancePoints_.empty() && balancePoints_.size() == balancePoints_.capacity()) {
         balancePoints_.pop_back();
@@ -87,7 +88,8 @@ void RunReport::Finish(const engine::World& world, const engine::SettingsStore& 
         for (float v : cpuMs_) sum += v;
         summary_.cpuMsMean = sum / static_cast<double>(cpuMs_.size());
         std::vector<float> sorted = cpuMs_;
-        const size_t k = std::min(sorted.size() - 1, static_cast<size_t>(std::ceil(0.99 * sorted.size())) - 1);
+        const size_t k =
+            std::min(sorted.size() - 1, static_cast<size_t>(std::ceil(0.99 * sorted.size())) - 1);
         std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(k), sorted.end());
         summary_.cpuMsP99 = sorted[k];
     }

@@ -109,11 +109,11 @@ std::string SvgChart::Render() const {
 
     std::string s;
     s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kWidth) + "\" height=\"" +
-         std::to_string(kHeight) + "\" viewBox=\"0 0 " + std::to_string(kWidth) + " " + std::to_string(kHeight) +
-         "\" font-family=\"sans-serif\" font-size=\"13\">\n";
+         std::to_string(kHeight) + "\" viewBox=\"0 0 " + std::to_string(kWidth) + " " +
+         std::to_string(kHeight) + "\" font-family=\"sans-serif\" font-size=\"13\">\n";
     s += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    s += "<text x=\"" + Num(kWidth / 2.0) + "\" y=\"28\" text-anchor=\"middle\" font-size=\"17\">" + Escape(title) +
-         "</text>\n";
+    s += "<text x=\"" + Num(kWidth / 2.0) + "\" y=\"28\" text-anchor=\"middle\" font-size=\"17\">" +
+         Escape(title) + "</text>\n";
     // Grid and ticks.
     for (double v : xt) {
         s += "<line x1=\"" + Num(X(v)) + "\" y1=\"" + Num(kTop) + "\" x2=\"" + Num(X(v)) + "\" y2=\"" +
@@ -122,8 +122,8 @@ std::string SvgChart::Render() const {
              TickText(v) + "</text>\n";
     }
     for (double v : lt) {
-        s += "<line x1=\"" + Num(kLeft) + "\" y1=\"" + Num(Y(v, lr)) + "\" x2=\"" + Num(kLeft + plotW) + "\" y2=\"" +
-             Num(Y(v, lr)) + "\" stroke=\"#eee\"/>\n";
+        s += "<line x1=\"" + Num(kLeft) + "\" y1=\"" + Num(Y(v, lr)) + "\" x2=\"" + Num(kLeft + plotW) +
+             "\" y2=\"" + Num(Y(v, lr)) + "\" stroke=\"#eee\"/>\n";
         s += "<text x=\"" + Num(kLeft - 8) + "\" y=\"" + Num(Y(v, lr) + 4) + "\" text-anchor=\"end\">" +
              TickText(v) + "</text>\n";
     }
@@ -134,20 +134,20 @@ std::string SvgChart::Render() const {
             s += "<text x=\"" + Num(kLeft + plotW + 8) + "\" y=\"" + Num(Y(v, rr) + 4) + "\">" + TickText(v) +
                  "</text>\n";
     // Frame and axis labels.
-    s += "<rect x=\"" + Num(kLeft) + "\" y=\"" + Num(kTop) + "\" width=\"" + Num(plotW) + "\" height=\"" + Num(plotH) +
-         "\" fill=\"none\" stroke=\"#444\"/>\n";
-    s += "<text x=\"" + Num(kLeft + plotW / 2) + "\" y=\"" + Num(kHeight - 22) + "\" text-anchor=\"middle\">" +
-         Escape(xLabel) + "</text>\n";
-    s += "<text transform=\"translate(22," + Num(kTop + plotH / 2) + ") rotate(-90)\" text-anchor=\"middle\">" +
-         Escape(leftLabel) + "</text>\n";
+    s += "<rect x=\"" + Num(kLeft) + "\" y=\"" + Num(kTop) + "\" width=\"" + Num(plotW) + "\" height=\"" +
+         Num(plotH) + "\" fill=\"none\" stroke=\"#444\"/>\n";
+    s += "<text x=\"" + Num(kLeft + plotW / 2) + "\" y=\"" + Num(kHeight - 22) +
+         "\" text-anchor=\"middle\">" + Escape(xLabel) + "</text>\n";
+    s += "<text transform=\"translate(22," + Num(kTop + plotH / 2) +
+         ") rotate(-90)\" text-anchor=\"middle\">" + Escape(leftLabel) + "</text>\n";
     if (anyRight)
         s += "<text transform=\"translate(" + Num(kWidth - 20) + "," + Num(kTop + plotH / 2) +
              ") rotate(90)\" text-anchor=\"middle\">" + Escape(rightLabel) + "</text>\n";
     // Markers.
     for (size_t i = 0; i < markers.size(); ++i) {
         const double x = X(markers[i].x);
-        s += "<line x1=\"" + Num(x) + "\" y1=\"" + Num(kTop) + "\" x2=\"" + Num(x) + "\" y2=\"" + Num(kTop + plotH) +
-             "\" stroke=\"#888\" stroke-dasharray=\"4 3\"/>\n";
+        s += "<line x1=\"" + Num(x) + "\" y1=\"" + Num(kTop) + "\" x2=\"" + Num(x) + "\" y2=\"" +
+             Num(kTop + plotH) + "\" stroke=\"#888\" stroke-dasharray=\"4 3\"/>\n";
         s += "<text x=\"" + Num(x + 3) + "\" y=\"" + Num(kTop + 14 + 14.0 * static_cast<double>(i % 4)) +
              "\" fill=\"#555\">" + Escape(markers[i].label) + "</text>\n";
     }
@@ -160,15 +160,16 @@ std::string SvgChart::Render() const {
             if (se.stepped && i > 0) pts += Num(X(p.x)) + "," + Num(Y(se.points[i - 1].y, r)) + " ";
             pts += Num(X(p.x)) + "," + Num(Y(p.y, r)) + " ";
         }
-        s += "<polyline fill=\"none\" stroke=\"" + Escape(se.color) + "\" stroke-width=\"2\" points=\"" + pts +
-             "\"/>\n";
+        s += "<polyline fill=\"none\" stroke=\"" + Escape(se.color) + "\" stroke-width=\"2\" points=\"" +
+             pts + "\"/>\n";
     }
     // Legend, in the top right corner (marker labels run down the left of
     // their lines).
     double ly = kTop + 10;
     for (const Series& se : series) {
         const double lx = kLeft + plotW - 190;
-        s += "<rect x=\"" + Num(lx - 6) + "\" y=\"" + Num(ly - 2) + "\" width=\"190\" height=\"20\" fill=\"white\" "
+        s += "<rect x=\"" + Num(lx - 6) + "\" y=\"" + Num(ly - 2) +
+             "\" width=\"190\" height=\"20\" fill=\"white\" "
              "fill-opacity=\"0.85\"/>\n";
         s += "<line x1=\"" + Num(lx) + "\" y1=\"" + Num(ly + 8) + "\" x2=\"" + Num(lx + 24) + "\" y2=\"" +
              Num(ly + 8) + "\" stroke=\"" + Escape(se.color) + "\" stroke-width=\"3\"/>\n";

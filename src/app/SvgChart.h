@@ -14,7 +14,7 @@ public:
         std::string name;
         std::string color;  // any SVG colour, e.g. "#1f77b4"
         Axis axis = Axis::Left;
-        bool stepped = false;  // hold each value until the next point
+        bool stepped = false;                 // hold each value until the next point
         std::vector<engine::Vector2> points;  // x: time, y: value
     };
     struct Marker {

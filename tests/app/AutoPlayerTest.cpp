@@ -7,11 +7,11 @@
 
 #include "app/AutoPlayer.h"
 #include "app/GameSession.h"
+#include "app/SmallPark.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/RecordingAudioBackend.h"
 #include "platform/core/Prefs.h"
 #include "platform/input/InputSystem.h"
-#include "app/SmallPark.h"
 
 namespace {
 
@@ -66,7 +66,8 @@ TEST(AutoPlayerAmounts, ReadsTheShortFormsOfTheDisplay) {
         const char* text;
         double value;
     } cases[] = {{"$15K", 15000}, {"$1.5K", 1500}, {"$0.25M", 250000}, {"$950", 950}, {"$1.23K", 1230}};
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(AutoPlayer::ParseAmount(c.text).value_or(-1), c.value) << c.text;
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(AutoPlayer::ParseAmount(c.text).value_or(-1), c.value) << c.text;
     for (const char* text : {"Fare $25", "", "$", "15K", "Strength 0/2"})
         EXPECT_FALSE(AutoPlayer::ParseAmount(text).has_value()) << text;
 }

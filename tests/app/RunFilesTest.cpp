@@ -10,11 +10,11 @@
 
 #include "app/GameSession.h"
 #include "app/RunReport.h"
+#include "app/SmallPark.h"
 #include "app/SvgChart.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/RecordingAudioBackend.h"
 #include "platform/input/InputScript.h"
-#include "app/SmallPark.h"
 
 namespace {
 
@@ -31,8 +31,9 @@ class RunFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Audio::Install(&audio);
-        dir = fs::path(::testing::TempDir()) /
-              ("park_runfiles_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir =
+            fs::path(::testing::TempDir()) /
+            ("park_runfiles_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -73,8 +74,9 @@ TEST_F(RunFiles, TheReportHoldsTheRunsFiguresAndAChartBesideIt) {
     const std::string hash = Run(o, 60 * 40, true);
 
     const nlohmann::json j = nlohmann::json::parse(ReadAll(dir / "run.json"));
-    for (const char* key : {"seed", "simulatedSeconds", "frames", "balance", "level", "ridesBuilt", "managers",
-                            "area2Unlocked", "visitors", "events", "milestones", "cpuMsPerFrame", "stateHash"})
+    for (const char* key :
+         {"seed", "simulatedSeconds", "frames", "balance", "level", "ridesBuilt", "managers", "area2Unlocked",
+          "visitors", "events", "milestones", "cpuMsPerFrame", "stateHash"})
         EXPECT_TRUE(j.contains(key)) << key;
     EXPECT_EQ(j["seed"], 11);
     EXPECT_EQ(j["frames"], 60 * 40);

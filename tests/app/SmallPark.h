@@ -11,15 +11,13 @@
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
 #include "core/PoolingSystem.h"
-#include "platform/core/Prefs.h"
-#include "rides/HireManager.h"
-#include "rides/UnLockNewPart.h"
 #include "economy/MoneyCollection.h"
 #include "economy/MoneyManager.h"
 #include "economy/MoneyObjMove.h"
 #include "platform/animation/Animator.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Prefs.h"
 #include "platform/core/World.h"
 #include "platform/graphics/Camera.h"
 #include "platform/graphics/Material.h"
@@ -37,8 +35,10 @@
 #include "player/PlayerCollision.h"
 #include "player/PlayerMovements.h"
 #include "ride_motion/Ride.h"
+#include "rides/HireManager.h"
 #include "rides/RideManager.h"
 #include "rides/RideSetup.h"
+#include "rides/UnLockNewPart.h"
 #include "ui/UiManager.h"
 #include "ui/ZentGameEvents.h"
 #include "visitors/ParkUser.h"
@@ -75,7 +75,8 @@ struct SmallPark {
     static constexpr Vector3 kKeeperStart{0, 1, -12};
     static constexpr Vector3 kBuildZone{5, 1, -5};
 
-    static GameObject& Child(World& w, const char* name, GameObject& parent, Vector3 local = {}, bool active = true) {
+    static GameObject& Child(World& w, const char* name, GameObject& parent, Vector3 local = {},
+                             bool active = true) {
         GameObject& go = w.CreateGameObject(name, &parent.GetTransform());
         go.GetTransform().SetLocalPosition(local);
         go.SetActive(active);
@@ -168,7 +169,8 @@ struct SmallPark {
         bar.SetActive(false);
         FieldOf<Ref<TextGraphic>>(ui, "txtTotMoney") = balance;
         FieldOf<Ref<Transform>>(ui, "txtAddMoney") = &label.GetTransform();
-        FieldOf<Ref<Image>>(ui, "moneyIcon") = &Child(w, "MoneyIcon", hud, {540, 1700, 0}).AddComponent<Image>();
+        FieldOf<Ref<Image>>(ui, "moneyIcon") =
+            &Child(w, "MoneyIcon", hud, {540, 1700, 0}).AddComponent<Image>();
         FieldOf<Ref<Image>>(ui, "barArrow2") = &needle;
         FieldOf<Ref<Image>>(ui, "barTimeFill") = &timeFill;
         FieldOf<std::vector<Ref<Image>>>(ui, "barBonuses") = {Ref<Image>(&zoneA), Ref<Image>(&zoneB)};

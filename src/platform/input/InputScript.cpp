@@ -91,7 +91,8 @@ void ParseHeaderLine(std::string_view line, const std::vector<std::string_view>&
         script.frames = n;
     } else {
         double x = 0;
-        if (!ParseNumber(w[1], x) || x <= 0) return fail("bad timescale '" + std::string(w[1]) + "' (above 0)");
+        if (!ParseNumber(w[1], x) || x <= 0)
+            return fail("bad timescale '" + std::string(w[1]) + "' (above 0)");
         script.timeScale = x;
     }
 }
