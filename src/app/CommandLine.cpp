@@ -46,6 +46,10 @@ options:
                          at T key NAME, at T walkto /Path/To/Object
   --dump-state FILE      at the end of the run, write what a player and a
                          saved game hold as JSON
+  --screenshot FILE      write a PNG of one drawn frame and exit (works with
+                         no display, through the offscreen video driver)
+  --at S                 with --screenshot: the frame at S simulated seconds
+                         (default 0: the first frame)
   --timescale X          run the game's clock X times faster (or slower)
   --autoplay             a scripted player plays: walks to zones, collects
                          cash, starts and drives full rides, builds, hires
@@ -134,6 +138,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--input-script") {
             if (!value(v) || v.empty()) return fail("--input-script needs a file");
             o.inputScript = v;
+        } else if (a == "--screenshot") {
+            if (!value(v) || v.empty()) return fail("--screenshot needs a file");
+            o.screenshot = v;
+        } else if (a == "--at") {
+            double d;
+            if (!value(v) || !ParseDouble(v, d) || d < 0) return fail("--at needs a number of seconds >= 0");
+            o.screenshotAt = d;
         } else if (a == "--dump-state") {
             if (!value(v) || v.empty()) return fail("--dump-state needs a file");
             o.dumpState = v;
@@ -152,6 +163,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     // One source of input at a time.
     const int sources = (o.autoplay ? 1 : 0) + (o.inputScript.empty() ? 0 : 1) + (o.replay.empty() ? 0 : 1);
     if (sources > 1) return fail("--autoplay, --input-script and --replay cannot be combined");
+    if (o.screenshotAt && o.screenshot.empty()) return fail("--at needs --screenshot");
     return r;
 }
 

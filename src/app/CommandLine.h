@@ -19,6 +19,8 @@ struct CommandLine {
     std::string checkScene;
     std::string dumpState;
     std::string inputScript;
+    std::string screenshot;
+    std::optional<double> screenshotAt;
     double timeScale = 1.0;
     bool timeScaleGiven = false;
     bool quiet = false;

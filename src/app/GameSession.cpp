@@ -12,6 +12,10 @@
 #include "app/StateHash.h"
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
+#include "player/PlayerMovements.h"
+#include "platform/ui/Text.h"
+#include "visitors/ParkUser.h"
+#include "visitors/UserManager.h"
 #include "platform/services/Services.h"
 #include "ui/ZentGameEvents.h"
 #include "platform/core/JsonWriter.h"
@@ -23,6 +27,19 @@
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/nav/NavMeshSurface.h"
+#include "platform/nav/NavigationSystem.h"
+#include "platform/render/FrameRenderer.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/render/Window.h"
+#include "platform/render/WindowInputSource.h"
+
+#include <algorithm>
+#include <iostream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -56,8 +73,101 @@ GameSession::~GameSession() {
 }
 
 bool GameSession::CanOpenWindow() const {
-    // The window comes with the renderer; until then every run is headless.
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* v = std::getenv(var);
+        if (v && *v) return true;
+    }
     return false;
+}
+
+namespace {
+}  // namespace
+
+std::string GameSession::OpenDisplay(bool hidden) {
+    engine::RenderStatus status;
+    engine::WindowConfig config;
+    config.hidden = hidden;
+    window_ = engine::Window::Open(config, status);
+    if (!window_) return status.error.empty() ? "no window" : status.error;
+    renderer_ = engine::FrameRenderer::Create({}, status);
+    if (!renderer_) {
+        window_.reset();
+        return status.error.empty() ? "no renderer" : status.error;
+    }
+    return "";
+}
+
+int GameSession::RunWindowed(int64_t frameLimit) {
+    std::string error = OpenDisplay(false);
+    if (!error.empty()) {
+        std::fprintf(stderr, "park: cannot open the window: %s\n", error.c_str());
+        return 1;
+    }
+    engine::World& w = *world_;
+    audio_ = engine::OpenAudioDeviceOrSilence(std::cerr);
+    engine::Audio::Install(audio_.get());
+    engine::WindowInputSource* windowInput = nullptr;
+    // The window feeds the game unless a script or the autoplay player does.
+    if (options_.inputScript.empty() && !options_.autoplay)
+        windowInput = &engine::InputSystem::Of(w).UseSource<engine::WindowInputSource>(*window_);
+    auto& scene = w.GetOrAddSystem<engine::SceneRenderer>(*window_, *renderer_);
+    (void)scene;
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    bool paused = false;
+    for (int64_t i = 0; (frameLimit < 0 || i < frameLimit) && !w.QuitRequested(); ++i) {
+        if (windowInput && windowInput->Snapshot().focusLost) paused = true;
+        while (paused && !w.QuitRequested()) {
+            // In the background the game stands still and is silent, as on a phone.
+            engine::Audio::Backend().SetMasterMute(true);
+            engine::InputSnapshot snap;
+            window_->Poll(snap, nullptr);
+            if (snap.quit) w.Quit();
+            if (snap.focusGained) paused = false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            last = Clock::now();
+        }
+        engine::Audio::Backend().SetMasterMute(false);
+        // Hold the target frame rate the game asked for (vsync may already do it).
+        int target = w.Settings().targetFrameRate;
+        if (target > 0) {
+            auto due = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+            if (Clock::now() < due) std::this_thread::sleep_until(due);
+        }
+        auto now = Clock::now();
+        // Real frame time, capped so a stall does not jump the game ahead.
+        float dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
+        last = now;
+        w.Step(dt > 0.0f ? dt : 1.0f / 60.0f);
+        ++framesRun_;
+    }
+    engine::Audio::Install(nullptr);
+    return 0;
+}
+
+int GameSession::RunScreenshot() {
+    if (!CanOpenWindow()) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string error = OpenDisplay(true);
+    if (!error.empty()) {
+        std::fprintf(stderr, "park: cannot draw the screenshot: %s\n", error.c_str());
+        return 1;
+    }
+    engine::World& w = *world_;
+    auto& scene = w.GetOrAddSystem<engine::SceneRenderer>(*window_, *renderer_);
+    scene.SetPresent(false);
+    scene.RequestScreenshot(options_.screenshot, options_.screenshotAt.value_or(0.0));
+    const int64_t limit = static_cast<int64_t>(options_.screenshotAt.value_or(0.0) * 60.0) + 120;
+    for (int64_t i = 0; i < limit && scene.ScreenshotPending() && !w.QuitRequested(); ++i) {
+        w.Step();
+        ++framesRun_;
+    }
+    int status = 0;
+    if (scene.ScreenshotPending() || !scene.LastScreenshot().error.empty()) {
+        std::fprintf(stderr, "park: screenshot %s not written: %s\n", options_.screenshot.c_str(),
+                     scene.LastScreenshot().error.empty() ? "no frame was drawn" : scene.LastScreenshot().error.c_str());
+        status = 1;
+    }
+    return status;
 }
 
 void GameSession::SetupDataDirectory() {
@@ -78,7 +188,7 @@ void GameSession::SetupDataDirectory() {
 }
 
 int GameSession::Setup() {
-    engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
+    engine::Log::SetConsoleLevel(engine::LogLevel::Info);
     if (!options_.replay.empty()) {
         engine::InputScriptResult loaded = engine::LoadInputScript(options_.replay);
         if (!loaded.Ok()) {
@@ -125,7 +235,18 @@ int GameSession::Setup() {
     double timeScale = options_.timeScale;
     if (replayScript_.timeScale && !options_.timeScaleGiven) timeScale = *replayScript_.timeScale;
     world_->GetTime().timeScale = static_cast<float>(timeScale);
-    BuildWorld();
+    std::string sceneFile = options_.scene;
+    if (sceneFile.empty() && !sceneBuilder_) {
+        std::string park = FindAssetsDir() + "/scenes/park.json";
+        if (fs::exists(park)) sceneFile = park;
+    }
+    if (!sceneFile.empty()) {
+        if (int status = LoadSceneFile(sceneFile); status != 0) return status;
+    } else {
+        if (!sceneBuilder_)
+            engine::Log::Warning("no park scene found (set PARK_ASSETS to the assets folder); playing an empty park");
+        BuildWorld();
+    }
     engine::InputSystem& input = engine::InputSystem::Of(*world_);
     if (!options_.replay.empty()) input.UseSource<engine::ScriptedInput>(replayScript_);
     if (options_.autoplay) input.UseSource<AutoPlayer>();
@@ -138,6 +259,36 @@ int GameSession::Setup() {
             return 2;
         }
     }
+    return 0;
+}
+
+std::string FindAssetsDir() {
+    std::error_code ec;
+    if (const char* env = std::getenv("PARK_ASSETS"); env && *env) return env;
+    if (fs::exists("assets/scenes/park.json", ec)) return "assets";
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
+            if (fs::exists(dir / "assets" / "scenes" / "park.json", ec)) return (dir / "assets").string();
+    }
+    return PARK_DEFAULT_ASSETS;
+}
+
+int GameSession::LoadSceneFile(const std::string& file) {
+    engine::World& w = *world_;
+    engine::SceneLoadResult result = engine::LoadScene(w, file, {});
+    if (!result.Ok()) {
+        std::fprintf(stderr, "park: the scene cannot be played:\n%s", result.ProblemsText().c_str());
+        return 2;
+    }
+    if (!w.FindObjectsOfType<engine::NavMeshSurface>().empty()) {
+        std::string error;
+        if (!engine::NavigationSystem::Of(w).BakeScene(w, {}, &error)) {
+            std::fprintf(stderr, "park: %s: the walkable ground cannot be built: %s\n", file.c_str(), error.c_str());
+            return 2;
+        }
+    }
+    sceneFile_ = file;
     return 0;
 }
 
@@ -186,9 +337,11 @@ void GameSession::PrintSummary(double cpuSeconds) const {
     const engine::Time& t = world_->GetTime();
     std::printf("simulated: %.2f s in %lld frames\n", t.time, static_cast<long long>(framesRun_));
     std::printf("cpu: %.4f ms per frame\n", framesRun_ ? cpuSeconds * 1000.0 / static_cast<double>(framesRun_) : 0.0);
+    if (!sceneFile_.empty()) std::printf("scene: %s\n", sceneFile_.c_str());
     std::printf("objects: %zu\n", world_->ObjectCount());
     GameManager* gm = world_->FindObjectOfType<GameManager>();
     std::printf("level: %d\n", gm ? gm->CurrentLevel() : 1);
+    std::printf("balance: %.0f\n", engine::Prefs::GetFloat("CurrentMoney", 15000.0f));
     std::printf("events sent: %zu\n", store_->Events().size());
     std::printf("store: %s\n", store_->IsPersistent() ? store_->FilePath().c_str() : "memory only");
     std::printf("state hash: %s\n", StateHashText().c_str());
@@ -237,10 +390,57 @@ int GameSession::WriteRunFiles() {
 }
 
 std::string GameSession::StateJson() const {
+    engine::World& w = *world_;
     engine::JsonWriter j;
     j.BeginObject();
-    j.Key("simulatedSeconds").Number(world_->GetTime().time);
+    j.Key("simulatedSeconds").Number(w.GetTime().time);
     j.Key("frames").Int(framesRun_);
+    GameManager* gm = w.FindObjectOfType<GameManager>();
+    j.Key("level").Int(gm ? gm->CurrentLevel() : engine::Prefs::GetInt("CurrentLevel", 1));
+    j.Key("balance").Number(engine::Prefs::GetFloat("CurrentMoney", 15000.0f));
+    j.Key("store").BeginObject();
+    for (const engine::StoreEntry& e : store_->Entries()) {
+        j.Key(e.key);
+        if (e.type == engine::StoreValueType::Int)
+            j.Int(e.intValue);
+        else
+            j.Number(e.floatValue);
+    }
+    j.EndObject();
+    j.Key("keeper");
+    if (PlayerMovements* keeper = w.FindObjectOfType<PlayerMovements>()) {
+        engine::Vector3 p = keeper->GetTransform().Position();
+        j.BeginObject();
+        j.Key("position").BeginArray().Number(p.x).Number(p.y).Number(p.z).EndArray();
+        j.Key("canMove").Bool(keeper->isMove);
+        j.EndObject();
+    } else {
+        j.Null();
+    }
+    j.Key("visitors").BeginObject();
+    int byState[3] = {0, 0, 0};
+    size_t count = 0;
+    if (UserManager* users = w.FindObjectOfType<UserManager>()) {
+        for (const auto& u : users->AllUsers()) {
+            if (!u) continue;
+            ++count;
+            int s = static_cast<int>(u->getState());
+            if (s >= 0 && s < 3) byState[s]++;
+        }
+    }
+    j.Key("count").Int(static_cast<int64_t>(count));
+    j.Key("idle").Int(byState[0]).Key("goingToRide").Int(byState[1]).Key("busy").Int(byState[2]);
+    j.EndObject();
+    j.Key("texts").BeginArray();
+    for (engine::TextGraphic* t : w.FindObjectsOfType<engine::TextGraphic>()) {
+        if (!t->IsLive()) continue;
+        j.BeginObject().Key("path").String(t->GetGameObject().Path()).Key("text").String(t->text).EndObject();
+    }
+    j.EndArray();
+    j.Key("events").BeginArray();
+    for (const engine::StoredEvent& e : store_->Events())
+        j.BeginObject().Key("kind").String(e.kind).Key("name").String(e.name).EndObject();
+    j.EndArray();
     j.EndObject();
     return j.Text() + "\n";
 }
@@ -256,6 +456,12 @@ int GameSession::WriteDumpState() const {
 }
 
 int CheckSceneCommand(const std::string& file) {
-    std::fprintf(stderr, "park: %s: scene files cannot be checked yet\n", file.c_str());
-    return 2;
+    std::vector<engine::SceneProblem> problems = engine::CheckSceneFile(file, {});
+    for (const engine::SceneProblem& p : problems) std::printf("%s\n", p.ToString().c_str());
+    if (!problems.empty()) {
+        std::printf("%s: %zu problem%s\n", file.c_str(), problems.size(), problems.size() == 1 ? "" : "s");
+        return 2;
+    }
+    std::printf("%s: clean\n", file.c_str());
+    return 0;
 }

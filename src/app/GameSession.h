@@ -8,7 +8,10 @@
 
 #include "app/CommandLine.h"
 #include "app/RunReport.h"
+#include "platform/audio/AudioBackend.h"
 #include "platform/core/Prefs.h"
+#include "platform/render/FrameRenderer.h"
+#include "platform/render/Window.h"
 #include "platform/core/World.h"
 #include "platform/input/InputScript.h"
 #include "platform/services/DeviceServices.h"
@@ -28,6 +31,11 @@ public:
     bool CanOpenWindow() const;
     // Runs frames headless with a progress line on long runs; 0 or 1.
     int RunHeadless(int64_t frames);
+    // Plays in a window on real time until it closes (or the frame limit);
+    // 0, or 1 when the window cannot be opened.
+    int RunWindowed(int64_t frameLimit);
+    // Draws simulated frames until the --screenshot frame is written; 0 or 1.
+    int RunScreenshot();
     void PrintSummary(double cpuSeconds) const;
     // Writes --dump-state if asked; 0, or 1 when the file cannot be written.
     int WriteDumpState() const;
@@ -46,8 +54,13 @@ public:
 
 private:
     void SetupDataDirectory();
+    // Opens the window and its renderer; an error message, or "".
+    std::string OpenDisplay(bool hidden);
     void BuildWorld();
     std::string RecordingText() const;
+    // Loads and checks a scene file and builds its walkable ground; 0 or 2.
+    int LoadSceneFile(const std::string& file);
+    std::string sceneFile_;
     CommandLine options_;
     SceneBuilder sceneBuilder_;
     uint64_t seed_ = 0;
@@ -58,10 +71,17 @@ private:
     std::unique_ptr<engine::SettingsStore> store_;
     std::unique_ptr<engine::KeyValueStore> prefs_;
     engine::DeviceServices services_;
-    bool persistent_ = false;
+    std::unique_ptr<engine::AudioBackend> audio_;
+    // Destroyed after the world (whose scene renderer draws into them), the
+    // renderer before the window.
+    std::unique_ptr<engine::Window> window_;
+    std::unique_ptr<engine::FrameRenderer> renderer_;
     std::unique_ptr<engine::World> world_;
     int64_t framesRun_ = 0;
 };
 
+// The assets folder: $PARK_ASSETS, ./assets, one above the program, or the
+// source tree the program was built from.
+std::string FindAssetsDir();
 // --check-scene: prints the problems of a scene file; 0 clean, 2 faulty.
 int CheckSceneCommand(const std::string& file);

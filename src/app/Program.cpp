@@ -42,22 +42,26 @@ int RunProgram(const std::vector<std::string>& args) {
     int status = session.Setup();
     if (status != 0) return status;
 
-    // A replay always runs headless.
-    bool headless = o.headless || !o.replay.empty() || !session.CanOpenWindow();
-    if (!o.headless && o.replay.empty() && headless)
-        std::fprintf(stderr, "park: no display; running a short headless demo (use --headless to say so)\n");
-
-    int64_t frames;
-    if (o.frames) {
-        frames = *o.frames;
-    } else if (!o.seconds && session.RecordedFrames()) {
-        frames = *session.RecordedFrames();
-    } else {
-        double seconds = o.seconds.value_or(20.0);
-        frames = static_cast<int64_t>(seconds * 60.0 + 0.5);
-    }
     double cpuStart = CpuSeconds();
-    status = session.RunHeadless(frames);
+    if (!o.screenshot.empty()) {
+        status = session.RunScreenshot();
+    } else if (!o.headless && o.replay.empty() && session.CanOpenWindow()) {  // a replay always runs headless
+        int64_t limit = o.frames ? *o.frames : (o.seconds ? static_cast<int64_t>(*o.seconds * 60.0 + 0.5) : -1);
+        status = session.RunWindowed(limit);
+    } else {
+        if (!o.headless && o.replay.empty())
+            std::fprintf(stderr, "park: no display; running a short headless demo (use --headless to say so)\n");
+        int64_t frames;
+        if (o.frames) {
+            frames = *o.frames;
+        } else if (!o.seconds && session.RecordedFrames()) {
+            frames = *session.RecordedFrames();
+        } else {
+            double seconds = o.seconds.value_or(20.0);
+            frames = static_cast<int64_t>(seconds * 60.0 + 0.5);
+        }
+        status = session.RunHeadless(frames);
+    }
     double cpu = CpuSeconds() - cpuStart;
     session.PrintSummary(cpu);
     int dumpStatus = session.WriteDumpState();

@@ -5,6 +5,7 @@
 
 #include "core/MoneyText.h"
 #include "core/TorvMethods.h"
+#include "platform/animation/AnimatorRandom.h"
 #include "platform/core/Transform.h"
 
 namespace {
@@ -121,4 +122,8 @@ void ExtensionMethods::AllKeys(const engine::Component*) {
 const std::map<std::string, int>& ExtensionMethods::RandomChilds() { return Registry().randomChilds; }
 const std::map<std::string, std::vector<int>>& ExtensionMethods::RandomChildsIndex() {
     return Registry().randomChildsIndex;
+}
+
+std::string ExtensionMethods::SetBoolRandom(engine::Animator& anim, std::string_view animations, bool value) {
+    return engine::SetBoolRandom(anim, animations, value);
 }

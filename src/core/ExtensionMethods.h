@@ -24,6 +24,10 @@ class Rigidbody;
 }  // namespace engine
 struct CollisionInfo;
 
+namespace engine {
+class Animator;
+}
+
 class ExtensionMethods {
 public:
     // ---- deferred actions ----
@@ -101,6 +105,11 @@ public:
     static bool IsNameStartWith(const CollisionInfo& collision, std::string_view text);
     // The normal of the first contact point (zero when there is none).
     static engine::Vector3 FirstContact(const CollisionInfo& collision);
+
+    // ---- animation ----
+    // Sets one flag, picked uniformly from the comma-separated list, to
+    // `value`; returns its name.
+    static std::string SetBoolRandom(engine::Animator& anim, std::string_view animations, bool value);
 
     // ---- objects ----
     static void DestroyAllWithTag(const engine::Component* m, std::string_view tag);

@@ -36,7 +36,8 @@ engine::Routine Chest::ChestSequence() {
         if (note) note->GetGameObject().SetActive(false);
     engine::Transform& t = GetTransform();
     engine::Tween::LocalMoveY(t, kSinkY, kSinkSeconds);
-    engine::Tween::LocalRotate(t, engine::Vector3{0.0f, 360.0f, 0.0f}, kTurnSeconds, engine::RotateMode::LocalAxisAdd)
+    engine::Tween::LocalRotate(t, engine::Vector3{0.0f, 360.0f, 0.0f}, kTurnSeconds,
+                               engine::RotateMode::LocalAxisAdd)
         .SetEase(engine::Ease::Linear)
         .SetLoops(-1, engine::LoopType::Incremental);
     engine::Tween::Scale(t, 0.0f, kShrinkSeconds).SetEase(engine::Ease::OutQuint);

@@ -19,9 +19,9 @@ class Chest : public ChestZoneTarget {
 public:
     // The chest's own banknotes, in flight order (not from the pool).
     std::vector<engine::Ref<MoneyObjMove>> moneyObjs;
-    int money = 0;  // dollars paid
+    int money = 0;                                  // dollars paid
     engine::Ref<engine::BoxCollider> colliderMain;  // the zone's collider, off once collected
-    engine::Ref<engine::GameObject> highlightObj;  // shown while collectable
+    engine::Ref<engine::GameObject> highlightObj;   // shown while collectable
     static void RegisterFields(engine::TypeBuilder<Chest>& t);
 
     // Called by the chest zone when the keeper enters it.

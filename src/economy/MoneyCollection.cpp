@@ -50,7 +50,8 @@ void MoneyCollection::AddMoney(float m) {
     const engine::Vector3 landing = slot.Position() + rise;
     const engine::Vector3 e = slot.EulerAngles();
     const float jitter = engine::Random::Range(-kSpinJitter, kSpinJitter);
-    engine::Tween::Rotate(t, engine::Vector3{e.x, e.y + jitter, e.z + 360.0f}, flight, engine::RotateMode::LocalAxisAdd)
+    engine::Tween::Rotate(t, engine::Vector3{e.x, e.y + jitter, e.z + 360.0f}, flight,
+                          engine::RotateMode::LocalAxisAdd)
         .SetEase(engine::Ease::OutQuad);
     engine::Tween::Jump(t, landing, kJumpPower, 1, flight);
     stackMoneyObj.emplace_back(note);

@@ -16,7 +16,9 @@ void MoneyManager::Start() {
     HireManager::instance()->CanAddManager(balance);
 }
 
-bool MoneyManager::CanBuy(int cost) const { return CurrentMoney() >= static_cast<float>(cost); }
+bool MoneyManager::CanBuy(int cost) const {
+    return CurrentMoney() >= static_cast<float>(cost);
+}
 
 bool MoneyManager::Buy(int cost) {
     const float price = static_cast<float>(cost);

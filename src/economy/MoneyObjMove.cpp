@@ -52,6 +52,7 @@ void MoneyObjMove::Update() {
     shrink_.Kill();
     t.SetLocalScale(engine::Vector3{kRestingScale, kRestingScale, kRestingScale});
     if (isReturnToPool) {
-        if (PoolingSystem* pool = PoolManager::instance()->poolMoney.Get()) pool->ReturnToPool(GetGameObject());
+        if (PoolingSystem* pool = PoolManager::instance()->poolMoney.Get())
+            pool->ReturnToPool(GetGameObject());
     }
 }

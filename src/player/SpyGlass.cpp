@@ -1,7 +1,6 @@
 #include "player/SpyGlass.h"
 
 #include "core/ExtensionMethods.h"
-#include "core/HoldFill.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Image.h"
 #include "player/PlayerMovements.h"
@@ -9,17 +8,6 @@
 
 PARK_REGISTER_COMPONENT(SpyGlass);
 PARK_INSTALL_ZONE_TARGET(SpyGlassZoneTarget, SpyGlass);
-
-namespace {
-
-// The fill of the zones that share one circle handle: a new start from any
-// of them replaces what the handle ran before.
-HoldFill& SharedFill() {
-    static HoldFill fill;
-    return fill;
-}
-
-}  // namespace
 
 void SpyGlass::RegisterFields(engine::TypeBuilder<SpyGlass>& t) {
     PARK_FIELD(t, imgFillStart).Required();
@@ -33,7 +21,8 @@ void SpyGlass::RegisterFields(engine::TypeBuilder<SpyGlass>& t) {
 void SpyGlass::StartZoomOut() {
     if (!imgFillStart) return;
     engine::Ref<SpyGlass> self(this);
-    SharedFill().Start(*imgFillStart, [self] {
+    // The zones that fill through the shared handle replace each other's fill.
+    ExtensionMethods::TwStartImageFillOperation(this, *imgFillStart, [self] {
         if (self) self->ZoomOut();
     });
 }
@@ -41,7 +30,7 @@ void SpyGlass::StartZoomOut() {
 void SpyGlass::CancelStartZoomOut() {
     if (!imgFillStart) return;
     engine::Ref<SpyGlass> self(this);
-    SharedFill().Cancel(*imgFillStart, [self] {
+    ExtensionMethods::TwCancelImageFillOperation(this, *imgFillStart, [self] {
         if (!self) return;
         if (self->operationObj) self->operationObj->SetActive(true);
         self->isZoom = false;
@@ -52,7 +41,8 @@ void SpyGlass::ZoomOut() {
     if (camObj) camObj->SetActive(true);
     // A touch right after the fill would end the overview at once; the lock
     // gives the player time to look.
-    ExtensionMethods::Wait(*this, [this] { isZoom = true; }, kTouchLockSeconds);
+    ExtensionMethods::Wait(
+        *this, [this] { isZoom = true; }, kTouchLockSeconds);
     PlayerMovements::instance()->SetMove(false);
     ZentGameEvents::instance()->Haptic(engine::HapticKind::Success);
 }

@@ -15,11 +15,11 @@ class SpyGlass : public MonoSingleton<SpyGlass>, public SpyGlassZoneTarget {
     PARK_COMPONENT(SpyGlass, MonoSingleton<SpyGlass>)
 
 public:
-    engine::Ref<engine::Image> imgFillStart;        // the zone's fill circle
-    engine::Ref<engine::GameObject> operationObj;   // the zone's marker, shown again on cancel
-    engine::Ref<engine::GameObject> camObj;         // holds the overview camera; active during the zoom
-    engine::TweenHandle tweenStartRideManual;       // not used
-    bool isZoom = false;                            // a touch now ends the zoom
+    engine::Ref<engine::Image> imgFillStart;       // the zone's fill circle
+    engine::Ref<engine::GameObject> operationObj;  // the zone's marker, shown again on cancel
+    engine::Ref<engine::GameObject> camObj;        // holds the overview camera; active during the zoom
+    engine::TweenHandle tweenStartRideManual;      // not used
+    bool isZoom = false;                           // a touch now ends the zoom
 
     static void RegisterFields(engine::TypeBuilder<SpyGlass>& t);
 

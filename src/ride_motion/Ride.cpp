@@ -28,7 +28,9 @@ PARK_REGISTER_COMPONENT(Ride);
 
 namespace {
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+float Clamp(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 }  // namespace
 
@@ -221,7 +223,8 @@ void Ride::StopBranch() {
     speedChilds = Clamp(speedChilds - speedMinChilds / kWindDownChilds, 0, speedMaxChilds);
     speedChilds2 = Clamp(speedChilds2 - speedMinChilds2 / kWindDownChilds2, 0, speedMaxChilds2);
     speedChilds3 = Clamp(speedChilds3 - speedMinChilds3 / kWindDownChilds3, 0, speedMaxChilds3);
-    speedchild5UpDown = Clamp(speedchild5UpDown - speedchild5UpDown / kUpDownWindDown, 0, speedMaxchild5UpDown);
+    speedchild5UpDown =
+        Clamp(speedchild5UpDown - speedchild5UpDown / kUpDownWindDown, 0, speedMaxchild5UpDown);
 
     if (speed > 0 || speedChilds > 0 || speedChilds2 > 0 || speedChilds3 > 0) {
         RideMove();
@@ -305,7 +308,8 @@ engine::Routine Ride::StartRideWithManager() {
         co_await WaitForSeconds{engine::Random::Range(kManagedEndPauseMin, kManagedEndPauseMax)};
         StopRide();
     } else if (isToyRide) {
-        engine::Animator* anim = mainRotationObj ? mainRotationObj->GetComponent<engine::Animator>() : nullptr;
+        engine::Animator* anim =
+            mainRotationObj ? mainRotationObj->GetComponent<engine::Animator>() : nullptr;
         if (anim) anim->SetInteger("IsRide", engine::Random::Range(kToyRideMin, kToyRideMax + 1));
         co_await WaitForSeconds{rideTime};
         if (anim) anim->SetInteger("IsRide", 0);
@@ -328,7 +332,8 @@ engine::Routine Ride::LightEffects() {
         if (!lightMatt.empty()) {
             const int count = static_cast<int>(lightMatt.size());
             for (const Ref<engine::MeshRenderer>& light : lights)
-                if (light) light->sharedMaterial = lightMatt[static_cast<size_t>(engine::Random::Range(0, count))];
+                if (light)
+                    light->sharedMaterial = lightMatt[static_cast<size_t>(engine::Random::Range(0, count))];
         }
         co_await WaitForSeconds{engine::Random::Range(kLightWaitMin, kLightWaitMax)};
     }
@@ -354,12 +359,13 @@ void Ride::DragonRide() {
                    .OnComplete([self, hullRef] {
                        if (!self || !hullRef) return;
                        Ride& ride = *self;
-                       ride.dragonT2 = Tween::LocalRotate(*hullRef, Vector3{0, 0, ride.dragonAngle + kDragonReturnExtra},
-                                                          ride.timeDragon)
-                                           .SetEase(Ease::InOutQuad)
-                                           .OnComplete([self] {
-                                               if (self) self->DragonCycleEnd();
-                                           });
+                       ride.dragonT2 =
+                           Tween::LocalRotate(*hullRef, Vector3{0, 0, ride.dragonAngle + kDragonReturnExtra},
+                                              ride.timeDragon)
+                               .SetEase(Ease::InOutQuad)
+                               .OnComplete([self] {
+                                   if (self) self->DragonCycleEnd();
+                               });
                    });
 }
 
@@ -381,7 +387,8 @@ void Ride::DragonCycleEnd() {
         isStoping = true;
     }
     if (currentRoundDragon >= kDragonCycles) {
-        Tween::LocalRotate(*mainRotationObj, Vector3{0, 0, kDragonRestZ}, kDragonRestSeconds).SetEase(Ease::InOutQuad);
+        Tween::LocalRotate(*mainRotationObj, Vector3{0, 0, kDragonRestZ}, kDragonRestSeconds)
+            .SetEase(Ease::InOutQuad);
         StopRide();
         return;
     }
@@ -391,7 +398,8 @@ void Ride::DragonCycleEnd() {
 void Ride::SetSpeedDragon() {
     if (dragonT1.WasSet()) dragonT1.SetTimeScale(speed);
     if (dragonT2.WasSet())
-        dragonT2.SetTimeScale(Clamp(speed - kDragonReturnScaleOffset, kDragonMinSpeed, kDragonReturnScaleMax));
+        dragonT2.SetTimeScale(
+            Clamp(speed - kDragonReturnScaleOffset, kDragonMinSpeed, kDragonReturnScaleMax));
 }
 
 // ---- the spline UFO ------------------------------------------------------------------

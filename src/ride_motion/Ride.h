@@ -83,17 +83,17 @@ public:
     float rideTime = -1;  // seconds per run; -1: a keeper-driven run has no timed end
     // The ride's own animation: bools "RideStart" and "IsBack". May be empty.
     engine::Ref<engine::Animator> rideAnim;
-    bool isUfo = false;           // ends a run with a bounce into a rest pose
-    bool isUserFallable = false;  // riders are thrown off when the run winds down
+    bool isUfo = false;                                 // ends a run with a bounce into a rest pose
+    bool isUserFallable = false;                        // riders are thrown off when the run winds down
     std::vector<engine::Ref<TweenAnimation>> dotAnims;  // resumed during a run, eased back after
 
-    bool isUfoStoping = false;  // the rest-pose bounce has been started
-    bool hasManager = false;    // the current run is manager-driven
-    float defaultSpeed = 0;     // speed at creation
-    bool userFalled = false;    // riders were thrown off in this run
+    bool isUfoStoping = false;                         // the rest-pose bounce has been started
+    bool hasManager = false;                           // the current run is manager-driven
+    float defaultSpeed = 0;                            // speed at creation
+    bool userFalled = false;                           // riders were thrown off in this run
     float c1Def = 0, c2Def = 0, c3Def = 0, c4Def = 0;  // group and up/down targets at creation
-    engine::RoutineHandle lightEffect;  // the running light flicker
-    bool isAuto = false;                // a manager-driven run accelerates as if the screen were held
+    engine::RoutineHandle lightEffect;                 // the running light flicker
+    bool isAuto = false;  // a manager-driven run accelerates as if the screen were held
 
     // Swing program state.
     float timeDragon = kDragonStartTime;    // seconds per half swing of the coming cycle
@@ -102,9 +102,9 @@ public:
     engine::TweenHandle dragonT2;           // the latest return half swing
     int currentRoundDragon = 0;             // swing cycles completed in this run
 
-    bool rideStart = false;     // a run is in progress
-    bool isStoping = false;     // the run is winding down
-    bool isPlayerFree = true;   // the keeper has been released in this run
+    bool rideStart = false;    // a run is in progress
+    bool isStoping = false;    // the run is winding down
+    bool isPlayerFree = true;  // the keeper has been released in this run
     // Applied speeds of the main part, the three groups and the up/down parts.
     float s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0;
     float s1Def = 0, s2Def = 0, s3Def = 0, s4Def = 0, s5Def = 0;
@@ -121,18 +121,18 @@ public:
     void Update() override;
 
     // ---- constants of the control law ------------------------------------
-    static constexpr float kDriveStep = 0.5f;         // per frame while driving
-    static constexpr float kCoastStep = 0.75f;        // per frame while coasting
-    static constexpr float kWindDownMain = 81.0f;     // speedMin / 81 per frame
-    static constexpr float kWindDownChilds = 95.0f;   // speedMinChilds / 95 per frame
-    static constexpr float kWindDownChilds2 = 105.0f; // speedMinChilds2 / 105 per frame
-    static constexpr float kWindDownChilds3 = 125.0f; // speedMinChilds3 / 125 per frame
-    static constexpr float kUpDownRate = 375.0f;      // up/down value changes by x / 375 per frame
-    static constexpr float kUpDownWindDown = 125.0f;  // and by x / 125 per frame in the wind-down
-    static constexpr float kAppliedStep = 1.0f;       // applied speeds rise by at most this per frame
+    static constexpr float kDriveStep = 0.5f;          // per frame while driving
+    static constexpr float kCoastStep = 0.75f;         // per frame while coasting
+    static constexpr float kWindDownMain = 81.0f;      // speedMin / 81 per frame
+    static constexpr float kWindDownChilds = 95.0f;    // speedMinChilds / 95 per frame
+    static constexpr float kWindDownChilds2 = 105.0f;  // speedMinChilds2 / 105 per frame
+    static constexpr float kWindDownChilds3 = 125.0f;  // speedMinChilds3 / 125 per frame
+    static constexpr float kUpDownRate = 375.0f;       // up/down value changes by x / 375 per frame
+    static constexpr float kUpDownWindDown = 125.0f;   // and by x / 125 per frame in the wind-down
+    static constexpr float kAppliedStep = 1.0f;        // applied speeds rise by at most this per frame
     static constexpr float kAppliedFloor = -250.0f;
-    static constexpr float kDragonDriveStep = 0.005f;  // swinging boat, per frame while held
-    static constexpr float kDragonCoastStep = 0.0035f; // swinging boat, per frame otherwise
+    static constexpr float kDragonDriveStep = 0.005f;   // swinging boat, per frame while held
+    static constexpr float kDragonCoastStep = 0.0035f;  // swinging boat, per frame otherwise
     static constexpr float kDragonMinSpeed = 1.0f;
     // Rest poses (local Euler angles, degrees) and their tweens (seconds).
     static constexpr engine::Vector3 kUfoRestEuler{0, 90, 270};

@@ -5,7 +5,9 @@
 
 PARK_REGISTER_COMPONENT(SpineSpeedSet);
 
-void SpineSpeedSet::RegisterFields(engine::TypeBuilder<SpineSpeedSet>& t) { PARK_FIELD(t, follower); }
+void SpineSpeedSet::RegisterFields(engine::TypeBuilder<SpineSpeedSet>& t) {
+    PARK_FIELD(t, follower);
+}
 
 void SpineSpeedSet::Awake() {
     follower = GetComponent<engine::SplineFollower>();

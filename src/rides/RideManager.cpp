@@ -102,7 +102,7 @@ void RideManager::RegisterFields(engine::TypeBuilder<RideManager>& t) {
     PARK_FIELD(t, moneyPickObj);
     PARK_FIELD(t, rideGate);
     PARK_FIELD(t, txtBuildCost);
-    PARK_FIELD(t, rideSetup);
+    PARK_FIELD(t, rideSetup).Required();
     PARK_FIELD(t, isWithoutManager);
     PARK_FIELD(t, isBuiltRequire);
     PARK_FIELD(t, isOnlyForBuild);

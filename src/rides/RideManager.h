@@ -122,7 +122,7 @@ public:
     engine::GameObject* BuildZone() const;
     // The companion visitors are sent to.
     RideBoarding* Boarding() const;
-    // The set-up sequence is running.
+    // The set-up sequence has been started (it runs for as long as the station is active).
     bool IsSetUp() const { return setupRunning_; }
 
     // Timings (seconds of scaled game time).

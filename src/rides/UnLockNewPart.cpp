@@ -1,20 +1,10 @@
 #include "rides/UnLockNewPart.h"
 
 #include "core/ExtensionMethods.h"
-#include "core/HoldFill.h"
 #include "economy/MoneyManager.h"
 #include "platform/ui/Image.h"
 #include "ui/ZentGameEvents.h"
 #include "visitors/UserManager.h"
-
-namespace {
-// The one fill shared by every zone that uses the shared hold-to-confirm
-// operations: a new start anywhere replaces whatever fill or drain ran.
-HoldFill& SharedFill() {
-    static HoldFill fill;
-    return fill;
-}
-}  // namespace
 
 void UnLockNewPart::RegisterFields(engine::TypeBuilder<UnLockNewPart>& t) {
     PARK_FIELD(t, imgFillStart);
@@ -46,7 +36,7 @@ bool UnLockNewPart::StartUnLock() {
     if (isBuiltPart2()) return true;
     if (engine::Image* img = imgFillStart.Get()) {
         engine::Ref<UnLockNewPart> self(this);
-        SharedFill().Start(*img, [self] {
+        ExtensionMethods::TwStartImageFillOperation(this, *img, [self] {
             if (UnLockNewPart* u = self.Get()) u->Unlock();
         });
     }
@@ -54,7 +44,8 @@ bool UnLockNewPart::StartUnLock() {
 }
 
 void UnLockNewPart::CancelStartUnLock() {
-    if (engine::Image* img = imgFillStart.Get()) SharedFill().Cancel(*img, {});
+    if (engine::Image* img = imgFillStart.Get())
+        ExtensionMethods::TwCancelImageFillOperation(this, *img, [] {});
 }
 
 void UnLockNewPart::Unlock() {

@@ -20,8 +20,10 @@ void FPSCamera::Update() {
     if (cursorLocked_) {
         if (engine::Camera* cam = engine::Camera::Main()) {
             engine::Transform& t = cam->GetTransform();
-            t.Rotate(engine::Vector3::Up(), (x - oldMousePosition.x) * MOUSE_DELTA_FACTOR, engine::Space::World);
-            t.Rotate(engine::Vector3::Right(), -(y - oldMousePosition.y) * MOUSE_DELTA_FACTOR, engine::Space::Self);
+            t.Rotate(engine::Vector3::Up(), (x - oldMousePosition.x) * MOUSE_DELTA_FACTOR,
+                     engine::Space::World);
+            t.Rotate(engine::Vector3::Right(), -(y - oldMousePosition.y) * MOUSE_DELTA_FACTOR,
+                     engine::Space::Self);
         }
     }
     if (Input::GetKeyUp("left alt")) cursorLocked_ = !cursorLocked_;

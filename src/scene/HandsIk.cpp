@@ -13,7 +13,9 @@ void HandsIk::RegisterFields(engine::TypeBuilder<HandsIk>& t) {
     PARK_FIELD(t, lookObj);
 }
 
-void HandsIk::Start() { animator = GetComponent<engine::Animator>(); }
+void HandsIk::Start() {
+    animator = GetComponent<engine::Animator>();
+}
 
 void HandsIk::OnAnimatorIK(int) {
     engine::Animator* a = animator.Get();

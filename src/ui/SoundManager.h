@@ -38,8 +38,8 @@ public:
 
 private:
     std::shared_ptr<engine::AudioClip> bg_1;  // a second music clip, not played
-    engine::Ref<engine::AudioSource> bg;  // music
-    engine::Ref<engine::AudioSource> sfx;  // effects
+    engine::Ref<engine::AudioSource> bg;      // music
+    engine::Ref<engine::AudioSource> sfx;     // effects
     std::shared_ptr<engine::AudioClip> sfx_CollectMoney;
     std::shared_ptr<engine::AudioClip> sfx_BuildRide;
 

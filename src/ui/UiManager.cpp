@@ -66,7 +66,8 @@ void WriteAmount(engine::TextGraphic& txt, std::string_view prefix, float value,
 // ---- money display ----------------------------------------------------------
 
 void UiManager::StartCounter(float from, float to) {
-    StartRoutine(TextCounter(txtTotMoney, from, to, kCounterSeconds, [] {}, "$"));
+    StartRoutine(TextCounter(
+        txtTotMoney, from, to, kCounterSeconds, [] {}, "$"));
 }
 
 void UiManager::SetTextMoney(float money, float newMoney, float actualMoney) {
@@ -83,8 +84,8 @@ void UiManager::SetTextMoney(float money, float newMoney, float actualMoney) {
     label.GetTransform().SetLocalScale(tmpl.LocalScale());
     if (engine::TextGraphic* txt = label.GetComponent<engine::TextGraphic>()) {
         if (actualMoney < 0.0f) txt->color = colorMoneyDeduct;
-        const SmallCurrency s = TorvMethods::GetSmallCurrency(std::fabs(actualMoney), MidpointRounding::AwayFromZero,
-                                                              false, 2);
+        const SmallCurrency s =
+            TorvMethods::GetSmallCurrency(std::fabs(actualMoney), MidpointRounding::AwayFromZero, false, 2);
         txt->text.assign(actualMoney > 0.0f ? "+" : "-");
         txt->text += s.number;
         txt->text += s.unit;
@@ -100,17 +101,19 @@ void UiManager::SetTextMoney(float money, float newMoney, float actualMoney) {
             ui->StartCounter(money, newMoney);
             if (labelRef) ui->GetWorld().Destroy(*labelRef);
             if (!ui->twMoneyIcon.WasSet() && ui->moneyIcon) {
-                ui->twMoneyIcon = engine::Tween::ShakeScale(ui->moneyIcon->GetTransform(), 0.15f, 0.15f, 2, 90.0f, true)
-                                      .SetLoops(5, engine::LoopType::Yoyo)
-                                      .OnComplete([self] {
-                                          if (UiManager* u = self.Get()) u->twMoneyIcon.Reset();
-                                      });
+                ui->twMoneyIcon =
+                    engine::Tween::ShakeScale(ui->moneyIcon->GetTransform(), 0.15f, 0.15f, 2, 90.0f, true)
+                        .SetLoops(5, engine::LoopType::Yoyo)
+                        .OnComplete([self] {
+                            if (UiManager* u = self.Get()) u->twMoneyIcon.Reset();
+                        });
             }
         });
 }
 
-engine::Routine UiManager::TextCounter(engine::Ref<engine::TextGraphic> txt, float startingValue, float endValue,
-                                       float time, std::function<void()> action, std::string addInText) {
+engine::Routine UiManager::TextCounter(engine::Ref<engine::TextGraphic> txt, float startingValue,
+                                       float endValue, float time, std::function<void()> action,
+                                       std::string addInText) {
     if (!txt) {
         co_await engine::NextFrame{};
         co_return;
@@ -275,32 +278,36 @@ void UiManager::BtnSettingSoundOff() {
 
 // ---- notices ----------------------------------------------------------------
 
-void UiManager::PopNotice(engine::GameObject* notice, engine::TweenHandle UiManager::* handle) {
+void UiManager::PopNotice(engine::GameObject* notice, engine::TweenHandle UiManager::*handle) {
     if ((this->*handle).WasSet() || !notice) return;  // a pop is showing; this call is dropped
     notice->SetActive(true);
     engine::Ref<UiManager> self(this);
     engine::Ref<engine::GameObject> obj(notice);
     const engine::Vector3 full{kNoticeScale, kNoticeScale, kNoticeScale};
-    this->*handle =
-        engine::Tween::Scale(notice->GetTransform(), full, kNoticeGrowSeconds)
-            .SetEase(engine::Ease::OutQuint)
-            .OnComplete([self, obj, handle] {
-                UiManager* ui = self.Get();
-                if (!ui || !obj) return;
-                ui->*handle = engine::Tween::Scale(obj->GetTransform(), 0.0f, kNoticeShrinkSeconds)
-                                  .SetEase(engine::Ease::OutQuint)
-                                  .SetDelay(kNoticeHoldSeconds)
-                                  .OnComplete([self, obj, handle] {
-                                      UiManager* u = self.Get();
-                                      if (obj) obj->SetActive(false);
-                                      if (u) (u->*handle).Reset();
-                                  });
-            });
+    this->*handle = engine::Tween::Scale(notice->GetTransform(), full, kNoticeGrowSeconds)
+                        .SetEase(engine::Ease::OutQuint)
+                        .OnComplete([self, obj, handle] {
+                            UiManager* ui = self.Get();
+                            if (!ui || !obj) return;
+                            ui->*handle =
+                                engine::Tween::Scale(obj->GetTransform(), 0.0f, kNoticeShrinkSeconds)
+                                    .SetEase(engine::Ease::OutQuint)
+                                    .SetDelay(kNoticeHoldSeconds)
+                                    .OnComplete([self, obj, handle] {
+                                        UiManager* u = self.Get();
+                                        if (obj) obj->SetActive(false);
+                                        if (u) (u->*handle).Reset();
+                                    });
+                        });
 }
 
-void UiManager::NotiFyCollectMoney() { PopNotice(notiColletMoney.Get(), &UiManager::twNotiCollectMoney); }
+void UiManager::NotiFyCollectMoney() {
+    PopNotice(notiColletMoney.Get(), &UiManager::twNotiCollectMoney);
+}
 
-void UiManager::NotiFyRideReady() { PopNotice(notiRideReady.Get(), &UiManager::twNotiRideReady); }
+void UiManager::NotiFyRideReady() {
+    PopNotice(notiRideReady.Get(), &UiManager::twNotiRideReady);
+}
 
 // ---- screen hooks -----------------------------------------------------------
 
@@ -308,7 +315,9 @@ void UiManager::ShowHideLevelFailedUi(bool /*value*/, float /*time*/) {
     ZentGameEvents::instance()->Haptic(engine::HapticKind::Failure);
 }
 
-void UiManager::BtnRetryLevel() { ShowHideLevelFailedUi(false, 0.0f); }
+void UiManager::BtnRetryLevel() {
+    ShowHideLevelFailedUi(false, 0.0f);
+}
 
 // Left from the level-based layout: these buttons do nothing in the park.
 void UiManager::TapText(bool /*isShow*/) {}

@@ -94,14 +94,14 @@ public:
 private:
     // Counts `txt` from startingValue to endValue over `time` seconds,
     // writing addInText + the short form; runs `action` at the end.
-    engine::Routine TextCounter(engine::Ref<engine::TextGraphic> txt, float startingValue, float endValue, float time,
-                                std::function<void()> action, std::string addInText);
+    engine::Routine TextCounter(engine::Ref<engine::TextGraphic> txt, float startingValue, float endValue,
+                                float time, std::function<void()> action, std::string addInText);
     // Hides every zone, waits, then shows a newly drawn one.
     engine::Routine SetBonusBar();
     void OnBonusWon();
     void SettingsObjsActive(bool isActive);
     void SettingsObjsActiveAll(bool isActive);
-    void PopNotice(engine::GameObject* notice, engine::TweenHandle UiManager::* handle);
+    void PopNotice(engine::GameObject* notice, engine::TweenHandle UiManager::*handle);
     void StartCounter(float from, float to);
 
     // Scene values (money display).

@@ -8,22 +8,28 @@ using engine::Tween;
 PARK_REGISTER_COMPONENT(MoveWithWayPoints);
 
 namespace {
-constexpr int kSubdivisions = 11;       // samples per path segment
-constexpr float kLookAhead = 0.075f;    // fraction of the path ahead the object faces
-constexpr float kFinalTurn = 0.15f;     // seconds
-constexpr float kRotateAfter = 0.5f;    // seconds
+constexpr int kSubdivisions = 11;     // samples per path segment
+constexpr float kLookAhead = 0.075f;  // fraction of the path ahead the object faces
+constexpr float kFinalTurn = 0.15f;   // seconds
+constexpr float kRotateAfter = 0.5f;  // seconds
 }  // namespace
 
-void MoveWithWayPoints::RegisterFields(engine::TypeBuilder<MoveWithWayPoints>& b) { PARK_FIELD(b, wayPoints); }
-
-void MoveWithWayPoints::Awake() { Move(GetTransform()); }
-
-void MoveWithWayPoints::Move(engine::Transform& obj) {
-    GoWithPath(obj, wayPoints, kDuration, [] {}, false);
+void MoveWithWayPoints::RegisterFields(engine::TypeBuilder<MoveWithWayPoints>& b) {
+    PARK_FIELD(b, wayPoints);
 }
 
-void MoveWithWayPoints::GoWithPath(engine::Transform& obj, const std::vector<engine::Ref<engine::Transform>>& targets,
-                                   float duration, std::function<void()> action, bool isRotateAfter) {
+void MoveWithWayPoints::Awake() {
+    Move(GetTransform());
+}
+
+void MoveWithWayPoints::Move(engine::Transform& obj) {
+    GoWithPath(
+        obj, wayPoints, kDuration, [] {}, false);
+}
+
+void MoveWithWayPoints::GoWithPath(engine::Transform& obj,
+                                   const std::vector<engine::Ref<engine::Transform>>& targets, float duration,
+                                   std::function<void()> action, bool isRotateAfter) {
     const std::vector<engine::Vector3> points = ExtensionMethods::TransformsToPositions(targets);
     moving_ = &obj;
     targets_ = targets;

@@ -55,7 +55,8 @@ void ParkUser::SetState(UserState s) {
         SetPriority(kRidePriority);
     else
         SetPriority(-1);
-    if (state == UserState::goingToRide) TorvMethods::Wait([this] { goingToRide = true; }, kWatchDelay, *this);
+    if (state == UserState::goingToRide)
+        TorvMethods::Wait([this] { goingToRide = true; }, kWatchDelay, *this);
 }
 
 void ParkUser::SetTarget(engine::Transform* t) {

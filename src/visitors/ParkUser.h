@@ -53,7 +53,8 @@ public:
 private:
     void SetPriority(int p);
     template <class Action>
-    static void OnAgentReached(const engine::NavMeshAgent& a, const engine::Transform* sender, Action&& action);
+    static void OnAgentReached(const engine::NavMeshAgent& a, const engine::Transform* sender,
+                               Action&& action);
 
     UserState state = UserState::idle;
     engine::Ref<engine::Transform> target;

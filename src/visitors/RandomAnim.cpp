@@ -12,5 +12,6 @@ void RandomAnim::RegisterFields(engine::TypeBuilder<RandomAnim>& t) {
 }
 
 void RandomAnim::Awake() {
-    if (auto* anim = GetComponent<engine::Animator>()) anim->SetSpeed(engine::Random::Range(minSpeed, maxSpeed));
+    if (auto* anim = GetComponent<engine::Animator>())
+        anim->SetSpeed(engine::Random::Range(minSpeed, maxSpeed));
 }

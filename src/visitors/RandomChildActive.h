@@ -11,7 +11,7 @@ class RandomChildActive : public engine::Behaviour {
     PARK_COMPONENT(RandomChildActive, engine::Behaviour)
 
 public:
-    bool isStaticActive = false;  // leave the children as the scene has them
+    bool isStaticActive = false;      // leave the children as the scene has them
     bool isOverrideRotation = false;  // keep the rotation (else the world rotation is zeroed)
     bool isLocalZeroEuler = false;
     // Its name, followed by this object's name, is the key the draw is registered under.

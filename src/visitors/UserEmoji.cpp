@@ -8,7 +8,9 @@ using engine::Random;
 
 PARK_REGISTER_COMPONENT(UserEmoji);
 
-void UserEmoji::RegisterFields(engine::TypeBuilder<UserEmoji>& t) { PARK_FIELD(t, emojis); }
+void UserEmoji::RegisterFields(engine::TypeBuilder<UserEmoji>& t) {
+    PARK_FIELD(t, emojis);
+}
 
 void UserEmoji::OnEnable() {
     if (corEmoji) StopRoutine(corEmoji);
@@ -32,7 +34,8 @@ engine::Routine UserEmoji::EmojiSequence() {
         co_await engine::WaitForSeconds{Random::Range(3.0f, 7.0f)};
         // The emoji object grows back by itself when shown again; here it only shrinks.
         if ((shown = emojis[r].Get()))
-            engine::Tween::Scale(shown->GetTransform(), engine::Vector3::Zero(), 0.5f).SetEase(engine::Ease::OutQuint);
+            engine::Tween::Scale(shown->GetTransform(), engine::Vector3::Zero(), 0.5f)
+                .SetEase(engine::Ease::OutQuint);
         co_await engine::WaitForSeconds{Random::Range(3.0f, 5.0f)};
     }
 }

@@ -49,7 +49,9 @@ void UserManager::RegisterFields(engine::TypeBuilder<UserManager>& t) {
     PARK_FIELD(t, TotalRidesSeats);
 }
 
-void UserManager::Awake() { isPointsIdle2 = IsPointsIdle_2(); }
+void UserManager::Awake() {
+    isPointsIdle2 = IsPointsIdle_2();
+}
 
 void UserManager::Start() {
     for (engine::GameObject* marker : GetWorld().FindGameObjectsWithTag("WayPoint"))
@@ -63,8 +65,8 @@ engine::Routine UserManager::AddPeople(int p) {
         if (!wayPointsStarting.empty() && parkUser) {
             const int g = Random::Range(0, static_cast<int>(wayPointsStarting.size()));
             Transform& spawn = *wayPointsStarting[static_cast<size_t>(g)];
-            engine::GameObject& go =
-                GetWorld().Instantiate(parkUser->GetGameObject(), spawn.Position(), engine::Quaternion::Identity());
+            engine::GameObject& go = GetWorld().Instantiate(parkUser->GetGameObject(), spawn.Position(),
+                                                            engine::Quaternion::Identity());
             Transform& t = go.GetTransform();
             t.SetParent(UsersParent.Get(), true);
             t.SetLocalEulerAngles({0.0f, 180.0f, 0.0f});

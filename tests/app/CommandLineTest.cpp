@@ -36,7 +36,7 @@ TEST(CommandLine, GoodArguments) {
 TEST(CommandLine, HelpListsEveryFlagTheParserTakes) {
     std::string help = UsageText();
     for (const char* flag : {"--help", "--version", "--headless", "--seconds", "--frames", "--seed", "--data-dir",
-                             "--memory-store", "--review", "--scene", "--check-scene", "--dump-state", "--timescale", "--input-script",
+                             "--memory-store", "--review", "--scene", "--check-scene", "--dump-state", "--timescale", "--input-script", "--screenshot", "--at",
                              "--quiet", "--autoplay", "--record", "--replay", "--report"}) {
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
         // and the parser knows it
@@ -62,4 +62,18 @@ TEST(Program, ARecordingWithoutItsSeedIsRefused) {
     std::fputs("frames 5\nat 0 hold\n", f);
     std::fclose(f);
     EXPECT_EQ(RunProgram({"--replay", path, "--quiet"}), 2);
+}
+
+TEST(Program, ScreenshotIsWrittenWithoutADisplay) {
+    std::string path = ::testing::TempDir() + "park_shot.png";
+    std::remove(path.c_str());
+    EXPECT_EQ(RunProgram({"--screenshot", path, "--at", "0.5", "--memory-store"}), 0);
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    unsigned char sig[8] = {};
+    EXPECT_EQ(std::fread(sig, 1, 8, f), 8u);
+    std::fclose(f);
+    EXPECT_EQ(sig[1], 'P');
+    EXPECT_EQ(sig[2], 'N');
+    EXPECT_EQ(sig[3], 'G');
 }

@@ -29,7 +29,7 @@ struct ChestWorld : EconomyWorld {
         }
         world->Step();
     }
-    size_t Taps() const { return rec.haptics->Count(engine::HapticKind::SoftImpact); }
+    size_t Taps() const { return services.haptics->Count(engine::HapticKind::SoftImpact); }
 };
 }  // namespace
 

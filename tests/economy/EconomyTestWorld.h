@@ -1,7 +1,7 @@
 #pragma once
 // A small park for the money tests: the managers, a heads-up display with
-// every widget the display manager drives, a camera, the money pool with a
-// banknote template, a memory store, recording services and audio.
+// every widget the display manager drives, a camera and the money pool with
+// a banknote template, on the shared headless test world.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,16 +16,14 @@
 #include "economy/MoneyManager.h"
 #include "economy/MoneyObjMove.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/audio/RecordingAudioBackend.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/graphics/Camera.h"
-#include "platform/services/RecordingServices.h"
-#include "platform/services/Services.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "rides/HireManager.h"
+#include "support/GameTestWorld.h"
 #include "ui/SoundManager.h"
 #include "ui/UiManager.h"
 #include "ui/ZentGameEvents.h"
@@ -46,12 +44,7 @@ inline void Press(engine::Component& c, std::string_view method) {
     m->invoke(&c);
 }
 
-struct EconomyWorld : ::testing::Test {
-    std::unique_ptr<engine::KeyValueStore> store = engine::Prefs::MakeMemoryStore();
-    engine::RecordingServices rec = engine::MakeRecordingServices();
-    engine::RecordingAudioBackend audio;
-    std::unique_ptr<engine::World> world;
-
+struct EconomyWorld : GameTestWorld {
     // Managers.
     GameManager* game = nullptr;
     MoneyManager* moneyManager = nullptr;
@@ -83,16 +76,8 @@ struct EconomyWorld : ::testing::Test {
     static constexpr engine::Color kHover{1, 1, 0, 1};
 
     void SetUp() override {
-        engine::Prefs::Install(store.get());
-        engine::Services::Install(&rec.services);
-        engine::Audio::Install(&audio);
+        GameTestWorld::SetUp();
         Build();
-    }
-    void TearDown() override {
-        world.reset();
-        engine::Audio::Install(nullptr);
-        engine::Services::Install(nullptr);
-        engine::Prefs::Install(nullptr);
     }
 
     // Builds the park afresh on the same store (a restart).
@@ -127,7 +112,8 @@ struct EconomyWorld : ::testing::Test {
         timeFill = &w.CreateGameObject("TimeFill", &barPanel->GetTransform()).AddComponent<engine::Image>();
         zones.clear();
         for (const char* name : {"ZoneA", "ZoneB"})
-            zones.push_back(&w.CreateGameObject(name, &barPanel->GetTransform()).AddComponent<engine::Image>());
+            zones.push_back(
+                &w.CreateGameObject(name, &barPanel->GetTransform()).AddComponent<engine::Image>());
         barPanel->SetActive(false);
 
         auto button = [&](const char* name) {
@@ -203,10 +189,13 @@ struct EconomyWorld : ::testing::Test {
         std::vector<engine::Text*> out;
         for (engine::Transform* child : labelParent->Children()) {
             engine::GameObject& go = child->GetGameObject();
-            if (&go != labelTemplate && !go.IsDestroyPending()) out.push_back(go.GetComponent<engine::Text>());
+            if (&go != labelTemplate && !go.IsDestroyPending())
+                out.push_back(go.GetComponent<engine::Text>());
         }
         return out;
     }
     float StoredMoney() const { return engine::Prefs::GetFloat("CurrentMoney", -12345.0f); }
-    size_t Coins() const { return audio.CountOf(engine::AudioCallKind::PlayOneShot, audio.ClipNamed("Coin")); }
+    size_t Coins() const {
+        return audio.CountOf(engine::AudioCallKind::PlayOneShot, audio.ClipNamed("Coin"));
+    }
 };

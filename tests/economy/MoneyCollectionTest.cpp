@@ -60,13 +60,12 @@ TEST_F(CashPile, FaresStackInTwoColumnsRowByRow) {
     // The spawn point rises with the rows too.
     ExpectNear(Note(4).GetTransform().Position(), {-3, 2 + 2 * 0.159f, 10});
     Run(0.7f);
-    const struct {
-        int row, col;
-    } slots[] = {{0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 1}};
+    const struct { int row, col; } slots[] = {{0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 1}};
     for (size_t i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         const engine::Transform& slot = slots[i].col == 1 ? *slotA : *slotB;
-        ExpectNear(Note(i).GetTransform().Position(), slot.Position() + engine::Vector3{0, slots[i].row * 0.159f, 0});
+        ExpectNear(Note(i).GetTransform().Position(),
+                   slot.Position() + engine::Vector3{0, slots[i].row * 0.159f, 0});
         ExpectNear(Note(i).GetTransform().LocalScale(), {0.7f, 0.7f, 0.7f});
     }
     EXPECT_EQ(pile->moneyObjRows, 2);
@@ -110,7 +109,8 @@ TEST_F(CashPile, CollectingCreditsAtOnceAndReleasesTheBanknotesFirstLandedFirst)
     for (int ms = 1; ms <= 400; ++ms) {
         world->Step();
         for (size_t i = 0; i < 10; ++i)
-            if (releasedAt[i] < 0 && (notes[i]->isMove || !notes[i]->GetGameObject().ActiveSelf())) releasedAt[i] = ms;
+            if (releasedAt[i] < 0 && (notes[i]->isMove || !notes[i]->GetGameObject().ActiveSelf()))
+                releasedAt[i] = ms;
     }
     for (size_t i = 1; i < 10; ++i) {
         SCOPED_TRACE(i);

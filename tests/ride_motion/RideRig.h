@@ -20,8 +20,8 @@
 #include "platform/services/Services.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "ride_motion/Ride.h"
 #include "player/PlayerMovements.h"
+#include "ride_motion/Ride.h"
 #include "rides/RideManager.h"
 #include "ui/UiManager.h"
 #include "visitors/UserManager.h"
@@ -44,7 +44,9 @@ inline void SetRef(engine::Component& c, const char* field, engine::Object* targ
 }
 
 // The local Euler angle read back in (-180, 180].
-inline float Signed(float degrees) { return degrees > 180.0f ? degrees - 360.0f : degrees; }
+inline float Signed(float degrees) {
+    return degrees > 180.0f ? degrees - 360.0f : degrees;
+}
 
 struct RideRig : ::testing::Test {
     std::unique_ptr<engine::KeyValueStore> store = engine::Prefs::MakeMemoryStore();

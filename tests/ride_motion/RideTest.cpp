@@ -37,7 +37,8 @@ TEST_F(RideRig, HoldingRaisesTheSpeedByHalfAFrameAndTheAppliedSpeedFollowsByOne)
     pointer->held = true;
     // The applied speed climbs by 1 a frame until it meets the target, then
     // rides on it.
-    const FrameSpeeds held[] = {{1, 10.5f, 1}, {2, 11, 2}, {20, 20, 20}, {21, 20.5f, 20.5f}, {60, 40, 40}, {70, 40, 40}};
+    const FrameSpeeds held[] = {{1, 10.5f, 1},      {2, 11, 2},   {20, 20, 20},
+                                {21, 20.5f, 20.5f}, {60, 40, 40}, {70, 40, 40}};
     float heights[4] = {};
     int frame = 0;
     for (const FrameSpeeds& row : held) {

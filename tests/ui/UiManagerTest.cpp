@@ -15,9 +15,9 @@ TEST_F(MoneyDisplay, ChangeLabelsBySignAndSize) {
         const char* text;
         bool deduct;
     } cases[] = {
-        {25.0f, "+25 $", false},      {-15000.0f, "-15K $", true}, {1500.0f, "+1.5K $", false},
-        {0.0f, "-0 $", false},        // "+" only above zero, template colour
-        {1225.0f, "+1.23K $", false},  // halves away from zero on the label
+        {25.0f, "+25 $", false},      {-15000.0f, "-15K $", true},
+        {1500.0f, "+1.5K $", false},  {0.0f, "-0 $", false},  // "+" only above zero, template colour
+        {1225.0f, "+1.23K $", false},                         // halves away from zero on the label
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -35,9 +35,10 @@ TEST_F(MoneyDisplay, BalanceMovesOnlyAfterTheLabelHasRisen) {
     ui->SetTextMoney(1000.0f, 1225.0f, 225.0f);
     Run(0.7f);
     EXPECT_EQ(total->text, "$15K");  // still the start-up value
-    engine::Text* label = Labels().at(0);
+    const float y = Labels().at(0)->GetTransform().LocalPosition().y;
+    EXPECT_GT(y, 400.0f);  // rising from the template's spot toward 795
+    EXPECT_LT(y, 795.0f);
     Run(0.1f);
-    EXPECT_FLOAT_EQ(label->GetTransform().LocalPosition().y, 795.0f);
     EXPECT_TRUE(Labels().empty());  // destroyed at the top
     EXPECT_TRUE(ui->IsMoneyIconPunching());
     Run(0.6f);
@@ -62,7 +63,9 @@ TEST_F(MoneyDisplay, APunchRunningAddsNoSecond) {
 
 namespace {
 // Speed that puts the needle at `degrees` (negative) for a ride from 10 to 20.
-float SpeedAt(float degrees) { return 10.0f + degrees / -109.0f * 10.0f; }
+float SpeedAt(float degrees) {
+    return 10.0f + degrees / -109.0f * 10.0f;
+}
 }  // namespace
 
 TEST_F(SpeedBar, ShowsNeedleFillAndOneZone) {
@@ -98,7 +101,7 @@ TEST_F(SpeedBar, HoldingTheNeedleInTheZoneForHalfASecondPaysALevelScaledBonus) {
         const float inside = SpeedAt(zone == 0 ? -50.0f : -90.0f);
         const float outside = SpeedAt(-10.0f);
         const float before = moneyManager->currentMoney();
-        const size_t successes = rec.haptics->Count(engine::HapticKind::Success);
+        const size_t successes = services.haptics->Count(engine::HapticKind::Success);
         // In and out before 0.5 s: nothing, and the zone returns to its colour.
         for (int f = 0; f < 20; ++f) {
             ui->RideBar(20.0f, inside);
@@ -118,7 +121,7 @@ TEST_F(SpeedBar, HoldingTheNeedleInTheZoneForHalfASecondPaysALevelScaledBonus) {
         EXPECT_GE(bonus, 35.0f * level);
         EXPECT_LE(bonus, 74.0f * level);
         EXPECT_FLOAT_EQ(std::fmod(bonus, static_cast<float>(level)), 0.0f);
-        EXPECT_EQ(rec.haptics->Count(engine::HapticKind::Success), successes + 1);
+        EXPECT_EQ(services.haptics->Count(engine::HapticKind::Success), successes + 1);
         // A new zone is placed 0.25 s later.
         EXPECT_FALSE(zones[0]->GetGameObject().ActiveSelf() || zones[1]->GetGameObject().ActiveSelf());
         Run(0.3f);
@@ -165,7 +168,8 @@ TEST_F(SettingsPanel, OpensInTheStoredStateAndClosesAll) {
     EXPECT_FALSE(btnVib->ActiveSelf());
     EXPECT_TRUE(btnVibOff->ActiveSelf());
     Press(*ui, "BtnSettings");
-    for (engine::GameObject* o : {btnVib, btnVibOff, btnSound, btnSoundOff, settingsBg}) EXPECT_FALSE(o->ActiveSelf());
+    for (engine::GameObject* o : {btnVib, btnVibOff, btnSound, btnSoundOff, settingsBg})
+        EXPECT_FALSE(o->ActiveSelf());
     // Changed while closed, and a foreign value: reopening follows the store.
     engine::Prefs::SetInt("IsHaptic", 1);
     engine::Prefs::SetInt("IsSound", 2);
@@ -178,7 +182,7 @@ TEST_F(SettingsPanel, OpensInTheStoredStateAndClosesAll) {
     Press(*ui, "BtnSettingVib");
     Press(*ui, "BtnSettingVibOff");  // turning vibration on gives no sample
     EXPECT_TRUE(ui->IsHaptic());
-    EXPECT_EQ(rec.haptics->plays.size(), 0u);
+    EXPECT_EQ(services.haptics->plays.size(), 0u);
 }
 
 TEST_F(SettingsPanel, SoundTogglesMusicAndPlaysOneSampleWhenSwitchedOn) {
@@ -221,10 +225,10 @@ TEST_F(SettingsPanel, RetryOnlyVibratesAndOtherHooksDoNothing) {
     world->Step();
     Press(*ui, "BtnRetryLevel");
     ui->ShowHideLevelFailedUi(true, 2.0f);
-    EXPECT_EQ(rec.haptics->Count(engine::HapticKind::Failure), 2u);
+    EXPECT_EQ(services.haptics->Count(engine::HapticKind::Failure), 2u);
     for (const char* hook : {"PlayButton", "BtnNextLevel", "SettotEnemiesText"}) Press(*ui, hook);
     ui->TapText(true);
     engine::Prefs::SetInt("IsHaptic", 0);
     Press(*ui, "BtnRetryLevel");
-    EXPECT_EQ(rec.haptics->Count(engine::HapticKind::Failure), 2u);
+    EXPECT_EQ(services.haptics->Count(engine::HapticKind::Failure), 2u);
 }

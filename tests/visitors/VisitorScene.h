@@ -64,8 +64,8 @@ public:
     bool armedAtLateUpdate = false;
     void LateUpdate() override {
         ParkUser* user = GetComponent<ParkUser>();
-        armedAtLateUpdate = user && user->IsEnabled() && user->getState() == UserState::idle &&
-                            user->IsWatchingIdleArrival();
+        armedAtLateUpdate =
+            user && user->IsEnabled() && user->getState() == UserState::idle && user->IsWatchingIdleArrival();
     }
 };
 
@@ -128,7 +128,8 @@ protected:
         UserManager& m = go.AddComponent<UserManager>();
         FieldOf<std::vector<Ref<Transform>>>(m, "wayPointsIdle") = ToRefs(idle);
         FieldOf<std::vector<Ref<Transform>>>(m, "wayPointsIdle2") = ToRefs(idle2);
-        FieldOf<std::vector<Ref<Transform>>>(m, "wayPointsStarting") = {Ref<Transform>(world.Find("Spawn")->GetTransform())};
+        FieldOf<std::vector<Ref<Transform>>>(
+            m, "wayPointsStarting") = {Ref<Transform>(world.Find("Spawn")->GetTransform())};
         FieldOf<Ref<ParkUser>>(m, "parkUser") = visitorTemplate;
         FieldOf<Ref<Transform>>(m, "UsersParent") = users;
         FieldOf<std::vector<Ref<ParkUser>>>(m, "allUsers") = std::move(placed);
