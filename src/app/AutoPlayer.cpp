@@ -210,14 +210,27 @@ void AutoPlayer::SetHold(bool hold) {
     input_.AtFrame(0, hold ? engine::ScriptedInput::Hold() : engine::ScriptedInput::Release());
 }
 
+AutoPlayer::Zone* AutoPlayer::TargetZone() {
+    // The list may have been rescanned since the walk began.
+    if (targetIndex_ < zones_.size() && zones_[targetIndex_].object.Get() == target_.Get())
+        return &zones_[targetIndex_];
+    for (size_t i = 0; i < zones_.size(); ++i)
+        if (zones_[i].object.Get() == target_.Get()) {
+            targetIndex_ = i;
+            return &zones_[i];
+        }
+    return nullptr;
+}
+
 void AutoPlayer::FinishZone(bool refused) {
-    if (targetIndex_ < zones_.size() && zones_[targetIndex_].object.Get() == target_.Get() && refused) {
-        zones_[targetIndex_].refused = true;
+    Zone* zone = target_ ? TargetZone() : nullptr;
+    if (zone && refused) {
+        zone->refused = true;
         const UiManager* hud = hud_.Get();
         const auto* t = hud ? HudField<engine::Ref<engine::TextGraphic>>(*hud, "txtTotMoney") : nullptr;
-        zones_[targetIndex_].refusedAt = t && t->Get() ? t->Get()->GetText() : std::string();
+        zone->refusedAt = t && t->Get() ? t->Get()->GetText() : std::string();
     }
-    if (!refused) ++zonesVisited_;
+    if (!refused && activity_ == Activity::Standing) ++zonesVisited_;
     target_ = nullptr;
     activity_ = Activity::Waiting;
     nextThink_ = 0.0;
@@ -253,6 +266,14 @@ void AutoPlayer::Walk(engine::World& world) {
     GameObject* go = target_.Get();
     if (!keeper || !go || !go->ActiveInHierarchy()) {
         FinishZone(false);
+        return;
+    }
+    const Zone* zoneEntry = TargetZone();
+    if (exploring_ && (!zoneEntry || zoneEntry->seen)) {  // it came into view: think again
+        target_ = nullptr;
+        activity_ = Activity::Waiting;
+        nextThink_ = 0.0;
+        SetStick({});
         return;
     }
     const Vector3 at = keeper->GetTransform().Position();
@@ -356,6 +377,11 @@ void AutoPlayer::Decide(engine::World& world) {
         }
     };
     for (Zone& z : zones_) {
+        if (!z.seen && z.object && z.operation && z.object.Get()->ActiveInHierarchy()) {
+            // Not on screen yet: worth a look when nothing else is to be done.
+            consider(z, 8, FlatDistance(at, z.object.Get()->GetTransform().Position()));
+            continue;
+        }
         if (!Shown(z)) continue;
         if (z.refused && balanceText && z.refusedAt == *balanceText) continue;
         z.refused = false;
@@ -390,6 +416,7 @@ void AutoPlayer::Decide(engine::World& world) {
                 break;
         }
     }
+    exploring_ = best && bestRule == 8;
     if (best)
         StartWalk(world, *best);
     else

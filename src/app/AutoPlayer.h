@@ -21,7 +21,9 @@
 //      zone (the fullest pile first).
 //   6. Any cash pile with a banknote on it, the nearest first.
 //   7. A purchase zone without a price label to read: try it.
-//   8. Otherwise let go of the stick and wait.
+//   8. A shown zone that has not been on screen yet: walk towards it until
+//      it comes into view (looking round the park).
+//   9. Otherwise let go of the stick and wait.
 //   A zone whose fill circle does not start, that is still there after
 //   kMaxStandSeconds, or that the keeper cannot get closer to, is not tried
 //   again until the balance text changes.
@@ -120,6 +122,7 @@ private:
     void Stand(engine::World& world);
     void Ride();
     void FinishZone(bool refused);
+    Zone* TargetZone();
     void SetStick(engine::Vector2 value);
     void SetHold(bool hold);
 
@@ -143,6 +146,7 @@ private:
     float stuckDistance_ = 0.0f;
     float fillAtArrival_ = 0.0f;
     bool fillStarted_ = false;
+    bool exploring_ = false;
 
     engine::Vector2 stick_{};
     bool hold_ = false;

@@ -81,6 +81,14 @@ bool GameSession::CanOpenWindow() const {
 }
 
 namespace {
+// CPU time of this thread, seconds: what one frame cost, whatever else runs.
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+// A windowed run without a frame limit keeps report figures for an hour.
+constexpr int64_t kWindowedReportFrames = 60 * 60 * 60;
 }  // namespace
 
 std::string GameSession::OpenDisplay(bool hidden) {
@@ -112,6 +120,8 @@ int GameSession::RunWindowed(int64_t frameLimit) {
         windowInput = &engine::InputSystem::Of(w).UseSource<engine::WindowInputSource>(*window_);
     auto& scene = w.GetOrAddSystem<engine::SceneRenderer>(*window_, *renderer_);
     (void)scene;
+    const bool reporting = !options_.report.empty();
+    if (reporting) report_.Begin(w, seed_, frameLimit > 0 ? frameLimit : kWindowedReportFrames);
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     bool paused = false;
@@ -138,8 +148,10 @@ int GameSession::RunWindowed(int64_t frameLimit) {
         // Real frame time, capped so a stall does not jump the game ahead.
         float dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
         last = now;
+        const double before = reporting ? ThreadCpuSeconds() : 0.0;
         w.Step(dt > 0.0f ? dt : 1.0f / 60.0f);
         ++framesRun_;
+        if (reporting) report_.AfterFrame(w, ThreadCpuSeconds() - before);
     }
     engine::Audio::Install(nullptr);
     return 0;
@@ -313,16 +325,11 @@ int GameSession::RunHeadless(int64_t frames) {
     bool tty = isatty(STDERR_FILENO);
     const bool reporting = !options_.report.empty();
     if (reporting) report_.Begin(w, seed_, frames);
-    auto threadCpu = [] {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-    };
     for (int64_t i = 0; i < frames && !w.QuitRequested(); ++i) {
-        const double before = reporting ? threadCpu() : 0.0;
+        const double before = reporting ? ThreadCpuSeconds() : 0.0;
         w.Step();
         ++framesRun_;
-        if (reporting) report_.AfterFrame(w, threadCpu() - before);
+        if (reporting) report_.AfterFrame(w, ThreadCpuSeconds() - before);
         if (showProgress && (i + 1) % step == 0) {
             std::fprintf(stderr, "%sprogress: %3d%%  %lld/%lld frames, %.0f s simulated%s",
                          tty ? "\r" : "", static_cast<int>((i + 1) * 100 / frames), static_cast<long long>(i + 1),
