@@ -10,20 +10,31 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/AutoPlayer.h"
+#include "app/StateHash.h"
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
+#include "player/PlayerMovements.h"
+#include "platform/ui/Text.h"
+#include "visitors/ParkUser.h"
+#include "visitors/UserManager.h"
 #include "platform/services/Services.h"
 #include "ui/ZentGameEvents.h"
 #include "platform/core/JsonWriter.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Random.h"
+#include "platform/input/InputRecorder.h"
+#include "platform/input/Joystick.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/nav/NavMeshSurface.h"
+#include "platform/nav/NavigationSystem.h"
 #include "platform/render/FrameRenderer.h"
+#include "platform/scene/SceneLoader.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/Window.h"
 #include "platform/render/WindowInputSource.h"
@@ -57,6 +68,14 @@ bool GameSession::CanOpenWindow() const {
 }
 
 namespace {
+// CPU time of this thread, seconds: what one frame cost, whatever else runs.
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+// A windowed run without a frame limit keeps report figures for an hour.
+constexpr int64_t kWindowedReportFrames = 60 * 60 * 60;
 }  // namespace
 
 std::string GameSession::OpenDisplay(bool hidden) {
@@ -83,10 +102,13 @@ int GameSession::RunWindowed(int64_t frameLimit) {
     audio_ = engine::OpenAudioDeviceOrSilence(std::cerr);
     engine::Audio::Install(audio_.get());
     engine::WindowInputSource* windowInput = nullptr;
-    if (options_.inputScript.empty())
+    // The window feeds the game unless a script or the autoplay player does.
+    if (options_.inputScript.empty() && !options_.autoplay)
         windowInput = &engine::InputSystem::Of(w).UseSource<engine::WindowInputSource>(*window_);
     auto& scene = w.GetOrAddSystem<engine::SceneRenderer>(*window_, *renderer_);
     (void)scene;
+    const bool reporting = !options_.report.empty();
+    if (reporting) report_.Begin(w, seed_, frameLimit > 0 ? frameLimit : kWindowedReportFrames);
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     bool paused = false;
@@ -113,8 +135,10 @@ int GameSession::RunWindowed(int64_t frameLimit) {
         // Real frame time, capped so a stall does not jump the game ahead.
         float dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
         last = now;
+        const double before = reporting ? ThreadCpuSeconds() : 0.0;
         StepFrame(dt > 0.0f ? dt : 1.0f / 60.0f);
         ++framesRun_;
+        if (reporting) report_.AfterFrame(w, ThreadCpuSeconds() - before);
     }
     engine::Audio::Install(nullptr);
     return 0;
@@ -156,7 +180,9 @@ void GameSession::StepFrame(float dt) {
 }
 
 void GameSession::SetupDataDirectory() {
-    if (options_.memoryStore) return;
+    // A replay starts from the settings its recording began with, in memory,
+    // and leaves the player's saved game alone.
+    if (options_.memoryStore || !options_.replay.empty()) return;
     dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
     std::error_code ec;
     fs::create_directories(dataDir_, ec);
@@ -171,19 +197,41 @@ void GameSession::SetupDataDirectory() {
 }
 
 int GameSession::Setup() {
-    engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
+    engine::Log::SetConsoleLevel(engine::LogLevel::Info);
+    if (!options_.replay.empty()) {
+        engine::InputScriptResult loaded = engine::LoadInputScript(options_.replay);
+        if (!loaded.Ok()) {
+            for (const std::string& e : loaded.errors) std::fprintf(stderr, "%s\n", e.c_str());
+            return 2;
+        }
+        if (!loaded.script.seed) {
+            std::fprintf(stderr, "park: %s: a recording needs its 'seed N' line\n", options_.replay.c_str());
+            return 2;
+        }
+        replayScript_ = std::move(loaded.script);
+    }
     SetupDataDirectory();
     store_ = engine::SettingsStore::Open(dataDir_);
+    for (const engine::ScriptStoreValue& v : replayScript_.store) {
+        if (v.isFloat)
+            store_->SetFloat(v.key, v.floatValue);
+        else
+            store_->SetInt(v.key, v.intValue);
+    }
+    startEntries_ = store_->Entries();
     probes_ = std::make_unique<RunProbes>(options_, *store_, stdout);
     prefs_ = std::make_unique<StorePrefs>(*store_, probes_.get());
     engine::Prefs::Install(prefs_.get());
     engine::ReviewOutcome outcome = engine::ParseReviewOutcome(options_.review).value_or(engine::ReviewOutcome::Ok);
     services_ = engine::MakeLocalServices(*store_, outcome);
     engine::Services::Install(&services_);
-    if (options_.seed)
-        engine::Random::Seed(*options_.seed);
+    if (replayScript_.seed)
+        seed_ = *replayScript_.seed;
+    else if (options_.seed)
+        seed_ = *options_.seed;
     else
-        engine::Random::Seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+        seed_ = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    engine::Random::Seed(seed_);
     // A bad input script is refused before the run, with its line numbers.
     engine::InputScriptResult script;
     if (!options_.inputScript.empty()) {
@@ -194,8 +242,25 @@ int GameSession::Setup() {
         }
     }
     world_ = std::make_unique<engine::World>();
-    world_->GetTime().timeScale = static_cast<float>(options_.timeScale);
-    BuildWorld();
+    double timeScale = options_.timeScale;
+    if (replayScript_.timeScale && !options_.timeScaleGiven) timeScale = *replayScript_.timeScale;
+    world_->GetTime().timeScale = static_cast<float>(timeScale);
+    std::string sceneFile = options_.scene;
+    if (sceneFile.empty() && !sceneBuilder_) {
+        std::string park = FindAssetsDir() + "/scenes/park.json";
+        if (fs::exists(park)) sceneFile = park;
+    }
+    if (!sceneFile.empty()) {
+        if (int status = LoadSceneFile(sceneFile); status != 0) return status;
+    } else {
+        if (!sceneBuilder_)
+            engine::Log::Warning("no park scene found (set PARK_ASSETS to the assets folder); playing an empty park");
+        BuildWorld();
+    }
+    engine::InputSystem& input = engine::InputSystem::Of(*world_);
+    if (!options_.replay.empty()) input.UseSource<engine::ScriptedInput>(replayScript_);
+    if (options_.autoplay) input.UseSource<AutoPlayer>();
+    if (!options_.record.empty()) world_->GetOrAddSystem<engine::InputRecorder>();
     if (!options_.inputScript.empty()) {
         auto& scripted = engine::InputSystem::Of(*world_).UseSource<engine::ScriptedInput>(script.script);
         std::vector<std::string> problems = scripted.Validate(*world_);
@@ -207,8 +272,42 @@ int GameSession::Setup() {
     return 0;
 }
 
+std::string FindAssetsDir() {
+    std::error_code ec;
+    if (const char* env = std::getenv("PARK_ASSETS"); env && *env) return env;
+    if (fs::exists("assets/scenes/park.json", ec)) return "assets";
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
+            if (fs::exists(dir / "assets" / "scenes" / "park.json", ec)) return (dir / "assets").string();
+    }
+    return PARK_DEFAULT_ASSETS;
+}
+
+int GameSession::LoadSceneFile(const std::string& file) {
+    engine::World& w = *world_;
+    engine::SceneLoadResult result = engine::LoadScene(w, file, {});
+    if (!result.Ok()) {
+        std::fprintf(stderr, "park: the scene cannot be played:\n%s", result.ProblemsText().c_str());
+        return 2;
+    }
+    if (!w.FindObjectsOfType<engine::NavMeshSurface>().empty()) {
+        std::string error;
+        if (!engine::NavigationSystem::Of(w).BakeScene(w, {}, &error)) {
+            std::fprintf(stderr, "park: %s: the walkable ground cannot be built: %s\n", file.c_str(), error.c_str());
+            return 2;
+        }
+    }
+    sceneFile_ = file;
+    return 0;
+}
+
 void GameSession::BuildWorld() {
     engine::World& w = *world_;
+    if (sceneBuilder_) {
+        sceneBuilder_(w);
+        return;
+    }
     w.BeginConstruction();
     auto& managers = w.CreateGameObject("Managers");
     managers.AddComponent<GameManager>();
@@ -222,9 +321,13 @@ int GameSession::RunHeadless(int64_t frames) {
     const bool showProgress = !options_.quiet && frames >= 60 * 60 * 5;  // runs of five simulated minutes or more
     const int64_t step = std::max<int64_t>(1, frames / 20);
     bool tty = isatty(STDERR_FILENO);
+    const bool reporting = !options_.report.empty();
+    if (reporting) report_.Begin(w, seed_, frames);
     for (int64_t i = 0; i < frames && !w.QuitRequested(); ++i) {
+        const double before = reporting ? ThreadCpuSeconds() : 0.0;
         StepFrame(0.0f);
         ++framesRun_;
+        if (reporting) report_.AfterFrame(w, ThreadCpuSeconds() - before);
         probes_->AfterFrame(framesRun_, w);
         if (showProgress && (i + 1) % step == 0) {
             std::fprintf(stderr, "%sprogress: %3d%%  %lld/%lld frames, %.0f s simulated%s",
@@ -240,18 +343,110 @@ void GameSession::PrintSummary(double cpuSeconds) const {
     const engine::Time& t = world_->GetTime();
     std::printf("simulated: %.2f s in %lld frames\n", t.time, static_cast<long long>(framesRun_));
     std::printf("cpu: %.4f ms per frame\n", framesRun_ ? cpuSeconds * 1000.0 / static_cast<double>(framesRun_) : 0.0);
+    if (!sceneFile_.empty()) std::printf("scene: %s\n", sceneFile_.c_str());
     std::printf("objects: %zu\n", world_->ObjectCount());
     GameManager* gm = world_->FindObjectOfType<GameManager>();
     std::printf("level: %d\n", gm ? gm->CurrentLevel() : 1);
+    std::printf("balance: %.0f\n", engine::Prefs::GetFloat("CurrentMoney", 15000.0f));
     std::printf("events sent: %zu\n", store_->Events().size());
     std::printf("store: %s\n", store_->IsPersistent() ? store_->FilePath().c_str() : "memory only");
+    std::printf("state hash: %s\n", StateHashText().c_str());
+}
+
+std::string GameSession::StateHashText() const {
+    return StateHash::Hex(StateHash::Compute(*world_, store_->Entries()));
+}
+
+std::string GameSession::RecordingText() const {
+    char buf[64];
+    std::string out = "seed " + std::to_string(seed_) + "\n";
+    out += "frames " + std::to_string(framesRun_) + "\n";
+    std::snprintf(buf, sizeof buf, "timescale %.9g\n", static_cast<double>(world_->GetTime().timeScale));
+    out += buf;
+    for (const engine::StoreEntry& e : startEntries_) {
+        engine::ScriptStoreValue v;
+        v.key = e.key;
+        v.isFloat = e.type == engine::StoreValueType::Float;
+        v.intValue = e.intValue;
+        v.floatValue = e.floatValue;
+        out += engine::FormatStoreLine(v) + "\n";
+    }
+    if (const auto* recorder = world_->GetSystem<engine::InputRecorder>()) out += recorder->Text();
+    return out;
+}
+
+int GameSession::WriteRunFiles() {
+    int status = 0;
+    if (!options_.record.empty()) {
+        std::string err = engine::WriteFileAtomically(options_.record, RecordingText());
+        if (!err.empty()) {
+            std::fprintf(stderr, "park: %s\n", err.c_str());
+            status = 1;
+        }
+    }
+    if (!options_.report.empty()) {
+        report_.Finish(*world_, *store_, StateHashText());
+        std::string err = report_.Write(options_.report);
+        if (!err.empty()) {
+            std::fprintf(stderr, "park: %s\n", err.c_str());
+            status = 1;
+        }
+    }
+    return status;
 }
 
 std::string GameSession::StateJson() const {
+    engine::World& w = *world_;
     engine::JsonWriter j;
     j.BeginObject();
-    j.Key("simulatedSeconds").Number(world_->GetTime().time);
+    j.Key("simulatedSeconds").Number(w.GetTime().time);
     j.Key("frames").Int(framesRun_);
+    GameManager* gm = w.FindObjectOfType<GameManager>();
+    j.Key("level").Int(gm ? gm->CurrentLevel() : engine::Prefs::GetInt("CurrentLevel", 1));
+    j.Key("balance").Number(engine::Prefs::GetFloat("CurrentMoney", 15000.0f));
+    j.Key("store").BeginObject();
+    for (const engine::StoreEntry& e : store_->Entries()) {
+        j.Key(e.key);
+        if (e.type == engine::StoreValueType::Int)
+            j.Int(e.intValue);
+        else
+            j.Number(e.floatValue);
+    }
+    j.EndObject();
+    j.Key("keeper");
+    if (PlayerMovements* keeper = w.FindObjectOfType<PlayerMovements>()) {
+        engine::Vector3 p = keeper->GetTransform().Position();
+        j.BeginObject();
+        j.Key("position").BeginArray().Number(p.x).Number(p.y).Number(p.z).EndArray();
+        j.Key("canMove").Bool(keeper->isMove);
+        j.EndObject();
+    } else {
+        j.Null();
+    }
+    j.Key("visitors").BeginObject();
+    int byState[3] = {0, 0, 0};
+    size_t count = 0;
+    if (UserManager* users = w.FindObjectOfType<UserManager>()) {
+        for (const auto& u : users->AllUsers()) {
+            if (!u) continue;
+            ++count;
+            int s = static_cast<int>(u->getState());
+            if (s >= 0 && s < 3) byState[s]++;
+        }
+    }
+    j.Key("count").Int(static_cast<int64_t>(count));
+    j.Key("idle").Int(byState[0]).Key("goingToRide").Int(byState[1]).Key("busy").Int(byState[2]);
+    j.EndObject();
+    j.Key("texts").BeginArray();
+    for (engine::TextGraphic* t : w.FindObjectsOfType<engine::TextGraphic>()) {
+        if (!t->IsLive()) continue;
+        j.BeginObject().Key("path").String(t->GetGameObject().Path()).Key("text").String(t->text).EndObject();
+    }
+    j.EndArray();
+    j.Key("events").BeginArray();
+    for (const engine::StoredEvent& e : store_->Events())
+        j.BeginObject().Key("kind").String(e.kind).Key("name").String(e.name).EndObject();
+    j.EndArray();
     // The saved game by value type. The game reads each key with one type,
     // so a value stored under the other type reads as the key's default.
     const std::vector<engine::StoreEntry> entries = store_->Entries();
@@ -282,6 +477,12 @@ int GameSession::WriteDumpState() const {
 }
 
 int CheckSceneCommand(const std::string& file) {
-    std::fprintf(stderr, "park: %s: scene files cannot be checked yet\n", file.c_str());
-    return 2;
+    std::vector<engine::SceneProblem> problems = engine::CheckSceneFile(file, {});
+    for (const engine::SceneProblem& p : problems) std::printf("%s\n", p.ToString().c_str());
+    if (!problems.empty()) {
+        std::printf("%s: %zu problem%s\n", file.c_str(), problems.size(), problems.size() == 1 ? "" : "s");
+        return 2;
+    }
+    std::printf("%s: clean\n", file.c_str());
+    return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/StateHash.h"
 #include "platform/core/World.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/store/StoreDigest.h"
@@ -35,33 +36,13 @@ void RunProbes::AfterSave(bool saved) {
 void RunProbes::AfterFrame(int64_t frame, const engine::World& world) {
     if (hashEvery_ > 0 && frame % hashEvery_ == 0) {
         std::fprintf(out_, "hash %lld %s\n", static_cast<long long>(frame),
-                     engine::StoreDigest::Hex(StateHash(world, store_)).c_str());
+                     StateHash::Hex(StateHash::Compute(world, store_.Entries())).c_str());
         std::fflush(out_);
     }
     if (rssEveryFrames_ > 0 && frame % rssEveryFrames_ == 0) {
         std::fprintf(out_, "rss %.0f %ld\n", static_cast<double>(frame) / kFramesPerSecond, ResidentKilobytes());
         std::fflush(out_);
     }
-}
-
-uint64_t RunProbes::StateHash(const engine::World& world, const engine::SettingsStore& store) {
-    // FNV-1a over the saved values' digest, the clock's bits and the count of
-    // live objects.
-    uint64_t h = 14695981039346656037ull;
-    auto mix = [&h](const void* data, size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) {
-            h ^= bytes[i];
-            h *= 1099511628211ull;
-        }
-    };
-    const uint64_t values = engine::StoreDigest::Of(store.Entries());
-    mix(&values, sizeof values);
-    const double time = world.GetTime().time;
-    mix(&time, sizeof time);
-    const uint64_t objects = world.ObjectCount();
-    mix(&objects, sizeof objects);
-    return h;
 }
 
 long RunProbes::ResidentKilobytes() {

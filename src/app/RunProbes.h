@@ -20,11 +20,9 @@ public:
     // After every store save with its result: "save COUNT DIGEST" for a save
     // that reached the disk; nothing for one that did not.
     void AfterSave(bool saved);
-    // After every frame (counted from 1): "hash FRAME HEX" and "rss SECONDS KB".
+    // After every frame (counted from 1): "hash FRAME HEX" (the state hash of the
+    // run report) and "rss SECONDS KB".
     void AfterFrame(int64_t frame, const engine::World& world);
-    // The game's state fingerprint: the saved values, the simulated clock and
-    // the objects alive.
-    static uint64_t StateHash(const engine::World& world, const engine::SettingsStore& store);
     // VmRSS of this process in kilobytes; -1 when it cannot be read.
     static long ResidentKilobytes();
 

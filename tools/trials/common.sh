@@ -7,8 +7,8 @@ PROBE="$RELEASE_DIR/tools/store-probe"
 SHIM="$RELEASE_DIR/tools/fault-shim.so"
 
 # How every trial plays the game: the program's flags, the same for all of
-# them. With the scripted player in the program, add --autoplay here.
-PLAY=(--headless --quiet)
+# them (the scripted player plays).
+PLAY=(--headless --quiet --autoplay)
 
 # Builds what the trials run when it is missing (the preset: release or sanitize).
 trials_build() {

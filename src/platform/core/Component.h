@@ -106,6 +106,8 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     uint32_t routineCount_ = 0;
+    static constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
+    uint32_t listSlots_[4] = {kNoSlot, kNoSlot, kNoSlot, kNoSlot};
 };
 
 // ---- registration ----------------------------------------------------------

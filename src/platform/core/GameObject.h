@@ -87,6 +87,7 @@ private:
     bool isTemplate_ = false;
     bool dontDestroyOnLoad_ = false;
     bool everActive_ = false;
+    size_t objectSlot_ = 0;  // index in the world's object lists
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
 };

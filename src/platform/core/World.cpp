@@ -39,6 +39,7 @@ World* World::Current() { return CurrentWorld(); }
 GameObject& World::CreateGameObject(std::string name, Transform* parent) {
     auto go = std::make_unique<GameObject>(*this, std::move(name));
     GameObject& ref = *go;
+    ref.objectSlot_ = objects_.size();
     ownedObjects_.push_back(std::move(go));
     objects_.push_back(&ref);
     if (parent) {
@@ -58,6 +59,7 @@ GameObject& World::CreateTemplate(std::string name) {
     GameObject& ref = *go;
     ref.isTemplate_ = true;
     ref.activeInHierarchy_ = false;
+    ref.objectSlot_ = objects_.size();
     ownedObjects_.push_back(std::move(go));
     objects_.push_back(&ref);
     return ref;
@@ -148,11 +150,7 @@ void World::DestroyComponentNow(Component& c) {
     if (auto* b = dynamic_cast<Behaviour*>(&c)) b->StopAllRoutines();
     if (c.awake_) c.EngineDestroy();
     c.destroyed_ = true;
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
-        for (auto* list : {&fixedUpdateList_, &updateList_, &lateUpdateList_, &guiList_, &pendingStart_})
-            std::replace(list->begin(), list->end(), b, static_cast<Behaviour*>(nullptr));
-        listsDirty_ = true;
-    }
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) RemoveFromLists(*b);
     auto& comps = go.components_;
     for (size_t i = 0; i < comps.size(); ++i) {
         if (comps[i].get() == &c) {
@@ -200,15 +198,10 @@ void World::DestroyNow(GameObject& object) {
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         GameObject* go = *it;
         for (auto& c : go->components_)
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()))
-                for (auto* list : {&fixedUpdateList_, &updateList_, &lateUpdateList_, &guiList_, &pendingStart_})
-                    std::replace(list->begin(), list->end(), b, static_cast<Behaviour*>(nullptr));
-        std::replace(objects_.begin(), objects_.end(), go, static_cast<GameObject*>(nullptr));
-        for (auto& owned : ownedObjects_)
-            if (owned.get() == go) {
-                owned.reset();
-                break;
-            }
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) RemoveFromLists(*b);
+        size_t slot = go->objectSlot_;
+        objects_[slot] = nullptr;
+        ownedObjects_[slot].reset();
     }
     listsDirty_ = true;
 }
@@ -226,15 +219,42 @@ void World::ProcessDestroyed() {
     }
 }
 
+void World::RemoveFromLists(Behaviour& b) {
+    for (int k = 0; k < kHookListCount; ++k) {
+        uint32_t& slot = b.listSlots_[k];
+        if (slot != Behaviour::kNoSlot) {
+            hookLists_[k][slot] = nullptr;
+            slot = Behaviour::kNoSlot;
+        }
+    }
+    if (b.startQueued_) std::replace(pendingStart_.begin(), pendingStart_.end(), &b, static_cast<Behaviour*>(nullptr));
+    listsDirty_ = true;
+}
+
 void World::CompactLists() {
     if (!listsDirty_) return;
-    CompactList(fixedUpdateList_);
-    CompactList(updateList_);
-    CompactList(lateUpdateList_);
-    CompactList(guiList_);
+    for (int k = 0; k < kHookListCount; ++k) {
+        auto& list = hookLists_[k];
+        size_t out = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!list[i]) continue;
+            list[out] = list[i];
+            list[out]->listSlots_[k] = static_cast<uint32_t>(out);
+            ++out;
+        }
+        list.resize(out);
+    }
     CompactList(pendingStart_);
-    CompactList(objects_);
-    ownedObjects_.erase(std::remove(ownedObjects_.begin(), ownedObjects_.end(), nullptr), ownedObjects_.end());
+    size_t out = 0;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        if (!objects_[i]) continue;
+        objects_[out] = objects_[i];
+        ownedObjects_[out] = std::move(ownedObjects_[i]);
+        objects_[out]->objectSlot_ = out;
+        ++out;
+    }
+    objects_.resize(out);
+    ownedObjects_.resize(out);
     listsDirty_ = false;
 }
 
@@ -250,10 +270,12 @@ void World::UnloadScene() {
 void World::OnComponentAttached(Component& c) {
     if (auto* b = dynamic_cast<Behaviour*>(&c)) {
         uint32_t hooks = c.Type().hooks;
-        if (hooks & kHookFixedUpdate) fixedUpdateList_.push_back(b);
-        if (hooks & kHookUpdate) updateList_.push_back(b);
-        if (hooks & kHookLateUpdate) lateUpdateList_.push_back(b);
-        if (hooks & kHookOnGui) guiList_.push_back(b);
+        const uint32_t bits[kHookListCount] = {kHookFixedUpdate, kHookUpdate, kHookLateUpdate, kHookOnGui};
+        for (int k = 0; k < kHookListCount; ++k) {
+            if (!(hooks & bits[k])) continue;
+            b->listSlots_[k] = static_cast<uint32_t>(hookLists_[k].size());
+            hookLists_[k].push_back(b);
+        }
     }
     if (constructionDepth_ > 0 || c.GetGameObject().IsTemplate()) {
         if (!c.GetGameObject().IsTemplate()) pendingActivation_.push_back(&c);
@@ -427,9 +449,9 @@ void World::RunFixedSteps() {
         time_.inFixedStep = true;
         time_.fixedTime += step;
         RunStarts();
-        size_t n = fixedUpdateList_.size();
+        size_t n = hookLists_[kFixedList].size();
         for (size_t i = 0; i < n; ++i) {
-            Behaviour* b = fixedUpdateList_[i];
+            Behaviour* b = hookLists_[kFixedList][i];
             if (b && b->IsLive() && b->started_) b->FixedUpdate();
         }
         for (WorldSystem* s : systemOrder_) s->OnFixedStep(*this, time_.fixedDeltaTime);
@@ -451,9 +473,9 @@ void World::Step(float frameTime) {
     RunFixedSteps();                                          // 2
     RunStarts();                                              // 3
     {
-        size_t n = updateList_.size();
+        size_t n = hookLists_[kUpdateList].size();
         for (size_t i = 0; i < n; ++i) {
-            Behaviour* b = updateList_[i];
+            Behaviour* b = hookLists_[kUpdateList][i];
             if (b && b->IsLive() && b->started_) b->Update();
         }
     }
@@ -462,16 +484,16 @@ void World::Step(float frameTime) {
     for (WorldSystem* s : systemOrder_) s->OnNavigation(*this, time_.deltaTime);  // 6
     for (WorldSystem* s : systemOrder_) s->OnAnimation(*this, time_.deltaTime);   // 7
     {
-        size_t n = lateUpdateList_.size();  // 8
+        size_t n = hookLists_[kLateList].size();  // 8
         for (size_t i = 0; i < n; ++i) {
-            Behaviour* b = lateUpdateList_[i];
+            Behaviour* b = hookLists_[kLateList][i];
             if (b && b->IsLive() && b->started_) b->LateUpdate();
         }
     }
     {
-        size_t n = guiList_.size();  // 9
+        size_t n = hookLists_[kGuiList].size();  // 9
         for (size_t i = 0; i < n; ++i) {
-            Behaviour* b = guiList_[i];
+            Behaviour* b = hookLists_[kGuiList][i];
             if (b && b->IsLive() && b->started_) b->OnGUI();
         }
     }

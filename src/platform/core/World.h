@@ -223,7 +223,11 @@ private:
     std::vector<Behaviour*> pendingStart_;
     std::vector<GameObject*> destroyObjects_;
     std::vector<Component*> destroyComponents_;
-    std::vector<Behaviour*> fixedUpdateList_, updateList_, lateUpdateList_, guiList_;
+    // Behaviours by the hooks they override, in creation order; each
+    // behaviour knows its slot in each list, so removal is constant time.
+    enum HookList { kFixedList = 0, kUpdateList, kLateList, kGuiList, kHookListCount };
+    std::vector<Behaviour*> hookLists_[kHookListCount];
+    void RemoveFromLists(Behaviour& b);
     bool listsDirty_ = false;
 
     std::vector<std::unique_ptr<WorldSystem>> systems_;

@@ -1,0 +1,108 @@
+#include "economy/MoneyCollection.h"
+
+#include "core/ExtensionMethods.h"
+#include "core/PoolManager.h"
+#include "economy/MoneyManager.h"
+#include "economy/MoneyObjMove.h"
+#include "platform/core/Random.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/Collider.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/Text.h"
+#include "ui/UiManager.h"
+
+PARK_REGISTER_COMPONENT(MoneyCollection);
+
+void MoneyCollection::RegisterFields(engine::TypeBuilder<MoneyCollection>& t) {
+    PARK_FIELD(t, txtMoneyText);
+    PARK_FIELD(t, Vfx);
+    PARK_FIELD(t, Vfx2);
+    PARK_FIELD(t, Vfx3);
+    PARK_FIELD(t, txtBg);
+    PARK_FIELD(t, moneyCollider);
+    PARK_FIELD(t, moneyObjSpawnPoint).Required();
+    PARK_FIELD(t, moneyObjTargetA).Required();
+    PARK_FIELD(t, moneyObjTargetB).Required();
+    PARK_FIELD(t, money);
+    PARK_FIELD(t, moneyObjRows);
+    PARK_FIELD(t, moneyObjCol).Range(1, 2);
+}
+
+void MoneyCollection::AddMoney(float m) {
+    money += m;
+    if (!(money > 0.0f)) return;
+    if (moneyCollider) moneyCollider->SetEnabled(true);
+    if (txtBg) txtBg->SetActive(true);
+    UiManager::instance()->NotiFyCollectMoney();
+
+    PoolingSystem* pool = PoolManager::instance()->poolMoney.Get();
+    engine::GameObject* note = pool ? pool->GetObject() : nullptr;
+    if (!note) return;
+    engine::Transform& t = note->GetTransform();
+    const engine::Vector3 rise{0.0f, static_cast<float>(moneyObjRows) * kRowHeight, 0.0f};
+    t.SetPosition(moneyObjSpawnPoint->Position() + rise);
+    t.SetRotation(engine::Quaternion::Identity());
+    t.SetLocalScale(engine::Vector3{0.0f, 0.0f, 0.0f});
+    engine::Tween::Scale(t, kRestingScale, kGrowSeconds).SetEase(engine::Ease::OutQuint);
+
+    const float flight = engine::Random::Range(kMinFlight, kMaxFlight);
+    engine::Transform& slot = moneyObjCol == 1 ? *moneyObjTargetA : *moneyObjTargetB;
+    const engine::Vector3 landing = slot.Position() + rise;
+    const engine::Vector3 e = slot.EulerAngles();
+    const float jitter = engine::Random::Range(-kSpinJitter, kSpinJitter);
+    engine::Tween::Rotate(t, engine::Vector3{e.x, e.y + jitter, e.z + 360.0f}, flight,
+                          engine::RotateMode::LocalAxisAdd)
+        .SetEase(engine::Ease::OutQuad);
+    engine::Tween::Jump(t, landing, kJumpPower, 1, flight);
+    stackMoneyObj.emplace_back(note);
+
+    if (++moneyObjCol == 3) {
+        ++moneyObjRows;
+        moneyObjCol = 1;
+    }
+}
+
+void MoneyCollection::CollectMoney() {
+    if (!(money > 0.0f)) return;
+    MoneyManager::instance()->AddMoney(money);
+    money = 0.0f;
+    if (moneyCollider) moneyCollider->SetEnabled(false);
+    if (txtBg) txtBg->SetActive(false);
+    ShowVfx(Vfx3.Get());
+    moneyObjRows = 0;
+    moneyObjCol = 1;
+    StartRoutine(FlyOut());
+}
+
+void MoneyCollection::ShowVfx(engine::GameObject* vf) {
+    if (!vf) return;
+    vf->SetActive(true);
+    engine::Ref<engine::GameObject> effect(vf);
+    ExtensionMethods::Wait(
+        *this,
+        [effect] {
+            if (effect) effect->SetActive(false);
+        },
+        kVfxSeconds);
+}
+
+engine::Routine MoneyCollection::FlyOut() {
+    // The copy pops the first-landed banknote first. A fly-out still running
+    // from an earlier collection keeps its own banknotes.
+    std::vector<engine::Ref<engine::GameObject>> leaving;
+    leaving.swap(flyOut_);
+    leaving.clear();
+    leaving.insert(leaving.end(), stackMoneyObj.rbegin(), stackMoneyObj.rend());
+    stackMoneyObj.clear();
+    const size_t count = leaving.size();
+    const float gap = count ? kFlyOutSeconds / static_cast<float>(count) : 0.0f;
+    while (!leaving.empty()) {
+        engine::Ref<engine::GameObject> note = leaving.back();
+        leaving.pop_back();
+        if (note)
+            if (MoneyObjMove* mover = note->GetComponent<MoneyObjMove>()) mover->Move(true);
+        co_await engine::WaitForSeconds{gap};
+    }
+    // Hand the storage back for the next collection.
+    if (flyOut_.capacity() < leaving.capacity()) flyOut_.swap(leaving);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The cash pile beside a ride. Each seated visitor pays the ride's fare in
+// and a banknote from the money pool jumps onto a two-column stack; walking
+// onto the pile's collect zone credits the whole amount at once and the
+// banknotes fly off, first-landed first, to the money icon.
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Routine.h"
+#include "player/ZoneTargets.h"
+
+namespace engine {
+class Collider;
+class TextGraphic;
+class Transform;
+}  // namespace engine
+
+class MoneyCollection : public CashPileZoneTarget {
+    PARK_COMPONENT(MoneyCollection, CashPileZoneTarget)
+
+public:
+    engine::Ref<engine::TextGraphic> txtMoneyText;  // not used by the pile itself
+    engine::Ref<engine::GameObject> Vfx;
+    engine::Ref<engine::GameObject> Vfx2;
+    engine::Ref<engine::GameObject> Vfx3;               // collection effect, shown for 2 s
+    engine::Ref<engine::GameObject> txtBg;              // label background, shown while money lies here
+    engine::Ref<engine::Collider> moneyCollider;        // collect-zone trigger, on while money lies here
+    engine::Ref<engine::Transform> moneyObjSpawnPoint;  // where a banknote starts (on the ride)
+    engine::Ref<engine::Transform> moneyObjTargetA;     // base of column 1
+    engine::Ref<engine::Transform> moneyObjTargetB;     // base of column 2
+    // Banknotes lying on the pile; the last landed is at the back (the top).
+    std::vector<engine::Ref<engine::GameObject>> stackMoneyObj;
+    float money = 0.0f;    // dollars held
+    int moneyObjRows = 0;  // current row (height level)
+    int moneyObjCol = 1;   // column of the next banknote: 1 or 2
+    static void RegisterFields(engine::TypeBuilder<MoneyCollection>& t);
+
+    // Pays `m` dollars in (one fare per seated visitor).
+    void AddMoney(float m);
+    // Credits the pile to the balance and clears it; nothing when empty.
+    void CollectMoney() override;
+    // Shows an effect object for 2 s of game time.
+    void ShowVfx(engine::GameObject* vf);
+
+    static constexpr float kRowHeight = 0.159f;  // world units per stack row
+    static constexpr float kRestingScale = 0.7f;
+    static constexpr float kGrowSeconds = 0.25f;
+    static constexpr float kMinFlight = 0.5f, kMaxFlight = 0.65f;  // seconds onto the pile
+    static constexpr float kJumpPower = 1.0f;                      // world units
+    static constexpr float kSpinJitter = 3.0f;                     // degrees either way
+    static constexpr float kFlyOutSeconds = 0.37f;                 // the whole pile leaves within this
+    static constexpr float kVfxSeconds = 2.0f;
+
+private:
+    engine::Routine FlyOut();
+    // Reused by the fly-out so that collecting allocates nothing once warm.
+    std::vector<engine::Ref<engine::GameObject>> flyOut_;
+};

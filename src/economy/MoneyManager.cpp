@@ -1,0 +1,38 @@
+#include "economy/MoneyManager.h"
+
+#include "core/GameManager.h"
+#include "rides/HireManager.h"
+#include "ui/UiManager.h"
+
+PARK_REGISTER_COMPONENT(MoneyManager);
+
+void MoneyManager::RegisterFields(engine::TypeBuilder<MoneyManager>&) {}
+
+void MoneyManager::Start() {
+    if (GameManager::instance()->isTesting) SetCurrentMoney(kTestingMoney);
+    const float balance = CurrentMoney();
+    // -1 as the change: count the balance up without a change pop-up.
+    UiManager::instance()->SetTextMoney(balance, balance, -1.0f);
+    HireManager::instance()->CanAddManager(balance);
+}
+
+bool MoneyManager::CanBuy(int cost) const {
+    return CurrentMoney() >= static_cast<float>(cost);
+}
+
+bool MoneyManager::Buy(int cost) {
+    const float price = static_cast<float>(cost);
+    const float balance = CurrentMoney();
+    if (balance < price) return false;
+    const float after = balance - price;
+    SetCurrentMoney(after);
+    UiManager::instance()->SetTextMoney(after + price, after, -price);
+    return true;
+}
+
+void MoneyManager::AddMoney(float m) {
+    const float after = CurrentMoney() + m;
+    SetCurrentMoney(after);
+    UiManager::instance()->SetTextMoney(after - m, after, m);
+    HireManager::instance()->CanAddManager(after);
+}

@@ -1,0 +1,140 @@
+// The asset kinds every scene can declare: materials, procedural meshes,
+// synthesised audio clips and fonts.
+#include <array>
+#include <memory>
+#include <string>
+
+#include "platform/audio/AudioSource.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Material.h"
+#include "platform/graphics/Mesh.h"
+#include "platform/scene/AssetRegistry.h"
+#include "platform/scene/SceneFormat.h"
+
+namespace engine {
+namespace {
+
+// "#RRGGBB(AA)" or [r, g, b(, a)] with components in 0..1.
+bool ReadColor(const DataValue& v, Color& out, std::string& error, const char* field) {
+    if (v.IsString()) {
+        auto c = scene_format::ParseHexColor(v.AsString());
+        if (!c) {
+            error = std::string(field) + ": not a colour '" + v.AsString() + "' (use #RRGGBB or #RRGGBBAA)";
+            return false;
+        }
+        out = *c;
+        return true;
+    }
+    if (v.IsArray() && (v.Size() == 3 || v.Size() == 4)) {
+        float c[4] = {1, 1, 1, 1};
+        for (size_t i = 0; i < v.Size(); ++i) {
+            if (!v.Items()[i].IsNumber()) {
+                error = std::string(field) + ": colour components must be numbers";
+                return false;
+            }
+            c[i] = static_cast<float>(v.Items()[i].AsNumber());
+        }
+        out = {c[0], c[1], c[2], c[3]};
+        return true;
+    }
+    error = std::string(field) + ": expected a colour (#RRGGBB or [r, g, b, a])";
+    return false;
+}
+
+bool OnlyKeys(const DataValue& d, std::initializer_list<const char*> keys, std::string& error) {
+    for (const auto& m : d.Members()) {
+        bool known = false;
+        for (const char* k : keys) known = known || m.first == k;
+        if (!known) {
+            error = "unknown field '" + m.first + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+AssetBuildResult MakeMaterial(const DataValue& d) {
+    std::string error;
+    if (!OnlyKeys(d, {"color", "emission", "unlit"}, error)) return AssetBuildResult::Fail(error);
+    auto m = std::make_shared<Material>();
+    if (const DataValue* c = d.Find("color"); c && !ReadColor(*c, m->color, error, "color"))
+        return AssetBuildResult::Fail(error);
+    if (const DataValue* e = d.Find("emission"); e && !ReadColor(*e, m->emission, error, "emission"))
+        return AssetBuildResult::Fail(error);
+    if (const DataValue* u = d.Find("unlit")) {
+        if (!u->IsNumber() || u->AsNumber() < 0 || u->AsNumber() > 1)
+            return AssetBuildResult::Fail("unlit: expected a number from 0 to 1");
+        m->unlit = static_cast<float>(u->AsNumber());
+    }
+    return AssetBuildResult::Ok(m);
+}
+
+AssetBuildResult MakeMesh(const DataValue& d) {
+    std::string error;
+    if (!OnlyKeys(d, {"shape", "size", "segments"}, error)) return AssetBuildResult::Fail(error);
+    static constexpr std::array<const char*, 8> kShapes = {"box",     "cylinder", "cone",  "sphere",
+                                                          "capsule", "torus",    "disc",  "plane"};
+    auto m = std::make_shared<Mesh>();
+    const DataValue* shape = d.Find("shape");
+    if (!shape || !shape->IsString()) return AssetBuildResult::Fail("shape: expected one of box, cylinder, cone, sphere, capsule, torus, disc, plane");
+    bool found = false;
+    for (size_t i = 0; i < kShapes.size(); ++i)
+        if (shape->AsString() == kShapes[i]) {
+            m->shape = static_cast<MeshShape>(i);
+            found = true;
+        }
+    if (!found) return AssetBuildResult::Fail("shape: unknown shape '" + shape->AsString() + "'");
+    if (const DataValue* s = d.Find("size")) {
+        if (!s->IsArray() || s->Size() != 3) return AssetBuildResult::Fail("size: expected [x, y, z]");
+        float v[3];
+        for (int i = 0; i < 3; ++i) {
+            const DataValue& c = s->Items()[static_cast<size_t>(i)];
+            if (!c.IsNumber() || c.AsNumber() < 0 || c.AsNumber() > 1000)
+                return AssetBuildResult::Fail("size: components must be numbers from 0 to 1000");
+            v[i] = static_cast<float>(c.AsNumber());
+        }
+        m->size = {v[0], v[1], v[2]};
+    }
+    if (const DataValue* n = d.Find("segments")) {
+        if (!n->IsNumber() || n->AsNumber() < 3 || n->AsNumber() > 128)
+            return AssetBuildResult::Fail("segments: expected a whole number from 3 to 128");
+        m->segments = static_cast<int>(n->AsNumber());
+    }
+    return AssetBuildResult::Ok(m);
+}
+
+AssetBuildResult MakeClip(const DataValue& d) {
+    std::string error;
+    if (!OnlyKeys(d, {"synth"}, error)) return AssetBuildResult::Fail(error);
+    const DataValue* synth = d.Find("synth");
+    if (!synth || !synth->IsString())
+        return AssetBuildResult::Fail("synth: expected one of coin, build, click, music");
+    const std::string& s = synth->AsString();
+    if (s != "coin" && s != "build" && s != "click" && s != "music")
+        return AssetBuildResult::Fail("synth: unknown sound '" + s + "' (coin, build, click or music)");
+    auto c = std::make_shared<AudioClip>();
+    c->synth = s;
+    return AssetBuildResult::Ok(c);
+}
+
+AssetBuildResult MakeFont(const DataValue& d) {
+    std::string error;
+    if (!OnlyKeys(d, {"family"}, error)) return AssetBuildResult::Fail(error);
+    auto f = std::make_shared<Font>();
+    if (const DataValue* fam = d.Find("family")) {
+        if (!fam->IsString() || fam->AsString().empty()) return AssetBuildResult::Fail("family: expected a font name");
+        f->family = fam->AsString();
+    }
+    return AssetBuildResult::Ok(f);
+}
+
+[[maybe_unused]] const bool kRegistered = [] {
+    AssetRegistry::Register(Material::kAssetKind, MakeMaterial);
+    AssetRegistry::Register(Mesh::kAssetKind, MakeMesh);
+    AssetRegistry::Register(AudioClip::kAssetKind, MakeClip);
+    AssetRegistry::Register(Font::kAssetKind, MakeFont);
+    return true;
+}();
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,491 @@
+#include "rides/RideManager.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/ExtensionMethods.h"
+#include "core/GameManager.h"
+#include "core/TorvMethods.h"
+#include "economy/MoneyCollection.h"
+#include "economy/MoneyManager.h"
+#include "platform/camera/VirtualCamera.h"
+#include "platform/core/Random.h"
+#include "platform/core/World.h"
+#include "platform/graphics/Renderer.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "player/Operation.h"
+#include "player/PlayerMovements.h"
+#include "ride_motion/Ride.h"
+#include "rides/HireManager.h"
+#include "rides/RideBoarding.h"
+#include "rides/RideSetup.h"
+#include "ui/SoundManager.h"
+#include "ui/UiManager.h"
+#include "ui/ZentGameEvents.h"
+#include "visitors/ParkUser.h"
+#include "visitors/RandomChildActive.h"
+#include "visitors/UserManager.h"
+
+using engine::Ease;
+using engine::GameObject;
+using engine::Random;
+using engine::Ref;
+using engine::Transform;
+using engine::Tween;
+using engine::Vector3;
+
+namespace {
+// Seconds for the build zone to shrink, per second of tent collapse.
+constexpr float kZoneShrinkFactor = 0.5f;
+constexpr float kMainRaiseMin = 0.75f, kMainRaiseMax = 1.0f;
+constexpr float kMainRendererDelay = 1.0f;
+constexpr float kDetailDelay = 0.75f;
+constexpr float kDetailRaiseMin = 0.35f, kDetailRaiseMax = 0.45f;
+constexpr float kSeatPopSeconds = 0.35f;
+constexpr float kSeatHideSeconds = 0.25f;
+// The gate swells to these absolute x and y scales and back, twice.
+constexpr float kGateScaleX = 1.15f, kGateScaleY = 1.25f;
+constexpr float kGateLegSeconds = 0.09f;
+constexpr int kGateLegs = 4;
+// Limp figures are thrown up and backwards (impulse, newton-seconds).
+constexpr Vector3 kFallUpMin{0, 5, 0}, kFallUpMax{0, 17, 0};
+constexpr float kFallBackMin = 3.0f, kFallBackMax = 9.0f;
+
+std::string PriceLabel(int cost) {
+    SmallCurrency c = TorvMethods::GetSmallCurrency(static_cast<float>(std::abs(cost)),
+                                                    MidpointRounding::AwayFromZero, true, 2);
+    return "$" + c.number + c.unit;
+}
+
+void SetText(engine::Text* text, const std::string& value) {
+    if (text) text->SetText(value);
+}
+
+void SetActive(GameObject* object, bool active) {
+    if (object) object->SetActive(active);
+}
+
+GameObject* ParentObject(const engine::Component* c) {
+    if (!c) return nullptr;
+    Transform* parent = c->GetTransform().Parent();
+    return parent ? &parent->GetGameObject() : nullptr;
+}
+}  // namespace
+
+void RideManager::RegisterFields(engine::TypeBuilder<RideManager>& t) {
+    PARK_FIELD(t, rideName);
+    PARK_FIELD(t, rideBuildCost);
+    PARK_FIELD(t, rideFare);
+    PARK_FIELD(t, ride);
+    PARK_FIELD(t, buildTentObj);
+    PARK_FIELD(t, buildRideMain);
+    PARK_FIELD(t, buildMeshMain);
+    PARK_FIELD(t, buildRideChilds);
+    PARK_FIELD(t, ease);
+    PARK_FIELD(t, usersInSeat);
+    PARK_FIELD(t, camManual);
+    PARK_FIELD(t, imgFillBuild);
+    PARK_FIELD(t, imgFillStart);
+    PARK_FIELD(t, imgFillUpdateSeats);
+    PARK_FIELD(t, imgFillUpdateFare);
+    PARK_FIELD(t, txtStatSeats);
+    PARK_FIELD(t, txtStatFare);
+    PARK_FIELD(t, maxSeats);
+    PARK_FIELD(t, currentSeats);
+    PARK_FIELD(t, occupiedSeats);
+    PARK_FIELD(t, pointIn);
+    PARK_FIELD(t, pointOut);
+    PARK_FIELD(t, moneyColl);
+    PARK_FIELD(t, statsObj);
+    PARK_FIELD(t, moneyPickObj);
+    PARK_FIELD(t, rideGate);
+    PARK_FIELD(t, txtBuildCost);
+    PARK_FIELD(t, rideSetup).Required();
+    PARK_FIELD(t, isWithoutManager);
+    PARK_FIELD(t, isBuiltRequire);
+    PARK_FIELD(t, isOnlyForBuild);
+    PARK_FIELD(t, isChest);
+    PARK_FIELD(t, chest);
+    PARK_FIELD(t, isBuilding);
+    PARK_FIELD(t, rideStart);
+    PARK_FIELD(t, rideUsers);
+}
+
+RideBoarding* RideManager::Boarding() const {
+    return boarding_.Get();
+}
+GameObject* RideManager::StartZone() const {
+    return ParentObject(imgFillStart.Get());
+}
+GameObject* RideManager::BuildZone() const {
+    return ParentObject(imgFillBuild.Get());
+}
+
+// ---- creation ---------------------------------------------------------------
+
+void RideManager::Awake() {
+    rideName = Name();
+    // The keys are composed once, from the name the object has now.
+    builtStore_ =
+        StoredFlag{StoreKeys::Compose(StoreKeys::kBuiltPrefix, rideName), FlagRule::NonZeroIsTrue, 0};
+    managerStore_ =
+        StoredFlag{StoreKeys::Compose(StoreKeys::kHasManagerPrefix, rideName), FlagRule::NonZeroIsTrue, 0};
+    seatsStore_ = StoredInt{StoreKeys::Compose(StoreKeys::kCurrentSeatsPrefix, rideName), currentSeats};
+
+    RideBoarding* board = GetComponent<RideBoarding>();
+    if (!board) board = &GetGameObject().AddComponent<RideBoarding>();
+    board->station_ = this;
+    boarding_ = board;
+
+    RideSetup* setup = rideSetup.Get();
+    if (setup) {
+        camManual = setup->camManual;
+        imgFillBuild = setup->imgFillBuild;
+        imgFillStart = setup->imgFillStart;
+        txtStatSeats = setup->txtStatSeats;
+        txtStatFare = setup->txtStatFare;
+        pointIn = setup->pointIn;
+        if (Transform* in = pointIn.Get())
+            if (Operation* op = in->GetComponent<Operation>()) op->ride = this;
+        pointOut = setup->pointOut;
+        moneyColl = setup->moneyColl;
+        statsObj = setup->statsObj;
+        moneyPickObj = setup->moneyPickObj;
+        txtBuildCost = setup->txtBuildCost;
+    }
+    SetText(txtBuildCost.Get(), PriceLabel(rideBuildCost));
+    if (setup) rideGate = setup->gate;
+
+    if (isWithoutManager) SetHasManager(true);
+    if (setup) {
+        if (hasManager()) {
+            SetActive(setup->txtManagerAvailable.Get(), true);
+            SetActive(setup->txtManagerNotAvailable.Get(), false);
+            SetActive(setup->modelManager.Get(), true);
+        } else {
+            SetActive(setup->txtManagerAvailable.Get(), false);
+            SetActive(setup->txtManagerNotAvailable.Get(), true);
+        }
+    }
+}
+
+void RideManager::Start() {
+    if (isBuilt() && isBuiltRequire) {
+        ExtensionMethods::Wait(
+            *this,
+            [this] {
+                HideTent(0.0f);
+                BuildRideParts();
+            },
+            Random::Range(kRestoreDelayMin, kRestoreDelayMax));
+    }
+    if (!isBuiltRequire) StartSetupRide();
+    usersInSeat = ExtensionMethods::RandomArray(usersInSeat);
+}
+
+void RideManager::StartSetupRide() {
+    if (StartRoutine(SetupRide())) setupRunning_ = true;
+}
+
+void RideManager::SetSeatsLabel(const char* prefix, int count) {
+    if (engine::Text* t = txtStatSeats.Get())
+        t->SetText(std::string(prefix) + std::to_string(count) + "/" + std::to_string(currentSeats));
+}
+
+engine::Routine RideManager::SetupRide() {
+    // The fare goes through its decimal text and back, as the label always did.
+    SmallCurrency fare = TorvMethods::GetSmallCurrency(std::stof(std::to_string(rideFare)),
+                                                       MidpointRounding::AwayFromZero, false, 2);
+    SetText(txtStatFare.Get(), "Fare $" + fare.number + fare.unit);
+    SetSeatsLabel("Strength ", occupiedSeats);
+
+    co_await engine::WaitForSeconds{Random::Range(kFirstReportMin, kFirstReportMax)};
+    UserManager::instance()->TotalUserSeats(CurrentSeats());
+    co_await engine::WaitForSeconds{kFirstCallDelay};
+
+    const float interval = Random::Range(kCallIntervalMin, kCallIntervalMax);
+    for (;;) {
+        if (occupiedSeats < currentSeats && !rideStart) {
+            // The one guarded call of the game: a failure while calling
+            // visitors is dropped and the call is tried again next time.
+            try {
+                Transform* in = pointIn.Get();
+                RideBoarding* board = boarding_.Get();
+                if (in && board)
+                    occupiedSeats +=
+                        UserManager::instance()->RideAvailable(currentSeats - occupiedSeats, *in, *board);
+            } catch (...) {
+            }
+        }
+        co_await engine::WaitForSeconds{interval};
+    }
+}
+
+// ---- building ---------------------------------------------------------------
+
+bool RideManager::BuildRide() {
+    if (isBuilding || isBuilt()) return false;
+    if (!MoneyManager::instance()->CanBuy(rideBuildCost)) return false;
+    engine::Image* img = imgFillBuild.Get();
+    if (!img) return false;
+    isBuilding = true;
+    Ref<RideManager> self(this);
+    tweenBuilding.Start(*img, [self] {
+        if (RideManager* s = self.Get()) s->Purchase();
+    });
+    return true;
+}
+
+void RideManager::Purchase() {
+    if (!MoneyManager::instance()->Buy(rideBuildCost)) return;
+    SoundManager::instance()->BuildRide();
+    SetIsBuilt(true);
+    HideTent(1.0f);
+    BuildRideParts();
+    AddChest();
+    HireManager::instance()->CanAddManager(MoneyManager::instance()->currentMoney());
+    ZentGameEvents::instance()->Haptic(engine::HapticKind::Success);
+    GameManager* gm = GameManager::instance();
+    const int level = gm->CurrentLevel() + 1;
+    gm->SetCurrentLevel(level);
+    ZentGameEvents::instance()->LevelEvent(ZentGameEvents::LevelEvents::RideBuilt, level, Name());
+    if (level == 5 || level == 7 || level == 11) ZentGameEvents::instance()->GetReview();
+}
+
+void RideManager::CancelBuildRide() {
+    if (isBuilt()) return;
+    isBuilding = false;
+    if (engine::Image* img = imgFillBuild.Get()) tweenBuilding.Cancel(*img, {});
+}
+
+void RideManager::HideTent(float t) {
+    auto collapse = [](GameObject* object, float seconds) {
+        if (!object) return;
+        Ref<GameObject> target(object);
+        Tween::Scale(object->GetTransform(), 0.0f, seconds).SetEase(Ease::OutQuint).OnComplete([target] {
+            if (GameObject* o = target.Get()) o->GetWorld().Destroy(*o);
+        });
+    };
+    collapse(BuildZone(), t * kZoneShrinkFactor);
+    if (Transform* tent = buildTentObj.Get()) collapse(&tent->GetGameObject(), t);
+}
+
+void RideManager::BuildRideParts() {
+    if (RideSetup* setup = rideSetup.Get()) {
+        const bool managed = hasManager();
+        SetActive(setup->txtManagerAvailable.Get(), managed);
+        SetActive(setup->txtManagerNotAvailable.Get(), !managed);
+    }
+    for (const Ref<Transform>& ref : buildRideMain) {
+        Transform* part = ref.Get();
+        if (!part) continue;
+        part->GetGameObject().SetActive(true);
+        const Vector3 target = part->LocalScale();
+        part->SetLocalScale(Vector3{0, 0, 0});
+        Tween::Scale(*part, target, Random::Range(kMainRaiseMin, kMainRaiseMax)).SetEase(Ease::OutQuint);
+    }
+    for (const Ref<engine::MeshRenderer>& ref : buildMeshMain) {
+        ExtensionMethods::Wait(
+            *this,
+            [ref] {
+                if (engine::MeshRenderer* r = ref.Get()) r->SetEnabled(true);
+            },
+            kMainRendererDelay);
+    }
+    ExtensionMethods::Wait(
+        *this, [this] { RaiseDetailParts(); }, kDetailDelay);
+    if (!isOnlyForBuild) StartSetupRide();
+}
+
+void RideManager::RaiseDetailParts() {
+    for (const Ref<Transform>& ref : buildRideChilds) {
+        Transform* part = ref.Get();
+        if (!part) continue;
+        part->GetGameObject().SetActive(true);
+        const Vector3 target = part->LocalScale();
+        part->SetLocalScale(Vector3{0, 0, 0});
+        Tween::Scale(*part, target, Random::Range(kDetailRaiseMin, kDetailRaiseMax)).SetEase(ease);
+    }
+    if (!isOnlyForBuild) {
+        SetActive(statsObj.Get(), true);
+        SetActive(moneyPickObj.Get(), true);
+    }
+}
+
+void RideManager::AddChest() {
+    if (isChest) SetActive(chest.Get(), true);
+}
+
+// ---- boarding and the ride cycle --------------------------------------------
+
+void RideManager::SitRide(ParkUser& user) {
+    user.SetState(UserState::busy);
+    GameObject& visitor = user.GetGameObject();
+    rideUsers.emplace_back(&visitor);
+    visitor.SetActive(false);
+    const int seated = static_cast<int>(rideUsers.size());
+    SetSeatsLabel("Strength ", seated);
+
+    const size_t seatIndex = static_cast<size_t>(seated - 1);
+    engine::MeshRenderer* seat = seatIndex < usersInSeat.size() ? usersInSeat[seatIndex].Get() : nullptr;
+    if (seat) {
+        Transform& seatTransform = seat->GetTransform();
+        if (seatTransform.ChildCount() > 0)
+            if (auto* variant = seatTransform.GetChild(0)->GetComponent<RandomChildActive>())
+                variant->ChangeRandom();
+        seat->GetGameObject().SetActive(true);
+        // The seated figure wears the visitor's look.
+        Transform& body = visitor.GetTransform();
+        if (body.ChildCount() > 0)
+            if (auto* skin = body.GetChild(0)->GetComponent<engine::SkinnedMeshRenderer>())
+                seat->sharedMaterial = skin->sharedMaterial;
+        const Vector3 target = seatTransform.LocalScale();
+        seatTransform.SetLocalScale(Vector3{0, 0, 0});
+        Tween::Scale(seatTransform, target, kSeatPopSeconds).SetEase(Ease::OutBack);
+    }
+
+    if (MoneyCollection* pile = moneyColl.Get()) pile->AddMoney(static_cast<float>(rideFare));
+
+    if (!twGate.IsActive()) {
+        if (Transform* gate = rideGate.Get()) {
+            const Vector3 swell{kGateScaleX, kGateScaleY, gate->LocalScale().z};
+            Ref<RideManager> self(this);
+            twGate = Tween::Scale(*gate, swell, kGateLegSeconds)
+                         .SetEase(Ease::InOutQuart)
+                         .SetLoops(kGateLegs, engine::LoopType::Yoyo)
+                         .OnComplete([self] {
+                             if (RideManager* s = self.Get()) s->twGate.Reset();
+                         });
+        }
+    }
+
+    if (seated == currentSeats && !rideStart) {
+        if (hasManager()) {
+            ExtensionMethods::Wait(
+                *this, [this] { StartRide(); }, Random::Range(kManagedStartMin, kManagedStartMax));
+        } else {
+            SetActive(StartZone(), true);
+            ExtensionMethods::Wait(
+                *this, [] { UiManager::instance()->NotiFyRideReady(); }, kRideReadyNoticeDelay);
+        }
+    }
+}
+
+void RideManager::StartRideManual() {
+    engine::Image* img = imgFillStart.Get();
+    if (!img) return;
+    Ref<RideManager> self(this);
+    tweenStartRideManual.Start(*img, [self] {
+        RideManager* s = self.Get();
+        if (!s) return;
+        if (engine::VirtualCamera* cam = s->camManual.Get()) cam->priority = kRideCameraLive;
+        PlayerMovements::instance()->SetMove(false);
+        if (engine::Image* fill = s->imgFillStart.Get()) fill->SetFillAmount(0.0f);
+        SetActive(s->StartZone(), false);
+        s->StartRide();
+        ZentGameEvents::instance()->LevelEvent(ZentGameEvents::LevelEvents::RideBuilt,
+                                               GameManager::instance()->CurrentLevel(),
+                                               "PlayRide " + s->Name());
+    });
+}
+
+void RideManager::CancelStartRideManual() {
+    if (rideStart) return;
+    if (engine::Image* img = imgFillStart.Get()) tweenStartRideManual.Cancel(*img, {});
+}
+
+void RideManager::StartRide() {
+    rideStart = true;
+    const bool managed = hasManager();
+    if (!managed) ZentGameEvents::instance()->Haptic(engine::HapticKind::Selection);
+    if (Ride* r = ride.Get()) r->RideStart(managed);
+}
+
+void RideManager::PlayerFree() {
+    ZentGameEvents::instance()->Haptic(engine::HapticKind::Selection);
+    if (engine::VirtualCamera* cam = camManual.Get()) cam->priority = kRideCameraOff;
+    PlayerMovements::instance()->SetMove(true);
+}
+
+void RideManager::UserFall() {
+    Transform* ragDoll = UserManager::instance()->parkUserRagDoll.Get();
+    if (!ragDoll) return;
+    engine::World& world = GetWorld();
+    for (const Ref<engine::MeshRenderer>& ref : usersInSeat) {
+        engine::MeshRenderer* seat = ref.Get();
+        if (!seat) continue;
+        Transform& seatTransform = seat->GetTransform();
+        GameObject& figure =
+            world.Instantiate(ragDoll->GetGameObject(), seatTransform.Position(), seatTransform.Rotation());
+        figure.SetActive(true);
+        const Vector3 f = seatTransform.Forward();
+        ExtensionMethods::RagDollForce(figure.GetTransform(), kFallUpMin - f * kFallBackMin,
+                                       kFallUpMax - f * kFallBackMax);
+        Transform& figureTransform = figure.GetTransform();
+        if (figureTransform.ChildCount() > 0)
+            if (auto* look = figureTransform.GetChild(0)->GetComponent<engine::Renderer>())
+                look->sharedMaterial = seat->sharedMaterial;
+        seat->GetGameObject().SetActive(false);
+    }
+}
+
+void RideManager::StopRide() {
+    StartRoutine(stopRide());
+}
+
+engine::Routine RideManager::stopRide() {
+    co_await engine::WaitForSeconds{kUnloadFirstWait};
+    const int t = static_cast<int>(rideUsers.size());
+    int i = 0;
+    for (size_t k = 0; k < rideUsers.size(); ++k) {
+        if (GameObject* rider = rideUsers[k].Get())
+            if (ParkUser* user = rider->GetComponent<ParkUser>())
+                UserManager::instance()->SendRandomIdle(*user, true, false);
+        const size_t seatIndex = static_cast<size_t>(i);
+        if (engine::MeshRenderer* seat =
+                seatIndex < usersInSeat.size() ? usersInSeat[seatIndex].Get() : nullptr) {
+            Transform& seatTransform = seat->GetTransform();
+            const Vector3 rest = seatTransform.LocalScale();
+            Ref<Transform> seatRef(seatTransform);
+            Tween::Scale(seatTransform, 0.0f, kSeatHideSeconds)
+                .SetEase(Ease::OutQuint)
+                .OnComplete([seatRef, rest] {
+                    if (Transform* s = seatRef.Get()) {
+                        s->SetLocalScale(rest);
+                        s->GetGameObject().SetActive(false);
+                    }
+                });
+        }
+        ++i;
+        SetSeatsLabel("Seats ", static_cast<int>(rideUsers.size()) - i);
+        // The whole unload takes 7 to 9 s whatever the seat count.
+        const float n = static_cast<float>(t);
+        co_await engine::WaitForSeconds{Random::Range(kUnloadSpanMin / n, kUnloadSpanMax / n)};
+    }
+    rideUsers.clear();
+    usersInSeat = ExtensionMethods::RandomArray(usersInSeat);
+    co_await engine::WaitForSeconds{hasManager() ? kCoolDownManaged : kCoolDownKeeper};
+    rideStart = false;
+    occupiedSeats = 0;
+}
+
+// ---- managers ---------------------------------------------------------------
+
+void RideManager::AddManager() {
+    SetHasManager(true);
+    GameObject* zone = StartZone();
+    if (zone && zone->ActiveSelf()) {
+        zone->SetActive(false);
+        ExtensionMethods::Wait(
+            *this, [this] { StartRide(); }, Random::Range(kManagedStartMin, kManagedStartMax));
+    }
+    if (RideSetup* setup = rideSetup.Get()) {
+        SetActive(setup->txtManagerAvailable.Get(), true);
+        SetActive(setup->txtManagerNotAvailable.Get(), false);
+        SetActive(setup->modelManager.Get(), true);
+    }
+}
+
+PARK_REGISTER_COMPONENT(RideManager);

@@ -1,0 +1,163 @@
+#pragma once
+// The ride station: everything about one ride that is not motion. It keeps
+// whether the ride was bought and has a manager (stored per ride under its
+// object's name), sells and raises the ride, calls visitors to its boarding
+// point, seats them, starts the ride by itself (managed) or for the keeper,
+// and lets the riders go again afterwards.
+//
+// Creation runs in two steps: Awake (names the stored keys, copies the
+// scene references from RideSetup, claims the boarding point's zone, shows
+// the price and the manager markers) and Start (raises a bought ride again
+// after a short pause, or starts a ride that needs no purchase, and shuffles
+// the seat order). All waits are seconds of scaled game time.
+#include <string>
+#include <vector>
+
+#include "core/HoldFill.h"
+#include "core/StoredProperty.h"
+#include "platform/core/AnimationCurve.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Transform.h"
+#include "platform/tween/TweenHandle.h"
+#include "player/ZoneTargets.h"
+
+namespace engine {
+class VirtualCamera;
+class Image;
+class Text;
+class MeshRenderer;
+}  // namespace engine
+class Ride;
+class RideSetup;
+class RideBoarding;
+class MoneyCollection;
+class ParkUser;
+
+class RideManager : public RideZoneTarget {
+    PARK_COMPONENT(RideManager, RideZoneTarget)
+
+public:
+    // ---- scene data and run state (declared order) ------------------------
+    std::string rideName;   // the object's name, taken at creation: suffix of the stored keys
+    int rideBuildCost = 0;  // whole dollars
+    int rideFare = 0;       // whole dollars per boarding visitor
+    engine::Ref<Ride> ride;
+    engine::Ref<engine::Transform> buildTentObj;
+    std::vector<engine::Ref<engine::Transform>> buildRideMain;
+    std::vector<engine::Ref<engine::MeshRenderer>> buildMeshMain;
+    std::vector<engine::Ref<engine::Transform>> buildRideChilds;
+    engine::AnimationCurve ease;                                 // ease of the detail parts' raise
+    std::vector<engine::Ref<engine::MeshRenderer>> usersInSeat;  // one seat figure per seat
+    engine::Ref<engine::VirtualCamera> camManual;
+    engine::Ref<engine::Image> imgFillBuild;
+    engine::Ref<engine::Image> imgFillStart;
+    engine::Ref<engine::Image> imgFillUpdateSeats;
+    engine::Ref<engine::Image> imgFillUpdateFare;
+    engine::Ref<engine::Text> txtStatSeats;
+    engine::Ref<engine::Text> txtStatFare;
+    int maxSeats = 0;
+    int currentSeats = 0;   // capacity: a load is complete when this many are seated
+    int occupiedSeats = 0;  // seats claimed in this load (called, walking or seated)
+    engine::Ref<engine::Transform> pointIn;
+    engine::Ref<engine::Transform> pointOut;
+    engine::Ref<MoneyCollection> moneyColl;
+    engine::Ref<engine::GameObject> statsObj;
+    engine::Ref<engine::GameObject> moneyPickObj;
+    engine::Ref<engine::Transform> rideGate;
+    engine::Ref<engine::Text> txtBuildCost;
+    engine::Ref<RideSetup> rideSetup;
+    bool isWithoutManager = false;  // counts as managed from its first creation on
+    bool isBuiltRequire = true;     // must be bought before it runs
+    bool isOnlyForBuild = false;    // a purchase that never carries visitors
+    bool isChest = false;           // building it reveals `chest`
+    engine::Ref<engine::GameObject> chest;
+    bool isBuilding = false;
+    HoldFill tweenBuilding;  // the build fill, or its reset
+    bool rideStart = false;  // a ride cycle runs, from its start until unloading has ended
+    std::vector<engine::Ref<engine::GameObject>> rideUsers;  // seated visitors in boarding order
+    engine::TweenHandle twGate;
+    HoldFill tweenStartRideManual;  // the start fill, or its reset
+
+    static void RegisterFields(engine::TypeBuilder<RideManager>& t);
+
+    // ---- stored properties ------------------------------------------------
+    // "Built" + rideName; any non-zero value reads true.
+    bool isBuilt() const { return builtStore_.Get(); }
+    void SetIsBuilt(bool value) { builtStore_.Set(value); }
+    // "hasManager" + rideName; any non-zero value reads true.
+    bool hasManager() const { return managerStore_.Get(); }
+    void SetHasManager(bool value) { managerStore_.Set(value); }
+
+    // ---- building ---------------------------------------------------------
+    // Starts the one-second build fill; false when refused (building already,
+    // bought, or not affordable).
+    bool BuildRide() override;
+    void CancelBuildRide() override;
+
+    // ---- boarding and the cycle -------------------------------------------
+    // A called visitor reached the boarding point: seat it and take its fare.
+    void SitRide(ParkUser& user);
+    void StartRideManual() override;
+    void CancelStartRideManual() override;
+    // The ride has come to rest: starts unloading.
+    void StopRide();
+    // Throws every seat figure off as a limp figure.
+    void UserFall();
+    // Gives the keeper back its movement and the main camera.
+    void PlayerFree();
+
+    // ---- managers ---------------------------------------------------------
+    void AddManager();
+
+    // ---- lifecycle --------------------------------------------------------
+    void Awake() override;
+    void Start() override;
+
+    // ---- what a player or a caller can observe ------------------------------
+    // The start zone (the start circle's parent object), or null.
+    engine::GameObject* StartZone() const;
+    // The build zone's visual (the build circle's parent object), or null.
+    engine::GameObject* BuildZone() const;
+    // The companion visitors are sent to.
+    RideBoarding* Boarding() const;
+    // The set-up sequence has been started (it runs for as long as the station is active).
+    bool IsSetUp() const { return setupRunning_; }
+
+    // Timings (seconds of scaled game time).
+    static constexpr float kRestoreDelayMin = 0.25f, kRestoreDelayMax = 1.0f;
+    static constexpr float kFirstReportMin = 4.7f, kFirstReportMax = 5.7f;
+    static constexpr float kFirstCallDelay = 2.0f;
+    static constexpr float kCallIntervalMin = 1.0f, kCallIntervalMax = 1.7f;
+    static constexpr float kManagedStartMin = 0.5f, kManagedStartMax = 1.5f;
+    static constexpr float kRideReadyNoticeDelay = 1.45f;
+    static constexpr float kUnloadFirstWait = 1.0f;
+    static constexpr float kUnloadSpanMin = 7.0f, kUnloadSpanMax = 9.0f;
+    static constexpr float kCoolDownManaged = 5.0f, kCoolDownKeeper = 15.0f;
+    // Camera priorities: above and below the main camera's 10.
+    static constexpr int kRideCameraLive = 11, kRideCameraOff = 9;
+
+private:
+    // "CurrentSeats" + rideName: seats reported to the visitor flow; no
+    // operation of the game writes it.
+    int CurrentSeats() const { return seatsStore_.Get(); }
+    void SetCurrentSeats(int value) { seatsStore_.Set(value); }
+
+    engine::Routine SetupRide();
+    engine::Routine stopRide();
+    void StartRide();
+    void HideTent(float t);
+    void BuildRideParts();
+    void RaiseDetailParts();
+    void AddChest();
+    void Purchase();
+    void StartSetupRide();
+    void SetSeatsLabel(const char* prefix, int count);
+
+    StoredFlag builtStore_;
+    StoredFlag managerStore_;
+    StoredInt seatsStore_;
+    engine::Ref<RideBoarding> boarding_;
+    bool setupRunning_ = false;
+};

@@ -1,0 +1,28 @@
+#include "rides/RideSetup.h"
+
+#include "economy/MoneyCollection.h"
+#include "platform/camera/VirtualCamera.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+void RideSetup::RegisterFields(engine::TypeBuilder<RideSetup>& t) {
+    PARK_FIELD(t, camManual);
+    PARK_FIELD(t, imgFillBuild);
+    PARK_FIELD(t, imgFillStart);
+    PARK_FIELD(t, imgFillUpdateSeats);
+    PARK_FIELD(t, imgFillUpdateFare);
+    PARK_FIELD(t, txtStatSeats);
+    PARK_FIELD(t, txtStatFare);
+    PARK_FIELD(t, pointIn);
+    PARK_FIELD(t, pointOut);
+    PARK_FIELD(t, moneyColl);
+    PARK_FIELD(t, statsObj);
+    PARK_FIELD(t, moneyPickObj);
+    PARK_FIELD(t, txtManagerAvailable);
+    PARK_FIELD(t, txtManagerNotAvailable);
+    PARK_FIELD(t, modelManager);
+    PARK_FIELD(t, txtBuildCost);
+    PARK_FIELD(t, gate);
+}
+
+PARK_REGISTER_COMPONENT(RideSetup);

@@ -1,0 +1,51 @@
+#pragma once
+// The scene references a ride station needs, kept beside it on the ride's
+// object. A plain record: the station copies what it uses when it is created.
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+
+namespace engine {
+class VirtualCamera;
+class Image;
+class Text;
+}  // namespace engine
+class MoneyCollection;
+
+class RideSetup : public engine::Behaviour {
+    PARK_COMPONENT(RideSetup, engine::Behaviour)
+
+public:
+    // The ride's close-up camera while the keeper rides it.
+    engine::Ref<engine::VirtualCamera> camManual;
+
+    // UI fill images. The build circle's parent object is the build zone's
+    // visual; the start circle's parent object is the start zone.
+    engine::Ref<engine::Image> imgFillBuild;
+    engine::Ref<engine::Image> imgFillStart;
+    engine::Ref<engine::Image> imgFillUpdateSeats;  // not read by the station
+    engine::Ref<engine::Image> imgFillUpdateFare;   // not read by the station
+
+    // Stats text.
+    engine::Ref<engine::Text> txtStatSeats;
+    engine::Ref<engine::Text> txtStatFare;
+
+    // Way points: visitors are called to pointIn, which carries the start
+    // zone's neighbour Operation the station claims at creation.
+    engine::Ref<engine::Transform> pointIn;
+    engine::Ref<engine::Transform> pointOut;  // not read by the station
+
+    // Fare / money: the ride's cash pile.
+    engine::Ref<MoneyCollection> moneyColl;
+
+    // Ride set-up objects.
+    engine::Ref<engine::GameObject> statsObj;
+    engine::Ref<engine::GameObject> moneyPickObj;
+    engine::Ref<engine::GameObject> txtManagerAvailable;
+    engine::Ref<engine::GameObject> txtManagerNotAvailable;
+    engine::Ref<engine::GameObject> modelManager;
+    engine::Ref<engine::Text> txtBuildCost;
+    engine::Ref<engine::Transform> gate;
+
+    static void RegisterFields(engine::TypeBuilder<RideSetup>& t);
+};

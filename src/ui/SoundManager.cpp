@@ -1,0 +1,36 @@
+#include "ui/SoundManager.h"
+
+#include "platform/audio/AudioSource.h"
+
+PARK_REGISTER_COMPONENT(SoundManager);
+PARK_INSTALL_ZONE_TARGET(SoundZoneTarget, SoundManager);
+
+void SoundManager::RegisterFields(engine::TypeBuilder<SoundManager>& t) {
+    PARK_FIELD(t, bg_1);
+    PARK_FIELD(t, bg);
+    PARK_FIELD(t, sfx);
+    PARK_FIELD(t, sfx_CollectMoney);
+    PARK_FIELD(t, sfx_BuildRide);
+}
+
+void SoundManager::Start() {
+    if (IsSound() && bg) bg->Play();
+}
+
+void SoundManager::SoundOff() {
+    SetIsSound(false);
+    if (bg) bg->Stop();
+}
+
+void SoundManager::SoundON() {
+    SetIsSound(true);
+    if (bg) bg->Play();
+}
+
+void SoundManager::Collect() {
+    if (IsSound() && sfx) sfx->PlayOneShot(sfx_CollectMoney, kCollectVolume);
+}
+
+void SoundManager::BuildRide() {
+    if (IsSound() && sfx) sfx->PlayOneShot(sfx_BuildRide, 1.0f);
+}

@@ -1,0 +1,47 @@
+// The real park file: it checks clean, plays headless, visitors walk in and
+// the keeper stands on the ground and walks with the stick.
+#include <gtest/gtest.h>
+
+#include "app/GameSession.h"
+#include "platform/input/InputScript.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/nav/NavigationSystem.h"
+#include "platform/scene/SceneLoader.h"
+#include "player/PlayerMovements.h"
+#include "support/GameTestWorld.h"
+#include "visitors/UserManager.h"
+
+using namespace engine;
+
+namespace {
+std::string ParkFile() { return std::string(PARK_SOURCE_DIR) + "/assets/scenes/park.json"; }
+}  // namespace
+
+TEST(ParkScene, ChecksClean) {
+    std::vector<SceneProblem> problems = CheckSceneFile(ParkFile());
+    std::string text;
+    for (const auto& p : problems) text += p.ToString() + "\n";
+    EXPECT_TRUE(problems.empty()) << text;
+}
+
+class ParkPlay : public GameTestWorld {};
+
+TEST_F(ParkPlay, VisitorsWalkInAndTheKeeperWalks) {
+    SceneLoadResult r = LoadScene(*world, ParkFile());
+    ASSERT_TRUE(r.Ok()) << r.ProblemsText();
+    ASSERT_TRUE(NavigationSystem::Of(*world).BakeScene(*world));
+    InputScriptResult script = ParseInputScript("at 2 stick 1 0\nat 3 stick 0 0\n", "walk.txt");
+    ASSERT_TRUE(script.Ok());
+    InputSystem::Of(*world).UseSource<ScriptedInput>(script.script);
+    PlayerMovements* keeper = world->FindObjectOfType<PlayerMovements>();
+    ASSERT_NE(keeper, nullptr);
+    Vector3 start = keeper->GetTransform().Position();
+    RunSeconds(60);
+    Vector3 end = keeper->GetTransform().Position();
+    EXPECT_GT(end.x - start.x, 2.0f);             // walked right for a second
+    EXPECT_NEAR(end.y, start.y, 0.05f);          // on the ground, not falling through
+    UserManager* users = world->FindObjectOfType<UserManager>();
+    ASSERT_NE(users, nullptr);
+    EXPECT_GE(users->AllUsers().size(), 5u);
+}

@@ -1,0 +1,151 @@
+#include "economy/EconomyTestWorld.h"
+#include "economy/MoneyCollection.h"
+#include "platform/physics/BoxCollider.h"
+
+namespace {
+struct CashPile : EconomyWorld {
+    MoneyCollection* pile = nullptr;
+    engine::BoxCollider* zone = nullptr;
+    engine::GameObject* label = nullptr;
+    engine::GameObject* effect = nullptr;
+    engine::Transform* slotA = nullptr;
+    engine::Transform* slotB = nullptr;
+
+    void SetUp() override {
+        EconomyWorld::SetUp();
+        engine::World& w = *world;
+        engine::GameObject& obj = w.CreateGameObject("MoneyCollection");
+        obj.GetTransform().SetPosition({0, 0, 10});
+        auto child = [&](const char* name, engine::Vector3 at) {
+            engine::GameObject& c = w.CreateGameObject(name, &obj.GetTransform());
+            c.GetTransform().SetPosition(at);
+            return &c;
+        };
+        engine::GameObject* zoneObj = child("OperationCollect", {0, 0, 10});
+        zone = &zoneObj->AddComponent<engine::BoxCollider>();
+        zone->isTrigger = true;
+        zone->SetEnabled(false);
+        label = child("Bg", {0, 1, 10});
+        label->SetActive(false);
+        effect = child("Vfx3", {0, 0, 10});
+        effect->SetActive(false);
+        engine::Transform& spawn = child("Spawn", {-3, 2, 10})->GetTransform();
+        slotA = &child("SlotA", {1, 0, 10})->GetTransform();
+        slotB = &child("SlotB", {1.5f, 0, 10})->GetTransform();
+        slotB->SetEulerAngles({0, 30, 0});
+        pile = &obj.AddComponent<MoneyCollection>();
+        pile->moneyCollider = zone;
+        pile->txtBg = label;
+        pile->Vfx3 = effect;
+        pile->moneyObjSpawnPoint = &spawn;
+        pile->moneyObjTargetA = slotA;
+        pile->moneyObjTargetB = slotB;
+        world->Step();
+    }
+    engine::GameObject& Note(size_t i) const { return *pile->stackMoneyObj.at(i); }
+    static void ExpectNear(engine::Vector3 a, engine::Vector3 b) {
+        EXPECT_NEAR(a.x, b.x, 1e-4f);
+        EXPECT_NEAR(a.y, b.y, 1e-4f);
+        EXPECT_NEAR(a.z, b.z, 1e-4f);
+    }
+};
+}  // namespace
+
+TEST_F(CashPile, FaresStackInTwoColumnsRowByRow) {
+    for (int i = 0; i < 5; ++i) pile->AddMoney(10.0f);
+    EXPECT_FLOAT_EQ(pile->money, 50.0f);
+    EXPECT_TRUE(zone->IsEnabled());
+    EXPECT_TRUE(label->ActiveSelf());
+    ASSERT_EQ(pile->stackMoneyObj.size(), 5u);
+    // The spawn point rises with the rows too.
+    ExpectNear(Note(4).GetTransform().Position(), {-3, 2 + 2 * 0.159f, 10});
+    Run(0.7f);
+    const struct { int row, col; } slots[] = {{0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 1}};
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const engine::Transform& slot = slots[i].col == 1 ? *slotA : *slotB;
+        ExpectNear(Note(i).GetTransform().Position(),
+                   slot.Position() + engine::Vector3{0, slots[i].row * 0.159f, 0});
+        ExpectNear(Note(i).GetTransform().LocalScale(), {0.7f, 0.7f, 0.7f});
+    }
+    EXPECT_EQ(pile->moneyObjRows, 2);
+    EXPECT_EQ(pile->moneyObjCol, 2);  // the sixth goes to (2, 2)
+    // One notice pop however many fares came in.
+    EXPECT_TRUE(noticeCollect->ActiveSelf());
+}
+
+TEST_F(CashPile, DepositsThatLeaveNothingChangeOnlyTheAmount) {
+    pile->AddMoney(-5.0f);
+    pile->AddMoney(5.0f);  // back to exactly 0
+    EXPECT_FLOAT_EQ(pile->money, 0.0f);
+    EXPECT_TRUE(pile->stackMoneyObj.empty());
+    EXPECT_FALSE(zone->IsEnabled());
+    EXPECT_FALSE(label->ActiveSelf());
+    EXPECT_FALSE(noticeCollect->ActiveSelf());
+    // Collecting an empty pile does nothing, not even the effect.
+    pile->CollectMoney();
+    EXPECT_FALSE(effect->ActiveSelf());
+    EXPECT_FALSE(engine::Prefs::HasKey("CurrentMoney"));
+}
+
+TEST_F(CashPile, CollectingCreditsAtOnceAndReleasesTheBanknotesFirstLandedFirst) {
+    for (int i = 0; i < 10; ++i) pile->AddMoney(7.0f);
+    Run(0.7f);
+    std::vector<MoneyObjMove*> notes;
+    for (size_t i = 0; i < 10; ++i) notes.push_back(Note(i).GetComponent<MoneyObjMove>());
+
+    world->SetFrameTime(0.001f);  // fine frames to read the release times
+    pile->CollectMoney();
+    EXPECT_FLOAT_EQ(StoredMoney(), 15070.0f);  // the whole pile, before any banknote moved
+    EXPECT_FALSE(zone->IsEnabled());
+    EXPECT_FALSE(label->ActiveSelf());
+    EXPECT_TRUE(effect->ActiveSelf());
+    EXPECT_TRUE(pile->stackMoneyObj.empty());
+    EXPECT_TRUE(notes[0]->isMove);
+    EXPECT_FALSE(notes[1]->isMove);
+    // One banknote every 0.037 s, in landing order.
+    std::vector<int> releasedAt(10, -1);
+    releasedAt[0] = 0;
+    for (int ms = 1; ms <= 400; ++ms) {
+        world->Step();
+        for (size_t i = 0; i < 10; ++i)
+            if (releasedAt[i] < 0 && (notes[i]->isMove || !notes[i]->GetGameObject().ActiveSelf()))
+                releasedAt[i] = ms;
+    }
+    for (size_t i = 1; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(releasedAt[i], static_cast<int>(i) * 37, 2);
+    }
+
+    world->SetFrameTime(1.0f / 60.0f);
+    Run(2.0f);
+    // Every banknote reached the icon and is back in the pool at resting scale.
+    EXPECT_EQ(pool->PooledCount(), 10u);
+    for (MoneyObjMove* n : notes) {
+        EXPECT_FALSE(n->GetGameObject().ActiveSelf());
+        ExpectNear(n->GetTransform().LocalScale(), {0.7f, 0.7f, 0.7f});
+    }
+    EXPECT_FALSE(effect->ActiveSelf());  // shown for 2 s
+    EXPECT_EQ(total->text, "$15.07K");
+
+    // The next fare starts the stack again at row 0, column 1, with a pooled banknote.
+    pile->AddMoney(7.0f);
+    EXPECT_EQ(pool->PooledCount(), 9u);
+    Run(0.7f);
+    ExpectNear(Note(0).GetTransform().Position(), slotA->Position());
+    ExpectNear(Note(0).GetTransform().LocalScale(), {0.7f, 0.7f, 0.7f});
+}
+
+TEST_F(CashPile, AFlyingBanknoteFollowsTheCameraToTheIcon) {
+    pile->AddMoney(7.0f);
+    Run(0.7f);
+    MoneyObjMove* note = Note(0).GetComponent<MoneyObjMove>();
+    note->Move(false);
+    engine::Camera::Main()->GetTransform().SetPosition({0, 3, 0});  // the camera moves during the flight
+    Run(2.0f);
+    EXPECT_FALSE(note->isMove);
+    EXPECT_TRUE(note->GetGameObject().ActiveSelf());  // not returned: stays where it arrived
+    const engine::Vector3 target = engine::Camera::Main()->ScreenToWorldPoint({540, 1700, 5});
+    ExpectNear(note->GetTransform().Position(), target);
+    ExpectNear(note->GetTransform().LocalScale(), {0.7f, 0.7f, 0.7f});
+}

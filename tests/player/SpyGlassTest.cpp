@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "platform/camera/VirtualCamera.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Prefs.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
+#include "platform/services/RecordingServices.h"
+#include "platform/services/Services.h"
+#include "platform/ui/Image.h"
+#include "player/PlayerMovements.h"
+#include "player/SpyGlass.h"
+#include "ui/ZentGameEvents.h"
+
+using namespace engine;
+
+namespace {
+
+class Pointer final : public InputSource {
+public:
+    bool held = false;
+    void Poll(World&, InputFrame& frame) override { frame.mouseHeld[0] = held; }
+};
+
+struct Overview : ::testing::Test {
+    std::unique_ptr<KeyValueStore> store = Prefs::MakeMemoryStore();
+    RecordingServices rec = MakeRecordingServices();
+    World world;
+    Pointer* pointer = nullptr;
+    PlayerMovements* keeper = nullptr;
+    SpyGlass* spy = nullptr;
+    Image* fill = nullptr;
+    GameObject* marker = nullptr;
+    GameObject* overviewCam = nullptr;
+
+    void SetUp() override {
+        Input::Reset();
+        Prefs::Install(store.get());
+        Services::Install(&rec.services);
+        pointer = &InputSystem::Of(world).UseSource<Pointer>();
+        world.CreateGameObject("Events").AddComponent<ZentGameEvents>();
+        keeper = &world.CreateGameObject("Keeper").AddComponent<PlayerMovements>();
+        marker = &world.CreateGameObject("SpyGlassZone");
+        fill = &world.CreateGameObject("Fill", &marker->GetTransform()).AddComponent<Image>();
+        fill->SetFillAmount(0);
+        overviewCam = &world.CreateGameObject("CamOverview");
+        overviewCam->AddComponent<VirtualCamera>().priority = 12;
+        overviewCam->SetActive(false);
+        spy = &world.CreateGameObject("SpyGlass").AddComponent<SpyGlass>();
+        spy->imgFillStart = fill;
+        spy->operationObj = marker;
+        spy->camObj = overviewCam;
+        world.RunFrames(16);  // past the keeper's start hold
+    }
+    void TearDown() override {
+        Input::Reset();
+        Services::Install(nullptr);
+        Prefs::Install(nullptr);
+    }
+};
+
+}  // namespace
+
+TEST_F(Overview, FullCircleShowsTheParkAndOnlyATouchAfterTheLockEndsIt) {
+    ASSERT_TRUE(keeper->isMove);
+    // The zone reaches the overview through its installed target.
+    ASSERT_EQ(ZoneTargetSlot<SpyGlassZoneTarget>::Get(), static_cast<SpyGlassZoneTarget*>(spy));
+    ZoneTargetSlot<SpyGlassZoneTarget>::Get()->StartZoomOut();
+    world.RunFrames(59);
+    EXPECT_FALSE(overviewCam->ActiveSelf());
+    world.Step();  // the circle is full after 1 s
+    EXPECT_FLOAT_EQ(fill->FillAmount(), 1);
+    EXPECT_TRUE(overviewCam->ActiveSelf());
+    EXPECT_FALSE(keeper->isMove);
+    EXPECT_EQ(rec.haptics->Count(HapticKind::Success), 1u);
+
+    // Touches in the first 2.5 s do nothing.
+    pointer->held = true;
+    world.RunFrames(149);
+    EXPECT_TRUE(overviewCam->ActiveSelf());
+    EXPECT_FALSE(spy->isZoom);
+    pointer->held = false;
+    world.RunFrames(2);
+    EXPECT_TRUE(spy->isZoom);
+    EXPECT_TRUE(overviewCam->ActiveSelf());
+
+    // The first touch after the lock ends the overview in its frame.
+    pointer->held = true;
+    world.Step();
+    EXPECT_FALSE(spy->isZoom);
+    EXPECT_FALSE(overviewCam->ActiveSelf());
+    EXPECT_TRUE(keeper->isMove);
+
+    // Walking out afterwards drains the full circle.
+    pointer->held = false;
+    spy->CancelStartZoomOut();
+    world.RunFrames(31);
+    EXPECT_FLOAT_EQ(fill->FillAmount(), 0);
+}
+
+TEST_F(Overview, LeavingBeforeTheCircleIsFullDrainsItAndNoZoomHappens) {
+    marker->SetActive(false);
+    spy->StartZoomOut();
+    world.RunFrames(30);
+    const float partial = fill->FillAmount();
+    EXPECT_NEAR(partial, 0.0625, 0.01);  // 0.5 s of in-quart
+    spy->CancelStartZoomOut();
+    EXPECT_TRUE(marker->ActiveSelf());
+    EXPECT_FALSE(spy->isZoom);
+    world.RunFrames(15);
+    EXPECT_GT(fill->FillAmount(), 0);
+    EXPECT_LT(fill->FillAmount(), partial);
+    world.RunFrames(60);
+    EXPECT_FLOAT_EQ(fill->FillAmount(), 0);
+    EXPECT_FALSE(overviewCam->ActiveSelf());
+    EXPECT_TRUE(keeper->isMove);
+    EXPECT_EQ(rec.haptics->Count(HapticKind::Success), 0u);
+}

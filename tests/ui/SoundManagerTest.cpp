@@ -1,0 +1,42 @@
+#include "economy/EconomyTestWorld.h"
+
+namespace {
+using Sound = EconomyWorld;
+
+float OneShotScale(const engine::RecordingAudioBackend& audio, size_t nth) {
+    size_t seen = 0;
+    for (const engine::AudioCall& c : audio.Calls())
+        if (c.kind == engine::AudioCallKind::PlayOneShot && seen++ == nth) return c.volumeScale;
+    return -1.0f;
+}
+}  // namespace
+
+TEST_F(Sound, FreshInstallPlaysMusicAndOverlappingEffects) {
+    world->Step();
+    EXPECT_TRUE(music->IsPlaying());
+    sound->Collect();
+    sound->Collect();  // the second does not cut the first
+    sound->BuildRide();
+    EXPECT_EQ(Coins(), 2u);
+    EXPECT_EQ(audio.CountOf(engine::AudioCallKind::PlayOneShot, audio.ClipNamed("Build")), 1u);
+    EXPECT_FLOAT_EQ(OneShotScale(audio, 0), 0.25f);
+    EXPECT_FLOAT_EQ(OneShotScale(audio, 2), 1.0f);
+    EXPECT_EQ(audio.CountOf(engine::AudioCallKind::Stop), 0u);
+}
+
+TEST_F(Sound, SwitchedOffStaysSilentAfterARestart) {
+    world->Step();
+    sound->SoundOff();
+    Build();
+    audio.ClearCalls();
+    world->Step();
+    sound->Collect();
+    sound->BuildRide();
+    EXPECT_FALSE(music->IsPlaying());
+    EXPECT_EQ(audio.CountOf(engine::AudioCallKind::Play), 0u);
+    EXPECT_EQ(audio.CountOf(engine::AudioCallKind::PlayOneShot), 0u);
+    // A foreign stored value counts as on here.
+    engine::Prefs::SetInt("IsSound", 2);
+    sound->Collect();
+    EXPECT_EQ(Coins(), 1u);
+}
