@@ -71,7 +71,7 @@ static int DecideFd(const char* call, int fd) {
     return Decide(call, path);
 }
 
-#define REAL(name, ret, args) \
+#define REAL(name, ret, args)      \
     static ret(*real_##name) args; \
     if (real_##name == NULL) *(void**)(&real_##name) = dlsym(RTLD_NEXT, #name)
 

@@ -128,7 +128,8 @@ int Check(const fs::path& dir) {
         }
         if (isInt) row.intValue = sqlite3_column_int64(s, 2);
         if (isFloat) row.floatValue = sqlite3_column_double(s, 2);
-        if ((kind == KeyKind::Float && !isFloat) || ((kind == KeyKind::Int || kind == KeyKind::Flag) && !isInt))
+        if ((kind == KeyKind::Float && !isFloat) ||
+            ((kind == KeyKind::Int || kind == KeyKind::Flag) && !isInt))
             problem("'" + key + "' is stored with the wrong type");
         if (kind == KeyKind::Flag && isInt && row.intValue != 0 && row.intValue != 1)
             problem("flag '" + key + "' holds " + std::to_string(row.intValue));
@@ -156,7 +157,8 @@ int Check(const fs::path& dir) {
     if (level != 1 + builtRides)
         problem("level " + std::to_string(level) + " but " + std::to_string(builtRides) + " ride(s) built");
     if (managers > builtRides)
-        problem(std::to_string(managers) + " manager(s) hired for " + std::to_string(builtRides) + " built ride(s)");
+        problem(std::to_string(managers) + " manager(s) hired for " + std::to_string(builtRides) +
+                " built ride(s)");
 
     std::vector<engine::StoreEntry> entries;
     for (const auto& [key, row] : rows) {
@@ -217,8 +219,9 @@ int Forge(const fs::path& dir, const std::string& kind) {
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 1;
         // The opposite type for the key, or text where either would do.
-        const char* sql = "INSERT INTO settings(key, type, value) VALUES(?1, ?2, ?3) "
-                          "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
+        const char* sql =
+            "INSERT INTO settings(key, type, value) VALUES(?1, ?2, ?3) "
+            "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
         sqlite3_bind_text(statement, 1, key.c_str(), -1, SQLITE_TRANSIENT);
