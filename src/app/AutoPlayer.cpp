@@ -149,11 +149,6 @@ void AutoPlayer::LookAtScreen(engine::World& world) {
     }
 }
 
-bool AutoPlayer::Shown(const Zone& z) const {
-    const GameObject* go = z.object.Get();
-    return go && z.operation && go->ActiveInHierarchy() && z.seen;
-}
-
 std::optional<double> AutoPlayer::PriceOf(const GameObject& zone) {
     // The price label stands on the zone or beside it, under the same parent.
     const engine::TextGraphic* balance = nullptr;
@@ -377,14 +372,14 @@ void AutoPlayer::Decide(engine::World& world) {
         }
     };
     for (Zone& z : zones_) {
-        if (!z.seen && z.object && z.operation && z.object.Get()->ActiveInHierarchy()) {
+        if (!z.object || !z.operation || !z.object.Get()->ActiveInHierarchy()) continue;
+        if (z.refused && balanceText && z.refusedAt == *balanceText) continue;
+        z.refused = false;
+        if (!z.seen) {
             // Not on screen yet: worth a look when nothing else is to be done.
             consider(z, 8, FlatDistance(at, z.object.Get()->GetTransform().Position()));
             continue;
         }
-        if (!Shown(z)) continue;
-        if (z.refused && balanceText && z.refusedAt == *balanceText) continue;
-        z.refused = false;
         GameObject& go = *z.object.Get();
         const float distance = FlatDistance(at, go.GetTransform().Position());
         switch (z.operation->type) {

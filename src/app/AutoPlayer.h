@@ -114,7 +114,6 @@ private:
     std::optional<double> PriceOf(const engine::GameObject& zone);
     float FillOf(const engine::GameObject& zone);
     int BanknotesAt(const engine::GameObject& zone) const;
-    bool Shown(const Zone& z) const;
     bool SpeedBarShown() const;
 
     void StartWalk(engine::World& world, Zone& zone);

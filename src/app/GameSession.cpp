@@ -15,6 +15,7 @@
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
 #include "player/PlayerMovements.h"
+#include "rides/RideManager.h"
 #include "platform/ui/Text.h"
 #include "visitors/ParkUser.h"
 #include "visitors/UserManager.h"
@@ -413,6 +414,23 @@ std::string GameSession::StateJson() const {
             j.Number(e.floatValue);
     }
     j.EndObject();
+    j.Key("stations").BeginArray();
+    for (RideManager* r : w.FindObjectsOfType<RideManager>(true)) {
+        auto text = [](const engine::Ref<engine::Text>& t) { return t ? t->text : std::string(); };
+        j.BeginObject();
+        j.Key("name").String(r->rideName.empty() ? r->Name() : r->rideName);
+        j.Key("isBuilt").Bool(r->isBuilt());
+        j.Key("hasManager").Bool(r->hasManager());
+        j.Key("occupiedSeats").Int(r->occupiedSeats);
+        j.Key("riders").Int(static_cast<int64_t>(r->rideUsers.size()));
+        j.Key("rideStart").Bool(r->rideStart);
+        j.Key("price").String(text(r->txtBuildCost));
+        j.Key("fare").String(text(r->txtStatFare));
+        j.Key("seats").String(text(r->txtStatSeats));
+        j.EndObject();
+    }
+    j.EndArray();
+    j.Key("managersHired").Int(engine::Prefs::GetInt("CurrentManagerIndex", 0));
     j.Key("keeper");
     if (PlayerMovements* keeper = w.FindObjectOfType<PlayerMovements>()) {
         engine::Vector3 p = keeper->GetTransform().Position();
