@@ -51,7 +51,24 @@ options:
   --at S                 with --screenshot: the frame at S simulated seconds
                          (default 0: the first frame)
   --timescale X          run the game's clock X times faster (or slower)
+  --autoplay             a scripted player plays: walks to zones, collects
+                         cash, starts and drives full rides, builds, hires
+                         managers and unlocks the second area
+  --record FILE          write the seed, the saved settings at the start and
+                         the input frame by frame (input-script format)
+  --replay FILE          play a recording back headless from its seed and
+                         settings (in memory) and print the state hash
+  --report FILE          write a JSON summary of the run and, beside it
+                         (same name, .svg), a chart of balance and level
   --quiet                no progress line
+  --log-saves            print "save COUNT DIGEST" on standard output after
+                         each save that reached the disk (COUNT: saves made
+                         to the file so far; DIGEST: a fingerprint of every
+                         saved value)
+  --hash-every N         headless: print "hash FRAME HEX" every N frames,
+                         the fingerprint of the game's state
+  --rss-every S          headless: print "rss SECONDS KB" every S simulated
+                         seconds, the program's resident memory
 
 exit status: 0 done, 1 a failure while running, 2 bad input (flags, scene)
 )";
@@ -96,6 +113,21 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.quiet = true;
         } else if (a == "--memory-store") {
             o.memoryStore = true;
+        } else if (a == "--log-saves") {
+            o.logSaves = true;
+        } else if (a == "--hash-every") {
+            int64_t n;
+            if (!value(v) || !ParseInteger(v, n) || n <= 0) return fail("--hash-every needs a whole number of frames > 0");
+            o.hashEvery = n;
+        } else if (a == "--rss-every") {
+            double d;
+            if (!value(v) || !ParseDouble(v, d) || d <= 0) return fail("--rss-every needs a number of seconds > 0");
+            o.rssEvery = d;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--record" || a == "--replay" || a == "--report") {
+            if (!value(v) || v.empty()) return fail(a + " needs a file");
+            (a == "--record" ? o.record : a == "--replay" ? o.replay : o.report) = v;
         } else if (a == "--seconds") {
             double d;
             if (!value(v) || !ParseDouble(v, d) || d < 0) return fail("--seconds needs a number of seconds >= 0");
@@ -138,12 +170,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             double d;
             if (!value(v) || !ParseDouble(v, d) || d <= 0 || d > 1000) return fail("--timescale needs a number in (0, 1000]");
             o.timeScale = d;
+            o.timeScaleGiven = true;
         } else {
             return fail("unknown argument '" + args[i] + "' (see --help)");
         }
-        if (hasInline && (a == "--help" || a == "--version" || a == "--headless" || a == "--quiet" || a == "--memory-store"))
+        if (hasInline && (a == "--help" || a == "--version" || a == "--headless" || a == "--quiet" ||
+                          a == "--memory-store" || a == "--autoplay" || a == "--log-saves"))
             return fail(a + " takes no value");
     }
+    // One source of input at a time.
+    const int sources = (o.autoplay ? 1 : 0) + (o.inputScript.empty() ? 0 : 1) + (o.replay.empty() ? 0 : 1);
+    if (sources > 1) return fail("--autoplay, --input-script and --replay cannot be combined");
     if (o.screenshotAt && o.screenshot.empty()) return fail("--at needs --screenshot");
     return r;
 }

@@ -22,7 +22,16 @@ struct CommandLine {
     std::string screenshot;
     std::optional<double> screenshotAt;
     double timeScale = 1.0;
+    bool timeScaleGiven = false;
     bool quiet = false;
+    bool autoplay = false;
+    std::string record;  // write the run's seed and input here
+    std::string replay;  // play this recording back
+    std::string report;  // a JSON summary here, the chart beside it
+    // Lines for the trial tools (see RunProbes).
+    bool logSaves = false;
+    int64_t hashEvery = 0;  // frames; 0: never
+    double rssEvery = 0.0;  // simulated seconds; 0: never
 };
 
 struct ParseResult {
