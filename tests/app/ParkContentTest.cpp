@@ -5,8 +5,8 @@
 
 #include <functional>
 #include <iterator>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "economy/MoneyCollection.h"
 #include "platform/core/GameObject.h"
@@ -28,7 +28,9 @@ using namespace engine;
 
 namespace {
 
-std::string ParkFile() { return std::string(PARK_SOURCE_DIR) + "/assets/scenes/park.json"; }
+std::string ParkFile() {
+    return std::string(PARK_SOURCE_DIR) + "/assets/scenes/park.json";
+}
 
 constexpr const char* kFerris = "/Park/Area1/Rides/FerrisWheel";
 
@@ -114,7 +116,8 @@ TEST_F(ParkContent, ThePlayersFirstSessionAndARestart) {
 
     // Visitors are called, board and pay their fares into the pile.
     MoneyCollection& pile = *Object(std::string(kFerris) + "/Pile").GetComponent<MoneyCollection>();
-    ASSERT_TRUE(RunUntil([&] { return static_cast<int>(ferris.rideUsers.size()) == ferris.currentSeats; }, 120));
+    ASSERT_TRUE(
+        RunUntil([&] { return static_cast<int>(ferris.rideUsers.size()) == ferris.currentSeats; }, 120));
     EXPECT_FLOAT_EQ(pile.money, static_cast<float>(ferris.rideFare * ferris.currentSeats));
     GameObject& startZone = Object(std::string(kFerris) + "/OperationStart");
     ASSERT_TRUE(RunUntil([&] { return startZone.ActiveSelf(); }, 2));  // full, waiting for the keeper
@@ -157,7 +160,7 @@ TEST_F(ParkContent, ThePlayersFirstSessionAndARestart) {
     ASSERT_TRUE(WalkTo("/Park/Area1/OperationHire"));
     ASSERT_TRUE(RunUntil([&] { return ferris.hasManager(); }, 3));
     EXPECT_FLOAT_EQ(Balance(), 200000.0f - 15000.0f);
-    ASSERT_TRUE(WalkTo("/Park/Area1/IdlePoints/Idle1"));  // and leaves it alone
+    ASSERT_TRUE(WalkTo("/Park/Area1/IdlePoints/Idle1"));           // and leaves it alone
     ASSERT_TRUE(RunUntil([&] { return ferris.rideStart; }, 120));  // starts itself when full
     ASSERT_TRUE(RunUntil([&] { return !ferris.rideStart; }, 90));
     EXPECT_TRUE(keeper.isMove);
