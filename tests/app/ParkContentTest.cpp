@@ -1,10 +1,13 @@
 // The real park played headless with scripted input: the first purchase,
 // boarding and fares, collecting, a keeper-driven run, a hired manager, the
-// second area and a restart on the same saved data.
+// second area and a restart on the same saved data; and, on a finished park,
+// that every ride keeps cycling and every keeper-driven run ends.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
