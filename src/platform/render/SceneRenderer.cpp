@@ -149,7 +149,8 @@ void SceneRenderer::Collect(World& world, DrawList& list, int width, int height)
         list.camera.position = t.Position();
         // The rig already places a camera that follows a drawn-away body; a
         // camera carried by one moves with it.
-        if (const DrawOffset* o = OffsetFor(t)) {            list.camera.position = o->Apply(t.Position());
+        if (const DrawOffset* o = OffsetFor(t)) {
+            list.camera.position = o->Apply(t.Position());
             cameraRotation = o->rotation * cameraRotation;
             list.camera.rotation = cameraRotation;
         }

@@ -257,9 +257,9 @@ TEST(PhysicsSystem, InstantiatedLimpFigureIsThrownAndLandsInOnePiece) {
         0.8f);
 }
 
-// Frames of 1/60 s over steps of 1/50 s: a frame runs no step or one, so the simulated pose moves in uneven jumps. The drawn pose blends
-// the last step's start and end by the clock's share of the next step and
-// so moves the same distance every frame, one step behind.
+// Frames of 1/60 s over steps of 1/50 s: a frame runs no step or one, so the simulated pose moves in uneven
+// jumps. The drawn pose blends the last step's start and end by the clock's share of the next step and so
+// moves the same distance every frame, one step behind.
 TEST(PhysicsSystem, DrawnPoseOfAWalkingBodyMovesEvenlyBetweenSteps) {
     Scene s;
     s.Ground();
@@ -284,7 +284,7 @@ TEST(PhysicsSystem, DrawnPoseOfAWalkingBodyMovesEvenlyBetweenSteps) {
         largestJump = std::max(largestJump, simulated - lastSimulated);
         lastDrawn = drawn, lastSimulated = simulated;
     }
-    EXPECT_LT(smallestJump, 1e-5f);                  // a frame without a step
+    EXPECT_LT(smallestJump, 1e-5f);                 // a frame without a step
     EXPECT_NEAR(largestJump, 3.0f * 0.02f, 1e-4f);  // a whole step at once
 
     // Moved by game code since the step, or not blended: drawn where it is.
