@@ -52,6 +52,10 @@ options:
                          (default 0: the first frame)
   --timescale X          run the game's clock X times faster (or slower)
   --quiet                no progress line
+  --free-camera          desktop free look in the window: the mouse turns the
+                         camera, W A S D fly it (Q, E down and up, Shift
+                         faster), left Alt frees or locks the cursor
+  --fps                  show the frame time in the top-left corner
 
 exit status: 0 done, 1 a failure while running, 2 bad input (flags, scene)
 )";
@@ -96,6 +100,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.quiet = true;
         } else if (a == "--memory-store") {
             o.memoryStore = true;
+        } else if (a == "--free-camera") {
+            o.freeCamera = true;
+        } else if (a == "--fps") {
+            o.showFrameTime = true;
         } else if (a == "--seconds") {
             double d;
             if (!value(v) || !ParseDouble(v, d) || d < 0) return fail("--seconds needs a number of seconds >= 0");
@@ -141,7 +149,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else {
             return fail("unknown argument '" + args[i] + "' (see --help)");
         }
-        if (hasInline && (a == "--help" || a == "--version" || a == "--headless" || a == "--quiet" || a == "--memory-store"))
+        if (hasInline && (a == "--help" || a == "--version" || a == "--headless" || a == "--quiet" ||
+                          a == "--memory-store" || a == "--free-camera" || a == "--fps"))
             return fail(a + " takes no value");
     }
     if (o.screenshotAt && o.screenshot.empty()) return fail("--at needs --screenshot");

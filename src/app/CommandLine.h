@@ -23,6 +23,10 @@ struct CommandLine {
     std::optional<double> screenshotAt;
     double timeScale = 1.0;
     bool quiet = false;
+    // Developer aids in the window: a free-look camera (mouse look, WASD)
+    // in place of the game's cameras, and the frame-time readout.
+    bool freeCamera = false;
+    bool showFrameTime = false;
 };
 
 struct ParseResult {

@@ -8,30 +8,38 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/FreeCameraFlight.h"
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
-#include "player/PlayerMovements.h"
-#include "platform/ui/Text.h"
-#include "visitors/ParkUser.h"
-#include "visitors/UserManager.h"
-#include "platform/services/Services.h"
-#include "ui/ZentGameEvents.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/camera/VirtualCamera.h"
 #include "platform/core/JsonWriter.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Random.h"
+#include "platform/graphics/Camera.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
+#include "platform/input/Joystick.h"
 #include "platform/input/ScriptedInput.h"
-#include "platform/audio/AudioDevice.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/nav/NavigationSystem.h"
+#include "platform/render/ControllerHaptics.h"
 #include "platform/render/FrameRenderer.h"
-#include "platform/scene/SceneLoader.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/Window.h"
 #include "platform/render/WindowInputSource.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/services/LocalServices.h"
+#include "platform/services/Services.h"
+#include "platform/ui/Text.h"
+#include "player/PlayerMovements.h"
+#include "scene/FPSCamera.h"
+#include "scene/FPSDisplay.h"
+#include "ui/ZentGameEvents.h"
+#include "visitors/ParkUser.h"
+#include "visitors/UserManager.h"
 
 #include <algorithm>
 #include <iostream>
@@ -107,6 +115,9 @@ int GameSession::RunWindowed(int64_t frameLimit) {
         windowInput = &engine::InputSystem::Of(w).UseSource<engine::WindowInputSource>(*window_);
     auto& scene = w.GetOrAddSystem<engine::SceneRenderer>(*window_, *renderer_);
     (void)scene;
+    // Haptics rumble the game controllers plugged into the window.
+    auto* haptics = dynamic_cast<engine::LocalHaptics*>(services_.haptics.get());
+    if (haptics) haptics->SetRumbleHandler(engine::ControllerRumbleHandler(*window_));
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     bool paused = false;
@@ -135,7 +146,10 @@ int GameSession::RunWindowed(int64_t frameLimit) {
         last = now;
         w.Step(dt > 0.0f ? dt : 1.0f / 60.0f);
         ++framesRun_;
+        if (options_.freeCamera) window_->SetCursorLocked(FPSCamera::CursorLocked());
     }
+    window_->SetCursorLocked(false);
+    if (haptics) haptics->SetRumbleHandler({});
     engine::Audio::Install(nullptr);
     return 0;
 }
@@ -215,6 +229,7 @@ int GameSession::Setup() {
         engine::Log::Warning("no park scene found (set PARK_ASSETS to the assets folder); playing an empty park");
         BuildWorld();
     }
+    AddDeveloperAids();
     if (!options_.inputScript.empty()) {
         auto& scripted = engine::InputSystem::Of(*world_).UseSource<engine::ScriptedInput>(script.script);
         std::vector<std::string> problems = scripted.Validate(*world_);
@@ -254,6 +269,28 @@ int GameSession::LoadSceneFile(const std::string& file) {
     }
     sceneFile_ = file;
     return 0;
+}
+
+void GameSession::AddDeveloperAids() {
+    engine::World& w = *world_;
+    if (options_.showFrameTime) w.CreateGameObject("Frame Time").AddComponent<FPSDisplay>();
+    if (!options_.freeCamera) return;
+    std::vector<engine::GameObject*> tagged = w.FindGameObjectsWithTag("MainCamera");
+    engine::GameObject* cam = tagged.empty() ? nullptr : tagged.front();
+    if (!cam) {
+        engine::Camera* any = w.FindObjectOfType<engine::Camera>();
+        if (!any) {
+            engine::Log::Warning("--free-camera: the scene has no camera");
+            return;
+        }
+        cam = &any->GetGameObject();
+    }
+    // The free camera replaces the game's camera rig, and W A S D fly it
+    // instead of walking the keeper.
+    if (auto* brain = cam->GetComponent<engine::CameraBrain>()) brain->SetEnabled(false);
+    for (engine::Joystick* stick : w.FindObjectsOfType<engine::Joystick>(true)) stick->useKeyboard = false;
+    cam->AddComponent<FPSCamera>();
+    cam->AddComponent<FreeCameraFlight>();
 }
 
 void GameSession::BuildWorld() {

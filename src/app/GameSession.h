@@ -39,6 +39,8 @@ private:
     // Opens the window and its renderer; an error message, or "".
     std::string OpenDisplay(bool hidden);
     void BuildWorld();
+    // --free-camera and --fps: the developer aids, added to the loaded scene.
+    void AddDeveloperAids();
     // Loads and checks a scene file and builds its walkable ground; 0 or 2.
     int LoadSceneFile(const std::string& file);
     std::string sceneFile_;
