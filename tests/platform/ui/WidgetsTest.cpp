@@ -3,6 +3,8 @@
 #include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/graphics/Camera.h"
+#include "platform/input/EventInputSource.h"
+#include "platform/input/InputSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -47,6 +49,24 @@ TEST(Widgets, ButtonHitTestAndNamedOperation) {
     hit->Click();
     EXPECT_EQ(panel.opened, 1);
     EXPECT_EQ(HitTestButton(world, {100, 100}), nullptr);
+
+    // The pointer clicks it when pressed and released on it, even within
+    // one frame; a press dragged off it clicks nothing.
+    auto& pointer = InputSystem::Of(world).UseSource<EventInputSource>();
+    pointer.MouseButtonDown(0, {480, 900});
+    pointer.MouseButtonUp(0, {481, 899});
+    world.Step();
+    EXPECT_EQ(panel.opened, 2);
+    pointer.MouseButtonDown(0, {480, 900});
+    world.Step();
+    pointer.MouseButtonUp(0, {100, 100});
+    world.Step();
+    pointer.MouseButtonDown(0, {100, 100});
+    world.Step();
+    pointer.MouseButtonUp(0, {480, 900});
+    world.Step();
+    EXPECT_EQ(panel.opened, 2);
+
     btnGo.SetActive(false);
     EXPECT_EQ(HitTestButton(world, {480, 900}), nullptr);
     EXPECT_FALSE(InvokeNamedOperation(world, "/Canvas:Panel.Missing"));
