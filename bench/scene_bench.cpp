@@ -3,6 +3,8 @@
 // objects with references between them.
 #include <benchmark/benchmark.h>
 
+#include "bench_figures.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -170,3 +172,6 @@ void BM_SceneWrite_Park(benchmark::State& state) {
 BENCHMARK(BM_SceneWrite_Park)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCH_FIGURE("scene-load", "load and check of a park-sized scene", "BM_SceneLoad_Park", nullptr, nullptr, "ms");
+BENCH_FIGURE("scene-load", "cost per object", "BM_SceneLoad_Park", nullptr, nullptr, "us", 1.0, "us_per_object");

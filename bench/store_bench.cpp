@@ -2,6 +2,8 @@
 // preferences file could use: write a small file, fsync it, rename it over
 // the old one. Both run in the same temporary directory of the same disk.
 #include <benchmark/benchmark.h>
+
+#include "bench_figures.h"
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -62,3 +64,6 @@ void BM_Store_Baseline_WriteFsyncRename(benchmark::State& state) {
 BENCHMARK(BM_Store_Baseline_WriteFsyncRename)->UseRealTime();
 
 }  // namespace
+
+BENCH_FIGURE("store", "durable save of one changed key", "BM_Store_DurableSave/real_time",
+             "BM_Store_Baseline_WriteFsyncRename/real_time", "write + fsync + rename of a small file", "us");

@@ -195,7 +195,7 @@ void GameSession::SetupDataDirectory() {
 }
 
 int GameSession::Setup() {
-    engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
+    engine::Log::SetConsoleLevel(engine::LogLevel::Info);
     SetupDataDirectory();
     store_ = engine::SettingsStore::Open(dataDir_);
     prefs_ = std::make_unique<StorePrefs>(*store_);
@@ -329,6 +329,7 @@ void GameSession::PrintSummary(double cpuSeconds) const {
     std::printf("objects: %zu\n", world_->ObjectCount());
     GameManager* gm = world_->FindObjectOfType<GameManager>();
     std::printf("level: %d\n", gm ? gm->CurrentLevel() : 1);
+    std::printf("balance: %.0f\n", engine::Prefs::GetFloat("CurrentMoney", 15000.0f));
     std::printf("events sent: %zu\n", store_->Events().size());
     std::printf("store: %s\n", store_->IsPersistent() ? store_->FilePath().c_str() : "memory only");
 }
@@ -341,6 +342,7 @@ std::string GameSession::StateJson() const {
     j.Key("frames").Int(framesRun_);
     GameManager* gm = w.FindObjectOfType<GameManager>();
     j.Key("level").Int(gm ? gm->CurrentLevel() : engine::Prefs::GetInt("CurrentLevel", 1));
+    j.Key("balance").Number(engine::Prefs::GetFloat("CurrentMoney", 15000.0f));
     j.Key("store").BeginObject();
     for (const engine::StoreEntry& e : store_->Entries()) {
         j.Key(e.key);

@@ -30,8 +30,8 @@ public:
     engine::Ref<engine::Text> txtStatSeats;
     engine::Ref<engine::Text> txtStatFare;
 
-    // Way points: visitors are called to pointIn, which carries the start
-    // zone's neighbour Operation the station claims at creation.
+    // Way points: visitors are called to pointIn; the station points the
+    // Operation on it at itself when it is created.
     engine::Ref<engine::Transform> pointIn;
     engine::Ref<engine::Transform> pointOut;  // not read by the station
 
