@@ -51,6 +51,15 @@ options:
   --at S                 with --screenshot: the frame at S simulated seconds
                          (default 0: the first frame)
   --timescale X          run the game's clock X times faster (or slower)
+  --autoplay             a scripted player plays: walks to zones, collects
+                         cash, starts and drives full rides, builds, hires
+                         managers and unlocks the second area
+  --record FILE          write the seed, the saved settings at the start and
+                         the input frame by frame (input-script format)
+  --replay FILE          play a recording back headless from its seed and
+                         settings (in memory) and print the state hash
+  --report FILE          write a JSON summary of the run and, beside it
+                         (same name, .svg), a chart of balance and level
   --quiet                no progress line
   --free-camera          desktop free look in the window: the mouse turns the
                          camera, W A S D fly it (Q, E down and up, Shift
@@ -100,6 +109,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.quiet = true;
         } else if (a == "--memory-store") {
             o.memoryStore = true;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--record" || a == "--replay" || a == "--report") {
+            if (!value(v) || v.empty()) return fail(a + " needs a file");
+            (a == "--record" ? o.record : a == "--replay" ? o.replay : o.report) = v;
         } else if (a == "--free-camera") {
             o.freeCamera = true;
         } else if (a == "--fps") {
@@ -146,13 +160,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             double d;
             if (!value(v) || !ParseDouble(v, d) || d <= 0 || d > 1000) return fail("--timescale needs a number in (0, 1000]");
             o.timeScale = d;
+            o.timeScaleGiven = true;
         } else {
             return fail("unknown argument '" + args[i] + "' (see --help)");
         }
         if (hasInline && (a == "--help" || a == "--version" || a == "--headless" || a == "--quiet" ||
-                          a == "--memory-store" || a == "--free-camera" || a == "--fps"))
+                          a == "--memory-store" || a == "--autoplay" || a == "--free-camera" || a == "--fps"))
             return fail(a + " takes no value");
     }
+    // One source of input at a time.
+    const int sources = (o.autoplay ? 1 : 0) + (o.inputScript.empty() ? 0 : 1) + (o.replay.empty() ? 0 : 1);
+    if (sources > 1) return fail("--autoplay, --input-script and --replay cannot be combined");
     if (o.screenshotAt && o.screenshot.empty()) return fail("--at needs --screenshot");
     return r;
 }

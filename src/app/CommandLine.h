@@ -22,7 +22,12 @@ struct CommandLine {
     std::string screenshot;
     std::optional<double> screenshotAt;
     double timeScale = 1.0;
+    bool timeScaleGiven = false;
     bool quiet = false;
+    bool autoplay = false;
+    std::string record;  // write the run's seed and input here
+    std::string replay;  // play this recording back
+    std::string report;  // a JSON summary here, the chart beside it
     // Developer aids in the window: a free-look camera (mouse look, WASD)
     // in place of the game's cameras, and the frame-time readout.
     bool freeCamera = false;

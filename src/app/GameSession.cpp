@@ -14,14 +14,24 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/camera/VirtualCamera.h"
+#include "app/AutoPlayer.h"
+#include "app/StateHash.h"
+#include "player/PlayerMovements.h"
+#include "rides/RideManager.h"
+#include "platform/ui/Text.h"
+#include "visitors/ParkUser.h"
+#include "visitors/UserManager.h"
+#include "platform/services/Services.h"
+#include "ui/ZentGameEvents.h"
 #include "platform/core/JsonWriter.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Random.h"
 #include "platform/graphics/Camera.h"
+#include "platform/input/InputRecorder.h"
+#include "platform/input/Joystick.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
-#include "platform/input/Joystick.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/nav/NavigationSystem.h"
@@ -32,14 +42,8 @@
 #include "platform/render/WindowInputSource.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/services/LocalServices.h"
-#include "platform/services/Services.h"
-#include "platform/ui/Text.h"
-#include "player/PlayerMovements.h"
 #include "scene/FPSCamera.h"
 #include "scene/FPSDisplay.h"
-#include "ui/ZentGameEvents.h"
-#include "visitors/ParkUser.h"
-#include "visitors/UserManager.h"
 
 #include <algorithm>
 #include <iostream>
@@ -85,6 +89,14 @@ bool GameSession::CanOpenWindow() const {
 }
 
 namespace {
+// CPU time of this thread, seconds: what one frame cost, whatever else runs.
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+// A windowed run without a frame limit keeps report figures for an hour.
+constexpr int64_t kWindowedReportFrames = 60 * 60 * 60;
 }  // namespace
 
 std::string GameSession::OpenDisplay(bool hidden) {
@@ -111,13 +123,16 @@ int GameSession::RunWindowed(int64_t frameLimit) {
     audio_ = engine::OpenAudioDeviceOrSilence(std::cerr);
     engine::Audio::Install(audio_.get());
     engine::WindowInputSource* windowInput = nullptr;
-    if (options_.inputScript.empty())
+    // The window feeds the game unless a script or the autoplay player does.
+    if (options_.inputScript.empty() && !options_.autoplay)
         windowInput = &engine::InputSystem::Of(w).UseSource<engine::WindowInputSource>(*window_);
     auto& scene = w.GetOrAddSystem<engine::SceneRenderer>(*window_, *renderer_);
     (void)scene;
     // Haptics rumble the game controllers plugged into the window.
     auto* haptics = dynamic_cast<engine::LocalHaptics*>(services_.haptics.get());
     if (haptics) haptics->SetRumbleHandler(engine::ControllerRumbleHandler(*window_));
+    const bool reporting = !options_.report.empty();
+    if (reporting) report_.Begin(w, seed_, frameLimit > 0 ? frameLimit : kWindowedReportFrames);
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     bool paused = false;
@@ -144,9 +159,11 @@ int GameSession::RunWindowed(int64_t frameLimit) {
         // Real frame time, capped so a stall does not jump the game ahead.
         float dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
         last = now;
+        const double before = reporting ? ThreadCpuSeconds() : 0.0;
         w.Step(dt > 0.0f ? dt : 1.0f / 60.0f);
         ++framesRun_;
         if (options_.freeCamera) window_->SetCursorLocked(FPSCamera::CursorLocked());
+        if (reporting) report_.AfterFrame(w, ThreadCpuSeconds() - before);
     }
     window_->SetCursorLocked(false);
     if (haptics) haptics->SetRumbleHandler({});
@@ -180,7 +197,9 @@ int GameSession::RunScreenshot() {
 }
 
 void GameSession::SetupDataDirectory() {
-    if (options_.memoryStore) return;
+    // A replay starts from the settings its recording began with, in memory,
+    // and leaves the player's saved game alone.
+    if (options_.memoryStore || !options_.replay.empty()) return;
     dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
     std::error_code ec;
     fs::create_directories(dataDir_, ec);
@@ -196,17 +215,39 @@ void GameSession::SetupDataDirectory() {
 
 int GameSession::Setup() {
     engine::Log::SetConsoleLevel(engine::LogLevel::Info);
+    if (!options_.replay.empty()) {
+        engine::InputScriptResult loaded = engine::LoadInputScript(options_.replay);
+        if (!loaded.Ok()) {
+            for (const std::string& e : loaded.errors) std::fprintf(stderr, "%s\n", e.c_str());
+            return 2;
+        }
+        if (!loaded.script.seed) {
+            std::fprintf(stderr, "park: %s: a recording needs its 'seed N' line\n", options_.replay.c_str());
+            return 2;
+        }
+        replayScript_ = std::move(loaded.script);
+    }
     SetupDataDirectory();
     store_ = engine::SettingsStore::Open(dataDir_);
+    for (const engine::ScriptStoreValue& v : replayScript_.store) {
+        if (v.isFloat)
+            store_->SetFloat(v.key, v.floatValue);
+        else
+            store_->SetInt(v.key, v.intValue);
+    }
+    startEntries_ = store_->Entries();
     prefs_ = std::make_unique<StorePrefs>(*store_);
     engine::Prefs::Install(prefs_.get());
     engine::ReviewOutcome outcome = engine::ParseReviewOutcome(options_.review).value_or(engine::ReviewOutcome::Ok);
     services_ = engine::MakeLocalServices(*store_, outcome);
     engine::Services::Install(&services_);
-    if (options_.seed)
-        engine::Random::Seed(*options_.seed);
+    if (replayScript_.seed)
+        seed_ = *replayScript_.seed;
+    else if (options_.seed)
+        seed_ = *options_.seed;
     else
-        engine::Random::Seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+        seed_ = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    engine::Random::Seed(seed_);
     // A bad input script is refused before the run, with its line numbers.
     engine::InputScriptResult script;
     if (!options_.inputScript.empty()) {
@@ -217,19 +258,26 @@ int GameSession::Setup() {
         }
     }
     world_ = std::make_unique<engine::World>();
-    world_->GetTime().timeScale = static_cast<float>(options_.timeScale);
+    double timeScale = options_.timeScale;
+    if (replayScript_.timeScale && !options_.timeScaleGiven) timeScale = *replayScript_.timeScale;
+    world_->GetTime().timeScale = static_cast<float>(timeScale);
     std::string sceneFile = options_.scene;
-    if (sceneFile.empty()) {
+    if (sceneFile.empty() && !sceneBuilder_) {
         std::string park = FindAssetsDir() + "/scenes/park.json";
         if (fs::exists(park)) sceneFile = park;
     }
     if (!sceneFile.empty()) {
         if (int status = LoadSceneFile(sceneFile); status != 0) return status;
     } else {
-        engine::Log::Warning("no park scene found (set PARK_ASSETS to the assets folder); playing an empty park");
+        if (!sceneBuilder_)
+            engine::Log::Warning("no park scene found (set PARK_ASSETS to the assets folder); playing an empty park");
         BuildWorld();
     }
     AddDeveloperAids();
+    engine::InputSystem& input = engine::InputSystem::Of(*world_);
+    if (!options_.replay.empty()) input.UseSource<engine::ScriptedInput>(replayScript_);
+    if (options_.autoplay) input.UseSource<AutoPlayer>();
+    if (!options_.record.empty()) world_->GetOrAddSystem<engine::InputRecorder>();
     if (!options_.inputScript.empty()) {
         auto& scripted = engine::InputSystem::Of(*world_).UseSource<engine::ScriptedInput>(script.script);
         std::vector<std::string> problems = scripted.Validate(*world_);
@@ -295,6 +343,10 @@ void GameSession::AddDeveloperAids() {
 
 void GameSession::BuildWorld() {
     engine::World& w = *world_;
+    if (sceneBuilder_) {
+        sceneBuilder_(w);
+        return;
+    }
     w.BeginConstruction();
     auto& managers = w.CreateGameObject("Managers");
     managers.AddComponent<GameManager>();
@@ -308,9 +360,13 @@ int GameSession::RunHeadless(int64_t frames) {
     const bool showProgress = !options_.quiet && frames >= 60 * 60 * 5;  // runs of five simulated minutes or more
     const int64_t step = std::max<int64_t>(1, frames / 20);
     bool tty = isatty(STDERR_FILENO);
+    const bool reporting = !options_.report.empty();
+    if (reporting) report_.Begin(w, seed_, frames);
     for (int64_t i = 0; i < frames && !w.QuitRequested(); ++i) {
+        const double before = reporting ? ThreadCpuSeconds() : 0.0;
         w.Step();
         ++framesRun_;
+        if (reporting) report_.AfterFrame(w, ThreadCpuSeconds() - before);
         if (showProgress && (i + 1) % step == 0) {
             std::fprintf(stderr, "%sprogress: %3d%%  %lld/%lld frames, %.0f s simulated%s",
                          tty ? "\r" : "", static_cast<int>((i + 1) * 100 / frames), static_cast<long long>(i + 1),
@@ -332,6 +388,49 @@ void GameSession::PrintSummary(double cpuSeconds) const {
     std::printf("balance: %.0f\n", engine::Prefs::GetFloat("CurrentMoney", 15000.0f));
     std::printf("events sent: %zu\n", store_->Events().size());
     std::printf("store: %s\n", store_->IsPersistent() ? store_->FilePath().c_str() : "memory only");
+    std::printf("state hash: %s\n", StateHashText().c_str());
+}
+
+std::string GameSession::StateHashText() const {
+    return StateHash::Hex(StateHash::Compute(*world_, store_->Entries()));
+}
+
+std::string GameSession::RecordingText() const {
+    char buf[64];
+    std::string out = "seed " + std::to_string(seed_) + "\n";
+    out += "frames " + std::to_string(framesRun_) + "\n";
+    std::snprintf(buf, sizeof buf, "timescale %.9g\n", static_cast<double>(world_->GetTime().timeScale));
+    out += buf;
+    for (const engine::StoreEntry& e : startEntries_) {
+        engine::ScriptStoreValue v;
+        v.key = e.key;
+        v.isFloat = e.type == engine::StoreValueType::Float;
+        v.intValue = e.intValue;
+        v.floatValue = e.floatValue;
+        out += engine::FormatStoreLine(v) + "\n";
+    }
+    if (const auto* recorder = world_->GetSystem<engine::InputRecorder>()) out += recorder->Text();
+    return out;
+}
+
+int GameSession::WriteRunFiles() {
+    int status = 0;
+    if (!options_.record.empty()) {
+        std::string err = engine::WriteFileAtomically(options_.record, RecordingText());
+        if (!err.empty()) {
+            std::fprintf(stderr, "park: %s\n", err.c_str());
+            status = 1;
+        }
+    }
+    if (!options_.report.empty()) {
+        report_.Finish(*world_, *store_, StateHashText());
+        std::string err = report_.Write(options_.report);
+        if (!err.empty()) {
+            std::fprintf(stderr, "park: %s\n", err.c_str());
+            status = 1;
+        }
+    }
+    return status;
 }
 
 std::string GameSession::StateJson() const {
@@ -352,6 +451,23 @@ std::string GameSession::StateJson() const {
             j.Number(e.floatValue);
     }
     j.EndObject();
+    j.Key("stations").BeginArray();
+    for (RideManager* r : w.FindObjectsOfType<RideManager>(true)) {
+        auto text = [](const engine::Ref<engine::Text>& t) { return t ? t->text : std::string(); };
+        j.BeginObject();
+        j.Key("name").String(r->rideName.empty() ? r->Name() : r->rideName);
+        j.Key("isBuilt").Bool(r->isBuilt());
+        j.Key("hasManager").Bool(r->hasManager());
+        j.Key("occupiedSeats").Int(r->occupiedSeats);
+        j.Key("riders").Int(static_cast<int64_t>(r->rideUsers.size()));
+        j.Key("rideStart").Bool(r->rideStart);
+        j.Key("price").String(text(r->txtBuildCost));
+        j.Key("fare").String(text(r->txtStatFare));
+        j.Key("seats").String(text(r->txtStatSeats));
+        j.EndObject();
+    }
+    j.EndArray();
+    j.Key("managersHired").Int(engine::Prefs::GetInt("CurrentManagerIndex", 0));
     j.Key("keeper");
     if (PlayerMovements* keeper = w.FindObjectOfType<PlayerMovements>()) {
         engine::Vector3 p = keeper->GetTransform().Position();

@@ -1,22 +1,31 @@
 #pragma once
 // One run of the game: data directory, log, store, services, world.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/RunReport.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/core/Prefs.h"
 #include "platform/render/FrameRenderer.h"
 #include "platform/render/Window.h"
 #include "platform/core/World.h"
+#include "platform/input/InputScript.h"
 #include "platform/services/DeviceServices.h"
 #include "platform/store/SettingsStore.h"
 
 class GameSession {
 public:
+    // Fills the world in place of the park (tests and tools use small scenes).
+    using SceneBuilder = std::function<void(engine::World&)>;
+
     explicit GameSession(const CommandLine& options);
     ~GameSession();
+    // Before Setup.
+    void SetSceneBuilder(SceneBuilder builder) { sceneBuilder_ = std::move(builder); }
     // Returns 0, or the exit status to stop with (2: bad scene).
     int Setup();
     bool CanOpenWindow() const;
@@ -33,18 +42,33 @@ public:
     engine::World& GetWorld() { return *world_; }
     // The state dump as JSON text.
     std::string StateJson() const;
+    // The fingerprint of the state now, as hex text.
+    std::string StateHashText() const;
+    // The length of the run a --replay recording says it had.
+    std::optional<int64_t> RecordedFrames() const { return replayScript_.frames; }
+    uint64_t Seed() const { return seed_; }
+    // Writes --record and --report if asked; 0, or 1 when a file cannot be
+    // written.
+    int WriteRunFiles();
+    const RunReport& Report() const { return report_; }
 
 private:
     void SetupDataDirectory();
     // Opens the window and its renderer; an error message, or "".
     std::string OpenDisplay(bool hidden);
     void BuildWorld();
+    std::string RecordingText() const;
     // --free-camera and --fps: the developer aids, added to the loaded scene.
     void AddDeveloperAids();
     // Loads and checks a scene file and builds its walkable ground; 0 or 2.
     int LoadSceneFile(const std::string& file);
     std::string sceneFile_;
     CommandLine options_;
+    SceneBuilder sceneBuilder_;
+    uint64_t seed_ = 0;
+    engine::InputScript replayScript_;
+    std::vector<engine::StoreEntry> startEntries_;  // the saved settings the run began with
+    RunReport report_;
     std::string dataDir_;
     std::unique_ptr<engine::SettingsStore> store_;
     std::unique_ptr<engine::KeyValueStore> prefs_;

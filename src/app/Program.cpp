@@ -45,15 +45,17 @@ int RunProgram(const std::vector<std::string>& args) {
     double cpuStart = CpuSeconds();
     if (!o.screenshot.empty()) {
         status = session.RunScreenshot();
-    } else if (!o.headless && session.CanOpenWindow()) {
+    } else if (!o.headless && o.replay.empty() && session.CanOpenWindow()) {  // a replay always runs headless
         int64_t limit = o.frames ? *o.frames : (o.seconds ? static_cast<int64_t>(*o.seconds * 60.0 + 0.5) : -1);
         status = session.RunWindowed(limit);
     } else {
-        if (!o.headless)
+        if (!o.headless && o.replay.empty())
             std::fprintf(stderr, "park: no display; running a short headless demo (use --headless to say so)\n");
         int64_t frames;
         if (o.frames) {
             frames = *o.frames;
+        } else if (!o.seconds && session.RecordedFrames()) {
+            frames = *session.RecordedFrames();
         } else {
             double seconds = o.seconds.value_or(20.0);
             frames = static_cast<int64_t>(seconds * 60.0 + 0.5);
@@ -63,5 +65,7 @@ int RunProgram(const std::vector<std::string>& args) {
     double cpu = CpuSeconds() - cpuStart;
     session.PrintSummary(cpu);
     int dumpStatus = session.WriteDumpState();
-    return status != 0 ? status : dumpStatus;
+    int filesStatus = session.WriteRunFiles();
+    if (status != 0) return status;
+    return dumpStatus != 0 ? dumpStatus : filesStatus;
 }

@@ -17,6 +17,8 @@ TEST(CommandLine, BadArgumentsNameTheArgument) {
         {{"--seed", "x"}, "--seed needs a whole number >= 0"},
         {{"--review=maybe"}, "--review must be ok, request-error or launch-error"},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--record"}, "--record needs a file"},
+        {{"--autoplay", "--replay", "run.rec"}, "--autoplay, --input-script and --replay cannot be combined"},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseCommandLine(c.args).error, c.error);
     for (const Case& c : cases) EXPECT_EQ(RunProgram(c.args), 2);
@@ -36,7 +38,8 @@ TEST(CommandLine, HelpListsEveryFlagTheParserTakes) {
     for (const char* flag :
          {"--help", "--version", "--headless", "--seconds", "--frames", "--seed", "--data-dir",
           "--memory-store", "--review", "--scene", "--check-scene", "--dump-state", "--timescale",
-          "--input-script", "--screenshot", "--at", "--quiet", "--free-camera", "--fps"}) {
+          "--input-script", "--screenshot", "--at", "--quiet", "--autoplay", "--record", "--replay",
+          "--report", "--free-camera", "--fps"}) {
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
         // and the parser knows it
         EXPECT_EQ(ParseCommandLine({flag}).error.find("unknown argument"), std::string::npos) << flag;
@@ -53,6 +56,14 @@ TEST(Program, BadInputScriptIsRefusedBeforeTheRun) {
     std::fputs("at 1 stick 0 1\nat 2 jump\n", f);
     std::fclose(f);
     EXPECT_EQ(RunProgram({"--headless", "--frames", "5", "--memory-store", "--input-script", path}), 2);
+}
+
+TEST(Program, ARecordingWithoutItsSeedIsRefused) {
+    std::string path = ::testing::TempDir() + "seedless.rec";
+    FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs("frames 5\nat 0 hold\n", f);
+    std::fclose(f);
+    EXPECT_EQ(RunProgram({"--replay", path, "--quiet"}), 2);
 }
 
 TEST(Program, ScreenshotIsWrittenWithoutADisplay) {

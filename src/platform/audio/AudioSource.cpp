@@ -34,7 +34,10 @@ void Audio::Install(AudioBackend* backend) { State().installed = backend; }
 AudioClipId AudioClip::BackendId() {
     AudioBackend& b = Audio::Backend();
     if (id_ == kNoAudioClip || loadedInto_ != &b) {
-        id_ = b.LoadClip(Synthesise(synth), name);
+        // Silence plays nothing: skip the synthesis (the music loop alone is
+        // tens of milliseconds of start-up).
+        bool silent = dynamic_cast<NullAudioBackend*>(&b) != nullptr;
+        id_ = b.LoadClip(silent ? PcmClip{} : Synthesise(synth), name);
         loadedInto_ = &b;
     }
     return id_;

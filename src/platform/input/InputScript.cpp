@@ -49,6 +49,54 @@ std::string_view RestAfterWords(std::string_view line, size_t skip) {
     return Trim(line.substr(i));
 }
 
+template <class T>
+bool ParseWhole(std::string_view w, T& out) {
+    auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), out);
+    return ec == std::errc() && p == w.data() + w.size();
+}
+
+// The lines that say how a recorded run began.
+template <class Fail>
+void ParseHeaderLine(std::string_view line, const std::vector<std::string_view>& w, InputScript& script,
+                     Fail& fail) {
+    const std::string_view verb = w[0];
+    if (verb == "store") {
+        if (w.size() < 4 || (w[1] != "int" && w[1] != "float")) {
+            fail("expected 'store int|float VALUE KEY'");
+            return;
+        }
+        ScriptStoreValue v;
+        v.isFloat = w[1] == "float";
+        double d = 0;
+        if (v.isFloat ? !ParseNumber(w[2], d) : !ParseWhole(w[2], v.intValue)) {
+            fail("bad value '" + std::string(w[2]) + "' in 'store'");
+            return;
+        }
+        v.floatValue = static_cast<float>(d);
+        v.key = std::string(RestAfterWords(line, 3));
+        script.store.push_back(std::move(v));
+        return;
+    }
+    if (w.size() != 2) {
+        fail("'" + std::string(verb) + "' takes 1 argument, got " + std::to_string(w.size() - 1));
+        return;
+    }
+    if (verb == "seed") {
+        uint64_t n = 0;
+        if (!ParseWhole(w[1], n)) return fail("bad seed '" + std::string(w[1]) + "' (a whole number >= 0)");
+        script.seed = n;
+    } else if (verb == "frames") {
+        int64_t n = 0;
+        if (!ParseWhole(w[1], n) || n < 0) return fail("bad frame count '" + std::string(w[1]) + "'");
+        script.frames = n;
+    } else {
+        double x = 0;
+        if (!ParseNumber(w[1], x) || x <= 0)
+            return fail("bad timescale '" + std::string(w[1]) + "' (above 0)");
+        script.timeScale = x;
+    }
+}
+
 }  // namespace
 
 InputScriptResult ParseInputScript(std::string_view text, std::string_view fileName) {
@@ -71,6 +119,10 @@ InputScriptResult ParseInputScript(std::string_view text, std::string_view fileN
             result.errors.push_back(std::string(fileName) + ":" + std::to_string(lineNo) + ": " + message);
         };
         std::vector<std::string_view> w = Words(line);
+        if (w[0] == "seed" || w[0] == "frames" || w[0] == "timescale" || w[0] == "store") {
+            ParseHeaderLine(line, w, result.script, fail);
+            continue;
+        }
         if (w[0] != "at") {
             fail("expected 'at TIME COMMAND', got '" + std::string(w[0]) + "'");
             continue;
@@ -188,6 +240,15 @@ std::string FormatInputCommand(const InputCommand& c) {
             break;
     }
     return out;
+}
+
+std::string FormatStoreLine(const ScriptStoreValue& v) {
+    char buf[64];
+    if (v.isFloat)
+        std::snprintf(buf, sizeof buf, "store float %.9g ", static_cast<double>(v.floatValue));
+    else
+        std::snprintf(buf, sizeof buf, "store int %d ", v.intValue);
+    return buf + v.key;
 }
 
 }  // namespace engine

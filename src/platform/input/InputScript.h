@@ -11,7 +11,15 @@
 //                       within 0.3 world units of it (in X/Z)
 // T is seconds of unscaled simulated time: a command acts in the first frame
 // that begins at or after T. Blank lines and '#' comments are allowed.
+//
+// A recording also carries how its run began, in lines without a time:
+//   seed N                 the random seed of the run
+//   frames N               how many frames the run lasted
+//   timescale X            the game clock's speed
+//   store int V KEY        a saved setting at the start (KEY is the rest of
+//   store float V KEY      the line, so it may hold spaces)
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,8 +39,20 @@ struct InputCommand {
     int line = 0;        // source line (0 when made in code)
 };
 
+// A saved setting as a recording gives it.
+struct ScriptStoreValue {
+    std::string key;
+    bool isFloat = false;
+    int intValue = 0;
+    float floatValue = 0.0f;
+};
+
 struct InputScript {
     std::string fileName;
+    std::optional<uint64_t> seed;
+    std::optional<int64_t> frames;
+    std::optional<double> timeScale;
+    std::vector<ScriptStoreValue> store;
     std::vector<InputCommand> commands;  // in time order (stable for equal times)
 };
 
@@ -49,5 +69,8 @@ InputScriptResult LoadInputScript(const std::string& path);
 
 // One command as a script line ("at 1.250000 stick 0.5 -1").
 std::string FormatInputCommand(const InputCommand& command);
+// A saved setting as a script line ("store float 15000 CurrentMoney"); floats
+// are written so that they read back to the same value.
+std::string FormatStoreLine(const ScriptStoreValue& value);
 
 }  // namespace engine

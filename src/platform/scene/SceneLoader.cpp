@@ -245,7 +245,8 @@ private:
     void ApplyObjectKeys(const Json& node, GameObject& go, const Ctx& ctx, int depth);
     void ApplyTransform(const Json& node, Transform& t, const Ctx& ctx);
     void AddComponentFrom(const Json& node, GameObject& go, const Ctx& ctx, size_t index);
-    void SetComponentKeys(const Json& node, Component& c, const Ctx& ctx, bool skipType);
+    void SetComponentKeys(const Json& node, Component& c, const Ctx& ctx, bool skipType,
+                          const char* typeKey = "type");
     void SetField(Component& c, const FieldInfo& f, const Json& value, const Ctx& ctx);
     void ParseValue(void* addr, const FieldOps& ops, const FieldInfo& info, const Json& v,
                     const std::string& label, const Ctx& ctx, GameObject& owner, const void* top,
@@ -662,9 +663,14 @@ void Loader::AddComponentFrom(const Json& node, GameObject& go, const Ctx& ctx, 
         Problem(*ctx.file, &go, where, "expected an object, got " + Describe(node));
         return;
     }
-    auto typeIt = node.find("type");
+    // The type is named by "type", or by "component" for a component that
+    // has a field of its own called "type" (a zone's kind of action).
+    auto componentIt = node.find("component");
+    const bool namedByComponent = componentIt != node.end();
+    auto typeIt = namedByComponent ? componentIt : node.find("type");
     if (typeIt == node.end() || !typeIt->is_string()) {
-        Problem(*ctx.file, &go, where, "a component needs a \"type\" text");
+        Problem(*ctx.file, &go, where,
+                namedByComponent ? "\"component\" must be a type name" : "a component needs a \"type\" text");
         return;
     }
     const std::string typeName = typeIt->get<std::string>();
@@ -683,14 +689,14 @@ void Loader::AddComponentFrom(const Json& node, GameObject& go, const Ctx& ctx, 
     }
     Component* c = go.AddComponent(*type);
     createdComponents_.emplace_back(c, ctx.file);
-    SetComponentKeys(node, *c, ctx, true);
+    SetComponentKeys(node, *c, ctx, true, namedByComponent ? "component" : "type");
 }
 
-void Loader::SetComponentKeys(const Json& node, Component& c, const Ctx& ctx, bool skipType) {
+void Loader::SetComponentKeys(const Json& node, Component& c, const Ctx& ctx, bool skipType, const char* typeKey) {
     const ComponentType& type = c.Type();
     for (auto it = node.begin(); it != node.end() && !abort_; ++it) {
         const std::string& key = it.key();
-        if (skipType && key == "type") continue;
+        if (skipType && key == typeKey) continue;
         if (key == "enabled") {
             if (it->is_boolean())
                 c.SetEnabled(it->get<bool>());

@@ -228,7 +228,8 @@ Json Writer::Value(const void* addr, const FieldOps& ops, const FieldInfo& info,
 Json Writer::ComponentToJson(const Component& c) {
     const ComponentType& type = c.Type();
     Json j = Json::object();
-    j["type"] = type.name;
+    // A component with a field called "type" is named by "component".
+    j[type.FindField("type") ? "component" : "type"] = type.name;
     if (!c.IsEnabled()) j["enabled"] = false;
     const auto& defaults = Defaults(type);
     std::vector<const FieldInfo*> fields;

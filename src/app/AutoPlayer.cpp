@@ -1,0 +1,464 @@
+#include "app/AutoPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "economy/MoneyCollection.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Screen.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/graphics/Camera.h"
+#include "platform/nav/NavMesh.h"
+#include "platform/nav/NavigationSystem.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "player/Operation.h"
+#include "ui/UiManager.h"
+
+using engine::GameObject;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+// A widget of the display, found by the name the scene gives it on the
+// display manager.
+template <class M>
+const M* HudField(const engine::Component& c, std::string_view name) {
+    const engine::FieldInfo* f = c.Type().FindField(name);
+    if (!f || f->ops != &engine::detail::OpsFor<M>()) return nullptr;
+    return static_cast<const M*>(f->Address(&c));
+}
+
+float FlatDistance(Vector3 a, Vector3 b) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+float Quantise(float v) {
+    const double k = std::round(static_cast<double>(v) * AutoPlayer::kStickSteps);
+    return static_cast<float>(k / AutoPlayer::kStickSteps);
+}
+
+// Purchases of equal price: rides first, then managers, then the park.
+int PurchaseRank(OperationType t) {
+    switch (t) {
+        case OperationType::build:
+            return 0;
+        case OperationType::AddManager:
+            return 1;
+        default:
+            return 2;
+    }
+}
+
+bool IsPurchase(OperationType t) {
+    return t == OperationType::build || t == OperationType::AddManager || t == OperationType::UnLockPart2;
+}
+
+}  // namespace
+
+AutoPlayer::AutoPlayer() {
+    zones_.reserve(64);
+    textScratch_.reserve(16);
+    imageScratch_.reserve(16);
+    path_.reserve(32);
+}
+
+AutoPlayer::~AutoPlayer() = default;
+
+std::optional<double> AutoPlayer::ParseAmount(std::string_view text) {
+    if (text.empty() || text.front() != '$') return std::nullopt;
+    text.remove_prefix(1);
+    std::string number;
+    size_t i = 0;
+    while (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.' || text[i] == ',')) {
+        if (text[i] != ',') number += text[i];
+        ++i;
+    }
+    if (number.empty()) return std::nullopt;
+    char* end = nullptr;
+    double value = std::strtod(number.c_str(), &end);
+    if (!end || *end != '\0') return std::nullopt;
+    if (i < text.size() && (text[i] == 'K' || text[i] == 'k')) value *= 1e3;
+    if (i < text.size() && (text[i] == 'M' || text[i] == 'm')) value *= 1e6;
+    return value;
+}
+
+GameObject* AutoPlayer::Keeper(engine::World& world) {
+    if (GameObject* k = keeper_.Get()) return k;
+    std::vector<GameObject*> players = world.FindGameObjectsWithTag("Player");
+    keeper_ = players.empty() ? nullptr : players.front();
+    return keeper_.Get();
+}
+
+void AutoPlayer::FindHud(engine::World& world) {
+    if (!hud_) hud_ = world.FindObjectOfType<UiManager>(true);
+}
+
+std::optional<double> AutoPlayer::Balance() const {
+    const UiManager* hud = hud_.Get();
+    if (!hud) return std::nullopt;
+    const auto* text = HudField<engine::Ref<engine::TextGraphic>>(*hud, "txtTotMoney");
+    if (!text || !text->Get()) return std::nullopt;
+    return ParseAmount(engine::RichTextPlain(text->Get()->GetText()));
+}
+
+bool AutoPlayer::SpeedBarShown() const {
+    const UiManager* hud = hud_.Get();
+    if (!hud) return false;
+    const auto* needle = HudField<engine::Ref<engine::Image>>(*hud, "barArrow2");
+    return needle && needle->Get() && needle->Get()->GetGameObject().ActiveInHierarchy();
+}
+
+void AutoPlayer::Rescan(engine::World& world) {
+    world.ForEachObject([this](GameObject& go) {
+        if (go.Name().rfind("Operation", 0) != 0) return;
+        Operation* op = go.GetComponent<Operation>();
+        if (!op) return;
+        for (const Zone& z : zones_)
+            if (z.object.Get() == &go) return;
+        Zone z;
+        z.object = &go;
+        z.operation = op;
+        zones_.push_back(std::move(z));
+    });
+    // Zones that are gone for good leave the list.
+    zones_.erase(std::remove_if(zones_.begin(), zones_.end(), [](const Zone& z) { return !z.object; }),
+                 zones_.end());
+}
+
+void AutoPlayer::LookAtScreen(engine::World& world) {
+    (void)world;
+    const engine::Camera* cam = engine::Camera::Main();
+    const float w = static_cast<float>(engine::Screen::Width());
+    const float h = static_cast<float>(engine::Screen::Height());
+    for (Zone& z : zones_) {
+        if (z.seen) continue;
+        GameObject* go = z.object.Get();
+        if (!go || !go->ActiveInHierarchy()) continue;
+        if (!cam) {  // nothing draws the park: the player knows it by heart
+            z.seen = true;
+            continue;
+        }
+        Vector3 p = cam->WorldToScreenPoint(go->GetTransform().Position());
+        z.seen = p.z > 0.0f && p.x >= 0.0f && p.x <= w && p.y >= 0.0f && p.y <= h;
+    }
+}
+
+std::optional<double> AutoPlayer::PriceOf(const GameObject& zone) {
+    // The price label stands on the zone or beside it, under the same parent.
+    const engine::TextGraphic* balance = nullptr;
+    if (const UiManager* hud = hud_.Get())
+        if (const auto* t = HudField<engine::Ref<engine::TextGraphic>>(*hud, "txtTotMoney"))
+            balance = t->Get();
+    const engine::Transform* parent = zone.GetTransform().Parent();
+    const GameObject& around = parent ? parent->GetGameObject() : zone;
+    textScratch_.clear();
+    around.GetComponentsInChildren<engine::TextGraphic>(textScratch_);
+    std::optional<double> best;
+    float bestDistance = 0.0f;
+    const Vector3 at = zone.GetTransform().Position();
+    for (const engine::TextGraphic* t : textScratch_) {
+        if (t == balance) continue;
+        std::optional<double> amount = ParseAmount(engine::RichTextPlain(t->GetText()));
+        if (!amount) continue;
+        float d = (t->GetTransform().Position() - at).Magnitude();
+        if (!best || d < bestDistance) {
+            best = amount;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+float AutoPlayer::FillOf(const GameObject& zone) {
+    const engine::Transform* parent = zone.GetTransform().Parent();
+    const GameObject& around = parent ? parent->GetGameObject() : zone;
+    imageScratch_.clear();
+    around.GetComponentsInChildren<engine::Image>(imageScratch_);
+    float sum = 0.0f;
+    for (const engine::Image* i : imageScratch_) sum += i->FillAmount();
+    return sum;
+}
+
+int AutoPlayer::BanknotesAt(const GameObject& zone) const {
+    const engine::Transform* parent = zone.GetTransform().Parent();
+    if (!parent) return 0;
+    const auto* pile = parent->GetGameObject().GetComponent<MoneyCollection>();
+    return pile ? static_cast<int>(pile->stackMoneyObj.size()) : 0;
+}
+
+void AutoPlayer::SetStick(Vector2 value) {
+    value = {Quantise(value.x), Quantise(value.y)};
+    if (value.x == stick_.x && value.y == stick_.y) return;
+    stick_ = value;
+    input_.AtFrame(0, engine::ScriptedInput::Stick(value.x, value.y));
+}
+
+void AutoPlayer::SetHold(bool hold) {
+    if (hold == hold_) return;
+    hold_ = hold;
+    input_.AtFrame(0, hold ? engine::ScriptedInput::Hold() : engine::ScriptedInput::Release());
+}
+
+AutoPlayer::Zone* AutoPlayer::TargetZone() {
+    // The list may have been rescanned since the walk began.
+    if (targetIndex_ < zones_.size() && zones_[targetIndex_].object.Get() == target_.Get())
+        return &zones_[targetIndex_];
+    for (size_t i = 0; i < zones_.size(); ++i)
+        if (zones_[i].object.Get() == target_.Get()) {
+            targetIndex_ = i;
+            return &zones_[i];
+        }
+    return nullptr;
+}
+
+void AutoPlayer::FinishZone(bool refused) {
+    Zone* zone = target_ ? TargetZone() : nullptr;
+    if (zone && refused) {
+        zone->refused = true;
+        const UiManager* hud = hud_.Get();
+        const auto* t = hud ? HudField<engine::Ref<engine::TextGraphic>>(*hud, "txtTotMoney") : nullptr;
+        zone->refusedAt = t && t->Get() ? t->Get()->GetText() : std::string();
+    }
+    if (!refused && activity_ == Activity::Standing) ++zonesVisited_;
+    target_ = nullptr;
+    activity_ = Activity::Waiting;
+    nextThink_ = 0.0;
+    SetStick({});
+}
+
+void AutoPlayer::StartWalk(engine::World& world, Zone& zone) {
+    GameObject* keeper = Keeper(world);
+    GameObject* go = zone.object.Get();
+    if (!keeper || !go) return;
+    target_ = go;
+    targetType_ = zone.operation->type;
+    targetIndex_ = static_cast<size_t>(&zone - zones_.data());
+    activity_ = Activity::Walking;
+    const Vector3 from = keeper->GetTransform().Position();
+    const Vector3 to = go->GetTransform().Position();
+    path_.clear();
+    corner_ = 0;
+    const engine::NavigationSystem* nav = world.GetSystem<engine::NavigationSystem>();
+    if (const engine::NavMesh* mesh = nav ? nav->Mesh() : nullptr) {
+        engine::NavPath p = mesh->FindPath(from, to);
+        if (p.status != engine::NavPathStatus::Invalid && p.corners.size() > 1)
+            path_.assign(p.corners.begin() + 1, p.corners.end() - 1);
+    }
+    path_.push_back(to);  // the last leg goes to the zone's centre itself
+    phaseStart_ = world.GetTime().time;
+    stuckCheck_ = phaseStart_ + kStuckSeconds;
+    stuckDistance_ = FlatDistance(from, to);
+}
+
+void AutoPlayer::Walk(engine::World& world) {
+    GameObject* keeper = Keeper(world);
+    GameObject* go = target_.Get();
+    if (!keeper || !go || !go->ActiveInHierarchy()) {
+        FinishZone(false);
+        return;
+    }
+    const Zone* zoneEntry = TargetZone();
+    if (exploring_ && (!zoneEntry || zoneEntry->seen)) {  // it came into view: think again
+        target_ = nullptr;
+        activity_ = Activity::Waiting;
+        nextThink_ = 0.0;
+        SetStick({});
+        return;
+    }
+    const Vector3 at = keeper->GetTransform().Position();
+    const Vector3 zone = go->GetTransform().Position();
+    path_.back() = zone;
+    while (corner_ + 1 < path_.size() && FlatDistance(at, path_[corner_]) <= kCornerDistance) ++corner_;
+    const float toZone = FlatDistance(at, zone);
+    const double now = world.GetTime().time;
+    if (toZone <= kArriveDistance) {
+        SetStick({});
+        activity_ = Activity::Standing;
+        phaseStart_ = now;
+        fillAtArrival_ = FillOf(*go);
+        fillStarted_ = false;
+        return;
+    }
+    if (now >= stuckCheck_) {
+        if (stuckDistance_ - toZone < kStuckProgress) {
+            FinishZone(true);
+            return;
+        }
+        stuckDistance_ = toZone;
+        stuckCheck_ = now + kStuckSeconds;
+    }
+    const Vector3 aim = path_[corner_];
+    const float dx = aim.x - at.x, dz = aim.z - at.z;
+    const float d = std::sqrt(dx * dx + dz * dz);
+    if (d < 1e-4f) return;
+    float magnitude = 1.0f;
+    if (corner_ + 1 == path_.size()) {
+        const float ease = std::max(kEaseDistance, 2.0f * fullStickStep_);
+        magnitude = std::clamp(d / ease, kMinStick, 1.0f);
+    }
+    SetStick({dx / d * magnitude, dz / d * magnitude});
+}
+
+void AutoPlayer::Stand(engine::World& world) {
+    GameObject* go = target_.Get();
+    const double stood = world.GetTime().time - phaseStart_;
+    if (!go || !go->ActiveInHierarchy()) {  // the zone did its work and went away
+        FinishZone(false);
+        return;
+    }
+    if (targetType_ == OperationType::CollectMoney || targetType_ == OperationType::Chest) {
+        if (stood >= kCollectSeconds) FinishZone(false);
+        return;
+    }
+    if (IsPurchase(targetType_)) {
+        if (FillOf(*go) > fillAtArrival_ + 1e-3f) fillStarted_ = true;
+        if (!fillStarted_ && stood >= kRefuseSeconds) {
+            FinishZone(true);
+            return;
+        }
+    }
+    if (stood >= kMaxStandSeconds) FinishZone(true);
+}
+
+void AutoPlayer::Ride() {
+    const UiManager* hud = hud_.Get();
+    const auto* needle = HudField<engine::Ref<engine::Image>>(*hud, "barArrow2");
+    const auto* zones = HudField<std::vector<engine::Ref<engine::Image>>>(*hud, "barBonuses");
+    const auto* mins = HudField<std::vector<float>>(*hud, "barBonusMin");
+    const auto* maxs = HudField<std::vector<float>>(*hud, "barBonusMax");
+    // The needle's reading in bar units: 0 degrees at rest is -360, full
+    // speed is -469.
+    float a = needle->Get()->GetTransform().LocalEulerAngles().z;
+    if (a > 180.0f) a -= 360.0f;
+    const float value = a - 360.0f;
+    bool hold = true;
+    if (zones && mins && maxs) {
+        for (size_t i = 0; i < zones->size() && i < mins->size() && i < maxs->size(); ++i) {
+            const engine::Image* z = (*zones)[i].Get();
+            if (!z || !z->GetGameObject().ActiveInHierarchy()) continue;
+            const float middle = 0.5f * ((*mins)[i] + (*maxs)[i]);
+            hold = value > middle;  // short of the middle: speed up
+            break;
+        }
+    }
+    SetHold(hold);
+}
+
+void AutoPlayer::Decide(engine::World& world) {
+    GameObject* keeper = Keeper(world);
+    if (!keeper) return;
+    const Vector3 at = keeper->GetTransform().Position();
+    const std::optional<double> balance = Balance();
+    const std::string* balanceText = nullptr;
+    if (const UiManager* hud = hud_.Get())
+        if (const auto* t = HudField<engine::Ref<engine::TextGraphic>>(*hud, "txtTotMoney"))
+            if (t->Get()) balanceText = &t->Get()->GetText();
+
+    Zone* best = nullptr;
+    int bestRule = 99;
+    double bestScore = 0.0;
+    auto consider = [&](Zone& z, int rule, double score) {
+        // Lower rule first; within a rule the lower score; then scene order.
+        if (!best || rule < bestRule || (rule == bestRule && score < bestScore)) {
+            best = &z;
+            bestRule = rule;
+            bestScore = score;
+        }
+    };
+    for (Zone& z : zones_) {
+        if (!z.object || !z.operation || !z.object.Get()->ActiveInHierarchy()) continue;
+        if (z.refused && balanceText && z.refusedAt == *balanceText) continue;
+        z.refused = false;
+        if (!z.seen) {
+            // Not on screen yet: worth a look when nothing else is to be done.
+            consider(z, 8, FlatDistance(at, z.object.Get()->GetTransform().Position()));
+            continue;
+        }
+        GameObject& go = *z.object.Get();
+        const float distance = FlatDistance(at, go.GetTransform().Position());
+        switch (z.operation->type) {
+            case OperationType::RideStart:
+                consider(z, 2, distance);
+                break;
+            case OperationType::Chest:
+                consider(z, 3, distance);
+                break;
+            case OperationType::CollectMoney: {
+                const int notes = BanknotesAt(go);
+                if (notes >= kMinBanknotes)
+                    consider(z, 5, -notes + distance * 1e-3);
+                else if (notes > 0)
+                    consider(z, 6, distance);
+                break;
+            }
+            case OperationType::build:
+            case OperationType::AddManager:
+            case OperationType::UnLockPart2: {
+                const std::optional<double> price = PriceOf(go);
+                if (!price)
+                    consider(z, 7, PurchaseRank(z.operation->type));  // no price to read: try it
+                else if (balance && *balance >= *price)
+                    consider(z, 4, *price * 4.0 + PurchaseRank(z.operation->type));
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    exploring_ = best && bestRule == 8;
+    if (best)
+        StartWalk(world, *best);
+    else
+        SetStick({});
+}
+
+void AutoPlayer::Poll(engine::World& world, engine::InputFrame& frame) {
+    const engine::Time& time = world.GetTime();
+    const double now = time.time;
+    FindHud(world);
+    if (now >= nextRescan_) {
+        Rescan(world);
+        nextRescan_ = now + kRescanSeconds;
+    }
+    LookAtScreen(world);
+
+    // How far a full stick carries the keeper in one frame, as seen.
+    if (GameObject* keeper = Keeper(world)) {
+        const Vector3 p = keeper->GetTransform().Position();
+        const float m = stick_.Magnitude();
+        if (haveLastPos_ && m > 0.5f)
+            fullStickStep_ = std::max(fullStickStep_, FlatDistance(p, lastKeeperPos_) / m);
+        lastKeeperPos_ = p;
+        haveLastPos_ = true;
+    }
+
+    if (SpeedBarShown()) {
+        if (activity_ != Activity::Riding) {
+            if (target_ && targetType_ == OperationType::RideStart) ++zonesVisited_;
+            target_ = nullptr;
+            activity_ = Activity::Riding;
+            SetStick({});
+        }
+        Ride();
+    } else {
+        if (activity_ == Activity::Riding) {
+            SetHold(false);
+            activity_ = Activity::Waiting;
+            nextThink_ = 0.0;
+        }
+        if (activity_ == Activity::Walking) Walk(world);
+        if (activity_ == Activity::Standing) Stand(world);
+        if (activity_ == Activity::Waiting && now >= nextThink_) {
+            Decide(world);
+            nextThink_ = now + kThinkSeconds;
+            if (activity_ == Activity::Walking) Walk(world);
+        }
+    }
+    input_.Poll(world, frame);
+}

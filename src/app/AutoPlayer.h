@@ -1,0 +1,156 @@
+#pragma once
+// A scripted player for headless runs and demos. It plays only through the
+// scripted input (stick, hold, release) and decides only from what a player
+// can see: where the keeper and the zones stand (zones are the shown objects
+// whose names begin with "Operation", each seen through the main camera once
+// before it counts), what each zone is by its look, the "$…" price labels
+// beside the zones, the balance text, the fill circles, the banknotes lying
+// on a cash pile, and the ride speed bar (needle, shown bonus zone).
+//
+// Decision rules, checked in this order whenever the player is free (after a
+// zone is done, or every kThinkSeconds while waiting):
+//   1. The speed bar is on screen: ride along. Hold the screen while the
+//      needle is short of the middle of the shown bonus zone, let go once it
+//      is past it (pulses); with no zone shown, hold.
+//   2. A start zone is shown (a full ride waits): walk there and stand in it.
+//   3. A chest zone is shown: walk onto it.
+//   4. A purchase (build, hire, unlock) whose price label the balance text
+//      covers: walk there and stand until the zone goes away; the cheapest
+//      first (ties: build, hire, unlock, then scene order).
+//   5. A cash pile holds at least kMinBanknotes banknotes: walk onto its
+//      zone (the fullest pile first).
+//   6. Any cash pile with a banknote on it, the nearest first.
+//   7. A purchase zone without a price label to read: try it.
+//   8. A shown zone that has not been on screen yet: walk towards it until
+//      it comes into view (looking round the park).
+//   9. Otherwise let go of the stick and wait.
+//   A zone whose fill circle does not start, that is still there after
+//   kMaxStandSeconds, or that the keeper cannot get closer to, is not tried
+//   again until the balance text changes.
+// Walking steers the stick along a navigation-mesh path when the world has a
+// mesh, straight otherwise. Nothing here draws random numbers, so a run is
+// decided by the game's seed alone.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+#include "platform/input/InputSource.h"
+#include "platform/input/ScriptedInput.h"
+#include "player/OperationType.h"
+
+namespace engine {
+class GameObject;
+class Image;
+class TextGraphic;
+class World;
+}  // namespace engine
+class Operation;
+class UiManager;
+
+class AutoPlayer final : public engine::InputSource {
+public:
+    // Seconds of game time between decisions while waiting.
+    static constexpr double kThinkSeconds = 0.25;
+    // Seconds of game time between looks for new zones.
+    static constexpr double kRescanSeconds = 1.0;
+    // A zone is reached within this distance (world units, in X/Z).
+    static constexpr float kArriveDistance = 0.3f;
+    // A path corner is passed within this distance (world units).
+    static constexpr float kCornerDistance = 0.5f;
+    // The stick eases off within this distance of the zone (world units), or
+    // within two frames' walk when the keeper covers more than that.
+    static constexpr float kEaseDistance = 1.0f;
+    static constexpr float kMinStick = 0.05f;
+    // Stick values go out in steps of 1/1000, the resolution a recording keeps.
+    static constexpr int kStickSteps = 1000;
+    // A purchase zone whose circle has not started after this long refused.
+    static constexpr double kRefuseSeconds = 0.4;
+    static constexpr double kMaxStandSeconds = 3.0;
+    // Cash and chest zones act on entering; the player moves on after this.
+    static constexpr double kCollectSeconds = 0.2;
+    // A walk that gets no closer by kStuckProgress in kStuckSeconds gives up.
+    static constexpr double kStuckSeconds = 3.0;
+    static constexpr float kStuckProgress = 0.2f;
+    static constexpr int kMinBanknotes = 3;
+
+    enum class Activity { Waiting, Walking, Standing, Riding };
+
+    AutoPlayer();
+    ~AutoPlayer() override;
+
+    void Poll(engine::World& world, engine::InputFrame& frame) override;
+
+    Activity CurrentActivity() const { return activity_; }
+    // The zone walked to or stood in; null while waiting or riding.
+    const engine::GameObject* Target() const { return target_.Get(); }
+    // Zones acted on (stood in until done) so far.
+    int ZonesVisited() const { return zonesVisited_; }
+
+    // Reading what the screen shows: "$15K" is 15000, "$1.5K" 1500, "$0.25M"
+    // 250000, "Fare $25" none (only texts that begin with "$" are amounts).
+    static std::optional<double> ParseAmount(std::string_view text);
+
+private:
+    struct Zone {
+        engine::Ref<engine::GameObject> object;
+        engine::Ref<Operation> operation;
+        bool seen = false;
+        // The balance text when the zone last refused; tried again only once
+        // it reads otherwise.
+        std::string refusedAt;
+        bool refused = false;
+    };
+
+    void Decide(engine::World& world);
+    void Rescan(engine::World& world);
+    void LookAtScreen(engine::World& world);
+    void FindHud(engine::World& world);
+    engine::GameObject* Keeper(engine::World& world);
+    std::optional<double> Balance() const;
+    std::optional<double> PriceOf(const engine::GameObject& zone);
+    float FillOf(const engine::GameObject& zone);
+    int BanknotesAt(const engine::GameObject& zone) const;
+    bool SpeedBarShown() const;
+
+    void StartWalk(engine::World& world, Zone& zone);
+    void Walk(engine::World& world);
+    void Stand(engine::World& world);
+    void Ride();
+    void FinishZone(bool refused);
+    Zone* TargetZone();
+    void SetStick(engine::Vector2 value);
+    void SetHold(bool hold);
+
+    engine::ScriptedInput input_;
+    engine::Ref<engine::GameObject> keeper_;
+    engine::Ref<UiManager> hud_;
+    std::vector<Zone> zones_;
+    std::vector<engine::TextGraphic*> textScratch_;
+    std::vector<engine::Image*> imageScratch_;
+
+    Activity activity_ = Activity::Waiting;
+    engine::Ref<engine::GameObject> target_;
+    OperationType targetType_ = OperationType::build;
+    size_t targetIndex_ = 0;
+    std::vector<engine::Vector3> path_;
+    size_t corner_ = 0;
+    double phaseStart_ = 0.0;
+    double nextThink_ = 0.0;
+    double nextRescan_ = 0.0;
+    double stuckCheck_ = 0.0;
+    float stuckDistance_ = 0.0f;
+    float fillAtArrival_ = 0.0f;
+    bool fillStarted_ = false;
+    bool exploring_ = false;
+
+    engine::Vector2 stick_{};
+    bool hold_ = false;
+    engine::Vector3 lastKeeperPos_{};
+    bool haveLastPos_ = false;
+    float fullStickStep_ = 0.0f;  // world units a full stick moved the keeper in one frame
+    int zonesVisited_ = 0;
+};

@@ -1,0 +1,157 @@
+#include "app/RunReport.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/SvgChart.h"
+#include "economy/MoneyManager.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/JsonWriter.h"
+#include "platform/core/Prefs.h"
+#include "platform/core/World.h"
+#include "rides/RideManager.h"
+#include "rides/UnLockNewPart.h"
+#include "visitors/ParkUser.h"
+
+void RunReport::Begin(const engine::World& world, uint64_t seed, int64_t plannedFrames) {
+    summary_ = {};
+    summary_.seed = seed;
+    rideKeys_.clear();
+    areaKeys_.clear();
+    for (const RideManager* ride : world.FindObjectsOfType<RideManager>(true))
+        if (ride->isBuiltRequire) rideKeys_.push_back("Built" + ride->GetGameObject().Name());
+    for (const UnLockNewPart* area : world.FindObjectsOfType<UnLockNewPart>(true))
+        areaKeys_.push_back("BuiltPart2" + area->GetGameObject().Name());
+    cpuMs_.clear();
+    cpuMs_.reserve(static_cast<size_t>(std::max<int64_t>(plannedFrames, 0)));
+    sampleEvery_ = std::max<int64_t>(1, plannedFrames / kMaxChartPoints);
+    balancePoints_.clear();
+    levelPoints_.clear();
+    balancePoints_.reserve(static_cast<size_t>(kMaxChartPoints + 2));
+    levelPoints_.reserve(static_cast<size_t>(kMaxChartPoints + 2));
+    frame_ = 0;
+    Sample(world);
+}
+
+void RunReport::Reach(const char* name, double seconds) {
+    for (const Milestone& m : summary_.milestones)
+        if (m.name == name) return;
+    summary_.milestones.push_back({name, seconds});
+}
+
+void RunReport::Sample(const engine::World& world) {
+    const double t = world.GetTime().time;
+    const double balance = engine::Prefs::GetFloat("CurrentMoney", MoneyManager::kStartingMoney);
+    const int level = engine::Prefs::GetInt("CurrentLevel", 1);
+    int built = 0;
+    for (const std::string& key : rideKeys_) built += engine::Prefs::GetInt(key, 0) != 0 ? 1 : 0;
+    bool area2 = false;
+    for (const std::string& key : areaKeys_) area2 = area2 || engine::Prefs::GetInt(key, 0) != 0;
+    const int managers = engine::Prefs::GetInt("CurrentManagerIndex", 0);
+    if (built > 0) Reach("first_ride", t);
+    if (managers > 0) Reach("first_manager", t);
+    if (area2) Reach("area2", t);
+    if (!rideKeys_.empty() && built == static_cast<int>(rideKeys_.size())) Reach("all_rides", t);
+    summary_.balance = balance;
+    summary_.level = level;
+    summary_.ridesBuilt = built;
+    summary_.managers = managers;
+    summary_.area2Unlocked = area2;
+    if (balancePoints_.size() < balancePoints_.capacity()) {
+        balancePoints_.push_back({static_cast<float>(t), static_cast<float>(balance)});
+        levelPoints_.push_back({static_cast<float>(t), static_cast<float>(level)});
+    }
+}
+
+void RunReport::AfterFrame(const engine::World& world, double cpuSeconds) {
+    ++frame_;
+    if (cpuMs_.size() < cpuMs_.capacity()) cpuMs_.push_back(static_cast<float>(cpuSeconds * 1000.0));
+    if (frame_ % sampleEvery_ == 0) Sample(world);
+}
+
+void RunReport::Finish(const engine::World& world, const engine::SettingsStore& store,
+                       const std::string& stateHash) {
+    // The last point always shows the end of the run.
+    if (!balancePoints_.empty() && balancePoints_.size() == balancePoints_.capacity()) {
+        balancePoints_.pop_back();
+        levelPoints_.pop_back();
+    }
+    Sample(world);
+    summary_.simulatedSeconds = world.GetTime().time;
+    summary_.frames = frame_;
+    summary_.visitors = 0;
+    for (const ParkUser* user : world.FindObjectsOfType<ParkUser>(true)) (void)user, ++summary_.visitors;
+    summary_.events.clear();
+    for (const engine::StoredEvent& e : store.Events()) ++summary_.events[e.kind];
+    if (!cpuMs_.empty()) {
+        double sum = 0;
+        for (float v : cpuMs_) sum += v;
+        summary_.cpuMsMean = sum / static_cast<double>(cpuMs_.size());
+        std::vector<float> sorted = cpuMs_;
+        const size_t k =
+            std::min(sorted.size() - 1, static_cast<size_t>(std::ceil(0.99 * sorted.size())) - 1);
+        std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(k), sorted.end());
+        summary_.cpuMsP99 = sorted[k];
+    }
+    summary_.stateHash = stateHash;
+}
+
+std::string RunReport::Json() const {
+    const Summary& s = summary_;
+    engine::JsonWriter j;
+    j.BeginObject();
+    j.Key("seed").Int(static_cast<int64_t>(s.seed));
+    j.Key("simulatedSeconds").Number(s.simulatedSeconds);
+    j.Key("frames").Int(s.frames);
+    j.Key("balance").Number(s.balance);
+    j.Key("level").Int(s.level);
+    j.Key("ridesBuilt").Int(s.ridesBuilt);
+    j.Key("managers").Int(s.managers);
+    j.Key("area2Unlocked").Bool(s.area2Unlocked);
+    j.Key("visitors").Int(s.visitors);
+    j.Key("events").BeginObject();
+    for (const auto& [kind, count] : s.events) j.Key(kind).Int(count);
+    j.EndObject();
+    j.Key("milestones").BeginArray();
+    for (const Milestone& m : s.milestones) {
+        j.BeginObject();
+        j.Key("name").String(m.name);
+        j.Key("seconds").Number(m.seconds);
+        j.EndObject();
+    }
+    j.EndArray();
+    j.Key("cpuMsPerFrame").BeginObject();
+    j.Key("mean").Number(s.cpuMsMean);
+    j.Key("p99").Number(s.cpuMsP99);
+    j.EndObject();
+    j.Key("stateHash").String(s.stateHash);
+    j.EndObject();
+    return j.Text() + "\n";
+}
+
+std::string RunReport::Svg() const {
+    SvgChart chart;
+    chart.title = "Idle Park run, seed " + std::to_string(summary_.seed);
+    chart.xLabel = "simulated time (seconds)";
+    chart.leftLabel = "balance (dollars)";
+    chart.rightLabel = "level";
+    chart.rightMinStep = 1.0;
+    chart.series.push_back({"balance", "#1f77b4", SvgChart::Axis::Left, false, balancePoints_});
+    chart.series.push_back({"level", "#ff7f0e", SvgChart::Axis::Right, true, levelPoints_});
+    for (const Milestone& m : summary_.milestones) chart.markers.push_back({m.seconds, m.name});
+    return chart.Render();
+}
+
+std::string RunReport::ChartPath(const std::string& reportPath) {
+    const size_t slash = reportPath.find_last_of('/');
+    const size_t dot = reportPath.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        return reportPath.substr(0, dot) + ".svg";
+    return reportPath + ".svg";
+}
+
+std::string RunReport::Write(const std::string& path) const {
+    std::string err = engine::WriteFileAtomically(path, Json());
+    if (!err.empty()) return err;
+    return engine::WriteFileAtomically(ChartPath(path), Svg());
+}

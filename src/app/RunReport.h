@@ -1,0 +1,79 @@
+#pragma once
+// What a run achieved, gathered frame by frame from what a player and a saved
+// game show: the stored balance, level and manager count, the stored
+// purchase keys of the park's rides and areas, the visitors in the park and
+// the events the device services logged. Written as JSON, with an SVG chart
+// of balance and level over simulated time beside it (same name, ".svg").
+//
+// Milestones and the simulated second each was first seen:
+//   first_ride     a ride's "Built" key reads true
+//   first_manager  "CurrentManagerIndex" is 1 or more
+//   area2          an area's "BuiltPart2" key reads true
+//   all_rides      every ride that must be bought is bought
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/store/SettingsStore.h"
+
+namespace engine {
+class World;
+}
+
+class RunReport {
+public:
+    struct Milestone {
+        std::string name;
+        double seconds = 0.0;
+    };
+    struct Summary {
+        uint64_t seed = 0;
+        double simulatedSeconds = 0.0;
+        int64_t frames = 0;
+        double balance = 0.0;
+        int level = 1;
+        int ridesBuilt = 0;
+        int managers = 0;
+        bool area2Unlocked = false;
+        int visitors = 0;
+        std::map<std::string, int> events;
+        std::vector<Milestone> milestones;
+        double cpuMsMean = 0.0;
+        double cpuMsP99 = 0.0;
+        std::string stateHash;
+    };
+
+    // Chart points are taken at most this many times over a run.
+    static constexpr int64_t kMaxChartPoints = 1200;
+
+    // Learns the park's rides and areas (their stored keys) and sizes the
+    // buffers for a run of `plannedFrames`.
+    void Begin(const engine::World& world, uint64_t seed, int64_t plannedFrames);
+    // After each frame, with the CPU time it took (seconds).
+    void AfterFrame(const engine::World& world, double cpuSeconds);
+    // Completes the figures at the end of the run.
+    void Finish(const engine::World& world, const engine::SettingsStore& store, const std::string& stateHash);
+
+    const Summary& GetSummary() const { return summary_; }
+    std::string Json() const;
+    std::string Svg() const;
+    // Writes `path` and the chart beside it; returns an error message, empty
+    // on success.
+    std::string Write(const std::string& path) const;
+    // The chart's file name for a report file: "run.json" gives "run.svg".
+    static std::string ChartPath(const std::string& reportPath);
+
+private:
+    void Sample(const engine::World& world);
+    void Reach(const char* name, double seconds);
+
+    Summary summary_;
+    std::vector<std::string> rideKeys_;  // "Built" + ride name, rides that must be bought
+    std::vector<std::string> areaKeys_;  // "BuiltPart2" + area name
+    std::vector<float> cpuMs_;
+    std::vector<engine::Vector2> balancePoints_, levelPoints_;
+    int64_t sampleEvery_ = 1;
+    int64_t frame_ = 0;
+};

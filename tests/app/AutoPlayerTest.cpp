@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/AutoPlayer.h"
+#include "app/GameSession.h"
+#include "app/SmallPark.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/RecordingAudioBackend.h"
+#include "platform/core/Prefs.h"
+#include "platform/input/InputSystem.h"
+
+namespace {
+
+using smallpark::SmallPark;
+
+float FlatDistance(engine::Vector3 a, engine::Vector3 b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+class AutoPlayerPark : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Audio::Install(&audio);
+        options.headless = true;
+        options.memoryStore = true;
+        options.autoplay = true;
+        options.seed = 5;
+        options.quiet = true;
+    }
+    void TearDown() override {
+        session.reset();
+        engine::Audio::Install(nullptr);
+    }
+    void Start() {
+        session = std::make_unique<GameSession>(options);
+        session->SetSceneBuilder([this](engine::World& w) { park.Build(w); });
+        ASSERT_EQ(session->Setup(), 0);
+        world = &session->GetWorld();
+        player = dynamic_cast<AutoPlayer*>(engine::InputSystem::Of(*world).Source());
+        ASSERT_NE(player, nullptr);
+    }
+    template <class F>
+    bool StepUntil(F condition, double seconds) {
+        const double end = world->GetTime().time + seconds;
+        while (world->GetTime().time < end) {
+            world->Step();
+            if (condition()) return true;
+        }
+        return condition();
+    }
+
+    engine::RecordingAudioBackend audio;
+    CommandLine options;
+    SmallPark park;
+    std::unique_ptr<GameSession> session;
+    engine::World* world = nullptr;
+    AutoPlayer* player = nullptr;
+};
+
+TEST(AutoPlayerAmounts, ReadsTheShortFormsOfTheDisplay) {
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {{"$15K", 15000}, {"$1.5K", 1500}, {"$0.25M", 250000}, {"$950", 950}, {"$1.23K", 1230}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(AutoPlayer::ParseAmount(c.text).value_or(-1), c.value) << c.text;
+    for (const char* text : {"Fare $25", "", "$", "15K", "Strength 0/2"})
+        EXPECT_FALSE(AutoPlayer::ParseAmount(text).has_value()) << text;
+}
+
+TEST_F(AutoPlayerPark, WalksToTheAffordableRideAndStandsInItsZoneUntilItIsBought) {
+    Start();
+    const engine::Vector3 zone = park.buildZone->GetTransform().Position();
+    ASSERT_TRUE(StepUntil([&] { return player->CurrentActivity() == AutoPlayer::Activity::Standing; }, 10));
+    EXPECT_EQ(player->Target(), park.buildZone);
+    EXPECT_LE(FlatDistance(park.keeper->GetTransform().Position(), zone), AutoPlayer::kArriveDistance);
+    // It holds still in the zone while the circle fills, and the ride is bought.
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            EXPECT_LE(FlatDistance(park.keeper->GetTransform().Position(), zone), 0.5f);
+            return engine::Prefs::GetInt("BuiltFerris", 0) == 1;
+        },
+        2));
+    EXPECT_EQ(engine::Prefs::GetInt("CurrentLevel", 1), 2);
+}
+
+TEST_F(AutoPlayerPark, StartsTheFullRideAndHoldsTheNeedleInTheBonusZone) {
+    options.timeScale = 2.0;  // the player copes with a faster clock
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return player->CurrentActivity() == AutoPlayer::Activity::Riding; }, 40));
+    EXPECT_FALSE(park.startZone->ActiveSelf());
+    const float before = engine::Prefs::GetFloat("CurrentMoney", -1);
+    // A bonus is 35 to 74 dollars times the level (2).
+    ASSERT_TRUE(StepUntil([&] { return engine::Prefs::GetFloat("CurrentMoney", -1) >= before + 70; }, 6));
+    // The keeper is let go at the wind-down, and rides again with the next load.
+    ASSERT_TRUE(StepUntil([&] { return player->CurrentActivity() != AutoPlayer::Activity::Riding; }, 20));
+    ASSERT_TRUE(StepUntil([&] { return player->CurrentActivity() == AutoPlayer::Activity::Riding; }, 60));
+    EXPECT_GE(player->ZonesVisited(), 4);  // build, cash, start, start
+}
+
+TEST_F(AutoPlayerPark, SpendsOnTheCheapestPurchaseItCanAffordFirst) {
+    park.extras = true;
+    park.startingBalance = 40000;
+    Start();
+    // The area ($5K) before the ride ($15K); the hire zone ($15K) shows once
+    // the ride is bought.
+    std::vector<std::string> order;
+    auto note = [&](const char* key, const char* name) {
+        if (engine::Prefs::GetInt(key, 0) != 0 && std::find(order.begin(), order.end(), name) == order.end())
+            order.push_back(name);
+    };
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            note("BuiltFerris", "ride");
+            note("BuiltPart2Part2", "area");
+            note("CurrentManagerIndex", "manager");
+            return order.size() == 3;
+        },
+        40));
+    EXPECT_EQ(order, (std::vector<std::string>{"area", "ride", "manager"}));
+    EXPECT_FALSE(park.unlockZone->ActiveSelf());
+    EXPECT_EQ(engine::Prefs::GetFloat("CurrentMoney", -1), 5000.0f);
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/GameSession.h"
+#include "app/RunReport.h"
+#include "app/SmallPark.h"
+#include "app/SvgChart.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/RecordingAudioBackend.h"
+#include "platform/input/InputScript.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class RunFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Audio::Install(&audio);
+        dir =
+            fs::path(::testing::TempDir()) /
+            ("park_runfiles_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        engine::Audio::Install(nullptr);
+        fs::remove_all(dir);
+    }
+    static CommandLine Options() {
+        CommandLine o;
+        o.headless = true;
+        o.memoryStore = true;
+        o.quiet = true;
+        o.seed = 11;
+        return o;
+    }
+    // One run of the small park; returns the state hash at its end.
+    std::string Run(const CommandLine& o, int64_t frames, bool extras = false) {
+        smallpark::SmallPark park;
+        park.extras = extras;
+        park.startingBalance = extras ? 40000.0f : 0.0f;
+        GameSession session(o);
+        session.SetSceneBuilder([&](engine::World& w) { park.Build(w); });
+        EXPECT_EQ(session.Setup(), 0);
+        if (session.RecordedFrames()) frames = *session.RecordedFrames();
+        EXPECT_EQ(session.RunHeadless(frames), 0);
+        EXPECT_EQ(session.WriteRunFiles(), 0);
+        return session.StateHashText();
+    }
+
+    engine::RecordingAudioBackend audio;
+    fs::path dir;
+};
+
+TEST_F(RunFiles, TheReportHoldsTheRunsFiguresAndAChartBesideIt) {
+    CommandLine o = Options();
+    o.autoplay = true;
+    o.report = (dir / "run.json").string();
+    const std::string hash = Run(o, 60 * 40, true);
+
+    const nlohmann::json j = nlohmann::json::parse(ReadAll(dir / "run.json"));
+    for (const char* key :
+         {"seed", "simulatedSeconds", "frames", "balance", "level", "ridesBuilt", "managers", "area2Unlocked",
+          "visitors", "events", "milestones", "cpuMsPerFrame", "stateHash"})
+        EXPECT_TRUE(j.contains(key)) << key;
+    EXPECT_EQ(j["seed"], 11);
+    EXPECT_EQ(j["frames"], 60 * 40);
+    EXPECT_NEAR(j["simulatedSeconds"].get<double>(), 40.0, 0.01);
+    EXPECT_EQ(j["level"], 2);
+    EXPECT_EQ(j["ridesBuilt"], 1);
+    EXPECT_EQ(j["managers"], 1);
+    EXPECT_EQ(j["area2Unlocked"], true);
+    EXPECT_EQ(j["visitors"], 2);
+    EXPECT_EQ(j["stateHash"], hash);
+    EXPECT_GT(j["events"]["haptic"].get<int>(), 0);
+    // The area first ($5K), then the ride, the only one, then its manager.
+    std::vector<std::string> names;
+    double last = 0;
+    for (const auto& m : j["milestones"]) {
+        names.push_back(m["name"]);
+        EXPECT_GE(m["seconds"].get<double>(), last);
+        last = m["seconds"];
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"area2", "first_ride", "all_rides", "first_manager"}));
+    EXPECT_LT(last, 20.0);
+    EXPECT_GE(j["cpuMsPerFrame"]["p99"].get<double>(), j["cpuMsPerFrame"]["mean"].get<double>() * 0.5);
+
+    const std::string svg = ReadAll(dir / "run.svg");
+    EXPECT_EQ(svg.rfind("<svg", 0), 0u);
+    for (const char* part : {"balance", "level", "first_ride", "simulated time", "<polyline", "</svg>"})
+        EXPECT_NE(svg.find(part), std::string::npos) << part;
+}
+
+TEST_F(RunFiles, ARecordedAutoplayReplaysToTheSameHash) {
+    CommandLine o = Options();
+    o.autoplay = true;
+    o.timeScale = 1.5;
+    o.record = (dir / "run.rec").string();
+    const std::string recorded = Run(o, 60 * 45);
+
+    const engine::InputScriptResult rec = engine::LoadInputScript(o.record);
+    ASSERT_TRUE(rec.Ok()) << rec.errors.front();
+    EXPECT_EQ(rec.script.seed, 11u);
+    EXPECT_EQ(rec.script.frames, 60 * 45);
+    EXPECT_EQ(rec.script.timeScale, 1.5);
+    EXPECT_GT(rec.script.commands.size(), 10u);  // walks and pulses on the ride
+
+    CommandLine r = Options();
+    r.seed.reset();
+    r.replay = o.record;
+    EXPECT_EQ(Run(r, 0), recorded);
+}
+
+TEST_F(RunFiles, TwoRunsWithOneSeedReportTheSame) {
+    auto report = [&](const char* name) {
+        CommandLine o = Options();
+        o.autoplay = true;
+        o.report = (dir / name).string();
+        Run(o, 60 * 30);
+        nlohmann::json j = nlohmann::json::parse(ReadAll(dir / name));
+        j.erase("cpuMsPerFrame");
+        return j;
+    };
+    EXPECT_EQ(report("a.json"), report("b.json"));
+}
+
+TEST(RunChart, TicksAreRoundAndCoverTheRange) {
+    const struct {
+        double lo, hi, minStep;
+        std::vector<double> ticks;
+    } cases[] = {
+        {0, 15750, 0, {0, 5000, 10000, 15000, 20000}},
+        {0, 2.1, 1, {0, 1, 2, 3}},
+        {0, 240, 0, {0, 50, 100, 150, 200, 250}},
+        {3, 3, 0, {3, 4}},
+    };
+    for (const auto& c : cases) {
+        const int count = c.minStep > 0 ? 6 : (c.hi > 1000 ? 6 : 8);
+        EXPECT_EQ(SvgChart::Ticks(c.lo, c.hi, count, c.minStep), c.ticks) << c.lo << ".." << c.hi;
+    }
+    EXPECT_EQ(SvgChart::TickText(15000), "15K");
+    EXPECT_EQ(SvgChart::TickText(2500000), "2.5M");
+    EXPECT_EQ(SvgChart::Escape("a<b & \"c\""), "a&lt;b &amp; &quot;c&quot;");
+}
+
+TEST(RunRecording, HeaderLinesSayHowTheRunBegan) {
+    const engine::InputScriptResult r = engine::ParseInputScript(
+        "seed 42\nframes 600\ntimescale 2\nstore float 15000.5 CurrentMoney\nstore int 1 Built Big Wheel\n"
+        "at 0 stick 0.5 -1\n",
+        "rec");
+    ASSERT_TRUE(r.Ok()) << r.errors.front();
+    EXPECT_EQ(r.script.seed, 42u);
+    EXPECT_EQ(r.script.frames, 600);
+    EXPECT_EQ(r.script.timeScale, 2.0);
+    ASSERT_EQ(r.script.store.size(), 2u);
+    EXPECT_TRUE(r.script.store[0].isFloat);
+    EXPECT_EQ(r.script.store[0].floatValue, 15000.5f);
+    EXPECT_EQ(r.script.store[1].key, "Built Big Wheel");
+    EXPECT_EQ(r.script.store[1].intValue, 1);
+    EXPECT_EQ(engine::FormatStoreLine(r.script.store[0]), "store float 15000.5 CurrentMoney");
+
+    const engine::InputScriptResult bad =
+        engine::ParseInputScript("seed -1\nframes x\ntimescale 0\nstore bool 1 K\nseed 1 2\n", "rec");
+    EXPECT_EQ(bad.errors.size(), 5u);
+}
+
+}  // namespace
