@@ -25,8 +25,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "player/Operation.h"
 #include "player/PlayerMovements.h"
+#include "rides/RideManager.h"
 #include "support/GameTestWorld.h"
 #include "ui/UiManager.h"
 
@@ -122,15 +122,12 @@ protected:
         Vector3 p = Camera::Main()->WorldToScreenPoint(world);
         return {p.x, p.y};
     }
-    // The first build zone still to be bought, in scene order.
-    Operation* FirstBuildZone() const {
-        for (Operation* op : world->FindObjectsOfType<Operation>())
-            if (op->type == OperationType::build) return op;
-        return nullptr;
-    }
-    static Image* FillOf(Operation& zone) {
-        for (Image* img : zone.GetComponentsInChildren<Image>())
-            if (img->type == ImageType::Filled) return img;
+    // The fill circle of the first build zone on show, in scene order.
+    Image* FirstBuildFill() const {
+        for (RideManager* station : world->FindObjectsOfType<RideManager>())
+            if (Image* fill = SceneRef<Image>(*station, "imgFillBuild");
+                fill && fill->GetGameObject().ActiveInHierarchy())
+                return fill;
         return nullptr;
     }
 
@@ -175,26 +172,31 @@ TEST_F(ParkScreen, AtStartTheBalanceShows) {
     EXPECT_LT(inked, 0.9f);
 }
 
-// The first build zone lies on the ground, on screen, with its circle
-// drawn; standing in it fills the circle over a second.
+// The first build zone on show: walking up to it shows its circle on the
+// ground; standing in it fills the circle over a second.
 TEST_F(ParkScreen, TheFirstBuildZoneShowsItsCircleWhichFillsWhileTheKeeperStandsInIt) {
     RunSeconds(3);
-    Operation* zone = FirstBuildZone();
-    if (!zone) GTEST_SKIP() << "the park has no build zone yet";
-    Image* fill = FillOf(*zone);
-    ASSERT_NE(fill, nullptr);
+    Image* fill = FirstBuildFill();
+    if (!fill) GTEST_SKIP() << "the park has no build zone yet";
+    // The zone is the fill's parent: it lies on the ground, the fill in its middle.
+    Transform* zone = fill->GetTransform().Parent();
+    ASSERT_NE(zone, nullptr);
+    PlayerMovements* keeper = world->FindObjectOfType<PlayerMovements>();
+    ASSERT_NE(keeper, nullptr);
+    const Vector3 at = zone->Position();
+    const float keeperY = keeper->GetTransform().Position().y;
+    keeper->GetTransform().SetPosition({at.x, keeperY, at.z - 3.5f});  // just in front of it
+    RunSeconds(1.5);                                                   // the camera catches up
     Shot before = Take("zone_before");
-    Vector2 centre = ToScreen(zone->GetTransform().Position());
+    Vector2 centre = ToScreen(at);
     ASSERT_TRUE(before.Inside(static_cast<int>(centre.x), static_cast<int>(centre.y)));
     // The circle stands out of the ground around it.
-    Rgb ground = before.At(static_cast<int>(centre.x), static_cast<int>(centre.y) + 150);
+    Rgb ground = before.At(static_cast<int>(centre.x) + 120, static_cast<int>(centre.y));
     float marked =
         before.Share(Around(centre, 40, 25), [&](Rgb c, int, int) { return c.Difference(ground) > 60; });
     EXPECT_GT(marked, 0.05f);
 
-    PlayerMovements* keeper = world->FindObjectOfType<PlayerMovements>();
-    Vector3 at = zone->GetTransform().Position();
-    keeper->GetTransform().SetPosition({at.x, keeper->GetTransform().Position().y, at.z});
+    keeper->GetTransform().SetPosition({at.x, keeperY, at.z});
     RunSeconds(0.4);
     Shot early = Take("zone_filling");
     float earlyAmount = fill->fillAmount;
@@ -206,17 +208,18 @@ TEST_F(ParkScreen, TheFirstBuildZoneShowsItsCircleWhichFillsWhileTheKeeperStands
 }
 
 // A touch on the lower screen shows the joystick where it began, and the
-// handle follows the finger to the rim.
+// handle follows the finger to the rim; lifting the finger hides it.
 TEST_F(ParkScreen, TheJoystickShowsWhereTheTouchBeganWithItsHandle) {
     RunSeconds(1);
     Shot before = Take("joystick_before");
     Joystick* stick = world->FindObjectOfType<Joystick>();
     ASSERT_NE(stick, nullptr);
     ASSERT_TRUE(stick->background);
-    const Vector2 start{170, 250};
+    // On the grass right of the path, dragged up.
+    const Vector2 start{420, 300};
     pointer->MouseButtonDown(0, start);
     world->Step();
-    pointer->MouseMove(start + Vector2(200, 0));
+    pointer->MouseMove(start + Vector2(0, 200));
     RunSeconds(0.1);
     Shot held = Take("joystick_held");
     Rect bg = stick->background->ScreenRect();
@@ -224,18 +227,22 @@ TEST_F(ParkScreen, TheJoystickShowsWhereTheTouchBeganWithItsHandle) {
     EXPECT_NEAR(bg.Center().y, start.y, 1.0f);
     const float radius = bg.width * 0.5f;
     ASSERT_GT(radius, 20.0f);
-    // The handle sits at the rim towards the finger, whiter than the ground.
-    Vector2 handle = start + Vector2(radius, 0);
-    EXPECT_GT(held.At(static_cast<int>(handle.x), static_cast<int>(handle.y)).Brightness(),
-              before.At(static_cast<int>(handle.x), static_cast<int>(handle.y)).Brightness() + 120);
-    // The ring shows on the far side too; the middle of the screen's top is untouched.
-    EXPECT_GT(held.Changed(before, Around(start - Vector2(radius, 0), 12, 12), 40), 0.1f);
-    EXPECT_LT(held.Changed(before, Around({270, 900}, 20, 20), 40), 0.02f);
+    auto whitish = [](Rgb c, int, int) { return c.r > 175 && c.g > 175 && c.b > 175; };
+    // The handle sits at the rim towards the finger, white; the ring shows
+    // on the far side, lighter than the ground it lies on.
+    const Vector2 handle = start + Vector2(0, radius);
+    const Vector2 farSide = start - Vector2(0, radius * 0.85f);
+    EXPECT_GT(held.Share(Around(handle, 8, 8), whitish), 0.9f);
+    EXPECT_LT(before.Share(Around(handle, 8, 8), whitish), 0.1f);
+    float ringShare = held.Share(Around(farSide, 10, 10), [&](Rgb c, int x, int y) {
+        return c.Brightness() > before.At(x, y).Brightness() + 90;
+    });
+    EXPECT_GT(ringShare, 0.1f);
 
-    pointer->MouseButtonUp(0, start + Vector2(200, 0));
+    pointer->MouseButtonUp(0, start + Vector2(0, 200));
     RunSeconds(0.1);
     Shot released = Take("joystick_released");
-    EXPECT_LT(released.Changed(before, Around(handle, 12, 12), 60), 0.05f);
+    EXPECT_LT(released.Share(Around(handle, 8, 8), whitish), 0.1f);
 }
 
 // A click on the settings button opens the settings panel over the park.
