@@ -92,7 +92,7 @@ struct ParkRun {
         return NavigationSystem::Of(*world).BakeScene(*world, {}, &error);
     }
     // The saved game of a long run: every station bought and managed, the
-    // second area open.
+    // second area open, the tutorial long done.
     bool SaveLongRun(std::string& error) {
         if (!LoadPark(error)) return false;
         for (RideManager* station : world->FindObjectsOfType<RideManager>(true)) {
@@ -103,6 +103,8 @@ struct ParkRun {
         for (UnLockNewPart* part : world->FindObjectsOfType<UnLockNewPart>(true))
             Prefs::SetInt(StoreKeys::Compose(StoreKeys::kBuiltPart2Prefix, part->GetGameObject().Name()), 1);
         Prefs::SetInt("CurrentLevel", 11);
+        Prefs::SetFloat("CurrentMoney", 250000.0f);
+        Prefs::SetInt(StoreKeys::kIsTutorial1, 1);  // long finished
         world.reset();
         return true;
     }
@@ -132,6 +134,10 @@ void RenderLongRun(benchmark::State& state, int w, int h) {
         items += scene.Stats().visibleItems;
         glyphs += scene.Stats().glyphs;
     }
+    if (const char* shot = std::getenv("PARK_BENCH_SHOT"); shot && *shot) {
+        world.Step();
+        (void)run.renderer->Screenshot(std::string(shot) + "_" + std::to_string(w) + ".png");
+    }
     std::sort(frames.begin(), frames.end());
     auto at = [&](double q) {
         return frames[std::min(frames.size() - 1, static_cast<size_t>(q * frames.size()))];
@@ -147,6 +153,12 @@ void RenderLongRun(benchmark::State& state, int w, int h) {
     auto c0 = Clock::now();
     for (int i = 0; i < 20; ++i) scene.Collect(world, list, w, h);
     state.counters["collect_ms"] = Milliseconds(Clock::now() - c0) / 20.0;
+    // The CPU's share of turning it into GL calls (sorting, culling, text layout).
+    run.renderer->Finish();
+    auto r0 = Clock::now();
+    for (int i = 0; i < 20; ++i) run.renderer->Render(list, w, h);
+    state.counters["submit_ms"] = Milliseconds(Clock::now() - r0) / 20.0;
+    run.renderer->Finish();
     UserManager* users = world.FindObjectOfType<UserManager>();
     state.counters["visitors"] = users ? static_cast<double>(users->AllUsers().size()) : 0.0;
 }
@@ -203,3 +215,5 @@ BENCH_FIGURE("render", "real park start-up to the first drawn frame",
 BENCH_FIGURE("render", "real park scene read into the draw list (CPU share of a frame)",
              "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "ms", 1.0,
              "collect_ms");
+BENCH_FIGURE("render", "real park draw list turned into GL calls (CPU share of a frame)",
+             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "ms", 1.0, "submit_ms");

@@ -55,20 +55,14 @@ struct WidgetPlacement {
 
 WidgetPlacement Place(const RectTransform& rt) {
     WidgetPlacement p;
-    Rect r = rt.CanvasRect();
-    float sx = 1.0f, sy = 1.0f;
+    p.rect = rt.ScaledCanvasRect();
+    float sy = 1.0f;
     Quaternion q = Quaternion::Identity();
     for (const Transform* t = &rt.GetTransform(); t; t = t->Parent()) {
         if (t->GetGameObject().GetComponent<Canvas>()) break;
-        sx *= t->LocalScale().x;
         sy *= t->LocalScale().y;
         q = t->LocalRotation() * q;
     }
-    Vector2 pv{r.x + r.width * rt.pivot.x, r.y + r.height * rt.pivot.y};
-    p.rect.width = r.width * sx;
-    p.rect.height = r.height * sy;
-    p.rect.x = pv.x - p.rect.width * rt.pivot.x;
-    p.rect.y = pv.y - p.rect.height * rt.pivot.y;
     p.scaleY = sy;
     float z = q.EulerAngles().z;
     p.rotation = z > 180.0f ? z - 360.0f : z;

@@ -72,6 +72,28 @@ TEST(Widgets, ButtonHitTestAndNamedOperation) {
     EXPECT_FALSE(InvokeNamedOperation(world, "/Canvas:Panel.Missing"));
 }
 
+// A parent scaled down (a notice popping in) pulls its children towards its
+// pivot as well as shrinking them.
+TEST(Widgets, ScaledParentMovesAndShrinksItsChildren) {
+    Screen::SetSize(1080, 1920);
+    World world;
+    auto& canvasGo = world.CreateGameObject("Canvas");
+    canvasGo.AddComponent<Canvas>().referenceResolution = {1080, 1920};
+    canvasGo.AddComponent<RectTransform>();
+    auto& notice = world.CreateGameObject("Notice", &canvasGo.GetTransform());
+    notice.AddComponent<RectTransform>().sizeDelta = {800, 200};
+    notice.GetTransform().SetLocalScale({0.5f, 0.5f, 1});
+    auto& label = world.CreateGameObject("Label", &notice.GetTransform());
+    auto& rt = label.AddComponent<RectTransform>();
+    rt.sizeDelta = {200, 100};
+    label.GetTransform().SetLocalPosition({300, 0, 0});
+    Rect r = rt.ScreenRect();
+    EXPECT_FLOAT_EQ(r.Center().x, 540 + 150);
+    EXPECT_FLOAT_EQ(r.Center().y, 960);
+    EXPECT_FLOAT_EQ(r.width, 100);
+    EXPECT_FLOAT_EQ(notice.GetComponent<RectTransform>()->ScreenRect().width, 400);
+}
+
 TEST(Widgets, RichTextPlainStripsOnlyKnownTags) {
     EXPECT_EQ(RichTextPlain("1.5<size=250> K</size>"), "1.5 K");
     EXPECT_EQ(RichTextPlain("<color=#00cc00><b>hi</b></color>"), "hi");
