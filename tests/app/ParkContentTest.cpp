@@ -1,0 +1,170 @@
+// The real park played headless with scripted input: the first purchase,
+// boarding and fares, collecting, a keeper-driven run, a hired manager, the
+// second area and a restart on the same saved data.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "economy/MoneyCollection.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Prefs.h"
+#include "platform/core/World.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/nav/NavigationSystem.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "player/PlayerMovements.h"
+#include "ride_motion/Ride.h"
+#include "rides/RideManager.h"
+#include "rides/UnLockNewPart.h"
+#include "support/GameTestWorld.h"
+
+using namespace engine;
+
+namespace {
+
+std::string ParkFile() { return std::string(PARK_SOURCE_DIR) + "/assets/scenes/park.json"; }
+
+constexpr const char* kFerris = "/Park/Area1/Rides/FerrisWheel";
+
+class ParkContent : public GameTestWorld {
+protected:
+    ScriptedInput* input = nullptr;
+
+    void LoadPark() {
+        SceneLoadResult r = LoadScene(*world, ParkFile());
+        ASSERT_TRUE(r.Ok()) << r.ProblemsText();
+        ASSERT_TRUE(NavigationSystem::Of(*world).BakeScene(*world));
+        input = &InputSystem::Of(*world).UseSource<ScriptedInput>();
+    }
+    // A fresh world on the same saved data, as at the next start of the game.
+    void Restart() {
+        world.reset();
+        world = std::make_unique<World>();
+        LoadPark();
+    }
+    double Now() const { return world->GetTime().unscaledTime; }
+    GameObject& Object(const std::string& path) {
+        GameObject* go = world->FindByPath(path);
+        if (!go) throw std::logic_error("no object " + path);
+        return *go;
+    }
+    RideManager& Station(const std::string& path) { return *Object(path).GetComponent<RideManager>(); }
+    // Runs frames until `done` holds or `limit` simulated seconds have passed.
+    bool RunUntil(const std::function<bool()>& done, double limit) {
+        const double end = Now() + limit;
+        while (Now() < end) {
+            if (done()) return true;
+            world->RunFrames(6);
+        }
+        return done();
+    }
+    bool WalkTo(const std::string& path, double limit = 30) {
+        input->At(Now(), ScriptedInput::WalkTo(path));
+        world->RunFrames(2);
+        return RunUntil([&] { return !input->Walking(); }, limit);
+    }
+    // The tap that ends the first tutorial, once it shows.
+    void TapThroughTutorial() {
+        GameObject& tutorial = Object("/Hud/Tutorial");
+        ASSERT_TRUE(RunUntil([&] { return tutorial.ActiveSelf(); }, 5));
+        EXPECT_FALSE(world->FindObjectOfType<PlayerMovements>()->isMove);  // held while it shows
+        ASSERT_TRUE(tutorial.GetComponent<Button>()->Click());
+        EXPECT_FALSE(tutorial.ActiveSelf());
+        EXPECT_TRUE(world->FindObjectOfType<PlayerMovements>()->isMove);
+    }
+    float Balance() const { return Prefs::GetFloat("CurrentMoney", 15000.0f); }
+};
+
+}  // namespace
+
+// One session from the first step to a managed ride and the second area,
+// then a restart on the same saved data.
+TEST_F(ParkContent, ThePlayersFirstSessionAndARestart) {
+    LoadPark();
+    TapThroughTutorial();
+
+    // The first purchase: the keeper walks onto the wheel's build zone.
+    RideManager& ferris = Station(kFerris);
+    ASSERT_TRUE(WalkTo(std::string(kFerris) + "/OperationBuild"));
+    ASSERT_TRUE(RunUntil([&] { return ferris.isBuilt(); }, 3));
+    EXPECT_LT(Now(), 30.0);  // within the first half minute
+    EXPECT_FLOAT_EQ(Balance(), 15000.0f - static_cast<float>(ferris.rideBuildCost));
+    EXPECT_EQ(Prefs::GetInt("CurrentLevel", 1), 2);
+
+    // Visitors are called, board and pay their fares into the pile.
+    MoneyCollection& pile = *Object(std::string(kFerris) + "/Pile").GetComponent<MoneyCollection>();
+    ASSERT_TRUE(RunUntil([&] { return static_cast<int>(ferris.rideUsers.size()) == ferris.currentSeats; }, 120));
+    EXPECT_FLOAT_EQ(pile.money, static_cast<float>(ferris.rideFare * ferris.currentSeats));
+    GameObject& startZone = Object(std::string(kFerris) + "/OperationStart");
+    ASSERT_TRUE(RunUntil([&] { return startZone.ActiveSelf(); }, 2));  // full, waiting for the keeper
+
+    // Collecting the pile credits it whole, on screen and in the store.
+    const float before = Balance();
+    const float inPile = pile.money;
+    Text& total = *Object("/Hud/MoneyPanel/TotalMoney").GetComponent<Text>();
+    const std::string shownBefore = total.GetText();
+    ASSERT_TRUE(WalkTo(std::string(kFerris) + "/Pile"));
+    ASSERT_TRUE(RunUntil([&] { return pile.money == 0.0f; }, 3));
+    EXPECT_FLOAT_EQ(Balance(), before + inPile);
+    RunSeconds(2);  // the counter runs up
+    EXPECT_NE(total.GetText(), shownBefore);
+
+    // The keeper starts the ride by hand and drives it by holding the screen.
+    Ride& wheel = *ferris.ride.Get();
+    ASSERT_TRUE(WalkTo(std::string(kFerris) + "/OperationStart"));
+    ASSERT_TRUE(RunUntil([&] { return wheel.rideStart; }, 3));
+    PlayerMovements& keeper = *world->FindObjectOfType<PlayerMovements>();
+    EXPECT_FALSE(keeper.isMove);
+    EXPECT_TRUE(Object("/Hud/RideBar").ActiveSelf());
+    input->At(Now(), ScriptedInput::Hold());
+    RunSeconds(3);
+    EXPECT_GT(wheel.speed, 30.0f);  // holding speeds it up from its rest speed
+    input->At(Now(), ScriptedInput::Release());
+
+    // The run ends: the keeper is released, the riders leave, and after the
+    // cool-down the station calls the next load.
+    ASSERT_TRUE(RunUntil([&] { return keeper.isMove; }, 30));
+    EXPECT_FALSE(Object("/Hud/RideBar").ActiveSelf());
+    ASSERT_TRUE(RunUntil([&] { return !ferris.rideStart; }, 40));
+    EXPECT_TRUE(ferris.rideUsers.empty());
+    ASSERT_TRUE(RunUntil([&] { return ferris.occupiedSeats > 0; }, 10));
+
+    // A hired manager runs the ride unattended.
+    Prefs::SetFloat("CurrentMoney", 200000.0f);
+    GameObject& hireZone = Object("/Park/Area1/OperationHire");
+    ASSERT_TRUE(RunUntil([&] { return hireZone.ActiveSelf(); }, 5));
+    ASSERT_TRUE(WalkTo("/Park/Area1/OperationHire"));
+    ASSERT_TRUE(RunUntil([&] { return ferris.hasManager(); }, 3));
+    EXPECT_FLOAT_EQ(Balance(), 200000.0f - 15000.0f);
+    ASSERT_TRUE(WalkTo("/Park/Area1/IdlePoints/Idle1"));  // and leaves it alone
+    ASSERT_TRUE(RunUntil([&] { return ferris.rideStart; }, 120));  // starts itself when full
+    ASSERT_TRUE(RunUntil([&] { return !ferris.rideStart; }, 90));
+    EXPECT_TRUE(keeper.isMove);
+
+    // The second area: the wall falls and visitors may stroll in.
+    UnLockNewPart& gate = *Object("/Park/Gate2").GetComponent<UnLockNewPart>();
+    ASSERT_TRUE(WalkTo("/Park/Gate2/OperationUnlock"));
+    ASSERT_TRUE(RunUntil([&] { return gate.isBuiltPart2(); }, 3));
+    EXPECT_FALSE(Object("/Park/Gate2/Wall").ActiveSelf());
+    EXPECT_EQ(Prefs::GetInt("IsPointsIdle_2", 0), 1);
+    ASSERT_TRUE(WalkTo("/Park/Area2/IdlePoints/Idle2_1", 40));  // the keeper walks through
+
+    // A restart on the same data: the wheel stands again with its manager,
+    // the area stays open, piles start empty and the tutorial stays done.
+    Restart();
+    RideManager& again = Station(kFerris);
+    RunSeconds(2);
+    EXPECT_TRUE(Object(std::string(kFerris) + "/Model").ActiveSelf());
+    EXPECT_EQ(world->FindByPath(std::string(kFerris) + "/Tent"), nullptr);
+    EXPECT_TRUE(again.hasManager());
+    EXPECT_TRUE(Object(std::string(kFerris) + "/Stats/ManagerOn").ActiveSelf());
+    EXPECT_FALSE(Object("/Park/Gate2/Wall").ActiveSelf());
+    EXPECT_EQ(Object(std::string(kFerris) + "/Pile").GetComponent<MoneyCollection>()->money, 0.0f);
+    RunSeconds(3);
+    EXPECT_FALSE(Object("/Hud/Tutorial").ActiveSelf());
+    EXPECT_TRUE(world->FindObjectOfType<PlayerMovements>()->isMove);
+}
