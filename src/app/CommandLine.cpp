@@ -69,6 +69,10 @@ options:
                          the fingerprint of the game's state
   --rss-every S          headless: print "rss SECONDS KB" every S simulated
                          seconds, the program's resident memory
+  --free-camera          desktop free look in the window: the mouse turns the
+                         camera, W A S D fly it (Q, E down and up, Shift
+                         faster), left Alt frees or locks the cursor
+  --fps                  show the frame time in the top-left corner
 
 exit status: 0 done, 1 a failure while running, 2 bad input (flags, scene)
 )";
@@ -128,6 +132,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--record" || a == "--replay" || a == "--report") {
             if (!value(v) || v.empty()) return fail(a + " needs a file");
             (a == "--record" ? o.record : a == "--replay" ? o.replay : o.report) = v;
+        } else if (a == "--free-camera") {
+            o.freeCamera = true;
+        } else if (a == "--fps") {
+            o.showFrameTime = true;
         } else if (a == "--seconds") {
             double d;
             if (!value(v) || !ParseDouble(v, d) || d < 0) return fail("--seconds needs a number of seconds >= 0");
@@ -175,7 +183,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             return fail("unknown argument '" + args[i] + "' (see --help)");
         }
         if (hasInline && (a == "--help" || a == "--version" || a == "--headless" || a == "--quiet" ||
-                          a == "--memory-store" || a == "--autoplay" || a == "--log-saves"))
+                          a == "--memory-store" || a == "--autoplay" || a == "--log-saves" || a == "--free-camera" ||
+                          a == "--fps"))
             return fail(a + " takes no value");
     }
     // One source of input at a time.

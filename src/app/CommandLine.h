@@ -32,6 +32,10 @@ struct CommandLine {
     bool logSaves = false;
     int64_t hashEvery = 0;  // frames; 0: never
     double rssEvery = 0.0;  // simulated seconds; 0: never
+    // Developer aids in the window: a free-look camera (mouse look, WASD)
+    // in place of the game's cameras, and the frame-time readout.
+    bool freeCamera = false;
+    bool showFrameTime = false;
 };
 
 struct ParseResult {

@@ -10,10 +10,14 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/AutoPlayer.h"
-#include "app/StateHash.h"
+#include "app/FreeCameraFlight.h"
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/camera/VirtualCamera.h"
+#include "app/AutoPlayer.h"
+#include "app/StateHash.h"
 #include "player/PlayerMovements.h"
 #include "rides/RideManager.h"
 #include "platform/ui/Text.h"
@@ -25,20 +29,23 @@
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Random.h"
+#include "platform/graphics/Camera.h"
 #include "platform/input/InputRecorder.h"
 #include "platform/input/Joystick.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInput.h"
-#include "platform/audio/AudioDevice.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/nav/NavigationSystem.h"
+#include "platform/render/ControllerHaptics.h"
 #include "platform/render/FrameRenderer.h"
-#include "platform/scene/SceneLoader.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/Window.h"
 #include "platform/render/WindowInputSource.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/services/LocalServices.h"
+#include "scene/FPSCamera.h"
+#include "scene/FPSDisplay.h"
 
 #include <algorithm>
 #include <iostream>
@@ -108,6 +115,9 @@ int GameSession::RunWindowed(int64_t frameLimit) {
         windowInput = &engine::InputSystem::Of(w).UseSource<engine::WindowInputSource>(*window_);
     auto& scene = w.GetOrAddSystem<engine::SceneRenderer>(*window_, *renderer_);
     (void)scene;
+    // Haptics rumble the game controllers plugged into the window.
+    auto* haptics = dynamic_cast<engine::LocalHaptics*>(services_.haptics.get());
+    if (haptics) haptics->SetRumbleHandler(engine::ControllerRumbleHandler(*window_));
     const bool reporting = !options_.report.empty();
     if (reporting) report_.Begin(w, seed_, frameLimit > 0 ? frameLimit : kWindowedReportFrames);
     using Clock = std::chrono::steady_clock;
@@ -139,8 +149,11 @@ int GameSession::RunWindowed(int64_t frameLimit) {
         const double before = reporting ? ThreadCpuSeconds() : 0.0;
         StepFrame(dt > 0.0f ? dt : 1.0f / 60.0f);
         ++framesRun_;
+        if (options_.freeCamera) window_->SetCursorLocked(FPSCamera::CursorLocked());
         if (reporting) report_.AfterFrame(w, ThreadCpuSeconds() - before);
     }
+    window_->SetCursorLocked(false);
+    if (haptics) haptics->SetRumbleHandler({});
     engine::Audio::Install(nullptr);
     return 0;
 }
@@ -258,6 +271,7 @@ int GameSession::Setup() {
             engine::Log::Warning("no park scene found (set PARK_ASSETS to the assets folder); playing an empty park");
         BuildWorld();
     }
+    AddDeveloperAids();
     engine::InputSystem& input = engine::InputSystem::Of(*world_);
     if (!options_.replay.empty()) input.UseSource<engine::ScriptedInput>(replayScript_);
     if (options_.autoplay) input.UseSource<AutoPlayer>();
@@ -301,6 +315,28 @@ int GameSession::LoadSceneFile(const std::string& file) {
     }
     sceneFile_ = file;
     return 0;
+}
+
+void GameSession::AddDeveloperAids() {
+    engine::World& w = *world_;
+    if (options_.showFrameTime) w.CreateGameObject("Frame Time").AddComponent<FPSDisplay>();
+    if (!options_.freeCamera) return;
+    std::vector<engine::GameObject*> tagged = w.FindGameObjectsWithTag("MainCamera");
+    engine::GameObject* cam = tagged.empty() ? nullptr : tagged.front();
+    if (!cam) {
+        engine::Camera* any = w.FindObjectOfType<engine::Camera>();
+        if (!any) {
+            engine::Log::Warning("--free-camera: the scene has no camera");
+            return;
+        }
+        cam = &any->GetGameObject();
+    }
+    // The free camera replaces the game's camera rig, and W A S D fly it
+    // instead of walking the keeper.
+    if (auto* brain = cam->GetComponent<engine::CameraBrain>()) brain->SetEnabled(false);
+    for (engine::Joystick* stick : w.FindObjectsOfType<engine::Joystick>(true)) stick->useKeyboard = false;
+    cam->AddComponent<FPSCamera>();
+    cam->AddComponent<FreeCameraFlight>();
 }
 
 void GameSession::BuildWorld() {

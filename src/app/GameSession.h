@@ -63,6 +63,8 @@ private:
     std::string OpenDisplay(bool hidden);
     void BuildWorld();
     std::string RecordingText() const;
+    // --free-camera and --fps: the developer aids, added to the loaded scene.
+    void AddDeveloperAids();
     // Loads and checks a scene file and builds its walkable ground; 0 or 2.
     int LoadSceneFile(const std::string& file);
     std::string sceneFile_;

@@ -4,6 +4,7 @@
 
 #include "platform/core/Screen.h"
 #include "platform/core/World.h"
+#include "platform/render/Gui.h"
 
 PARK_REGISTER_COMPONENT(FPSDisplay);
 
@@ -27,4 +28,11 @@ void FPSDisplay::OnGUI() {
     std::snprintf(buffer, sizeof buffer, "%.1f ms (%.0f fps)", static_cast<double>(deltaTime * 1000.0f),
                   static_cast<double>(1.0f / deltaTime));
     text_.assign(buffer);  // reuses the string's storage once it has grown
+    engine::GuiStyle gui;
+    gui.fontSize = static_cast<float>(style.fontSize);
+    gui.textColor = style.textColor;
+    gui.alignment = engine::TextAnchor::UpperLeft;
+    engine::Gui::Label({static_cast<float>(style.x), static_cast<float>(style.y),
+                        static_cast<float>(style.width), static_cast<float>(style.height)},
+                       text_, gui);
 }

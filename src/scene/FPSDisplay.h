@@ -1,7 +1,8 @@
 #pragma once
 // Frame-time overlay: smooths the real frame time and, at each overlay
-// pass, lays out a label such as "16.7 ms (60 fps)" in the top-left corner.
-// The label is kept as state; the window's overlay pass draws it.
+// pass, puts a label such as "16.7 ms (60 fps)" in the top-left corner of
+// the overlay (Gui::Label), which the window draws over the frame. The text
+// and its style are also kept as state, so headless runs can read them.
 #include <string>
 
 #include "platform/core/Component.h"

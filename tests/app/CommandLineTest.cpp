@@ -37,10 +37,11 @@ TEST(CommandLine, GoodArguments) {
 
 TEST(CommandLine, HelpListsEveryFlagTheParserTakes) {
     std::string help = UsageText();
-    for (const char* flag : {"--help", "--version", "--headless", "--seconds", "--frames", "--seed", "--data-dir",
-                             "--memory-store", "--review", "--scene", "--check-scene", "--dump-state", "--timescale", "--input-script", "--screenshot", "--at",
-                             "--quiet", "--autoplay", "--record", "--replay", "--report", "--log-saves", "--hash-every",
-                             "--rss-every"}) {
+    for (const char* flag :
+         {"--help", "--version", "--headless", "--seconds", "--frames", "--seed", "--data-dir", "--memory-store",
+          "--review", "--scene", "--check-scene", "--dump-state", "--timescale", "--input-script", "--screenshot",
+          "--at", "--quiet", "--autoplay", "--record", "--replay", "--report", "--log-saves", "--hash-every",
+          "--rss-every", "--free-camera", "--fps"}) {
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
         // and the parser knows it
         EXPECT_EQ(ParseCommandLine({flag}).error.find("unknown argument"), std::string::npos) << flag;

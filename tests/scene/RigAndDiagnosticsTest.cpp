@@ -11,6 +11,7 @@
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/nav/NavigationSystem.h"
+#include "platform/render/Gui.h"
 #include "scene/AnimationFinishedCallback.h"
 #include "scene/FPSCamera.h"
 #include "scene/FPSDisplay.h"
@@ -103,13 +104,19 @@ TEST(FPSDisplay, SettlesOnTheFrameTimeAndCoversNineTenthsOfAChangeIn22Frames) {
     Screen::SetSize(1080, 1920);
     World world;
     FPSDisplay& fps = world.CreateGameObject("FPS").AddComponent<FPSDisplay>();
-    world.RunFrames(400);
-    fps.OnGUI();
+    world.RunFrames(400);  // each frame's overlay pass lays the label out
     EXPECT_EQ(fps.Text(), "16.7 ms (60 fps)");
     EXPECT_EQ(fps.Style().width, 1080);
     EXPECT_EQ(fps.Style().height, 38);
     EXPECT_EQ(fps.Style().fontSize, 38);
     EXPECT_EQ(fps.Style().textColor, Color(0, 0, 0.5f, 1));
+    // The same label reaches the overlay the window draws.
+    ASSERT_EQ(Gui::Labels().size(), 1u);
+    const GuiLabel& label = Gui::Labels()[0];
+    EXPECT_EQ(Gui::TextOf(label), "16.7 ms (60 fps)");
+    EXPECT_FLOAT_EQ(label.rect.height, 38);
+    EXPECT_FLOAT_EQ(label.style.fontSize, 38);
+    EXPECT_EQ(label.style.alignment, TextAnchor::UpperLeft);
 
     const float before = fps.SmoothedFrameTime();
     const float change = 1.0f / 30.0f - before;

@@ -8,6 +8,7 @@
 
 #include "platform/core/World.h"
 #include "platform/graphics/Camera.h"
+#include "platform/physics/PhysicsSystem.h"
 
 namespace engine {
 
@@ -72,8 +73,11 @@ const CameraState& VirtualCamera::UpdateState(float deltaTime) {
     state_.orientationCorrection = Quaternion::Identity();
     state_.fieldOfView = fieldOfView;
 
-    // Body: where the camera stands.
-    Vector3 desired = follow ? follow->Position() + followOffset : own.Position();
+    // Body: where the camera stands. Targets are taken where they are drawn
+    // (a keeper moved in physics steps is drawn between them), so that a
+    // followed target keeps still on screen at any frame rate.
+    const World& world = GetWorld();
+    Vector3 desired = follow ? PhysicsSystem::DrawnPositionIn(world, *follow) + followOffset : own.Position();
     if (damping > 0.0f && hasPrevious_ && deltaTime > 0.0f) {
         // Exponential approach: about 99% of the gap closed after `damping` seconds.
         float k = 1.0f - std::exp(-4.6f * deltaTime / damping);
@@ -86,7 +90,7 @@ const CameraState& VirtualCamera::UpdateState(float deltaTime) {
 
     // Aim: where it looks.
     if (lookAt) {
-        Vector3 dir = lookAt->Position() + lookAtOffset - state_.rawPosition;
+        Vector3 dir = PhysicsSystem::DrawnPositionIn(world, *lookAt) + lookAtOffset - state_.rawPosition;
         state_.rawOrientation = dir.SqrMagnitude() > 1e-10f ? Quaternion::LookRotation(dir) : own.Rotation();
     } else {
         state_.rawOrientation = own.Rotation();

@@ -459,6 +459,11 @@ void World::RunFixedSteps() {
     }
 }
 
+float World::FixedStepFraction() const {
+    if (time_.fixedDeltaTime <= 0.0f) return 0.0f;
+    return Mathf::Clamp01(static_cast<float>(fixedAccumulator_ / time_.fixedDeltaTime));
+}
+
 void World::Step() { Step(config_.frameTime); }
 
 void World::Step(float frameTime) {

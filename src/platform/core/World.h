@@ -168,6 +168,9 @@ public:
     EngineSettings& Settings() { return settings_; }
     RoutineScheduler& Routines() { return routines_; }
     float FrameTime() const { return config_.frameTime; }
+    // How far the clock has run past the last fixed step, as a fraction of
+    // the fixed step (0..1): what drawing blends physics poses by.
+    float FixedStepFraction() const;
     void SetFrameTime(float frameTime) { config_.frameTime = frameTime; }
 
     // ---- systems -------------------------------------------------------

@@ -27,8 +27,19 @@ void InputSystem::OnInput(World& world) {
         frame_ = InputFrame{};
     }
     Input::Apply(frame_);
+    DispatchButtons(world);
     // Index loop: a joystick's update never adds or removes joysticks.
     for (size_t i = 0; i < joysticks_.size(); ++i) joysticks_[i]->ReadInput();
+}
+
+void InputSystem::DispatchButtons(World& world) {
+    // A press and its release can both come within one frame (a quick tap).
+    if (Input::GetPointerDown()) pressedButton_ = HitTestButton(world, Input::PointerPosition());
+    if (!Input::GetPointerUp() && Input::GetPointer()) return;
+    Button* pressed = pressedButton_.Get();
+    pressedButton_ = nullptr;
+    if (pressed && Input::GetPointerUp() && HitTestButton(world, Input::PointerPosition()) == pressed)
+        pressed->Click();
 }
 
 void InputSystem::AddJoystick(Joystick& joystick) {

@@ -1,12 +1,15 @@
 #pragma once
 // The input phase of the frame: asks the source for this frame's input,
-// publishes it as the Input snapshot, then updates the on-screen joysticks
-// so that physics steps of the same frame read fresh stick values.
+// publishes it as the Input snapshot, clicks the interface button the
+// primary pointer was pressed and released on, then updates the on-screen
+// joysticks so that physics steps of the same frame read fresh stick values.
 #include <memory>
 #include <vector>
 
+#include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/input/InputSource.h"
+#include "platform/ui/Button.h"
 
 namespace engine {
 
@@ -43,7 +46,11 @@ public:
     const std::vector<Joystick*>& Joysticks() const { return joysticks_; }
 
 private:
+    void DispatchButtons(World& world);
     std::unique_ptr<InputSource> source_;
+    // The button under the pointer when it went down: a release on the same
+    // button clicks it.
+    Ref<Button> pressedButton_;
     InputFrame frame_;
     std::vector<Joystick*> joysticks_;
 };

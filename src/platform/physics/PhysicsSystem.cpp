@@ -72,6 +72,7 @@ void PhysicsSystem::AddBody(Rigidbody& rb) {
     rb.synced_ = DescribeBody(rb);
     rb.pose_ = rb.synced_.pose;
     rb.physicsPose_ = rb.pose_;
+    rb.stepStart_ = rb.pose_;
     rb.id_ = physics_.CreateBody(rb.synced_);
     physics_.SetVelocity(rb.id_, rb.velocity_);
     physics_.SetAngularVelocity(rb.id_, rb.angularVelocity_);
@@ -209,6 +210,7 @@ void PhysicsSystem::OnFixedStep(World&, float fixedDeltaTime) {
             physics_.SetBodyPose(rb->id_, now);
             rb->pose_ = now;
         }
+        rb->stepStart_ = rb->pose_;
     }
     for (Collider* c : colliders_) SyncCollider(*c);
     for (Joint* j : joints_) TryCreateJoint(*j);
@@ -246,6 +248,41 @@ void PhysicsSystem::OnFixedStep(World&, float fixedDeltaTime) {
         if (!present(a) || !present(b)) continue;
         Deliver(e.kind, *b, *a);
     }
+}
+
+bool PhysicsSystem::DrawPose(const Rigidbody& rb, float fraction, PhysicsPose& out) const {
+    if (rb.id_ == kNoPhysicsId || rb.isKinematic || rb.interpolation != RigidbodyInterpolation::Interpolate)
+        return false;
+    if (SamePose(rb.stepStart_, rb.pose_)) return false;
+    // Moved by game code since the step (a teleport): drawn where it now is.
+    if (!SamePose(WorldPose(rb.GetTransform()), rb.pose_)) return false;
+    out.position = Vector3::LerpUnclamped(rb.stepStart_.position, rb.pose_.position, fraction);
+    out.rotation = Quaternion::Slerp(rb.stepStart_.rotation, rb.pose_.rotation, fraction);
+    return true;
+}
+
+void PhysicsSystem::DrawPoses(float fraction, std::vector<DrawnBody>& out) const {
+    out.clear();
+    PhysicsPose drawn;
+    for (const Rigidbody* rb : bodies_)
+        if (DrawPose(*rb, fraction, drawn)) out.push_back({&rb->GetTransform(), rb->pose_, drawn});
+}
+
+Vector3 PhysicsSystem::DrawnPosition(const Transform& t, float fraction) const {
+    for (const Transform* x = &t; x; x = x->Parent()) {
+        const Rigidbody* rb = x->GetGameObject().GetComponent<Rigidbody>();
+        if (!rb || rb->id_ == kNoPhysicsId) continue;
+        PhysicsPose drawn;
+        if (!DrawPose(*rb, fraction, drawn)) break;
+        Quaternion q = drawn.rotation * rb->pose_.rotation.Inverse();
+        return q * (t.Position() - rb->pose_.position) + drawn.position;
+    }
+    return t.Position();
+}
+
+Vector3 PhysicsSystem::DrawnPositionIn(const World& world, const Transform& t) {
+    const PhysicsSystem* physics = world.GetSystem<PhysicsSystem>();
+    return physics ? physics->DrawnPosition(t, world.FixedStepFraction()) : t.Position();
 }
 
 void PhysicsSystem::Deliver(TriggerEventKind kind, Collider& self, Collider& other) {

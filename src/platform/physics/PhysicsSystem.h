@@ -33,6 +33,27 @@ public:
     // Pushes a body's changed fields at once (the setters of Rigidbody).
     void SyncBody(Rigidbody& body);
 
+    // Where to draw a body `fraction` (0..1) of the way into the next fixed
+    // step: between the poses at the start and the end of the last step.
+    // False when the body is drawn where its transform is: interpolation
+    // off, kinematic, at rest, or moved by game code since the step.
+    bool DrawPose(const Rigidbody& body, float fraction, PhysicsPose& out) const;
+    // Every body drawn away from its transform this frame, with its drawn
+    // pose (parents before children). `out` is cleared first.
+    struct DrawnBody {
+        const Transform* transform;
+        PhysicsPose simulated;  // the transform's pose
+        PhysicsPose drawn;
+    };
+    void DrawPoses(float fraction, std::vector<DrawnBody>& out) const;
+    // Where a point of the scene is drawn this frame: carried by the nearest
+    // body at or above it (what a camera follows, so that a drawn-away body
+    // stays still on screen).
+    Vector3 DrawnPosition(const Transform& t, float fraction) const;
+    // The same for the world's current frame, or the transform's position
+    // when the world has no physics.
+    static Vector3 DrawnPositionIn(const World& world, const Transform& t);
+
 private:
     struct PendingEvent {
         TriggerEventKind kind;

@@ -17,6 +17,7 @@ void Rigidbody::RegisterFields(TypeBuilder<Rigidbody>& t) {
     PARK_FIELD(t, freezeRotationY);
     PARK_FIELD(t, freezeRotationZ);
     PARK_FIELD(t, continuousCollision);
+    PARK_FIELD(t, interpolation).Names({"None", "Interpolate"});
 }
 
 namespace {

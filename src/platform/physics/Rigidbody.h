@@ -11,6 +11,12 @@ namespace engine {
 
 class PhysicsSystem;
 
+// How a dynamic body is drawn between physics steps. Interpolate blends the
+// drawn pose between the last two steps by how far the clock has run into
+// the next one, so motion is smooth at any frame rate; what game code reads
+// from the transform is always the simulated pose.
+enum class RigidbodyInterpolation { None = 0, Interpolate = 1 };
+
 enum class ForceMode {
     Force,           // newtons, over the next step
     Acceleration,    // metres per second squared, over the next step
@@ -32,6 +38,7 @@ public:
     bool freezeRotationY = false;
     bool freezeRotationZ = false;
     bool continuousCollision = false;
+    RigidbodyInterpolation interpolation = RigidbodyInterpolation::Interpolate;
 
     static void RegisterFields(TypeBuilder<Rigidbody>& t);
 
@@ -68,6 +75,7 @@ private:
     BodyDesc synced_;
     PhysicsPose pose_;         // object pose the body was last placed at or wrote
     PhysicsPose physicsPose_;  // body pose last written to the object
+    PhysicsPose stepStart_;    // object pose when the last step began (drawing blends from it)
     Vector3 velocity_;         // held while not live
     Vector3 angularVelocity_;
     int depth_ = 0;  // parents first when writing poses back

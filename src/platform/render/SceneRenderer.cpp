@@ -55,20 +55,14 @@ struct WidgetPlacement {
 
 WidgetPlacement Place(const RectTransform& rt) {
     WidgetPlacement p;
-    Rect r = rt.CanvasRect();
-    float sx = 1.0f, sy = 1.0f;
+    p.rect = rt.ScaledCanvasRect();
+    float sy = 1.0f;
     Quaternion q = Quaternion::Identity();
     for (const Transform* t = &rt.GetTransform(); t; t = t->Parent()) {
         if (t->GetGameObject().GetComponent<Canvas>()) break;
-        sx *= t->LocalScale().x;
         sy *= t->LocalScale().y;
         q = t->LocalRotation() * q;
     }
-    Vector2 pv{r.x + r.width * rt.pivot.x, r.y + r.height * rt.pivot.y};
-    p.rect.width = r.width * sx;
-    p.rect.height = r.height * sy;
-    p.rect.x = pv.x - p.rect.width * rt.pivot.x;
-    p.rect.y = pv.y - p.rect.height * rt.pivot.y;
     p.scaleY = sy;
     float z = q.EulerAngles().z;
     p.rotation = z > 180.0f ? z - 360.0f : z;
@@ -106,9 +100,35 @@ void SceneRenderer::OnDraw(World& world) {
     if (present_) window_.SwapBuffers();
 }
 
+const SceneRenderer::DrawOffset* SceneRenderer::OffsetFor(const Transform& t) const {
+    if (offsets_.empty()) return nullptr;
+    for (const Transform* x = &t; x; x = x->Parent())
+        for (const DrawOffset& o : offsets_)
+            if (o.body == x) return &o;
+    return nullptr;
+}
+
+void SceneRenderer::DrawMatrix(const Transform& t, float out[16]) const {
+    const DrawOffset* o = OffsetFor(t);
+    if (!o) {
+        ObjectMatrix(t, out);
+        return;
+    }
+    Matrix4::TRS(o->Apply(t.Position()), o->rotation * t.Rotation(), t.LossyScale(), out);
+}
+
 void SceneRenderer::Collect(World& world, DrawList& list, int width, int height) {
     list.Clear();
     canvases_.clear();
+    // Bodies moved in fixed steps are drawn between their last two poses.
+    offsets_.clear();
+    if (const PhysicsSystem* physics = world.GetSystem<PhysicsSystem>()) {
+        physics->DrawPoses(world.FixedStepFraction(), drawnBodies_);
+        for (const PhysicsSystem::DrawnBody& b : drawnBodies_) {
+            Quaternion q = b.drawn.rotation * b.simulated.rotation.Inverse();
+            offsets_.push_back({b.transform, q, b.drawn.position - q * b.simulated.position});
+        }
+    }
     taggedCamera_ = firstCamera_ = nullptr;
     world.ForEachObject([this, &list](GameObject& go) {
         if (!go.ActiveInHierarchy() || go.IsDestroyPending()) return;
@@ -121,6 +141,13 @@ void SceneRenderer::Collect(World& world, DrawList& list, int width, int height)
         const Transform& t = camera->GetTransform();
         cameraRotation = t.Rotation();
         list.camera.position = t.Position();
+        // The rig already places a camera that follows a drawn-away body; a
+        // camera carried by one moves with it.
+        if (const DrawOffset* o = OffsetFor(t)) {
+            list.camera.position = o->Apply(t.Position());
+            cameraRotation = o->rotation * cameraRotation;
+            list.camera.rotation = cameraRotation;
+        }
         list.camera.rotation = cameraRotation;
         list.camera.fieldOfView = camera->fieldOfView;
         list.camera.nearClip = camera->nearClipPlane;
@@ -177,14 +204,14 @@ void SceneRenderer::CollectObject(GameObject& go, DrawList& list) {
             if (!mr->mesh) continue;
             DrawItem& item = list.items.emplace_back();
             item.mesh = renderer_.Mesh({mr->mesh->shape, mr->mesh->size, mr->mesh->segments});
-            ObjectMatrix(go.GetTransform(), item.model);
+            DrawMatrix(go.GetTransform(), item.model);
             ApplyMaterial(item, MaterialAt(*mr, 0), Color::White());
             item.castShadow = mr->castShadow;
         } else if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(&c)) {
             CollectFigure(*sk, list);
         } else if (auto* sr = dynamic_cast<SpriteRenderer*>(&c)) {
             WorldPanel& panel = list.panels.emplace_back();
-            ObjectMatrix(go.GetTransform(), panel.matrix);
+            DrawMatrix(go.GetTransform(), panel.matrix);
             panel.firstItem = static_cast<uint32_t>(list.panelItems.size());
             panel.itemCount = 1;
             UiItem& q = list.panelItems.emplace_back();
@@ -224,7 +251,7 @@ void SceneRenderer::CollectFigure(const SkinnedMeshRenderer& sk, DrawList& list)
         }
     }
     float base[16];
-    ObjectMatrix(go.GetTransform(), base);
+    DrawMatrix(go.GetTransform(), base);
     const MeshHandle limb = renderer_.Mesh({MeshShape::Capsule, {1, 1, 1}, 8});
     const MeshHandle body = renderer_.Mesh({MeshShape::Capsule, {1, 1.4f, 1}, 10});
     const MeshHandle head = renderer_.Mesh({MeshShape::Sphere, {1, 1, 1}, 10});
@@ -265,8 +292,11 @@ void SceneRenderer::CollectCanvas(Canvas& canvas, DrawList& list, const Quaterni
         return;
     }
     WorldPanel& panel = list.panels.emplace_back();
+    const DrawOffset* offset = OffsetFor(root);
     Quaternion rotation = canvas.faceCamera ? cameraRotation : root.Rotation();
-    Matrix4::TRS(root.Position(), rotation, root.LossyScale() * canvas.worldScale, panel.matrix);
+    if (offset && !canvas.faceCamera) rotation = offset->rotation * rotation;
+    Vector3 position = offset ? offset->Apply(root.Position()) : root.Position();
+    Matrix4::TRS(position, rotation, root.LossyScale() * canvas.worldScale, panel.matrix);
     panel.firstItem = static_cast<uint32_t>(list.panelItems.size());
     // The canvas's own position places it in the world; its widgets are laid
     // out around its pivot.

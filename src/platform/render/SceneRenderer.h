@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/core/World.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/FrameRenderer.h"
 #include "platform/render/Window.h"
@@ -55,6 +56,18 @@ public:
     void SetPresent(bool present) { present_ = present; }
 
 private:
+    // A body drawn between physics steps: where its subtree is drawn
+    // relative to where it is (a rigid move, world units).
+    struct DrawOffset {
+        const Transform* body;
+        Quaternion rotation;
+        Vector3 translation;
+        Vector3 Apply(Vector3 p) const { return rotation * p + translation; }
+    };
+    // The offset of the nearest drawn-away body at or above `t`, or null.
+    const DrawOffset* OffsetFor(const Transform& t) const;
+    // The object's world matrix as drawn this frame.
+    void DrawMatrix(const Transform& t, float out[16]) const;
     void CollectObject(GameObject& go, DrawList& list);
     void CollectFigure(const SkinnedMeshRenderer& figure, DrawList& list);
     void CollectCanvas(Canvas& canvas, DrawList& list, const Quaternion& cameraRotation);
@@ -65,6 +78,8 @@ private:
     FrameRenderer& renderer_;
     DrawList list_;
     std::vector<Canvas*> canvases_;  // per-frame scratch
+    std::vector<PhysicsSystem::DrawnBody> drawnBodies_;
+    std::vector<DrawOffset> offsets_;
     Camera* taggedCamera_ = nullptr;
     Camera* firstCamera_ = nullptr;
     std::string screenshotPath_;

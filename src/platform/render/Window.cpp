@@ -4,6 +4,9 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
+#include <cstddef>
+
 namespace engine {
 namespace {
 
@@ -31,6 +34,9 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, RenderStatus& s
         status = RenderStatus::Fail(std::string("cannot start the video system: ") + SDL_GetError());
         return nullptr;
     }
+    // Controllers are optional: without them the game plays on touch, mouse
+    // and keys.
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -73,6 +79,9 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, RenderStatus& s
 }
 
 Window::~Window() {
+    for (const Controller& c : controllers_)
+        SDL_GameControllerClose(static_cast<SDL_GameController*>(c.handle));
+    if (cursorLocked_) SDL_SetRelativeMouseMode(SDL_FALSE);
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
 }
@@ -95,6 +104,54 @@ Vector2 Window::ToPixels(float windowX, float windowY) const {
         windowHeight_ > 0 ? static_cast<float>(drawableHeight_) / static_cast<float>(windowHeight_) : 1.0f;
     // SDL counts from the top; the engine from the bottom.
     return {windowX * sx, static_cast<float>(drawableHeight_) - windowY * sy};
+}
+
+void Window::SetCursorLocked(bool locked) {
+    if (locked == cursorLocked_) return;
+    // A driver without relative mouse motion (offscreen) keeps the cursor
+    // free; the lock is still remembered so motion is read as motion.
+    SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
+    cursorLocked_ = locked;
+}
+
+void Window::OpenController(int deviceIndex, WindowEventListener& out) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    SDL_GameController* gc = SDL_GameControllerOpen(deviceIndex);
+    if (!gc) return;
+    int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc));
+    for (const Controller& c : controllers_)
+        if (c.instanceId == id) {
+            SDL_GameControllerClose(gc);  // already open: drop the extra reference
+            return;
+        }
+    controllers_.push_back({gc, id});
+    out.OnControllerConnected(true);
+}
+
+void Window::CloseController(int instanceId, WindowEventListener& out) {
+    for (size_t i = 0; i < controllers_.size(); ++i) {
+        if (controllers_[i].instanceId != instanceId) continue;
+        SDL_GameControllerClose(static_cast<SDL_GameController*>(controllers_[i].handle));
+        controllers_.erase(controllers_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (controllers_.empty()) {
+            stick_ = {};
+            out.OnControllerConnected(false);
+        }
+        return;
+    }
+}
+
+bool Window::Rumble(float lowFrequency, float highFrequency, float seconds, int controllerId) {
+    auto strength = [](float v) { return static_cast<Uint16>(std::clamp(v, 0.0f, 1.0f) * 65535.0f + 0.5f); };
+    auto ms = static_cast<Uint32>(std::clamp(seconds, 0.0f, 10.0f) * 1000.0f + 0.5f);
+    bool any = false;
+    for (const Controller& c : controllers_) {
+        if (controllerId >= 0 && c.instanceId != controllerId) continue;
+        if (SDL_GameControllerRumble(static_cast<SDL_GameController*>(c.handle), strength(lowFrequency),
+                                     strength(highFrequency), ms) == 0)
+            any = true;
+    }
+    return any;
 }
 
 void Window::RequestClose() {
@@ -138,12 +195,35 @@ void Window::Poll(InputSnapshot& in, WindowEventListener* listener) {
                 in.keysDown.set(code, down);
                 break;
             }
-            case SDL_MOUSEMOTION:
+            case SDL_MOUSEMOTION: {
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // fingers come as touch events
-                in.mouseDelta +=
-                    Vector2(static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel));
-                in.pointerPosition = ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                Vector2 delta(static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel));
+                in.mouseDelta += delta;
+                // A locked cursor stays where it was; only its motion counts.
+                if (!cursorLocked_)
+                    in.pointerPosition =
+                        ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                out.OnMouseMove(in.pointerPosition, delta);
                 break;
+            }
+            case SDL_CONTROLLERDEVICEADDED:
+                OpenController(e.cdevice.which, out);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                CloseController(e.cdevice.which, out);
+                break;
+            case SDL_CONTROLLERAXISMOTION: {
+                if (controllers_.empty() || e.caxis.which != controllers_[0].instanceId) break;
+                float v = std::max(-1.0f, static_cast<float>(e.caxis.value) / 32767.0f);
+                if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+                    stick_.x = v;
+                else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+                    stick_.y = -v;  // the controller counts down as positive
+                else
+                    break;
+                out.OnControllerStick(stick_);
+                break;
+            }
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 if (e.button.which == SDL_TOUCH_MOUSEID) break;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/render/InputSnapshot.h"
 #include "platform/render/RenderStatus.h"
@@ -34,6 +35,10 @@ public:
     // The key's name as the keyboard layer gives it ("W", "Left Alt", "Escape").
     virtual void OnKey(std::string_view /*name*/, bool /*down*/) {}
     virtual void OnFocusLost() {}
+    // The first game controller's left stick, −1…1 with up positive, when it
+    // moves; connected is false once the last controller is gone.
+    virtual void OnControllerStick(Vector2 /*stick*/) {}
+    virtual void OnControllerConnected(bool /*connected*/) {}
 };
 
 class Window {
@@ -59,10 +64,31 @@ public:
     const char* DriverName() const;
     bool VsyncOn() const { return vsync_; }
 
+    // A locked cursor is hidden and held in the window; the mouse then
+    // reports only its movement (free-look cameras).
+    void SetCursorLocked(bool locked);
+    bool CursorLocked() const { return cursorLocked_; }
+
+    // Game controllers are opened as they are plugged in (read at Poll).
+    int ControllerCount() const { return static_cast<int>(controllers_.size()); }
+    // Rumbles controller `controllerId` (its instance id; -1: every one)
+    // with motor strengths in [0, 1] for `seconds`. False when no
+    // controller took it.
+    bool Rumble(float lowFrequency, float highFrequency, float seconds, int controllerId = -1);
+
 private:
     Window() = default;
     void RefreshSize();
     Vector2 ToPixels(float windowX, float windowY) const;
+    void OpenController(int deviceIndex, WindowEventListener& out);
+    void CloseController(int instanceId, WindowEventListener& out);
+    struct Controller {
+        void* handle;  // SDL_GameController
+        int instanceId;
+    };
+    std::vector<Controller> controllers_;
+    Vector2 stick_;
+    bool cursorLocked_ = false;
     void* window_ = nullptr;   // SDL_Window
     void* context_ = nullptr;  // SDL_GLContext
     int drawableWidth_ = 0, drawableHeight_ = 0;

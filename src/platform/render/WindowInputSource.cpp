@@ -26,11 +26,19 @@ void WindowInputSource::OnMouseButton(int button, bool down, Vector2 position) {
 
 void WindowInputSource::OnMouseMove(Vector2 position, Vector2 delta) {
     // A locked cursor stays put and reports only its motion.
-    if (position == lastMouse_)
+    if (window_.CursorLocked())
         events_.MouseMotion(delta);
     else
         events_.MouseMove(position);
     lastMouse_ = position;
+}
+
+void WindowInputSource::OnControllerStick(Vector2 stick) {
+    events_.SetControllerStick(stick);
+}
+
+void WindowInputSource::OnControllerConnected(bool connected) {
+    events_.SetControllerConnected(connected);
 }
 
 void WindowInputSource::OnTouch(long long fingerId, TouchEvent event, Vector2 position) {

@@ -22,6 +22,8 @@ private:
     void OnTouch(long long fingerId, TouchEvent event, Vector2 position) override;
     void OnKey(std::string_view name, bool down) override;
     void OnFocusLost() override;
+    void OnControllerStick(Vector2 stick) override;
+    void OnControllerConnected(bool connected) override;
 
     Window& window_;
     EventInputSource events_;

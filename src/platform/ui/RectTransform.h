@@ -34,6 +34,11 @@ public:
     // For screen-space canvases: the rectangle in screen pixels (bottom-left
     // origin), with the local scales of the widget and its parents applied.
     Rect ScreenRect() const;
+    // The rectangle in canvas units with the local scales of the widget and
+    // of every parent up to the canvas applied, each about its own pivot (a
+    // scaled parent moves its children towards its pivot as well as
+    // shrinking them).
+    Rect ScaledCanvasRect() const;
     Canvas* RootCanvas() const;
 };
 

@@ -90,24 +90,29 @@ Rect RectTransform::CanvasRect() const {
     return {pivotPos.x - size.x * pivot.x, pivotPos.y - size.y * pivot.y, size.x, size.y};
 }
 
-Rect RectTransform::ScreenRect() const {
+Rect RectTransform::ScaledCanvasRect() const {
     Rect r = CanvasRect();
-    Canvas* canvas = RootCanvas();
-    float s = canvas ? canvas->ScaleFactor() : 1.0f;
-    // Scale about the pivot by the local scales up to the canvas.
-    float sx = 1.0f, sy = 1.0f;
+    Vector2 pv{r.x + r.width * pivot.x, r.y + r.height * pivot.y};
+    Vector2 size{r.width, r.height};
     for (const Transform* t = &GetTransform(); t; t = t->Parent()) {
         if (t->GetGameObject().GetComponent<Canvas>()) break;
-        sx *= t->LocalScale().x;
-        sy *= t->LocalScale().y;
+        Vector3 s = t->LocalScale();
+        size = {size.x * s.x, size.y * s.y};
+        if (t == &GetTransform()) continue;  // its own scale keeps its pivot in place
+        const auto* rt = t->GetGameObject().GetComponent<RectTransform>();
+        if (!rt) continue;
+        Rect pr = rt->CanvasRect();
+        Vector2 ppv{pr.x + pr.width * rt->pivot.x, pr.y + pr.height * rt->pivot.y};
+        pv = {ppv.x + (pv.x - ppv.x) * s.x, ppv.y + (pv.y - ppv.y) * s.y};
     }
-    Vector2 pv{r.x + r.width * pivot.x, r.y + r.height * pivot.y};
-    Rect out;
-    out.width = r.width * sx * s;
-    out.height = r.height * sy * s;
-    out.x = pv.x * s - out.width * pivot.x;
-    out.y = pv.y * s - out.height * pivot.y;
-    return out;
+    return {pv.x - size.x * pivot.x, pv.y - size.y * pivot.y, size.x, size.y};
+}
+
+Rect RectTransform::ScreenRect() const {
+    Rect r = ScaledCanvasRect();
+    Canvas* canvas = RootCanvas();
+    float s = canvas ? canvas->ScaleFactor() : 1.0f;
+    return {r.x * s, r.y * s, r.width * s, r.height * s};
 }
 
 void Image::RegisterFields(TypeBuilder<Image>& t) {

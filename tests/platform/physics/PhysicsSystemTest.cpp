@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -256,13 +257,54 @@ TEST(PhysicsSystem, InstantiatedLimpFigureIsThrownAndLandsInOnePiece) {
         0.8f);
 }
 
+// Frames of 1/60 s over steps of 1/50 s: a frame runs no step or one, so the simulated pose moves in uneven
+// jumps. The drawn pose blends the last step's start and end by the clock's share of the next step and so
+// moves the same distance every frame, one step behind.
+TEST(PhysicsSystem, DrawnPoseOfAWalkingBodyMovesEvenlyBetweenSteps) {
+    Scene s;
+    s.Ground();
+    GameObject& keeper = s.Keeper(0, 3.0f);
+    auto& physics = PhysicsSystem::Of(s.world);
+    const Rigidbody& body = *keeper.GetComponent<Rigidbody>();
+    s.world.RunFrames(30);  // up to speed
+    auto drawnX = [&] {
+        PhysicsPose p;
+        EXPECT_TRUE(physics.DrawPose(body, s.world.FixedStepFraction(), p));
+        return p.position.x;
+    };
+    float lastDrawn = drawnX(), lastSimulated = keeper.GetTransform().Position().x;
+    float smallestJump = 1, largestJump = 0;
+    for (int f = 0; f < 30; ++f) {
+        s.world.Step();
+        float drawn = drawnX(), simulated = keeper.GetTransform().Position().x;
+        EXPECT_NEAR(drawn - lastDrawn, 3.0f / 60.0f, 1e-3f) << "frame " << f;
+        EXPECT_LE(drawn, simulated + 1e-5f);
+        EXPECT_GT(drawn, simulated - 3.0f * 0.02f - 1e-5f);
+        smallestJump = std::min(smallestJump, simulated - lastSimulated);
+        largestJump = std::max(largestJump, simulated - lastSimulated);
+        lastDrawn = drawn, lastSimulated = simulated;
+    }
+    EXPECT_LT(smallestJump, 1e-5f);                 // a frame without a step
+    EXPECT_NEAR(largestJump, 3.0f * 0.02f, 1e-4f);  // a whole step at once
+
+    // Moved by game code since the step, or not blended: drawn where it is.
+    PhysicsPose p;
+    keeper.GetTransform().SetPosition({5, 1, 0});
+    EXPECT_FALSE(physics.DrawPose(body, s.world.FixedStepFraction(), p));
+    s.world.RunFrames(3);
+    EXPECT_TRUE(physics.DrawPose(body, s.world.FixedStepFraction(), p));
+    keeper.GetComponent<Rigidbody>()->interpolation = RigidbodyInterpolation::None;
+    EXPECT_FALSE(physics.DrawPose(body, s.world.FixedStepFraction(), p));
+}
+
 TEST(PhysicsSystem, ComponentFieldsAreRegistered) {
     struct Case {
         const char* type;
         std::vector<const char*> fields;
     };
     const Case cases[] = {
-        {"Rigidbody", {"mass", "drag", "angularDrag", "useGravity", "isKinematic", "freezeRotationX"}},
+        {"Rigidbody",
+         {"mass", "drag", "angularDrag", "useGravity", "isKinematic", "freezeRotationX", "interpolation"}},
         {"BoxCollider", {"isTrigger", "center", "size"}},
         {"SphereCollider", {"isTrigger", "center", "radius"}},
         {"CapsuleCollider", {"isTrigger", "center", "radius", "height", "direction"}},

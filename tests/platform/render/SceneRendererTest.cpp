@@ -5,12 +5,15 @@
 #include <filesystem>
 
 #include "platform/animation/Animator.h"
+#include "platform/camera/VirtualCamera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Screen.h"
 #include "platform/graphics/Camera.h"
 #include "platform/graphics/Renderer.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
 #include "platform/render/Gui.h"
 #include "platform/render/WindowInputSource.h"
 #include "platform/ui/Canvas.h"
@@ -30,6 +33,14 @@ public:
         style.fontSize = 19;
         Gui::Label({0, 0, 540, 19}, "16.7 ms (60 fps)", style);
     }
+};
+
+// Sets its body's velocity every fixed step, as the keeper's movement does.
+class Walker : public Behaviour {
+    PARK_COMPONENT(Walker, Behaviour)
+
+public:
+    void FixedUpdate() override { GetComponent<Rigidbody>()->SetVelocity({3, 0, 0}); }
 };
 
 class SceneRendererTest : public ::testing::Test {
@@ -212,6 +223,38 @@ TEST_F(SceneRendererTest, FiguresStandStillUntilTheirAnimatorWalks) {
         most = std::max(most, legLean());
     }
     EXPECT_GT(most, 0.2f);  // the leg's 0.8-unit axis swings by tens of degrees
+}
+
+// A keeper moved in physics steps (1/50 s) under frames of 1/60 s: its model
+// is drawn between the last two steps while its transform holds the
+// simulated pose, and the camera following it keeps it in the same place
+// on screen every frame.
+TEST_F(SceneRendererTest, BodyMovedInStepsIsDrawnBetweenThemAndTheCameraKeepsItStill) {
+    box->SetActive(false);
+    auto& keeper = world.CreateGameObject("Keeper");
+    auto& rb = keeper.AddComponent<Rigidbody>();
+    rb.useGravity = false;
+    keeper.AddComponent<SphereCollider>();
+    keeper.AddComponent<Walker>();
+    auto& model = world.CreateGameObject("Model", &keeper.GetTransform());
+    model.AddComponent<MeshRenderer>().mesh = std::make_shared<Mesh>();
+    camera->GetGameObject().AddComponent<CameraBrain>();
+    auto& vcam = world.CreateGameObject("Follow").AddComponent<VirtualCamera>();
+    vcam.follow = &keeper.GetTransform();
+    vcam.followOffset = {0, 0, -5};
+    world.RunFrames(10);
+    int framesDrawnAway = 0;
+    for (int f = 0; f < 12; ++f) {
+        world.Step();
+        const DrawList& frame = scene->LastFrame();
+        ASSERT_EQ(frame.items.size(), 1u);
+        float drawnX = frame.items[0].model[12];
+        float simulatedX = keeper.GetTransform().Position().x;
+        EXPECT_NEAR(frame.camera.position.x, drawnX, 1e-4f) << "frame " << f;
+        EXPECT_LE(drawnX, simulatedX + 1e-5f);
+        if (simulatedX - drawnX > 1e-3f) ++framesDrawnAway;
+    }
+    EXPECT_GT(framesDrawnAway, 6);
 }
 
 TEST_F(SceneRendererTest, ClosingTheWindowQuitsTheWorld) {

@@ -3,6 +3,8 @@
 #include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/graphics/Camera.h"
+#include "platform/input/EventInputSource.h"
+#include "platform/input/InputSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -47,9 +49,49 @@ TEST(Widgets, ButtonHitTestAndNamedOperation) {
     hit->Click();
     EXPECT_EQ(panel.opened, 1);
     EXPECT_EQ(HitTestButton(world, {100, 100}), nullptr);
+
+    // The pointer clicks it when pressed and released on it, even within
+    // one frame; a press dragged off it clicks nothing.
+    auto& pointer = InputSystem::Of(world).UseSource<EventInputSource>();
+    pointer.MouseButtonDown(0, {480, 900});
+    pointer.MouseButtonUp(0, {481, 899});
+    world.Step();
+    EXPECT_EQ(panel.opened, 2);
+    pointer.MouseButtonDown(0, {480, 900});
+    world.Step();
+    pointer.MouseButtonUp(0, {100, 100});
+    world.Step();
+    pointer.MouseButtonDown(0, {100, 100});
+    world.Step();
+    pointer.MouseButtonUp(0, {480, 900});
+    world.Step();
+    EXPECT_EQ(panel.opened, 2);
+
     btnGo.SetActive(false);
     EXPECT_EQ(HitTestButton(world, {480, 900}), nullptr);
     EXPECT_FALSE(InvokeNamedOperation(world, "/Canvas:Panel.Missing"));
+}
+
+// A parent scaled down (a notice popping in) pulls its children towards its
+// pivot as well as shrinking them.
+TEST(Widgets, ScaledParentMovesAndShrinksItsChildren) {
+    Screen::SetSize(1080, 1920);
+    World world;
+    auto& canvasGo = world.CreateGameObject("Canvas");
+    canvasGo.AddComponent<Canvas>().referenceResolution = {1080, 1920};
+    canvasGo.AddComponent<RectTransform>();
+    auto& notice = world.CreateGameObject("Notice", &canvasGo.GetTransform());
+    notice.AddComponent<RectTransform>().sizeDelta = {800, 200};
+    notice.GetTransform().SetLocalScale({0.5f, 0.5f, 1});
+    auto& label = world.CreateGameObject("Label", &notice.GetTransform());
+    auto& rt = label.AddComponent<RectTransform>();
+    rt.sizeDelta = {200, 100};
+    label.GetTransform().SetLocalPosition({300, 0, 0});
+    Rect r = rt.ScreenRect();
+    EXPECT_FLOAT_EQ(r.Center().x, 540 + 150);
+    EXPECT_FLOAT_EQ(r.Center().y, 960);
+    EXPECT_FLOAT_EQ(r.width, 100);
+    EXPECT_FLOAT_EQ(notice.GetComponent<RectTransform>()->ScreenRect().width, 400);
 }
 
 TEST(Widgets, RichTextPlainStripsOnlyKnownTags) {

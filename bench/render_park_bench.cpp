@@ -1,0 +1,219 @@
+// The real park drawn on this machine's renderer: frame time (median and
+// 99th percentile) at phone resolutions with the crowd and rides of a long
+// run, draw calls per frame, and the time from nothing to the first frame
+// on screen.
+//
+// The long run: every ride bought and managed and the second area open (as
+// the saved game of a player far into the park), then five simulated
+// minutes of play so the crowd has walked in and the rides cycle.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_figures.h"
+#include "core/StoredProperty.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/RecordingAudioBackend.h"
+#include "platform/core/Prefs.h"
+#include "platform/core/World.h"
+#include "platform/nav/NavigationSystem.h"
+#include "platform/render/FrameRenderer.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/render/Window.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/services/RecordingServices.h"
+#include "platform/services/Services.h"
+#include "rides/RideManager.h"
+#include "rides/UnLockNewPart.h"
+#include "visitors/UserManager.h"
+
+namespace {
+
+using namespace engine;
+using Clock = std::chrono::steady_clock;
+
+std::string ParkFile() {
+    const char* assets = std::getenv("PARK_ASSETS");
+    return std::string(assets && *assets ? assets : PARK_SOURCE_DIR "/assets") + "/scenes/park.json";
+}
+
+double Milliseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Services, store and audio as a test installs them; the world on top.
+struct ParkRun {
+    std::unique_ptr<KeyValueStore> store = Prefs::MakeMemoryStore();
+    RecordingServices services = MakeRecordingServices();
+    RecordingAudioBackend audio;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<FrameRenderer> renderer;
+    std::unique_ptr<World> world;
+
+    ParkRun() {
+        Prefs::Install(store.get());
+        Services::Install(&services.services);
+        Audio::Install(&audio);
+    }
+    ~ParkRun() {
+        world.reset();
+        renderer.reset();
+        window.reset();
+        Audio::Install(nullptr);
+        Services::Install(nullptr);
+        Prefs::Install(nullptr);
+    }
+    bool OpenScreen(int w, int h, std::string& error) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        RenderStatus status;
+        WindowConfig config;
+        config.width = w;
+        config.height = h;
+        config.hidden = true;
+        config.highDpi = false;
+        config.vsync = false;
+        window = Window::Open(config, status);
+        if (window) renderer = FrameRenderer::Create({}, status);
+        error = status.error;
+        return renderer != nullptr;
+    }
+    bool LoadPark(std::string& error) {
+        world = std::make_unique<World>();
+        SceneLoadResult r = LoadScene(*world, ParkFile());
+        if (!r.Ok()) {
+            error = r.ProblemsText();
+            return false;
+        }
+        return NavigationSystem::Of(*world).BakeScene(*world, {}, &error);
+    }
+    // The saved game of a long run: every station bought and managed, the
+    // second area open, the tutorial long done.
+    bool SaveLongRun(std::string& error) {
+        if (!LoadPark(error)) return false;
+        for (RideManager* station : world->FindObjectsOfType<RideManager>(true)) {
+            const std::string& name = station->GetGameObject().Name();
+            Prefs::SetInt(StoreKeys::Compose(StoreKeys::kBuiltPrefix, name), 1);
+            Prefs::SetInt(StoreKeys::Compose(StoreKeys::kHasManagerPrefix, name), 1);
+        }
+        for (UnLockNewPart* part : world->FindObjectsOfType<UnLockNewPart>(true))
+            Prefs::SetInt(StoreKeys::Compose(StoreKeys::kBuiltPart2Prefix, part->GetGameObject().Name()), 1);
+        Prefs::SetInt("CurrentLevel", 11);
+        Prefs::SetFloat("CurrentMoney", 250000.0f);
+        Prefs::SetInt(StoreKeys::kIsTutorial1, 1);  // long finished
+        world.reset();
+        return true;
+    }
+};
+
+void RenderLongRun(benchmark::State& state, int w, int h) {
+    ParkRun run;
+    std::string error;
+    if (!run.OpenScreen(w, h, error) || !run.SaveLongRun(error) || !run.LoadPark(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    World& world = *run.world;
+    world.RunSeconds(5 * 60);  // headless: the crowd walks in, the rides cycle
+    auto& scene = world.GetOrAddSystem<SceneRenderer>(*run.window, *run.renderer);
+    for (int i = 0; i < 30; ++i) world.Step();  // meshes and glyphs made, buffers grown
+    std::vector<double> frames;
+    frames.reserve(4096);
+    double drawCalls = 0, items = 0, glyphs = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        world.Step();
+        run.window->SwapBuffers();
+        run.renderer->Finish();
+        frames.push_back(Milliseconds(Clock::now() - t0));
+        drawCalls += scene.Stats().drawCalls;
+        items += scene.Stats().visibleItems;
+        glyphs += scene.Stats().glyphs;
+    }
+    if (const char* shot = std::getenv("PARK_BENCH_SHOT"); shot && *shot) {
+        world.Step();
+        (void)run.renderer->Screenshot(std::string(shot) + "_" + std::to_string(w) + ".png");
+    }
+    std::sort(frames.begin(), frames.end());
+    auto at = [&](double q) {
+        return frames[std::min(frames.size() - 1, static_cast<size_t>(q * frames.size()))];
+    };
+    const double n = static_cast<double>(frames.size());
+    state.counters["median_ms"] = at(0.5);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["draw_calls"] = drawCalls / n;
+    state.counters["visible_items"] = items / n;
+    state.counters["glyphs"] = glyphs / n;
+    // The CPU's share: reading the scene into the frame's draw list.
+    DrawList list;
+    auto c0 = Clock::now();
+    for (int i = 0; i < 20; ++i) scene.Collect(world, list, w, h);
+    state.counters["collect_ms"] = Milliseconds(Clock::now() - c0) / 20.0;
+    // The CPU's share of turning it into GL calls (sorting, culling, text layout).
+    run.renderer->Finish();
+    auto r0 = Clock::now();
+    for (int i = 0; i < 20; ++i) run.renderer->Render(list, w, h);
+    state.counters["submit_ms"] = Milliseconds(Clock::now() - r0) / 20.0;
+    run.renderer->Finish();
+    UserManager* users = world.FindObjectOfType<UserManager>();
+    state.counters["visitors"] = users ? static_cast<double>(users->AllUsers().size()) : 0.0;
+}
+
+void BM_Render_RealPark_540x960(benchmark::State& state) {
+    RenderLongRun(state, 540, 960);
+}
+void BM_Render_RealPark_1080x1920(benchmark::State& state) {
+    RenderLongRun(state, 1080, 1920);
+}
+BENCHMARK(BM_Render_RealPark_540x960)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(600);
+BENCHMARK(BM_Render_RealPark_1080x1920)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
+
+// From nothing to the park's first frame on screen: the window and its
+// context, shaders and atlases, the scene file, the walkable ground, and
+// the first frame drawn and shown.
+void BM_Render_RealPark_StartupToFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        ParkRun run;
+        std::string error;
+        if (!run.OpenScreen(540, 960, error) || !run.LoadPark(error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        run.world->GetOrAddSystem<SceneRenderer>(*run.window, *run.renderer);
+        run.world->Step();
+        run.renderer->Finish();
+    }
+}
+BENCHMARK(BM_Render_RealPark_StartupToFirstFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
+}  // namespace
+
+BENCH_FIGURE("render", "real park at 540x960, median frame (long run)",
+             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "ms", 1.0, "median_ms");
+BENCH_FIGURE("render", "real park at 540x960, 99th percentile frame",
+             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "ms", 1.0, "p99_ms");
+BENCH_FIGURE("render", "real park at 1080x1920, median frame",
+             "BM_Render_RealPark_1080x1920/iterations:300/real_time", nullptr, nullptr, "ms", 1.0,
+             "median_ms");
+BENCH_FIGURE("render", "real park at 1080x1920, 99th percentile frame",
+             "BM_Render_RealPark_1080x1920/iterations:300/real_time", nullptr, nullptr, "ms", 1.0, "p99_ms");
+BENCH_FIGURE("render", "real park draw calls per frame",
+             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "calls", 1.0,
+             "draw_calls");
+BENCH_FIGURE("render", "real park visitors in the long run",
+             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "visitors", 1.0,
+             "visitors");
+BENCH_FIGURE("render", "real park start-up to the first drawn frame",
+             "BM_Render_RealPark_StartupToFirstFrame/iterations:5/real_time", nullptr, nullptr, "ms");
+BENCH_FIGURE("render", "real park scene read into the draw list (CPU share of a frame)",
+             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "ms", 1.0,
+             "collect_ms");
+BENCH_FIGURE("render", "real park draw list turned into GL calls (CPU share of a frame)",
+             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "ms", 1.0, "submit_ms");

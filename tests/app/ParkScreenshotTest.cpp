@@ -1,0 +1,272 @@
+// What a player sees of the real park, drawn with the offscreen video
+// driver and read back from the frame: regions and colours, never exact
+// bytes, so changes of shading or font do not break them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Screen.h"
+#include "platform/graphics/Camera.h"
+#include "platform/input/EventInputSource.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/Joystick.h"
+#include "platform/nav/NavigationSystem.h"
+#include "platform/render/FrameRenderer.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/render/Window.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "player/PlayerMovements.h"
+#include "rides/RideManager.h"
+#include "support/GameTestWorld.h"
+#include "ui/UiManager.h"
+
+using namespace engine;
+
+namespace {
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    int Difference(const Rgb& o) const { return std::abs(r - o.r) + std::abs(g - o.g) + std::abs(b - o.b); }
+    int Brightness() const { return r + g + b; }
+};
+
+// One drawn frame; points count in pixels from the bottom left, as the
+// engine's screen maths does.
+struct Shot {
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+    Rgb At(int x, int y) const {
+        x = std::clamp(x, 0, width - 1);
+        y = std::clamp(y, 0, height - 1);
+        const uint8_t* p = &rgba[(static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    // Share of the pixels in the rectangle that pass `test`.
+    template <class F>
+    float Share(Rect r, F test) const {
+        int hits = 0, all = 0;
+        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
+            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
+                if (!Inside(x, y)) continue;
+                ++all;
+                if (test(At(x, y), x, y)) ++hits;
+            }
+        return all ? static_cast<float>(hits) / static_cast<float>(all) : 0.0f;
+    }
+    // Share of the rectangle's pixels that differ clearly from `other`.
+    float Changed(const Shot& other, Rect r, int by = 60) const {
+        return Share(r, [&](Rgb c, int x, int y) { return c.Difference(other.At(x, y)) > by; });
+    }
+};
+
+// A scene reference of a component as the scene file set it (the
+// display's references are its own, read here through its registered fields).
+template <class T>
+T* SceneRef(const Component& c, const char* field) {
+    const FieldInfo* f = c.Type().FindField(field);
+    if (!f || !f->ops->getRef) return nullptr;
+    return dynamic_cast<T*>(f->ops->getRef(f->Address(&c)));
+}
+
+Rect Around(Vector2 centre, float halfWidth, float halfHeight) {
+    return {centre.x - halfWidth, centre.y - halfHeight, halfWidth * 2, halfHeight * 2};
+}
+
+class ParkScreen : public GameTestWorld {
+protected:
+    void SetUp() override {
+        GameTestWorld::SetUp();
+        RenderStatus status;
+        WindowConfig config;
+        config.hidden = true;
+        config.highDpi = false;
+        config.vsync = false;
+        window = Window::Open(config, status);
+        ASSERT_TRUE(window) << status.error;
+        renderer = FrameRenderer::Create({}, status);
+        ASSERT_TRUE(renderer) << status.error;
+        SceneLoadResult loaded = LoadScene(*world, std::string(PARK_SOURCE_DIR) + "/assets/scenes/park.json");
+        ASSERT_TRUE(loaded.Ok()) << loaded.ProblemsText();
+        ASSERT_TRUE(NavigationSystem::Of(*world).BakeScene(*world));
+        pointer = &InputSystem::Of(*world).UseSource<EventInputSource>();
+        scene = &world->GetOrAddSystem<SceneRenderer>(*window, *renderer);
+        scene->SetPresent(false);  // the back buffer keeps the frame for reading
+    }
+    void TearDown() override {
+        GameTestWorld::TearDown();  // the world's scene renderer goes first
+        renderer.reset();
+        window.reset();
+    }
+    Shot Take(const char* name) const {
+        Shot s;
+        renderer->ReadPixels(s.rgba, s.width, s.height);
+        // PARK_KEEP_SHOTS=DIR keeps the frames for a person to look at.
+        if (const char* dir = std::getenv("PARK_KEEP_SHOTS"); dir && *dir) {
+            std::filesystem::create_directories(dir);
+            (void)renderer->Screenshot(std::string(dir) + "/" + name + ".png");
+        }
+        return s;
+    }
+    Vector2 ToScreen(Vector3 world) const {
+        Vector3 p = Camera::Main()->WorldToScreenPoint(world);
+        return {p.x, p.y};
+    }
+    // The fill circle of the first build zone on show, in scene order.
+    Image* FirstBuildFill() const {
+        for (RideManager* station : world->FindObjectsOfType<RideManager>())
+            if (Image* fill = SceneRef<Image>(*station, "imgFillBuild");
+                fill && fill->GetGameObject().ActiveInHierarchy())
+                return fill;
+        return nullptr;
+    }
+
+    std::unique_ptr<Window> window;
+    std::unique_ptr<FrameRenderer> renderer;
+    SceneRenderer* scene = nullptr;
+    EventInputSource* pointer = nullptr;
+};
+
+// At start, once the intro camera has handed over, the keeper stands in the
+// middle of the screen in its blue.
+TEST_F(ParkScreen, AtStartTheKeeperStandsInTheMiddle) {
+    RunSeconds(3);
+    Shot shot = Take("start");
+    ASSERT_EQ(shot.width, 540);
+    PlayerMovements* keeper = world->FindObjectOfType<PlayerMovements>();
+    ASSERT_NE(keeper, nullptr);
+    Vector2 chest = ToScreen(keeper->GetTransform().Position());  // the middle of its body
+    EXPECT_NEAR(chest.x, shot.width * 0.5f, shot.width * 0.15f);
+    EXPECT_NEAR(chest.y, shot.height * 0.5f, shot.height * 0.2f);
+    auto blue = [](Rgb c, int, int) { return c.b > c.r + 60 && c.b > c.g + 25; };
+    EXPECT_GT(shot.Share(Around(chest, 10, 10), blue), 0.3f);
+    // Blue only where the keeper stands: the ground around it is not.
+    EXPECT_LT(shot.Share(Around(chest + Vector2(120, 0), 10, 10), blue), 0.05f);
+}
+
+// The money display shows the balance at the top in readable glyphs.
+TEST_F(ParkScreen, AtStartTheBalanceShows) {
+    RunSeconds(3);
+    Shot shot = Take("balance");
+    UiManager* ui = world->FindObjectOfType<UiManager>();
+    TextGraphic* money = ui ? SceneRef<TextGraphic>(*ui, "txtTotMoney") : nullptr;
+    if (!money) GTEST_SKIP() << "the park has no money display yet";
+    TextGraphic& balance = *money;
+    ASSERT_FALSE(balance.text.empty());
+    Rect r = balance.GetComponent<RectTransform>()->ScreenRect();
+    // Glyphs in the text's colour, with enough of them to be read.
+    Rgb ink{static_cast<int>(balance.color.r * 255), static_cast<int>(balance.color.g * 255),
+            static_cast<int>(balance.color.b * 255)};
+    float inked = shot.Share(r, [&](Rgb c, int, int) { return c.Difference(ink) < 90; });
+    EXPECT_GT(inked, 0.04f);
+    EXPECT_LT(inked, 0.9f);
+}
+
+// The first build zone on show: walking up to it shows its circle on the
+// ground; standing in it fills the circle over a second.
+TEST_F(ParkScreen, TheFirstBuildZoneShowsItsCircleWhichFillsWhileTheKeeperStandsInIt) {
+    RunSeconds(3);
+    Image* fill = FirstBuildFill();
+    if (!fill) GTEST_SKIP() << "the park has no build zone yet";
+    // The zone is the fill's parent: it lies on the ground, the fill in its middle.
+    Transform* zone = fill->GetTransform().Parent();
+    ASSERT_NE(zone, nullptr);
+    PlayerMovements* keeper = world->FindObjectOfType<PlayerMovements>();
+    ASSERT_NE(keeper, nullptr);
+    const Vector3 at = zone->Position();
+    const float keeperY = keeper->GetTransform().Position().y;
+    keeper->GetTransform().SetPosition({at.x, keeperY, at.z - 3.5f});  // just in front of it
+    RunSeconds(1.5);                                                   // the camera catches up
+    Shot before = Take("zone_before");
+    Vector2 centre = ToScreen(at);
+    ASSERT_TRUE(before.Inside(static_cast<int>(centre.x), static_cast<int>(centre.y)));
+    // The circle stands out of the ground around it.
+    Rgb ground = before.At(static_cast<int>(centre.x) + 120, static_cast<int>(centre.y));
+    float marked =
+        before.Share(Around(centre, 40, 25), [&](Rgb c, int, int) { return c.Difference(ground) > 60; });
+    EXPECT_GT(marked, 0.05f);
+
+    keeper->GetTransform().SetPosition({at.x, keeperY, at.z});
+    RunSeconds(0.4);
+    Shot early = Take("zone_filling");
+    float earlyAmount = fill->fillAmount;
+    RunSeconds(0.4);
+    Shot later = Take("zone_filled");
+    EXPECT_GT(fill->fillAmount, earlyAmount + 0.2f);
+    Rect area = Around(ToScreen(at), 60, 40);
+    EXPECT_GT(later.Changed(before, area), early.Changed(before, area) + 0.03f);
+}
+
+// A touch on the lower screen shows the joystick where it began, and the
+// handle follows the finger to the rim; lifting the finger hides it.
+TEST_F(ParkScreen, TheJoystickShowsWhereTheTouchBeganWithItsHandle) {
+    RunSeconds(1);
+    Shot before = Take("joystick_before");
+    Joystick* stick = world->FindObjectOfType<Joystick>();
+    ASSERT_NE(stick, nullptr);
+    ASSERT_TRUE(stick->background);
+    // On the grass right of the path, dragged up.
+    const Vector2 start{420, 300};
+    pointer->MouseButtonDown(0, start);
+    world->Step();
+    pointer->MouseMove(start + Vector2(0, 200));
+    RunSeconds(0.1);
+    Shot held = Take("joystick_held");
+    Rect bg = stick->background->ScreenRect();
+    EXPECT_NEAR(bg.Center().x, start.x, 1.0f);
+    EXPECT_NEAR(bg.Center().y, start.y, 1.0f);
+    const float radius = bg.width * 0.5f;
+    ASSERT_GT(radius, 20.0f);
+    auto whitish = [](Rgb c, int, int) { return c.r > 175 && c.g > 175 && c.b > 175; };
+    // The handle sits at the rim towards the finger, white; the ring shows
+    // on the far side, lighter than the ground it lies on.
+    const Vector2 handle = start + Vector2(0, radius);
+    const Vector2 farSide = start - Vector2(0, radius * 0.85f);
+    EXPECT_GT(held.Share(Around(handle, 8, 8), whitish), 0.9f);
+    EXPECT_LT(before.Share(Around(handle, 8, 8), whitish), 0.1f);
+    float ringShare = held.Share(Around(farSide, 10, 10), [&](Rgb c, int x, int y) {
+        return c.Brightness() > before.At(x, y).Brightness() + 90;
+    });
+    EXPECT_GT(ringShare, 0.1f);
+
+    pointer->MouseButtonUp(0, start + Vector2(0, 200));
+    RunSeconds(0.1);
+    Shot released = Take("joystick_released");
+    EXPECT_LT(released.Share(Around(handle, 8, 8), whitish), 0.1f);
+}
+
+// A click on the settings button opens the settings panel over the park.
+TEST_F(ParkScreen, ClickingTheSettingsButtonOpensThePanel) {
+    RunSeconds(3);
+    Button* settings = nullptr;
+    for (Button* b : world->FindObjectsOfType<Button>())
+        for (const std::string& call : b->onClick)
+            if (call.find("BtnSettings") != std::string::npos) settings = b;
+    UiManager* ui = world->FindObjectOfType<UiManager>();
+    GameObject* panelObj = ui ? SceneRef<GameObject>(*ui, "settingsMainObj") : nullptr;
+    if (!settings || !panelObj) GTEST_SKIP() << "the park has no settings button yet";
+    EXPECT_FALSE(panelObj->ActiveInHierarchy());
+    Shot closed = Take("settings_closed");
+    Vector2 at = settings->GetComponent<RectTransform>()->ScreenRect().Center();
+    pointer->MouseButtonDown(0, at);
+    pointer->MouseButtonUp(0, at);
+    RunSeconds(1);
+    Shot open = Take("settings_open");
+    ASSERT_TRUE(panelObj->ActiveInHierarchy());
+    // The panel covers a good part of the screen where it stands.
+    Rect panel{0, 0, static_cast<float>(open.width), static_cast<float>(open.height)};
+    if (auto* rt = panelObj->GetComponent<RectTransform>()) panel = rt->ScreenRect();
+    EXPECT_GT(open.Changed(closed, panel, 40), 0.2f);
+}
+
+}  // namespace
