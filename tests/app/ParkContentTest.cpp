@@ -19,7 +19,6 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/nav/NavigationSystem.h"
 #include "platform/scene/SceneLoader.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "player/PlayerMovements.h"
 #include "ride_motion/Ride.h"
@@ -78,10 +77,12 @@ protected:
     void TapThroughTutorial() {
         GameObject& tutorial = Object("/Hud/Tutorial");
         ASSERT_TRUE(RunUntil([&] { return tutorial.ActiveSelf(); }, 5));
-        EXPECT_FALSE(world->FindObjectOfType<PlayerMovements>()->isMove);  // held while it shows
-        ASSERT_TRUE(tutorial.GetComponent<Button>()->Click());
+        PlayerMovements& keeper = *world->FindObjectOfType<PlayerMovements>();
+        EXPECT_FALSE(keeper.isMove);  // held while it shows
+        input->At(Now(), ScriptedInput::Click(0.5f, 0.6f));
+        world->RunFrames(3);
         EXPECT_FALSE(tutorial.ActiveSelf());
-        EXPECT_TRUE(world->FindObjectOfType<PlayerMovements>()->isMove);
+        EXPECT_TRUE(keeper.isMove);
     }
     float Balance() const { return Prefs::GetFloat("CurrentMoney", 15000.0f); }
     // A saved game with every ride bought (and managed, when asked), the
