@@ -80,8 +80,9 @@ in float vAlpha;
 out vec4 fragColor;
 void main() {
     float d = length(vLocal);
+    // No discard: the blend leaves the ground as it is where a is 0, and
+    // a shader that never discards keeps the early depth test.
     float a = (1.0 - smoothstep(0.15, 1.0, d)) * vAlpha;
-    if (a <= 0.002) discard;
     fragColor = vec4(0.05, 0.07, 0.12, a);
 }
 )";
@@ -345,6 +346,7 @@ void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
     // Counting sort by (see-through, mesh): every mesh becomes one instanced
     // draw, opaque meshes first.
     counts_.assign(meshSlots * 2 + 1, 0);
+    slotRadius_.assign(meshSlots * 2 + 1, 0.0f);
     order_.clear();
     shadowData_.clear();
     stats_.items = static_cast<int>(list.items.size());
@@ -356,7 +358,9 @@ void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
         float scale = std::max({ColumnLength(m, 0), ColumnLength(m, 1), ColumnLength(m, 2)});
         if (!frustum.Sphere(m[12], m[13], m[14], mesh.boundingRadius * scale)) continue;
         order_.push_back(i);
-        ++counts_[(it.color.a < 0.999f ? meshSlots : 0) + it.mesh];
+        const size_t slot = (it.color.a < 0.999f ? meshSlots : 0) + it.mesh;
+        ++counts_[slot];
+        slotRadius_[slot] = std::max(slotRadius_[slot], mesh.boundingRadius * scale);
         if (it.castShadow) {
             // A little wider than the footprint, so that the soft edge shows.
             float radius =
@@ -406,11 +410,15 @@ void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
 
-    auto drawGroups = [&](size_t base) {
+    // Ground-sized meshes go last among the opaque ones: the depth test then
+    // skips the ground under everything that stands on it, which a software
+    // rasteriser feels at once.
+    constexpr float kLargeRadius = 6.0f;  // world units
+    auto drawGroups = [&](size_t base, bool large) {
         for (size_t mesh = 1; mesh < meshSlots; ++mesh) {
             size_t slot = base + mesh;
             uint32_t count = starts_[slot + 1] - starts_[slot];
-            if (count == 0) continue;
+            if (count == 0 || (slotRadius_[slot] >= kLargeRadius) != large) continue;
             const MeshLibrary::GpuMesh& gm = meshes_.At(static_cast<MeshHandle>(mesh));
             glBindVertexArray(gm.vao);
             glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
@@ -427,7 +435,8 @@ void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
             ++stats_.batches;
         }
     };
-    drawGroups(0);
+    drawGroups(0, false);
+    drawGroups(0, true);
 
     if (!shadowData_.empty()) {
         glUseProgram(shadowProgram_);
@@ -454,7 +463,8 @@ void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        drawGroups(meshSlots);
+        drawGroups(meshSlots, false);
+        drawGroups(meshSlots, true);
     }
     glDepthMask(GL_TRUE);
 }

@@ -96,6 +96,7 @@ private:
 
     // Per-frame scratch, kept between frames so steady frames allocate nothing.
     std::vector<uint32_t> order_, counts_, starts_;
+    std::vector<float> slotRadius_;  // largest world radius drawn per (see-through, mesh) slot
     std::vector<Instance> instances_;
     std::vector<ShadowInstance> shadowData_;
     std::vector<UiVertex> uiVertices_;
