@@ -61,6 +61,14 @@ options:
   --report FILE          write a JSON summary of the run and, beside it
                          (same name, .svg), a chart of balance and level
   --quiet                no progress line
+  --log-saves            print "save COUNT DIGEST" on standard output after
+                         each save that reached the disk (COUNT: saves made
+                         to the file so far; DIGEST: a fingerprint of every
+                         saved value)
+  --hash-every N         headless: print "hash FRAME HEX" every N frames,
+                         the fingerprint of the game's state
+  --rss-every S          headless: print "rss SECONDS KB" every S simulated
+                         seconds, the program's resident memory
   --free-camera          desktop free look in the window: the mouse turns the
                          camera, W A S D fly it (Q, E down and up, Shift
                          faster), left Alt frees or locks the cursor
@@ -109,6 +117,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.quiet = true;
         } else if (a == "--memory-store") {
             o.memoryStore = true;
+        } else if (a == "--log-saves") {
+            o.logSaves = true;
+        } else if (a == "--hash-every") {
+            int64_t n;
+            if (!value(v) || !ParseInteger(v, n) || n <= 0) return fail("--hash-every needs a whole number of frames > 0");
+            o.hashEvery = n;
+        } else if (a == "--rss-every") {
+            double d;
+            if (!value(v) || !ParseDouble(v, d) || d <= 0) return fail("--rss-every needs a number of seconds > 0");
+            o.rssEvery = d;
         } else if (a == "--autoplay") {
             o.autoplay = true;
         } else if (a == "--record" || a == "--replay" || a == "--report") {
@@ -165,7 +183,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             return fail("unknown argument '" + args[i] + "' (see --help)");
         }
         if (hasInline && (a == "--help" || a == "--version" || a == "--headless" || a == "--quiet" ||
-                          a == "--memory-store" || a == "--autoplay" || a == "--free-camera" || a == "--fps"))
+                          a == "--memory-store" || a == "--autoplay" || a == "--log-saves" || a == "--free-camera" ||
+                          a == "--fps"))
             return fail(a + " takes no value");
     }
     // One source of input at a time.

@@ -28,6 +28,10 @@ struct CommandLine {
     std::string record;  // write the run's seed and input here
     std::string replay;  // play this recording back
     std::string report;  // a JSON summary here, the chart beside it
+    // Lines for the trial tools (see RunProbes).
+    bool logSaves = false;
+    int64_t hashEvery = 0;  // frames; 0: never
+    double rssEvery = 0.0;  // simulated seconds; 0: never
     // Developer aids in the window: a free-look camera (mouse look, WASD)
     // in place of the game's cameras, and the frame-time readout.
     bool freeCamera = false;

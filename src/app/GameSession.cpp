@@ -1,5 +1,7 @@
 #include "app/GameSession.h"
 
+#include "app/StorePrefs.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -51,30 +53,15 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-// Game code reads and writes the settings store through Prefs.
-class StorePrefs final : public engine::KeyValueStore {
-public:
-    explicit StorePrefs(engine::SettingsStore& store) : store_(store) {}
-    int GetInt(std::string_view key, int defaultValue) const override { return store_.GetInt(key, defaultValue); }
-    float GetFloat(std::string_view key, float defaultValue) const override {
-        return store_.GetFloat(key, defaultValue);
-    }
-    bool HasKey(std::string_view key) const override { return store_.HasKey(key); }
-    void SetInt(std::string_view key, int value) override { store_.SetInt(key, value); }
-    void SetFloat(std::string_view key, float value) override { store_.SetFloat(key, value); }
-    bool Save() override { return store_.Save(); }
-
-private:
-    engine::SettingsStore& store_;
-};
-}  // namespace
 
 GameSession::GameSession(const CommandLine& options) : options_(options) {}
 
 GameSession::~GameSession() {
     if (world_) world_->Quit();
     world_.reset();
+    // The last events (and anything the teardown wrote) go out now rather
+    // than in the store's destructor, so the save can be reported.
+    if (store_ && probes_) probes_->AfterSave(store_->Save());
     engine::Services::Install(nullptr);
     engine::Prefs::Install(nullptr);
     engine::Log::SetFile("");
@@ -160,7 +147,7 @@ int GameSession::RunWindowed(int64_t frameLimit) {
         float dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
         last = now;
         const double before = reporting ? ThreadCpuSeconds() : 0.0;
-        w.Step(dt > 0.0f ? dt : 1.0f / 60.0f);
+        StepFrame(dt > 0.0f ? dt : 1.0f / 60.0f);
         ++framesRun_;
         if (options_.freeCamera) window_->SetCursorLocked(FPSCamera::CursorLocked());
         if (reporting) report_.AfterFrame(w, ThreadCpuSeconds() - before);
@@ -184,7 +171,7 @@ int GameSession::RunScreenshot() {
     scene.RequestScreenshot(options_.screenshot, options_.screenshotAt.value_or(0.0));
     const int64_t limit = static_cast<int64_t>(options_.screenshotAt.value_or(0.0) * 60.0) + 120;
     for (int64_t i = 0; i < limit && scene.ScreenshotPending() && !w.QuitRequested(); ++i) {
-        w.Step();
+        StepFrame(0.0f);
         ++framesRun_;
     }
     int status = 0;
@@ -194,6 +181,16 @@ int GameSession::RunScreenshot() {
         status = 1;
     }
     return status;
+}
+
+void GameSession::StepFrame(float dt) {
+    prefs_->HoldSaves();
+    if (dt > 0.0f) {
+        world_->Step(dt);
+    } else {
+        world_->Step();
+    }
+    prefs_->FlushHeld();
 }
 
 void GameSession::SetupDataDirectory() {
@@ -236,7 +233,8 @@ int GameSession::Setup() {
             store_->SetInt(v.key, v.intValue);
     }
     startEntries_ = store_->Entries();
-    prefs_ = std::make_unique<StorePrefs>(*store_);
+    probes_ = std::make_unique<RunProbes>(options_, *store_, stdout);
+    prefs_ = std::make_unique<StorePrefs>(*store_, probes_.get());
     engine::Prefs::Install(prefs_.get());
     engine::ReviewOutcome outcome = engine::ParseReviewOutcome(options_.review).value_or(engine::ReviewOutcome::Ok);
     services_ = engine::MakeLocalServices(*store_, outcome);
@@ -364,9 +362,10 @@ int GameSession::RunHeadless(int64_t frames) {
     if (reporting) report_.Begin(w, seed_, frames);
     for (int64_t i = 0; i < frames && !w.QuitRequested(); ++i) {
         const double before = reporting ? ThreadCpuSeconds() : 0.0;
-        w.Step();
+        StepFrame(0.0f);
         ++framesRun_;
         if (reporting) report_.AfterFrame(w, ThreadCpuSeconds() - before);
+        probes_->AfterFrame(framesRun_, w);
         if (showProgress && (i + 1) % step == 0) {
             std::fprintf(stderr, "%sprogress: %3d%%  %lld/%lld frames, %.0f s simulated%s",
                          tty ? "\r" : "", static_cast<int>((i + 1) * 100 / frames), static_cast<long long>(i + 1),
@@ -502,6 +501,21 @@ std::string GameSession::StateJson() const {
     for (const engine::StoredEvent& e : store_->Events())
         j.BeginObject().Key("kind").String(e.kind).Key("name").String(e.name).EndObject();
     j.EndArray();
+    // The saved game by value type. The game reads each key with one type,
+    // so a value stored under the other type reads as the key's default.
+    const std::vector<engine::StoreEntry> entries = store_->Entries();
+    j.Key("saved").BeginObject();
+    j.Key("ints").BeginObject();
+    for (const engine::StoreEntry& e : entries) {
+        if (e.type == engine::StoreValueType::Int) j.Key(e.key).Int(e.intValue);
+    }
+    j.EndObject();
+    j.Key("floats").BeginObject();
+    for (const engine::StoreEntry& e : entries) {
+        if (e.type == engine::StoreValueType::Float) j.Key(e.key).Number(e.floatValue);
+    }
+    j.EndObject();
+    j.EndObject();
     j.EndObject();
     return j.Text() + "\n";
 }

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/RunProbes.h"
+#include "app/StorePrefs.h"
 #include "app/RunReport.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/core/Prefs.h"
@@ -53,6 +55,9 @@ public:
     const RunReport& Report() const { return report_; }
 
 private:
+    // One frame of the world (dt in seconds of real time; 0: the configured
+    // frame time); the saves it asks for are made together at its end.
+    void StepFrame(float dt);
     void SetupDataDirectory();
     // Opens the window and its renderer; an error message, or "".
     std::string OpenDisplay(bool hidden);
@@ -71,7 +76,8 @@ private:
     RunReport report_;
     std::string dataDir_;
     std::unique_ptr<engine::SettingsStore> store_;
-    std::unique_ptr<engine::KeyValueStore> prefs_;
+    std::unique_ptr<RunProbes> probes_;
+    std::unique_ptr<StorePrefs> prefs_;
     engine::DeviceServices services_;
     std::unique_ptr<engine::AudioBackend> audio_;
     // Destroyed after the world (whose scene renderer draws into them), the

@@ -17,6 +17,8 @@ TEST(CommandLine, BadArgumentsNameTheArgument) {
         {{"--seed", "x"}, "--seed needs a whole number >= 0"},
         {{"--review=maybe"}, "--review must be ok, request-error or launch-error"},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--hash-every", "0"}, "--hash-every needs a whole number of frames > 0"},
+        {{"--rss-every", "-2"}, "--rss-every needs a number of seconds > 0"},
         {{"--record"}, "--record needs a file"},
         {{"--autoplay", "--replay", "run.rec"}, "--autoplay, --input-script and --replay cannot be combined"},
     };
@@ -36,10 +38,10 @@ TEST(CommandLine, GoodArguments) {
 TEST(CommandLine, HelpListsEveryFlagTheParserTakes) {
     std::string help = UsageText();
     for (const char* flag :
-         {"--help", "--version", "--headless", "--seconds", "--frames", "--seed", "--data-dir",
-          "--memory-store", "--review", "--scene", "--check-scene", "--dump-state", "--timescale",
-          "--input-script", "--screenshot", "--at", "--quiet", "--autoplay", "--record", "--replay",
-          "--report", "--free-camera", "--fps"}) {
+         {"--help", "--version", "--headless", "--seconds", "--frames", "--seed", "--data-dir", "--memory-store",
+          "--review", "--scene", "--check-scene", "--dump-state", "--timescale", "--input-script", "--screenshot",
+          "--at", "--quiet", "--autoplay", "--record", "--replay", "--report", "--log-saves", "--hash-every",
+          "--rss-every", "--free-camera", "--fps"}) {
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
         // and the parser knows it
         EXPECT_EQ(ParseCommandLine({flag}).error.find("unknown argument"), std::string::npos) << flag;

@@ -391,13 +391,27 @@ bool SettingsStore::OpenMemoryDatabase() {
 
 int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
     auto it = values_.find(key);
-    return it != values_.end() && it->second.type == StoreValueType::Int ? it->second.intValue : defaultValue;
+    if (it == values_.end()) return defaultValue;
+    if (it->second.type == StoreValueType::Int) return it->second.intValue;
+    ReportTypeMismatch(key, it->second.type);
+    return defaultValue;
 }
 
 float SettingsStore::GetFloat(std::string_view key, float defaultValue) const {
     auto it = values_.find(key);
-    return it != values_.end() && it->second.type == StoreValueType::Float ? it->second.floatValue
-                                                                           : defaultValue;
+    if (it == values_.end()) return defaultValue;
+    if (it->second.type == StoreValueType::Float) return it->second.floatValue;
+    ReportTypeMismatch(key, it->second.type);
+    return defaultValue;
+}
+
+void SettingsStore::ReportTypeMismatch(std::string_view key, StoreValueType stored) const {
+    if (reportedTypeMismatches_.find(key) != reportedTypeMismatches_.end()) return;
+    reportedTypeMismatches_.emplace(key);
+    const bool isInt = stored == StoreValueType::Int;
+    Warn("store: '" + std::string(key) + "' in '" + (filePath_.empty() ? std::string("memory") : filePath_) +
+         "' is stored as " + (isInt ? "an integer" : "a float") + " but read as " +
+         (isInt ? "a float" : "an integer") + "; it reads as its default until the game writes it");
 }
 
 bool SettingsStore::HasKey(std::string_view key) const {

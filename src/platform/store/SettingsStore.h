@@ -73,7 +73,9 @@ public:
     // Full path of the database file; empty for a memory-only store.
     const std::string& FilePath() const { return filePath_; }
 
-    // A key that is absent, or stored with the other type, reads as the default.
+    // A key that is absent, or stored with the other type, reads as the
+    // default; the first read of a key stored with the other type warns once,
+    // naming the key (the file was written by something else than the game).
     int GetInt(std::string_view key, int defaultValue) const;
     float GetFloat(std::string_view key, float defaultValue) const;
     bool HasKey(std::string_view key) const;
@@ -131,6 +133,7 @@ private:
     // Runs the save transaction; returns the reason on failure, empty on success.
     std::string WriteTransaction();
     void ReportSaveFailure(const std::string& cause);
+    void ReportTypeMismatch(std::string_view key, StoreValueType stored) const;
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsertValue_ = nullptr;
@@ -152,6 +155,8 @@ private:
     int64_t nextEventId_ = 1;
     size_t droppedEvents_ = 0;
     std::set<std::string> reportedSaveFailures_;
+    // Keys read with the other type than stored, warned about once each.
+    mutable std::set<std::string, std::less<>> reportedTypeMismatches_;
 };
 
 }  // namespace engine

@@ -342,6 +342,31 @@ TEST_F(SettingsStoreTest, HostileValuesFallBackPerKey) {
     EXPECT_EQ(store->GetInt("GoodInt", 0), 42);
 }
 
+// A well-formed value of the other type under a key (written by something
+// else than the game): the key reads as its default, the player hears of it
+// once however often it is read, and the other keys keep their values.
+TEST_F(SettingsStoreTest, KeyStoredWithTheOtherTypeReadsAsDefaultWithOneWarning) {
+    {
+        auto store = SettingsStore::Open(dir_.string());
+        store->SetFloat("CurrentLevel", 7.0f);
+        store->SetInt("CurrentMoney", 99);
+        store->SetInt("IsSound", 0);
+        ASSERT_TRUE(store->Save());
+    }
+    engine::Log::ClearRecent();
+    auto store = SettingsStore::Open(dir_.string());
+    EXPECT_EQ(CountWarnings(Warnings()), 0u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(store->GetInt("CurrentLevel", 1), 1);
+        EXPECT_EQ(store->GetFloat("CurrentMoney", 15000.0f), 15000.0f);
+    }
+    EXPECT_EQ(store->GetInt("IsSound", 1), 0);
+    const std::string log = Warnings();
+    EXPECT_EQ(CountWarnings(log), 2u) << log;
+    EXPECT_NE(log.find("'CurrentLevel'"), std::string::npos) << log;
+    EXPECT_NE(log.find("'CurrentMoney'"), std::string::npos) << log;
+}
+
 TEST_F(SettingsStoreTest, ForeignTableLayoutIsKeptAside) {
     {
         RawDb raw(File());

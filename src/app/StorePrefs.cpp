@@ -1,0 +1,47 @@
+#include "app/StorePrefs.h"
+
+#include "app/RunProbes.h"
+#include "platform/store/SettingsStore.h"
+
+StorePrefs::StorePrefs(engine::SettingsStore& store, RunProbes* probes) : store_(store), probes_(probes) {}
+
+int StorePrefs::GetInt(std::string_view key, int defaultValue) const {
+    return store_.GetInt(key, defaultValue);
+}
+
+float StorePrefs::GetFloat(std::string_view key, float defaultValue) const {
+    return store_.GetFloat(key, defaultValue);
+}
+
+bool StorePrefs::HasKey(std::string_view key) const {
+    return store_.HasKey(key);
+}
+
+void StorePrefs::SetInt(std::string_view key, int value) {
+    store_.SetInt(key, value);
+}
+
+void StorePrefs::SetFloat(std::string_view key, float value) {
+    store_.SetFloat(key, value);
+}
+
+bool StorePrefs::Save() {
+    if (holding_) {
+        saveDue_ = true;
+        return false;
+    }
+    return SaveNow();
+}
+
+bool StorePrefs::FlushHeld() {
+    holding_ = false;
+    if (!saveDue_) return true;
+    saveDue_ = false;
+    return SaveNow();
+}
+
+bool StorePrefs::SaveNow() {
+    const bool saved = store_.Save();
+    if (probes_ != nullptr) probes_->AfterSave(saved);
+    return saved;
+}
