@@ -1,10 +1,15 @@
 // The real park played headless with scripted input: the first purchase,
 // boarding and fares, collecting, a keeper-driven run, a hired manager, the
-// second area and a restart on the same saved data.
+// second area and a restart on the same saved data; and, on a finished park,
+// that every ride keeps cycling and every keeper-driven run ends.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "economy/MoneyCollection.h"
 #include "platform/core/GameObject.h"
@@ -26,7 +31,9 @@ using namespace engine;
 
 namespace {
 
-std::string ParkFile() { return std::string(PARK_SOURCE_DIR) + "/assets/scenes/park.json"; }
+std::string ParkFile() {
+    return std::string(PARK_SOURCE_DIR) + "/assets/scenes/park.json";
+}
 
 constexpr const char* kFerris = "/Park/Area1/Rides/FerrisWheel";
 
@@ -77,6 +84,21 @@ protected:
         EXPECT_TRUE(world->FindObjectOfType<PlayerMovements>()->isMove);
     }
     float Balance() const { return Prefs::GetFloat("CurrentMoney", 15000.0f); }
+    // A saved game with every ride bought (and managed, when asked), the
+    // second area open and the tutorial done.
+    static void SaveFinishedPark(bool managed) {
+        Prefs::SetInt("IsTutorial_1", 1);
+        Prefs::SetInt("BuiltPart2Gate2", 1);
+        for (const char* path : kRides) {
+            const std::string name = std::string(path).substr(std::string(path).rfind('/') + 1);
+            Prefs::SetInt("Built" + name, 1);
+            if (managed) Prefs::SetInt("hasManager" + name, 1);
+        }
+    }
+    static constexpr const char* kRides[] = {
+        "/Park/Area1/Rides/Carousel", "/Park/Area1/Rides/FerrisWheel", "/Park/Area1/Rides/SwingBoat",
+        "/Park/Area1/Rides/ToyRide",  "/Park/Area1/Rides/BounceUfo",   "/Park/Area2/Rides/WaterBoat",
+        "/Park/Area2/Rides/RailRide", "/Park/Area2/Rides/SplineUfo",   "/Park/Area2/Rides/RideBus"};
 };
 
 }  // namespace
@@ -97,7 +119,8 @@ TEST_F(ParkContent, ThePlayersFirstSessionAndARestart) {
 
     // Visitors are called, board and pay their fares into the pile.
     MoneyCollection& pile = *Object(std::string(kFerris) + "/Pile").GetComponent<MoneyCollection>();
-    ASSERT_TRUE(RunUntil([&] { return static_cast<int>(ferris.rideUsers.size()) == ferris.currentSeats; }, 120));
+    ASSERT_TRUE(
+        RunUntil([&] { return static_cast<int>(ferris.rideUsers.size()) == ferris.currentSeats; }, 120));
     EXPECT_FLOAT_EQ(pile.money, static_cast<float>(ferris.rideFare * ferris.currentSeats));
     GameObject& startZone = Object(std::string(kFerris) + "/OperationStart");
     ASSERT_TRUE(RunUntil([&] { return startZone.ActiveSelf(); }, 2));  // full, waiting for the keeper
@@ -140,7 +163,7 @@ TEST_F(ParkContent, ThePlayersFirstSessionAndARestart) {
     ASSERT_TRUE(WalkTo("/Park/Area1/OperationHire"));
     ASSERT_TRUE(RunUntil([&] { return ferris.hasManager(); }, 3));
     EXPECT_FLOAT_EQ(Balance(), 200000.0f - 15000.0f);
-    ASSERT_TRUE(WalkTo("/Park/Area1/IdlePoints/Idle1"));  // and leaves it alone
+    ASSERT_TRUE(WalkTo("/Park/Area1/IdlePoints/Idle1"));           // and leaves it alone
     ASSERT_TRUE(RunUntil([&] { return ferris.rideStart; }, 120));  // starts itself when full
     ASSERT_TRUE(RunUntil([&] { return !ferris.rideStart; }, 90));
     EXPECT_TRUE(keeper.isMove);
@@ -167,4 +190,38 @@ TEST_F(ParkContent, ThePlayersFirstSessionAndARestart) {
     RunSeconds(3);
     EXPECT_FALSE(Object("/Hud/Tutorial").ActiveSelf());
     EXPECT_TRUE(world->FindObjectOfType<PlayerMovements>()->isMove);
+}
+
+// Every ride of the park, managed, loads, runs and unloads over and over:
+// visitors reach both areas and no ride kind's program leaves it running.
+TEST_F(ParkContent, EveryManagedRideKeepsCycling) {
+    SaveFinishedPark(true);
+    LoadPark();
+    std::vector<int> runs(std::size(kRides), 0);
+    std::vector<char> was(std::size(kRides), 0);
+    for (int step = 0; step < 6000; ++step) {  // 600 s
+        world->RunFrames(6);
+        for (size_t i = 0; i < std::size(kRides); ++i) {
+            const bool riding = Station(kRides[i]).rideStart;
+            if (was[i] && !riding) ++runs[i];
+            was[i] = riding;
+        }
+    }
+    for (size_t i = 0; i < std::size(kRides); ++i) EXPECT_GE(runs[i], 3) << kRides[i];
+}
+
+// A run the keeper drives ends on every ride he can start, so he is always
+// given back his legs.
+TEST_F(ParkContent, EveryKeeperDrivenRunEnds) {
+    SaveFinishedPark(false);
+    LoadPark();
+    RunSeconds(2);
+    for (const char* path : kRides) {
+        RideManager& station = Station(path);
+        if (station.hasManager()) continue;  // the rides that always run themselves
+        Ride& ride = *station.ride.Get();
+        station.rideStart = true;  // as the station does when the keeper's start fill completes
+        ride.RideStart(false);
+        EXPECT_TRUE(RunUntil([&] { return !ride.rideStart; }, 120)) << path;
+    }
 }
