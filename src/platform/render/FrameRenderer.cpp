@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace engine {
 namespace {
@@ -109,8 +110,11 @@ void main() {
 )";
 
 // Modes: 0 sprite, 1 distance-field glyph (params.y: outline width in
-// field units), 2 sprite with a radial fill.
-const char* kUiFragment = R"(#version 300 es
+// field units), 2 sprite with a radial fill. Each mode is its own program
+// (MODE is defined before this text): a software rasteriser runs every
+// branch of a shader for every pixel, so one shader for all three would
+// make each sprite pay for the glyph edge and the fill's angle.
+const char* kUiFragmentBody = R"(
 precision mediump float;
 in vec2 vUv;
 in vec2 vLocal;
@@ -122,23 +126,23 @@ out vec4 fragColor;
 const float kTau = 6.28318530718;
 void main() {
     vec4 t = texture(uAtlas, vUv);
-    if (vParams.x > 0.5 && vParams.x < 1.5) {
-        float edge = 160.0 / 255.0;
-        float w = max(fwidth(t.a) * 0.75, 1.0 / 255.0);
-        float fill = smoothstep(edge - w, edge + w, t.a);
-        float outer = edge - vParams.y;
-        float rim = vParams.y > 0.0 ? smoothstep(outer - w, outer + w, t.a) : 0.0;
-        fragColor = vColor * fill + vOutline * rim * (1.0 - fill * vColor.a);
-        return;
-    }
-    if (vParams.x > 1.5) {
-        vec2 p = vLocal - 0.5;
-        float a = atan(p.y, p.x);
-        // Angle swept from the start direction, in the fill's direction.
-        float swept = mod((vParams.z - a) * vParams.w, kTau);
-        if (swept > vParams.y * kTau) discard;
-    }
+#if MODE == 1
+    float edge = 160.0 / 255.0;
+    float w = max(fwidth(t.a) * 0.75, 1.0 / 255.0);
+    float fill = smoothstep(edge - w, edge + w, t.a);
+    float outer = edge - vParams.y;
+    float rim = vParams.y > 0.0 ? smoothstep(outer - w, outer + w, t.a) : 0.0;
+    fragColor = vColor * fill + vOutline * rim * (1.0 - fill * vColor.a);
+#else
+#if MODE == 2
+    vec2 p = vLocal - 0.5;
+    float a = atan(p.y, p.x);
+    // Angle swept from the start direction, in the fill's direction.
+    float swept = mod((vParams.z - a) * vParams.w, kTau);
+    if (swept > vParams.y * kTau) discard;
+#endif
     fragColor = t * vColor;
+#endif
 }
 )";
 
@@ -234,8 +238,15 @@ bool FrameRenderer::Init(const RendererConfig& config, RenderStatus& status) {
     std::string error;
     litProgram_ = Link(kLitVertex, kLitFragment, error);
     if (litProgram_) shadowProgram_ = Link(kShadowVertex, kShadowFragment, error);
-    if (shadowProgram_) uiProgram_ = Link(kUiVertex, kUiFragment, error);
-    if (!uiProgram_) {
+    for (int mode = 0; mode < kUiModes && shadowProgram_; ++mode) {
+        std::string fragment =
+            "#version 300 es\n#define MODE " + std::to_string(mode) + "\n" + kUiFragmentBody;
+        uiPrograms_[mode] = Link(kUiVertex, fragment.c_str(), error);
+        if (!uiPrograms_[mode]) break;
+        uiMatrix_[mode] = glGetUniformLocation(uiPrograms_[mode], "uMatrix");
+        uiAtlas_[mode] = glGetUniformLocation(uiPrograms_[mode], "uAtlas");
+    }
+    if (!uiPrograms_[kUiModes - 1]) {
         status = RenderStatus::Fail(error);
         return false;
     }
@@ -244,8 +255,6 @@ bool FrameRenderer::Init(const RendererConfig& config, RenderStatus& status) {
     litLightColor_ = glGetUniformLocation(litProgram_, "uLightColor");
     litAmbient_ = glGetUniformLocation(litProgram_, "uAmbient");
     shadowViewProj_ = glGetUniformLocation(shadowProgram_, "uViewProj");
-    uiMatrix_ = glGetUniformLocation(uiProgram_, "uMatrix");
-    uiAtlas_ = glGetUniformLocation(uiProgram_, "uAtlas");
 
     atlas_ = std::make_unique<SpriteAtlas>();
     font_ = FontAtlas::Load(*atlas_, config.fontFolders, status);
@@ -310,7 +319,7 @@ FrameRenderer::~FrameRenderer() {
     GLuint vaos[] = {shadowVao_, uiVao_};
     glDeleteVertexArrays(2, vaos);
     if (atlasTexture_) glDeleteTextures(1, &atlasTexture_);
-    for (uint32_t p : {litProgram_, shadowProgram_, uiProgram_})
+    for (uint32_t p : {litProgram_, shadowProgram_, uiPrograms_[0], uiPrograms_[1], uiPrograms_[2]})
         if (p) glDeleteProgram(p);
 }
 
@@ -636,19 +645,31 @@ void FrameRenderer::DrawInterface(const DrawList& list, const float viewProj[16]
     }
     Upload(GL_ARRAY_BUFFER, uiBuffer_, uiCapacity_, uiVertices_.data(),
            uiVertices_.size() * sizeof(UiVertex));
-    glUseProgram(uiProgram_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlasTexture_);
-    glUniform1i(uiAtlas_, 0);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // the atlas and vertex colours are premultiplied
     glDepthMask(GL_FALSE);
+    // Quads [first, end) in order, one draw per run of quads of one mode.
+    auto drawRuns = [&](size_t first, size_t end, const float matrix[16]) {
+        size_t run = first;
+        while (run < end) {
+            const int mode = std::clamp(static_cast<int>(uiVertices_[run * 4].mode + 0.5f), 0, kUiModes - 1);
+            size_t next = run + 1;
+            while (next < end && static_cast<int>(uiVertices_[next * 4].mode + 0.5f) == mode) ++next;
+            glUseProgram(uiPrograms_[mode]);
+            glUniform1i(uiAtlas_[mode], 0);
+            glUniformMatrix4fv(uiMatrix_[mode], 1, GL_FALSE, matrix);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((next - run) * 6), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(run * 6 * sizeof(uint32_t)));
+            ++stats_.drawCalls;
+            run = next;
+        }
+    };
     if (worldQuads > 0) {
         glEnable(GL_DEPTH_TEST);
-        glUniformMatrix4fv(uiMatrix_, 1, GL_FALSE, viewProj);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(worldQuads * 6), GL_UNSIGNED_INT, nullptr);
-        ++stats_.drawCalls;
+        drawRuns(0, worldQuads, viewProj);
     }
     if (quads > worldQuads) {
         glDisable(GL_DEPTH_TEST);
@@ -660,10 +681,7 @@ void FrameRenderer::DrawInterface(const DrawList& list, const float viewProj[16]
         screen[12] = -1.0f;
         screen[13] = -1.0f;
         screen[15] = 1.0f;
-        glUniformMatrix4fv(uiMatrix_, 1, GL_FALSE, screen);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((quads - worldQuads) * 6), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(worldQuads * 6 * sizeof(uint32_t)));
-        ++stats_.drawCalls;
+        drawRuns(worldQuads, quads, screen);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
