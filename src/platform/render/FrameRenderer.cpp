@@ -8,10 +8,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace engine {
 namespace {
 
+// The toon ramp is evaluated per vertex: our meshes are low-poly with a
+// normal per face (flat faces light the same either way), and a fragment
+// shader that only passes the colour on is what keeps a software
+// rasteriser fast at phone resolutions.
 const char* kLitVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -22,39 +27,33 @@ layout(location = 5) in vec4 aModel3;
 layout(location = 6) in vec4 aColor;
 layout(location = 7) in vec4 aEmission;
 uniform mat4 uViewProj;
-out vec3 vNormal;
+uniform vec3 uLightDir;    // towards the light
+uniform vec3 uLightColor;  // colour times intensity
+uniform vec3 uAmbient;
 out vec4 vColor;
-out vec4 vEmission;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     // Dividing by the squared axis scales turns the normal correctly for
     // any rotation with non-uniform scale (no shear in our transforms).
     vec3 s2 = vec3(dot(aModel0.xyz, aModel0.xyz), dot(aModel1.xyz, aModel1.xyz), dot(aModel2.xyz, aModel2.xyz));
-    vNormal = mat3(model) * (aNormal / max(s2, vec3(1e-8)));
-    vColor = aColor;
-    vEmission = aEmission;
+    vec3 n = normalize(mat3(model) * (aNormal / max(s2, vec3(1e-8))));
+    float ndl = dot(n, uLightDir);
+    // A soft two-step toon ramp: shadow side, lit side, and a gentle highlight band.
+    float ramp = smoothstep(-0.08, 0.12, ndl) * 0.78 + smoothstep(0.55, 0.75, ndl) * 0.22;
+    vec3 sky = uAmbient * (0.88 + 0.12 * n.y);
+    vec3 lit = aColor.rgb * (sky + uLightColor * ramp * 0.72) + aEmission.rgb;
+    vec3 unlit = aColor.rgb + aEmission.rgb;
+    vColor = vec4(mix(lit, unlit, aEmission.a), aColor.a);
     gl_Position = uViewProj * (model * vec4(aPosition, 1.0));
 }
 )";
 
 const char* kLitFragment = R"(#version 300 es
 precision mediump float;
-in vec3 vNormal;
 in vec4 vColor;
-in vec4 vEmission;
-uniform vec3 uLightDir;    // towards the light
-uniform vec3 uLightColor;  // colour times intensity
-uniform vec3 uAmbient;
 out vec4 fragColor;
 void main() {
-    vec3 n = normalize(vNormal);
-    float ndl = dot(n, uLightDir);
-    // A soft two-step toon ramp: shadow side, lit side, and a gentle highlight band.
-    float ramp = smoothstep(-0.08, 0.12, ndl) * 0.78 + smoothstep(0.55, 0.75, ndl) * 0.22;
-    vec3 sky = uAmbient * (0.88 + 0.12 * n.y);
-    vec3 lit = vColor.rgb * (sky + uLightColor * ramp * 0.72) + vEmission.rgb;
-    vec3 unlit = vColor.rgb + vEmission.rgb;
-    fragColor = vec4(mix(lit, unlit, vEmission.a), vColor.a);
+    fragColor = vColor;
 }
 )";
 
@@ -80,8 +79,9 @@ in float vAlpha;
 out vec4 fragColor;
 void main() {
     float d = length(vLocal);
+    // No discard: the blend leaves the ground as it is where a is 0, and
+    // a shader that never discards keeps the early depth test.
     float a = (1.0 - smoothstep(0.15, 1.0, d)) * vAlpha;
-    if (a <= 0.002) discard;
     fragColor = vec4(0.05, 0.07, 0.12, a);
 }
 )";
@@ -110,8 +110,11 @@ void main() {
 )";
 
 // Modes: 0 sprite, 1 distance-field glyph (params.y: outline width in
-// field units), 2 sprite with a radial fill.
-const char* kUiFragment = R"(#version 300 es
+// field units), 2 sprite with a radial fill. Each mode is its own program
+// (MODE is defined before this text): a software rasteriser runs every
+// branch of a shader for every pixel, so one shader for all three would
+// make each sprite pay for the glyph edge and the fill's angle.
+const char* kUiFragmentBody = R"(
 precision mediump float;
 in vec2 vUv;
 in vec2 vLocal;
@@ -123,23 +126,23 @@ out vec4 fragColor;
 const float kTau = 6.28318530718;
 void main() {
     vec4 t = texture(uAtlas, vUv);
-    if (vParams.x > 0.5 && vParams.x < 1.5) {
-        float edge = 160.0 / 255.0;
-        float w = max(fwidth(t.a) * 0.75, 1.0 / 255.0);
-        float fill = smoothstep(edge - w, edge + w, t.a);
-        float outer = edge - vParams.y;
-        float rim = vParams.y > 0.0 ? smoothstep(outer - w, outer + w, t.a) : 0.0;
-        fragColor = vColor * fill + vOutline * rim * (1.0 - fill * vColor.a);
-        return;
-    }
-    if (vParams.x > 1.5) {
-        vec2 p = vLocal - 0.5;
-        float a = atan(p.y, p.x);
-        // Angle swept from the start direction, in the fill's direction.
-        float swept = mod((vParams.z - a) * vParams.w, kTau);
-        if (swept > vParams.y * kTau) discard;
-    }
+#if MODE == 1
+    float edge = 160.0 / 255.0;
+    float w = max(fwidth(t.a) * 0.75, 1.0 / 255.0);
+    float fill = smoothstep(edge - w, edge + w, t.a);
+    float outer = edge - vParams.y;
+    float rim = vParams.y > 0.0 ? smoothstep(outer - w, outer + w, t.a) : 0.0;
+    fragColor = vColor * fill + vOutline * rim * (1.0 - fill * vColor.a);
+#else
+#if MODE == 2
+    vec2 p = vLocal - 0.5;
+    float a = atan(p.y, p.x);
+    // Angle swept from the start direction, in the fill's direction.
+    float swept = mod((vParams.z - a) * vParams.w, kTau);
+    if (swept > vParams.y * kTau) discard;
+#endif
     fragColor = t * vColor;
+#endif
 }
 )";
 
@@ -235,8 +238,15 @@ bool FrameRenderer::Init(const RendererConfig& config, RenderStatus& status) {
     std::string error;
     litProgram_ = Link(kLitVertex, kLitFragment, error);
     if (litProgram_) shadowProgram_ = Link(kShadowVertex, kShadowFragment, error);
-    if (shadowProgram_) uiProgram_ = Link(kUiVertex, kUiFragment, error);
-    if (!uiProgram_) {
+    for (int mode = 0; mode < kUiModes && shadowProgram_; ++mode) {
+        std::string fragment =
+            "#version 300 es\n#define MODE " + std::to_string(mode) + "\n" + kUiFragmentBody;
+        uiPrograms_[mode] = Link(kUiVertex, fragment.c_str(), error);
+        if (!uiPrograms_[mode]) break;
+        uiMatrix_[mode] = glGetUniformLocation(uiPrograms_[mode], "uMatrix");
+        uiAtlas_[mode] = glGetUniformLocation(uiPrograms_[mode], "uAtlas");
+    }
+    if (!uiPrograms_[kUiModes - 1]) {
         status = RenderStatus::Fail(error);
         return false;
     }
@@ -245,8 +255,6 @@ bool FrameRenderer::Init(const RendererConfig& config, RenderStatus& status) {
     litLightColor_ = glGetUniformLocation(litProgram_, "uLightColor");
     litAmbient_ = glGetUniformLocation(litProgram_, "uAmbient");
     shadowViewProj_ = glGetUniformLocation(shadowProgram_, "uViewProj");
-    uiMatrix_ = glGetUniformLocation(uiProgram_, "uMatrix");
-    uiAtlas_ = glGetUniformLocation(uiProgram_, "uAtlas");
 
     atlas_ = std::make_unique<SpriteAtlas>();
     font_ = FontAtlas::Load(*atlas_, config.fontFolders, status);
@@ -311,7 +319,7 @@ FrameRenderer::~FrameRenderer() {
     GLuint vaos[] = {shadowVao_, uiVao_};
     glDeleteVertexArrays(2, vaos);
     if (atlasTexture_) glDeleteTextures(1, &atlasTexture_);
-    for (uint32_t p : {litProgram_, shadowProgram_, uiProgram_})
+    for (uint32_t p : {litProgram_, shadowProgram_, uiPrograms_[0], uiPrograms_[1], uiPrograms_[2]})
         if (p) glDeleteProgram(p);
 }
 
@@ -345,6 +353,7 @@ void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
     // Counting sort by (see-through, mesh): every mesh becomes one instanced
     // draw, opaque meshes first.
     counts_.assign(meshSlots * 2 + 1, 0);
+    slotRadius_.assign(meshSlots * 2 + 1, 0.0f);
     order_.clear();
     shadowData_.clear();
     stats_.items = static_cast<int>(list.items.size());
@@ -356,7 +365,9 @@ void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
         float scale = std::max({ColumnLength(m, 0), ColumnLength(m, 1), ColumnLength(m, 2)});
         if (!frustum.Sphere(m[12], m[13], m[14], mesh.boundingRadius * scale)) continue;
         order_.push_back(i);
-        ++counts_[(it.color.a < 0.999f ? meshSlots : 0) + it.mesh];
+        const size_t slot = (it.color.a < 0.999f ? meshSlots : 0) + it.mesh;
+        ++counts_[slot];
+        slotRadius_[slot] = std::max(slotRadius_[slot], mesh.boundingRadius * scale);
         if (it.castShadow) {
             // A little wider than the footprint, so that the soft edge shows.
             float radius =
@@ -406,11 +417,15 @@ void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
 
-    auto drawGroups = [&](size_t base) {
+    // Ground-sized meshes go last among the opaque ones: the depth test then
+    // skips the ground under everything that stands on it, which a software
+    // rasteriser feels at once.
+    constexpr float kLargeRadius = 6.0f;  // world units
+    auto drawGroups = [&](size_t base, bool large) {
         for (size_t mesh = 1; mesh < meshSlots; ++mesh) {
             size_t slot = base + mesh;
             uint32_t count = starts_[slot + 1] - starts_[slot];
-            if (count == 0) continue;
+            if (count == 0 || (slotRadius_[slot] >= kLargeRadius) != large) continue;
             const MeshLibrary::GpuMesh& gm = meshes_.At(static_cast<MeshHandle>(mesh));
             glBindVertexArray(gm.vao);
             glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
@@ -427,7 +442,8 @@ void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
             ++stats_.batches;
         }
     };
-    drawGroups(0);
+    drawGroups(0, false);
+    drawGroups(0, true);
 
     if (!shadowData_.empty()) {
         glUseProgram(shadowProgram_);
@@ -454,7 +470,8 @@ void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        drawGroups(meshSlots);
+        drawGroups(meshSlots, false);
+        drawGroups(meshSlots, true);
     }
     glDepthMask(GL_TRUE);
 }
@@ -628,19 +645,31 @@ void FrameRenderer::DrawInterface(const DrawList& list, const float viewProj[16]
     }
     Upload(GL_ARRAY_BUFFER, uiBuffer_, uiCapacity_, uiVertices_.data(),
            uiVertices_.size() * sizeof(UiVertex));
-    glUseProgram(uiProgram_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlasTexture_);
-    glUniform1i(uiAtlas_, 0);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // the atlas and vertex colours are premultiplied
     glDepthMask(GL_FALSE);
+    // Quads [first, end) in order, one draw per run of quads of one mode.
+    auto drawRuns = [&](size_t first, size_t end, const float matrix[16]) {
+        size_t run = first;
+        while (run < end) {
+            const int mode = std::clamp(static_cast<int>(uiVertices_[run * 4].mode + 0.5f), 0, kUiModes - 1);
+            size_t next = run + 1;
+            while (next < end && static_cast<int>(uiVertices_[next * 4].mode + 0.5f) == mode) ++next;
+            glUseProgram(uiPrograms_[mode]);
+            glUniform1i(uiAtlas_[mode], 0);
+            glUniformMatrix4fv(uiMatrix_[mode], 1, GL_FALSE, matrix);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((next - run) * 6), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(run * 6 * sizeof(uint32_t)));
+            ++stats_.drawCalls;
+            run = next;
+        }
+    };
     if (worldQuads > 0) {
         glEnable(GL_DEPTH_TEST);
-        glUniformMatrix4fv(uiMatrix_, 1, GL_FALSE, viewProj);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(worldQuads * 6), GL_UNSIGNED_INT, nullptr);
-        ++stats_.drawCalls;
+        drawRuns(0, worldQuads, viewProj);
     }
     if (quads > worldQuads) {
         glDisable(GL_DEPTH_TEST);
@@ -652,10 +681,7 @@ void FrameRenderer::DrawInterface(const DrawList& list, const float viewProj[16]
         screen[12] = -1.0f;
         screen[13] = -1.0f;
         screen[15] = 1.0f;
-        glUniformMatrix4fv(uiMatrix_, 1, GL_FALSE, screen);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((quads - worldQuads) * 6), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(worldQuads * 6 * sizeof(uint32_t)));
-        ++stats_.drawCalls;
+        drawRuns(worldQuads, quads, screen);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

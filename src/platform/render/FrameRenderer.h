@@ -87,15 +87,18 @@ private:
     FrameStats stats_;
     int width_ = 0, height_ = 0;
 
-    uint32_t litProgram_ = 0, shadowProgram_ = 0, uiProgram_ = 0;
+    static constexpr int kUiModes = 3;  // sprite, glyph, radial fill
+    uint32_t litProgram_ = 0, shadowProgram_ = 0, uiPrograms_[kUiModes] = {};
+    int uiMatrix_[kUiModes] = {-1, -1, -1}, uiAtlas_[kUiModes] = {-1, -1, -1};
     int litViewProj_ = -1, litLightDir_ = -1, litLightColor_ = -1, litAmbient_ = -1;
-    int shadowViewProj_ = -1, uiMatrix_ = -1, uiAtlas_ = -1;
+    int shadowViewProj_ = -1;
     uint32_t instanceBuffer_ = 0, shadowBuffer_ = 0, shadowVao_ = 0, shadowQuad_ = 0;
     uint32_t uiVao_ = 0, uiBuffer_ = 0, uiIndices_ = 0, atlasTexture_ = 0;
     size_t instanceCapacity_ = 0, shadowCapacity_ = 0, uiCapacity_ = 0, uiIndexQuads_ = 0;
 
     // Per-frame scratch, kept between frames so steady frames allocate nothing.
     std::vector<uint32_t> order_, counts_, starts_;
+    std::vector<float> slotRadius_;  // largest world radius drawn per (see-through, mesh) slot
     std::vector<Instance> instances_;
     std::vector<ShadowInstance> shadowData_;
     std::vector<UiVertex> uiVertices_;

@@ -69,6 +69,9 @@ WidgetPlacement Place(const RectTransform& rt) {
     return p;
 }
 
+constexpr float kWorldTextOutline = 0.06f;  // fraction of the font size
+constexpr Color kWorldTextOutlineColor{0.08f, 0.1f, 0.16f, 0.8f};
+
 constexpr Color kSkin{0.98f, 0.82f, 0.68f, 1};
 constexpr Color kTrousers{0.26f, 0.29f, 0.4f, 1};
 
@@ -360,6 +363,13 @@ void SceneRenderer::CollectWidgets(Transform& t, const Canvas& canvas, bool scre
                     // fraction of the font size up to 0.12.
                     item.outlineWidth = Mathf::Clamp01(adv->outlineWidth) * 0.12f;
                     item.outlineColor = adv->outlineColor;
+                }
+                // Text in the world lies over whatever scenery is behind it
+                // (a white price on a sandy path): a thin dark rim keeps it
+                // readable on any ground.
+                if (!screen && item.outlineWidth <= 0.0f) {
+                    item.outlineWidth = kWorldTextOutline;
+                    item.outlineColor = kWorldTextOutlineColor;
                 }
                 list.SetText(item, text->text);
             }

@@ -154,7 +154,9 @@ TEST_F(SceneRendererTest, DrawsTheSceneAndSavesTheScreenshotAtTheAskedTime) {
     EXPECT_EQ(scene->ScreenshotsTaken(), 1);
     EXPECT_TRUE(scene->LastScreenshot().Ok());
     EXPECT_EQ(renderer->Stats().visibleItems, 1);
-    EXPECT_EQ(renderer->Stats().drawCalls, 3);  // the box, its blob shadow, then the whole interface
+    // The box, its blob shadow, then the interface: the radial fill, then
+    // the texts (one draw per run of one kind of quad).
+    EXPECT_EQ(renderer->Stats().drawCalls, 4);
 
     std::vector<uint8_t> px;
     int w = 0, h = 0;
