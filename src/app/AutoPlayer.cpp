@@ -1,5 +1,10 @@
 #include "app/AutoPlayer.h"
 
+#include "platform/core/Screen.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -190,6 +195,19 @@ int AutoPlayer::BanknotesAt(const GameObject& zone) const {
     if (!parent) return 0;
     const auto* pile = parent->GetGameObject().GetComponent<MoneyCollection>();
     return pile ? static_cast<int>(pile->stackMoneyObj.size()) : 0;
+}
+
+const engine::Button* AutoPlayer::ScreenPrompt(engine::World& world) const {
+    const float screenArea = static_cast<float>(engine::Screen::Width()) * static_cast<float>(engine::Screen::Height());
+    for (const engine::Button* b : world.FindObjectsOfType<engine::Button>()) {
+        if (!b->IsLive() || !b->interactable) continue;
+        const auto* rt = b->GetComponent<engine::RectTransform>();
+        const engine::Canvas* canvas = rt ? rt->RootCanvas() : nullptr;
+        if (!canvas || !canvas->IsLive() || canvas->renderMode != engine::CanvasRenderMode::ScreenSpace) continue;
+        engine::Rect r = rt->ScreenRect();
+        if (r.width * r.height >= 0.8f * screenArea) return b;
+    }
+    return nullptr;
 }
 
 void AutoPlayer::SetStick(Vector2 value) {
@@ -436,6 +454,29 @@ void AutoPlayer::Poll(engine::World& world, engine::InputFrame& frame) {
             fullStickStep_ = std::max(fullStickStep_, FlatDistance(p, lastKeeperPos_) / m);
         lastKeeperPos_ = p;
         haveLastPos_ = true;
+    }
+
+    // After a tap the finger stays off the screen for a moment, so the tap
+    // ends as a release on the prompt (a stick drag would keep it pressed).
+    if (now < tapSettleUntil_) {
+        input_.Poll(world, frame);
+        return;
+    }
+    // A prompt that covers the screen (the first tutorial's "tap to go on")
+    // is answered with a tap, as a player would, before anything else.
+    if (activity_ != Activity::Riding && now >= nextTap_) {
+        if (const engine::Button* prompt = ScreenPrompt(world)) {
+            engine::Rect r = prompt->GetComponent<engine::RectTransform>()->ScreenRect();
+            const float w = static_cast<float>(engine::Screen::Width()), h = static_cast<float>(engine::Screen::Height());
+            SetStick({});
+            SetHold(false);
+            input_.AtFrame(0, engine::ScriptedInput::Click((r.x + r.width * 0.5f) / w, (r.y + r.height * 0.25f) / h));
+            nextTap_ = now + kTapSeconds;
+            tapSettleUntil_ = now + kTapSettleSeconds;
+            activity_ = Activity::Waiting;
+            input_.Poll(world, frame);
+            return;
+        }
     }
 
     if (SpeedBarShown()) {

@@ -43,6 +43,7 @@
 #include "player/OperationType.h"
 
 namespace engine {
+class Button;
 class GameObject;
 class Image;
 class TextGraphic;
@@ -126,6 +127,13 @@ private:
     void SetHold(bool hold);
 
     engine::ScriptedInput input_;
+    // A live screen-space button covering most of the screen (a prompt that
+    // asks for a tap anywhere), or null.
+    const engine::Button* ScreenPrompt(engine::World& world) const;
+    double nextTap_ = 0.0;
+    double tapSettleUntil_ = 0.0;
+    static constexpr double kTapSettleSeconds = 0.1;
+    static constexpr double kTapSeconds = 1.0;  // a second between taps on one prompt
     engine::Ref<engine::GameObject> keeper_;
     engine::Ref<UiManager> hud_;
     std::vector<Zone> zones_;
