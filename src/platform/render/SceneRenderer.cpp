@@ -87,6 +87,9 @@ void SceneRenderer::RequestScreenshot(std::string path, double atSeconds) {
 }
 
 void SceneRenderer::OnDraw(World& world) {
+    // Off screen and waiting for a later screenshot frame: nothing to draw yet
+    // (a screenshot at 30 minutes would otherwise draw 108,000 frames).
+    if (!present_ && !screenshotPath_.empty() && world.GetTime().unscaledTime + 1e-9 < screenshotAt_) return;
     const int w = window_.DrawableWidth(), h = window_.DrawableHeight();
     Collect(world, list_, w, h);
     renderer_.Render(list_, w, h);
