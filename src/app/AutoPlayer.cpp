@@ -464,7 +464,8 @@ void AutoPlayer::Poll(engine::World& world, engine::InputFrame& frame) {
     }
     // A prompt that covers the screen (the first tutorial's "tap to go on")
     // is answered with a tap, as a player would, before anything else.
-    if (activity_ != Activity::Riding && now >= nextTap_) {
+    if (activity_ != Activity::Riding && now >= nextTap_ && now >= nextPromptLook_) {
+        nextPromptLook_ = now + kPromptLookSeconds;  // a glance now and then, not a search every frame
         if (const engine::Button* prompt = ScreenPrompt(world)) {
             engine::Rect r = prompt->GetComponent<engine::RectTransform>()->ScreenRect();
             const float w = static_cast<float>(engine::Screen::Width()), h = static_cast<float>(engine::Screen::Height());

@@ -132,6 +132,8 @@ private:
     const engine::Button* ScreenPrompt(engine::World& world) const;
     double nextTap_ = 0.0;
     double tapSettleUntil_ = 0.0;
+    double nextPromptLook_ = 0.0;
+    static constexpr double kPromptLookSeconds = 0.5;
     static constexpr double kTapSettleSeconds = 0.1;
     static constexpr double kTapSeconds = 1.0;  // a second between taps on one prompt
     engine::Ref<engine::GameObject> keeper_;
