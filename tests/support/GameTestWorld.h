@@ -9,6 +9,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/RecordingAudioBackend.h"
 #include "platform/core/Prefs.h"
+#include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/services/RecordingServices.h"
 #include "platform/services/Services.h"
@@ -21,6 +22,8 @@ protected:
     std::unique_ptr<engine::World> world;
 
     void SetUp() override {
+        // A fixed seed: a test sees the same draws on every run.
+        engine::Random::Seed(20261223);
         engine::Prefs::Install(store.get());
         engine::Services::Install(&services.services);
         engine::Audio::Install(&audio);
