@@ -190,6 +190,17 @@ void ScriptedInput::Poll(World& world, InputFrame& frame) {
         const InputCommand& c = byTime_[nextTime_++];
         Execute(world, c);
     }
+    // Commands already carried out are dropped now and then, so a long run
+    // (the autoplay player adds commands as it goes) keeps flat memory.
+    constexpr size_t kDropAfter = 4096;
+    if (nextFrame_ >= kDropAfter) {
+        byFrame_.erase(byFrame_.begin(), byFrame_.begin() + static_cast<std::ptrdiff_t>(nextFrame_));
+        nextFrame_ = 0;
+    }
+    if (nextTime_ >= kDropAfter) {
+        byTime_.erase(byTime_.begin(), byTime_.begin() + static_cast<std::ptrdiff_t>(nextTime_));
+        nextTime_ = 0;
+    }
     if (walking_) Steer();
 
     const bool stickDeflected = stick_.x != 0.0f || stick_.y != 0.0f;
