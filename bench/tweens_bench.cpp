@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_figures.h"
+#include "support/AllocationCounter.h"
 
 #include <tweeny/tweeny.h>
 
@@ -17,47 +18,6 @@
 #include "platform/core/World.h"
 #include "platform/tween/Tween.h"
 
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-// The replaced allocation functions pair malloc with free themselves; the
-// compiler's new/delete pairing check cannot see that through inlining.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
 
 using namespace engine;
 
@@ -125,13 +85,13 @@ void BM_Tweens_StartSteadyState(benchmark::State& state) {
         system.Advance(kFrame, kFrame);
     };
     wave();
-    long before = gAllocations.load();
+    long before = AllocationCount();
     int64_t starts = 0;
     for (auto _ : state) {
         wave();
         starts += 1000;
     }
-    long allocations = gAllocations.load() - before;
+    long allocations = AllocationCount() - before;
     benchmark::DoNotOptimize(sink);
     state.counters["allocs_per_start"] = static_cast<double>(allocations) / static_cast<double>(starts);
     state.SetItemsProcessed(starts);

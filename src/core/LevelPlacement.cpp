@@ -1,4 +1,4 @@
-#include "core/LevelSpec.h"
+#include "core/LevelPlacement.h"
 
 PARK_REGISTER_COMPONENT(LevelSpec);
 
