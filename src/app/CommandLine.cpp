@@ -67,8 +67,9 @@ options:
                          saved value)
   --hash-every N         headless: print "hash FRAME HEX" every N frames,
                          the fingerprint of the game's state
-  --rss-every S          headless: print "rss SECONDS KB" every S simulated
-                         seconds, the program's resident memory
+  --rss-every S          headless: print "rss SECONDS KB OBJECTS" every S
+                         simulated seconds: the program's resident memory
+                         and the number of scene objects
   --free-camera          desktop free look in the window: the mouse turns the
                          camera, W A S D fly it (Q, E down and up, Shift
                          faster), left Alt frees or locks the cursor

@@ -40,8 +40,8 @@ void RunProbes::AfterFrame(int64_t frame, const engine::World& world) {
         std::fflush(out_);
     }
     if (rssEveryFrames_ > 0 && frame % rssEveryFrames_ == 0) {
-        std::fprintf(out_, "rss %.0f %ld\n", static_cast<double>(frame) / kFramesPerSecond,
-                     ResidentKilobytes());
+        std::fprintf(out_, "rss %.0f %ld %zu\n", static_cast<double>(frame) / kFramesPerSecond,
+                     ResidentKilobytes(), world.ObjectCount());
         std::fflush(out_);
     }
 }

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/PoolingSystem.h"
 #include "economy/MoneyCollection.h"
+#include "economy/MoneyObjMove.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/World.h"
@@ -136,6 +138,27 @@ TEST_F(ParkContent, ThePlayersFirstSessionAndARestart) {
     EXPECT_FLOAT_EQ(Balance(), before + inPile);
     RunSeconds(2);  // the counter runs up
     EXPECT_NE(total.GetText(), shownBefore);
+    // The banknotes flew off the pile and wait in the pool for the next
+    // fares; the only ones out lie on piles, paid in since.
+    const PoolingSystem& pool = *Object("/Managers/MoneyPool").GetComponent<PoolingSystem>();
+    EXPECT_EQ(pool.PooledCount(), static_cast<size_t>(ferris.currentSeats));
+    size_t out = 0;
+    for (const MoneyObjMove* note : world->FindObjectsOfType<MoneyObjMove>())
+        out += note->GetTransform().Parent() == &pool.GetTransform() && !note->isMove;
+    size_t lying = 0;
+    for (const MoneyCollection* p : world->FindObjectsOfType<MoneyCollection>()) lying += p->stackMoneyObj.size();
+    EXPECT_EQ(out, lying);
+
+    // The wheel's chest pays once; its banknotes fly off one tap at a time
+    // and the chest goes.
+    const float beforeChest = Balance();
+    const size_t tapsBefore = services.haptics->Count(HapticKind::SoftImpact);
+    ASSERT_TRUE(WalkTo(std::string(kFerris) + "/OperationChest"));
+    ASSERT_TRUE(RunUntil([&] { return Balance() > beforeChest; }, 3));
+    EXPECT_FLOAT_EQ(Balance(), beforeChest + 1500.0f);
+    ASSERT_TRUE(RunUntil(
+        [&] { return world->FindByPath(std::string(kFerris) + "/OperationChest") == nullptr; }, 10));
+    EXPECT_EQ(services.haptics->Count(HapticKind::SoftImpact) - tapsBefore, 3u);
 
     // The keeper starts the ride by hand and drives it by holding the screen.
     Ride& wheel = *ferris.ride.Get();

@@ -556,4 +556,16 @@ std::vector<StoredEvent> SettingsStore::Events() const {
     return events;
 }
 
+size_t SettingsStore::EventCount() const {
+    size_t count = 0;
+    if (db_ != nullptr) {
+        sqlite3_stmt* select = nullptr;
+        if (sqlite3_prepare_v2(db_, "SELECT COUNT(*) FROM events", -1, &select, nullptr) == SQLITE_OK &&
+            sqlite3_step(select) == SQLITE_ROW)
+            count = static_cast<size_t>(sqlite3_column_int64(select, 0));
+        sqlite3_finalize(select);
+    }
+    return count + pendingEvents_.size();
+}
+
 }  // namespace engine

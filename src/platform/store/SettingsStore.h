@@ -103,6 +103,8 @@ public:
     void AppendEvent(std::string_view kind, std::string_view name, std::string_view payloadJson);
     // Every event, stored and pending, in the order appended.
     std::vector<StoredEvent> Events() const;
+    // How many events Events() would return, without reading them.
+    size_t EventCount() const;
 
 private:
     struct StringHash {

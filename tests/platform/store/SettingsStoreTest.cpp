@@ -415,6 +415,7 @@ TEST_F(SettingsStoreTest, EventsKeepTheirOrderAcrossSavesAndRestarts) {
         store->AppendEvent("attribution", "Lvl_Start_1", "{\"1\":\"val\"}");
         // Pending events are visible before they are saved.
         ASSERT_EQ(store->Events().size(), 2u);
+        EXPECT_EQ(store->EventCount(), 2u);
         ASSERT_TRUE(store->Save());
         store->AppendEvent("review", "RequestReviewFlow", "{\"error\":\"NoError\"}");
         // Closing writes what is still pending.
@@ -423,6 +424,7 @@ TEST_F(SettingsStoreTest, EventsKeepTheirOrderAcrossSavesAndRestarts) {
     store->AppendEvent("haptic", "Success", "{}");
     auto events = store->Events();
     ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(store->EventCount(), 4u);  // stored and pending
     const char* names[] = {"Selection", "Lvl_Start_1", "RequestReviewFlow", "Success"};
     for (size_t i = 0; i < events.size(); ++i) {
         EXPECT_EQ(events[i].id, static_cast<int64_t>(i + 1));
