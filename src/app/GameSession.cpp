@@ -123,8 +123,15 @@ int GameSession::RunWindowed(int64_t frameLimit) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     bool paused = false;
+    // When a script or the autoplay player plays, the window's events are
+    // read here so that its close button (and Ctrl+C) still end the run.
+    engine::InputSnapshot windowEvents;
     for (int64_t i = 0; (frameLimit < 0 || i < frameLimit) && !w.QuitRequested(); ++i) {
         if (windowInput && windowInput->Snapshot().focusLost) paused = true;
+        if (!windowInput) {
+            window_->Poll(windowEvents, nullptr);
+            if (windowEvents.quit) w.Quit();
+        }
         while (paused && !w.QuitRequested()) {
             // In the background the game stands still and is silent, as on a phone.
             engine::Audio::Backend().SetMasterMute(true);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,11 +13,24 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/RecordingAudioBackend.h"
 #include "platform/core/Prefs.h"
+#include "platform/core/World.h"
 #include "platform/input/InputSystem.h"
 
 namespace {
 
 using smallpark::SmallPark;
+
+// Interrupts the program at its fifth frame, as Ctrl+C in the terminal does;
+// the window reads that as a request to close.
+class InterruptAtFifthFrame : public engine::Behaviour {
+    PARK_COMPONENT(InterruptAtFifthFrame, engine::Behaviour)
+public:
+    int frames = 0;
+    void Update() override {
+        if (++frames == 5) std::raise(SIGINT);
+    }
+    static void RegisterFields(engine::TypeBuilder<InterruptAtFifthFrame>&) {}
+};
 
 float FlatDistance(engine::Vector3 a, engine::Vector3 b) {
     return std::hypot(a.x - b.x, a.z - b.z);
@@ -124,6 +139,20 @@ TEST_F(AutoPlayerPark, SpendsOnTheCheapestPurchaseItCanAffordFirst) {
     EXPECT_EQ(order, (std::vector<std::string>{"area", "ride", "manager"}));
     EXPECT_FALSE(park.unlockZone->ActiveSelf());
     EXPECT_EQ(engine::Prefs::GetFloat("CurrentMoney", -1), 5000.0f);
+}
+
+// Watching the autoplay player in a window: closing it ends the run, though
+// the player, not the window, feeds the game its input.
+TEST_F(AutoPlayerPark, AWindowedRunEndsWhenTheWindowIsClosed) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    options.headless = false;
+    Start();
+    world->Settings().targetFrameRate = 0;  // as fast as it draws
+    InterruptAtFifthFrame& interrupt =
+        world->CreateGameObject("Interrupt").AddComponent<InterruptAtFifthFrame>();
+    ASSERT_EQ(session->RunWindowed(600), 0);
+    EXPECT_TRUE(world->QuitRequested());
+    EXPECT_LT(interrupt.frames, 10);
 }
 
 }  // namespace
