@@ -392,7 +392,7 @@ void GameSession::PrintSummary(double cpuSeconds) const {
     GameManager* gm = world_->FindObjectOfType<GameManager>();
     std::printf("level: %d\n", gm ? gm->CurrentLevel() : 1);
     std::printf("balance: %.0f\n", engine::Prefs::GetFloat("CurrentMoney", 15000.0f));
-    std::printf("events sent: %zu\n", store_->EventCount());
+    std::printf("events on record: %zu\n", store_->EventCount());
     std::printf("store: %s\n", store_->IsPersistent() ? store_->FilePath().c_str() : "memory only");
     std::printf("state hash: %s\n", StateHashText().c_str());
 }

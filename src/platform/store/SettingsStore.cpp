@@ -39,6 +39,7 @@ constexpr const char* kUpsertValueSql =
     "INSERT INTO settings(key, type, value) VALUES(?1, ?2, ?3) "
     "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
 constexpr const char* kInsertEventSql = "INSERT INTO events(id, kind, name, payload) VALUES(?1, ?2, ?3, ?4)";
+constexpr const char* kTrimEventsSql = "DELETE FROM events WHERE id <= ?1";
 constexpr const char* kWriteSaveCountSql =
     "INSERT INTO meta(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
 
@@ -263,6 +264,7 @@ bool SettingsStore::PrepareStatements(bool countSaves) {
         return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr) == SQLITE_OK;
     };
     bool ok = prepare(kUpsertValueSql, &upsertValue_) && prepare(kInsertEventSql, &insertEvent_) &&
+              prepare(kTrimEventsSql, &trimEvents_) &&
               (!countSaves || prepare(kWriteSaveCountSql, &writeSaveCount_)) &&
               prepare("BEGIN IMMEDIATE", &begin_) && prepare("COMMIT", &commit_) &&
               prepare("ROLLBACK", &rollback_);
@@ -358,7 +360,7 @@ std::string SettingsStore::LoadFromDatabase(int& code) {
 
 void SettingsStore::FinalizeStatements() {
     for (sqlite3_stmt** statement :
-         {&upsertValue_, &insertEvent_, &writeSaveCount_, &begin_, &commit_, &rollback_}) {
+         {&upsertValue_, &insertEvent_, &trimEvents_, &writeSaveCount_, &begin_, &commit_, &rollback_}) {
         sqlite3_finalize(*statement);
         *statement = nullptr;
     }
@@ -465,6 +467,10 @@ std::string SettingsStore::WriteTransaction() {
         BindText(insertEvent_, 3, event.name);
         BindText(insertEvent_, 4, event.payload);
         if ((code = Run(insertEvent_)) != SQLITE_OK) return abandon(code);
+    }
+    if (!pendingEvents_.empty() && pendingEvents_.back().id > kMaxStoredEvents) {
+        sqlite3_bind_int64(trimEvents_, 1, pendingEvents_.back().id - kMaxStoredEvents);
+        if ((code = Run(trimEvents_)) != SQLITE_OK) return abandon(code);
     }
     if (writeSaveCount_ != nullptr) {
         BindText(writeSaveCount_, 1, kSaveCountKey);

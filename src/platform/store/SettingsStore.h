@@ -57,6 +57,10 @@ public:
     // Events waiting for a save beyond this many are dropped (and reported
     // once), so a store that can no longer write cannot grow without bound.
     static constexpr size_t kMaxPendingEvents = 10000;
+    // The file keeps the newest this many events: a save that writes events
+    // past it drops the oldest in the same transaction, so the file (and the
+    // check it gets at every start) stays small however long the game is played.
+    static constexpr int64_t kMaxStoredEvents = 10000;
 
     // Opens or creates "<directory>/settings.db", creating the directory if
     // needed. An empty directory means a memory-only store. Never fails: on
@@ -101,7 +105,7 @@ public:
     // closes), not in a transaction of its own: events are frequent, and one
     // fsync per event would cost more than the event is worth.
     void AppendEvent(std::string_view kind, std::string_view name, std::string_view payloadJson);
-    // Every event, stored and pending, in the order appended.
+    // Every event kept, stored and pending, in the order appended.
     std::vector<StoredEvent> Events() const;
     // How many events Events() would return, without reading them.
     size_t EventCount() const;
@@ -140,6 +144,7 @@ private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsertValue_ = nullptr;
     sqlite3_stmt* insertEvent_ = nullptr;
+    sqlite3_stmt* trimEvents_ = nullptr;
     sqlite3_stmt* writeSaveCount_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;

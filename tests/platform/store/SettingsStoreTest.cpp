@@ -434,6 +434,27 @@ TEST_F(SettingsStoreTest, EventsKeepTheirOrderAcrossSavesAndRestarts) {
     EXPECT_EQ(events[1].payload, "{\"1\":\"val\"}");
 }
 
+TEST_F(SettingsStoreTest, TheFileKeepsTheNewestEventsOnly) {
+    const int64_t cap = SettingsStore::kMaxStoredEvents;
+    {
+        auto store = SettingsStore::Open(dir_.string());
+        for (int batch = 0; batch < 3; ++batch) {
+            for (int64_t i = 0; i < cap / 2 + 1; ++i) store->AppendEvent("design", "RideStarted", "{}");
+            ASSERT_TRUE(store->Save());
+        }
+        EXPECT_EQ(store->EventCount(), static_cast<size_t>(cap));
+    }
+    auto store = SettingsStore::Open(dir_.string());
+    const std::vector<engine::StoredEvent> events = store->Events();
+    ASSERT_EQ(events.size(), static_cast<size_t>(cap));
+    // The oldest went; the rest keep their order and numbers.
+    const int64_t appended = 3 * (cap / 2 + 1);
+    EXPECT_EQ(events.front().id, appended - cap + 1);
+    EXPECT_EQ(events.back().id, appended);
+    store->AppendEvent("haptic", "Success", "{}");
+    EXPECT_EQ(store->Events().back().id, appended + 1);
+}
+
 TEST_F(SettingsStoreTest, KilledMidRunKeepsEverySaveItReported) {
     // A child saves in a loop and reports each save that returned true; it is
     // killed without warning part way. Every reported save must be in the
