@@ -6,6 +6,8 @@
 // With `extras`, also a hire zone and a second area for sale at $5K.
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
@@ -76,9 +78,9 @@ struct SmallPark {
         HireManager* hire = extras ? &managers.AddComponent<HireManager>() : nullptr;
         managers.AddComponent<ZentGameEvents>();
         UiManager& ui = managers.AddComponent<UiManager>();
-        balance = BuildHud(w, w.CreateGameObject("HUD"), ui, {.total = {540, 1800, 0}, .label = {540, 1600, 0},
-                                                              .bar = {540, 300, 0}})
-                      .total;
+        // The balance at the top, the floating label below it, the speed bar low down (pixels).
+        const HudLayout layout{.total = {540, 1800, 0}, .label = {540, 1600, 0}, .bar = {540, 300, 0}};
+        balance = BuildHud(w, w.CreateGameObject("HUD"), ui, layout).total;
         GameObject& noteTemplate = w.CreateTemplate("Banknote");
         noteTemplate.AddComponent<MoneyObjMove>();
         GameObject& pools = w.CreateGameObject("Pools");

@@ -82,10 +82,9 @@ struct EconomyWorld : GameTestWorld, parkparts::Hud {
         ui = &hud.AddComponent<UiManager>();
         // Zone A: needle angles -40 to -60 degrees; zone B: -80 to -100.
         static_cast<parkparts::Hud&>(*this) = parkparts::BuildHud(
-            w, hud, *ui, {.label = {0, 400, 0}, .bonusMin = {-400.0f, -440.0f}, .bonusMax = {-420.0f, -460.0f}});
-        auto button = [&](const char* name) {
-            return &parkparts::Child(w, name, hud, {}, false);
-        };
+            w, hud, *ui,
+            {.label = {0, 400, 0}, .bonusMin = {-400.0f, -440.0f}, .bonusMax = {-420.0f, -460.0f}});
+        auto button = [&](const char* name) { return &parkparts::Child(w, name, hud, {}, false); };
         btnVib = button("Vib");
         btnVibOff = button("VibOff");
         btnSound = button("Sound");

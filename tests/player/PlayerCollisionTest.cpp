@@ -112,9 +112,7 @@ struct Zones : ::testing::Test, InstalledDevices {
         keeper->AddComponent<PlayerCollision>();
         walker = &keeper->AddComponent<Walker>();
     }
-    void TearDown() override {
-        gCalls = nullptr;
-    }
+    void TearDown() override { gCalls = nullptr; }
 
     // A 2 x 2 x 2 trigger zone centred at x; owners are added by the caller.
     Operation& Zone(const std::string& name, OperationType type, float x) {

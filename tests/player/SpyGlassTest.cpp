@@ -48,9 +48,7 @@ struct Overview : ::testing::Test, InstalledDevices {
         spy->camObj = overviewCam;
         world.RunFrames(16);  // past the keeper's start hold
     }
-    void TearDown() override {
-        Input::Reset();
-    }
+    void TearDown() override { Input::Reset(); }
 };
 
 }  // namespace

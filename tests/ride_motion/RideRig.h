@@ -106,9 +106,7 @@ struct RideRig : ::testing::Test, InstalledDevices {
         ride->rideAnim = anim;
         station->ride = ride;
     }
-    void TearDown() override {
-        engine::Input::Reset();
-    }
+    void TearDown() override { engine::Input::Reset(); }
 
     void Speeds(float rest, float floor, float top) {
         ride->speed = rest;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "economy/MoneyCollection.h"
@@ -44,13 +45,15 @@ M& FieldOf(Component& c, std::string_view name) {
     return *static_cast<M*>(f->address(&c));
 }
 
-inline GameObject& Child(World& w, const char* name, Transform& parent, Vector3 local = {}, bool active = true) {
+inline GameObject& Child(World& w, const char* name, Transform& parent, Vector3 local = {},
+                         bool active = true) {
     GameObject& go = w.CreateGameObject(name, &parent);
     go.GetTransform().SetLocalPosition(local);
     go.SetActive(active);
     return go;
 }
-inline GameObject& Child(World& w, const char* name, GameObject& parent, Vector3 local = {}, bool active = true) {
+inline GameObject& Child(World& w, const char* name, GameObject& parent, Vector3 local = {},
+                         bool active = true) {
     return Child(w, name, parent.GetTransform(), local, active);
 }
 
@@ -255,7 +258,8 @@ inline Station AddStation(World& w, const StationOptions& o = {}) {
     r.txtStatSeats = s.seats;
     r.txtStatFare = s.fare;
     r.statsObj = s.stats;
-    // Not an "Operation…" zone: the keeper never stands in it, visitors board there.
+    // Visitors board here. Its name lacks the zone prefix "Operation", so
+    // neither the keeper's zone check nor the autoplay player takes it for a zone.
     GameObject& in = Child(w, "PointIn", root, o.pointIn);
     s.pointIn = &in.GetTransform();
     s.pointOp = &in.AddComponent<Operation>();
