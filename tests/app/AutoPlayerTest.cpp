@@ -60,12 +60,7 @@ protected:
     }
     template <class F>
     bool StepUntil(F condition, double seconds) {
-        const double end = world->GetTime().time + seconds;
-        while (world->GetTime().time < end) {
-            world->Step();
-            if (condition()) return true;
-        }
-        return condition();
+        return parkparts::StepUntil(*world, condition, seconds);
     }
 
     engine::RecordingAudioBackend audio;

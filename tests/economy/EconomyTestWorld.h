@@ -7,34 +7,27 @@
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
 #include "core/PoolingSystem.h"
 #include "economy/MoneyManager.h"
 #include "economy/MoneyObjMove.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/core/Prefs.h"
-#include "platform/core/Transform.h"
-#include "platform/core/World.h"
 #include "platform/graphics/Camera.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
 #include "rides/HireManager.h"
 #include "support/GameTestWorld.h"
+#include "support/SmallParkParts.h"
 #include "ui/SoundManager.h"
-#include "ui/UiManager.h"
 #include "ui/ZentGameEvents.h"
 
 // Sets a registered field by its scene name, as scene data would.
 template <class M>
 void SetField(engine::Component& c, std::string_view name, M value) {
-    const engine::FieldInfo* f = c.Type().FindField(name);
-    if (!f || f->ops != &engine::detail::OpsFor<M>())
-        throw std::logic_error("no field of that name and type: " + std::string(name));
-    *static_cast<M*>(f->address(&c)) = std::move(value);
+    parkparts::FieldOf<M>(c, name) = std::move(value);
 }
 
 // Calls an operation registered by name, as a button does.
@@ -44,36 +37,27 @@ inline void Press(engine::Component& c, std::string_view method) {
     m->invoke(&c);
 }
 
-struct EconomyWorld : GameTestWorld {
+// The display widgets come with the shared heads-up display.
+struct EconomyWorld : GameTestWorld, parkparts::Hud {
     // Managers.
     GameManager* game = nullptr;
     MoneyManager* moneyManager = nullptr;
     UiManager* ui = nullptr;
     SoundManager* sound = nullptr;
     PoolingSystem* pool = nullptr;
-    // Display widgets.
-    engine::Text* total = nullptr;
-    engine::GameObject* labelTemplate = nullptr;
-    engine::Transform* labelParent = nullptr;
-    engine::Image* icon = nullptr;
-    engine::GameObject* barPanel = nullptr;
-    engine::Image* needle = nullptr;
-    engine::Image* timeFill = nullptr;
-    std::vector<engine::Image*> zones;
+    // Settings buttons and sound.
     engine::GameObject* btnVib = nullptr;
     engine::GameObject* btnVibOff = nullptr;
     engine::GameObject* btnSound = nullptr;
     engine::GameObject* btnSoundOff = nullptr;
     engine::GameObject* settingsBg = nullptr;
-    engine::GameObject* noticeCollect = nullptr;
-    engine::GameObject* noticeReady = nullptr;
     engine::AudioSource* music = nullptr;
     engine::AudioSource* effects = nullptr;
 
     static constexpr engine::Color kTemplateColor{1, 1, 1, 1};
     static constexpr engine::Color kDeductColor{1, 0, 0, 1};
-    static constexpr engine::Color kNormal{0, 1, 0, 1};
-    static constexpr engine::Color kHover{1, 1, 0, 1};
+    static constexpr engine::Color kNormal = parkparts::kBonusNormal;
+    static constexpr engine::Color kHover = parkparts::kBonusHover;
 
     void SetUp() override {
         GameTestWorld::SetUp();
@@ -95,62 +79,23 @@ struct EconomyWorld : GameTestWorld {
         managers.AddComponent<HireManager>();
 
         engine::GameObject& hud = w.CreateGameObject("HUD");
-        total = &w.CreateGameObject("TotalMoney", &hud.GetTransform()).AddComponent<engine::Text>();
-        labelParent = &w.CreateGameObject("Labels", &hud.GetTransform()).GetTransform();
-        labelTemplate = &w.CreateGameObject("AddMoney", labelParent);
-        labelTemplate->AddComponent<engine::Text>().color = kTemplateColor;
-        labelTemplate->GetTransform().SetLocalPosition({0, 400, 0});
-        labelTemplate->SetActive(false);
-        // The icon is a plain object whose position is its screen point (pixels).
-        engine::GameObject& iconObj = w.CreateGameObject("MoneyIcon", &hud.GetTransform());
-        iconObj.GetTransform().SetPosition({540, 1700, 0});
-        icon = &iconObj.AddComponent<engine::Image>();
-
-        barPanel = &w.CreateGameObject("SpeedBar", &hud.GetTransform());
-        engine::GameObject& dial = w.CreateGameObject("Dial", &barPanel->GetTransform());
-        needle = &w.CreateGameObject("Needle", &dial.GetTransform()).AddComponent<engine::Image>();
-        timeFill = &w.CreateGameObject("TimeFill", &barPanel->GetTransform()).AddComponent<engine::Image>();
-        zones.clear();
-        for (const char* name : {"ZoneA", "ZoneB"})
-            zones.push_back(
-                &w.CreateGameObject(name, &barPanel->GetTransform()).AddComponent<engine::Image>());
-        barPanel->SetActive(false);
-
-        auto button = [&](const char* name) {
-            engine::GameObject& b = w.CreateGameObject(name, &hud.GetTransform());
-            b.SetActive(false);
-            return &b;
-        };
+        ui = &hud.AddComponent<UiManager>();
+        // Zone A: needle angles -40 to -60 degrees; zone B: -80 to -100.
+        static_cast<parkparts::Hud&>(*this) = parkparts::BuildHud(
+            w, hud, *ui,
+            {.label = {0, 400, 0}, .bonusMin = {-400.0f, -440.0f}, .bonusMax = {-420.0f, -460.0f}});
+        auto button = [&](const char* name) { return &parkparts::Child(w, name, hud, {}, false); };
         btnVib = button("Vib");
         btnVibOff = button("VibOff");
         btnSound = button("Sound");
         btnSoundOff = button("SoundOff");
         settingsBg = button("SettingsBG");
-        noticeCollect = button("NotiCollect");
-        noticeReady = button("NotiReady");
-        noticeCollect->GetTransform().SetLocalScale({0, 0, 0});
-        noticeReady->GetTransform().SetLocalScale({0, 0, 0});
-
-        ui = &hud.AddComponent<UiManager>();
-        SetField(*ui, "txtTotMoney", engine::Ref<engine::TextGraphic>(total));
-        SetField(*ui, "txtAddMoney", engine::Ref<engine::Transform>(&labelTemplate->GetTransform()));
-        SetField(*ui, "moneyIcon", engine::Ref<engine::Image>(icon));
-        SetField(*ui, "barArrow2", engine::Ref<engine::Image>(needle));
-        SetField(*ui, "barTimeFill", engine::Ref<engine::Image>(timeFill));
-        SetField(*ui, "barBonuses", std::vector<engine::Ref<engine::Image>>{zones[0], zones[1]});
-        // Zone A: needle angles -40 to -60 degrees; zone B: -80 to -100.
-        SetField(*ui, "barBonusMin", std::vector<float>{-400.0f, -440.0f});
-        SetField(*ui, "barBonusMax", std::vector<float>{-420.0f, -460.0f});
-        SetField(*ui, "barBonusNormalColor", kNormal);
-        SetField(*ui, "barBonusHoverColor", kHover);
         SetField(*ui, "colorMoneyDeduct", kDeductColor);
         SetField(*ui, "settingBtnVib", engine::Ref<engine::GameObject>(btnVib));
         SetField(*ui, "settingBtnVibOff", engine::Ref<engine::GameObject>(btnVibOff));
         SetField(*ui, "settingBtnSound", engine::Ref<engine::GameObject>(btnSound));
         SetField(*ui, "settingBtnSoundOff", engine::Ref<engine::GameObject>(btnSoundOff));
         SetField(*ui, "settingBG", engine::Ref<engine::GameObject>(settingsBg));
-        SetField(*ui, "notiColletMoney", engine::Ref<engine::GameObject>(noticeCollect));
-        SetField(*ui, "notiRideReady", engine::Ref<engine::GameObject>(noticeReady));
 
         engine::GameObject& soundObj = w.CreateGameObject("Sound");
         music = &soundObj.AddComponent<engine::AudioSource>();

@@ -5,26 +5,21 @@
 #include "platform/core/Prefs.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
-#include "platform/services/RecordingServices.h"
-#include "platform/services/Services.h"
 #include "player/CameraManager.h"
+#include "support/InstalledDevices.h"
 #include "ui/ZentGameEvents.h"
 
 using namespace engine;
 
 namespace {
 
-struct Cameras : ::testing::Test {
-    std::unique_ptr<KeyValueStore> store = Prefs::MakeMemoryStore();
-    RecordingServices rec = MakeRecordingServices();
+struct Cameras : ::testing::Test, InstalledDevices {
     World world;
     CameraManager* cams = nullptr;
     VirtualCamera* main = nullptr;
     VirtualCamera* finish = nullptr;
     VirtualCamera* hospital = nullptr;
     void SetUp() override {
-        Prefs::Install(store.get());
-        Services::Install(&rec.services);
         world.CreateGameObject("Events").AddComponent<ZentGameEvents>();
         main = &world.CreateGameObject("CamMain").AddComponent<VirtualCamera>();
         finish = &world.CreateGameObject("CamFinish").AddComponent<VirtualCamera>();
@@ -34,10 +29,6 @@ struct Cameras : ::testing::Test {
         cams->camFinish = finish;
         cams->camFinishOpenHospital = hospital;
         world.Step();
-    }
-    void TearDown() override {
-        Services::Install(nullptr);
-        Prefs::Install(nullptr);
     }
 };
 
@@ -77,7 +68,7 @@ TEST_F(Cameras, FinishCameraWaitsHalfASecondThenMovesItsTargetAlongZ) {
 
 TEST_F(Cameras, ShakeLastsSeventyFiveMillisecondsAndLeavesNoNoise) {
     cams->ShakeMainCam();
-    EXPECT_EQ(rec.haptics->Count(HapticKind::Warning), 1u);
+    EXPECT_EQ(services.haptics->Count(HapticKind::Warning), 1u);
     EXPECT_FLOAT_EQ(main->amplitudeGain, 0.75f);
     EXPECT_FLOAT_EQ(main->frequencyGain, 3);
     world.RunFrames(4);  // 0.067 s

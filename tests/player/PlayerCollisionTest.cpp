@@ -15,12 +15,11 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/services/RecordingServices.h"
-#include "platform/services/Services.h"
 #include "player/Operation.h"
 #include "player/PlayerCollision.h"
 #include "player/PlayerMovements.h"
 #include "player/ZoneTargets.h"
+#include "support/InstalledDevices.h"
 
 using namespace engine;
 
@@ -89,17 +88,13 @@ public:
 
 const std::string kNoo = "<color=#00cc00><b>NOO!!</b></color>";
 
-struct Zones : ::testing::Test {
-    std::unique_ptr<KeyValueStore> store = Prefs::MakeMemoryStore();
-    RecordingServices rec = MakeRecordingServices();
+struct Zones : ::testing::Test, InstalledDevices {
     std::vector<std::string> calls;
     World world;
     GameObject* keeper = nullptr;
     Walker* walker = nullptr;
 
     void SetUp() override {
-        Prefs::Install(store.get());
-        Services::Install(&rec.services);
         gCalls = &calls;
         gAccept = true;
         ZoneTargetSlot<HireZoneTarget>::Install([]() -> HireZoneTarget* { return &gHire; });
@@ -117,11 +112,7 @@ struct Zones : ::testing::Test {
         keeper->AddComponent<PlayerCollision>();
         walker = &keeper->AddComponent<Walker>();
     }
-    void TearDown() override {
-        Services::Install(nullptr);
-        Prefs::Install(nullptr);
-        gCalls = nullptr;
-    }
+    void TearDown() override { gCalls = nullptr; }
 
     // A 2 x 2 x 2 trigger zone centred at x; owners are added by the caller.
     Operation& Zone(const std::string& name, OperationType type, float x) {
@@ -207,8 +198,8 @@ TEST_F(Zones, WalkingThroughEveryKindEntersAndLeavesEachOwnerOnce) {
                             "chest.Collect"}));
     // Selection on the start, collect, overview and chest zones; the others
     // started, so no failure.
-    EXPECT_EQ(rec.haptics->Count(HapticKind::Selection), 4u);
-    EXPECT_EQ(rec.haptics->plays.size(), 4u);
+    EXPECT_EQ(services.haptics->Count(HapticKind::Selection), 4u);
+    EXPECT_EQ(services.haptics->plays.size(), 4u);
     EXPECT_EQ(Noos(), 0u);
 }
 
@@ -231,22 +222,22 @@ TEST_F(Zones, RefusedZoneBuzzesOnlyWhenTheKeeperStandsStillThere) {
         gAccept = c.accept;
         OwnedZone("Operation", c.type, x);
         calls.clear();
-        size_t failures = rec.haptics->Count(HapticKind::Failure), noos = Noos();
+        size_t failures = services.haptics->Count(HapticKind::Failure), noos = Noos();
         walker->velocity = {6, 0, 0};
         WalkUntilCalls(1);
         if (c.stop) walker->velocity = {};
         // The check comes 0.15 s (9 frames) after entering, not before.
         world.RunFrames(7);
-        EXPECT_EQ(rec.haptics->Count(HapticKind::Failure), failures);
+        EXPECT_EQ(services.haptics->Count(HapticKind::Failure), failures);
         world.RunFrames(4);
-        EXPECT_EQ(rec.haptics->Count(HapticKind::Failure) - failures, c.buzz ? 1u : 0u);
+        EXPECT_EQ(services.haptics->Count(HapticKind::Failure) - failures, c.buzz ? 1u : 0u);
         EXPECT_EQ(Noos() - noos, c.buzz ? 1u : 0u);
         // On to the next zone, past this one.
         walker->velocity = {6, 0, 0};
         world.RunSeconds(0.8);
         x = keeper->GetTransform().Position().x + 3;
     }
-    EXPECT_EQ(rec.haptics->Count(HapticKind::Selection), 0u);
+    EXPECT_EQ(services.haptics->Count(HapticKind::Selection), 0u);
 }
 
 TEST_F(Zones, EnablingAZoneAroundAStandingKeeperEntersIt) {
@@ -267,9 +258,9 @@ TEST_F(Zones, EnablingAZoneAroundAStandingKeeperEntersIt) {
     Calls entered = calls;
     std::sort(entered.begin(), entered.end());  // both in the same physics step
     EXPECT_EQ(entered, (Calls{"ride.BuildRide", "ride.StartRideManual"}));
-    EXPECT_EQ(rec.haptics->Count(HapticKind::Selection), 1u);
+    EXPECT_EQ(services.haptics->Count(HapticKind::Selection), 1u);
     world.RunFrames(12);
-    EXPECT_EQ(rec.haptics->Count(HapticKind::Failure), 1u);
+    EXPECT_EQ(services.haptics->Count(HapticKind::Failure), 1u);
     EXPECT_EQ(Noos(), 1u);
 
     // Switching a zone off sends no leave; leaving the other one cancels it.
@@ -305,14 +296,14 @@ TEST_F(Zones, TheKeeperWalkedByTheStickPassesOneZoneAndStaysInAnother) {
     walk();
     EXPECT_EQ(calls, (Calls{"ride.BuildRide", "ride.CancelBuildRide"}));
     world.RunSeconds(0.5);
-    EXPECT_EQ(rec.haptics->Count(HapticKind::Failure), 0u);
+    EXPECT_EQ(services.haptics->Count(HapticKind::Failure), 0u);
     EXPECT_EQ(Noos(), 0u);
 
     script.At(world.GetTime().unscaledTime, ScriptedInput::WalkTo("/StartSpot"));
     walk();
     world.RunSeconds(1.0);
     EXPECT_EQ(calls, (Calls{"ride.BuildRide", "ride.CancelBuildRide", "ride.StartRideManual"}));
-    EXPECT_EQ(rec.haptics->Count(HapticKind::Selection), 1u);
+    EXPECT_EQ(services.haptics->Count(HapticKind::Selection), 1u);
     EXPECT_EQ(keeper->GetComponent<Rigidbody>()->Velocity(), Vector3());
     EXPECT_NEAR(keeper->GetTransform().Position().x, 6.0f, 0.3f);
     Input::Reset();

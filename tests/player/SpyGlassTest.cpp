@@ -6,11 +6,10 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
-#include "platform/services/RecordingServices.h"
-#include "platform/services/Services.h"
 #include "platform/ui/Image.h"
 #include "player/PlayerMovements.h"
 #include "player/SpyGlass.h"
+#include "support/InstalledDevices.h"
 #include "ui/ZentGameEvents.h"
 
 using namespace engine;
@@ -23,9 +22,7 @@ public:
     void Poll(World&, InputFrame& frame) override { frame.mouseHeld[0] = held; }
 };
 
-struct Overview : ::testing::Test {
-    std::unique_ptr<KeyValueStore> store = Prefs::MakeMemoryStore();
-    RecordingServices rec = MakeRecordingServices();
+struct Overview : ::testing::Test, InstalledDevices {
     World world;
     Pointer* pointer = nullptr;
     PlayerMovements* keeper = nullptr;
@@ -36,8 +33,6 @@ struct Overview : ::testing::Test {
 
     void SetUp() override {
         Input::Reset();
-        Prefs::Install(store.get());
-        Services::Install(&rec.services);
         pointer = &InputSystem::Of(world).UseSource<Pointer>();
         world.CreateGameObject("Events").AddComponent<ZentGameEvents>();
         keeper = &world.CreateGameObject("Keeper").AddComponent<PlayerMovements>();
@@ -53,11 +48,7 @@ struct Overview : ::testing::Test {
         spy->camObj = overviewCam;
         world.RunFrames(16);  // past the keeper's start hold
     }
-    void TearDown() override {
-        Input::Reset();
-        Services::Install(nullptr);
-        Prefs::Install(nullptr);
-    }
+    void TearDown() override { Input::Reset(); }
 };
 
 }  // namespace
@@ -73,7 +64,7 @@ TEST_F(Overview, FullCircleShowsTheParkAndOnlyATouchAfterTheLockEndsIt) {
     EXPECT_FLOAT_EQ(fill->FillAmount(), 1);
     EXPECT_TRUE(overviewCam->ActiveSelf());
     EXPECT_FALSE(keeper->isMove);
-    EXPECT_EQ(rec.haptics->Count(HapticKind::Success), 1u);
+    EXPECT_EQ(services.haptics->Count(HapticKind::Success), 1u);
 
     // Touches in the first 2.5 s do nothing.
     pointer->held = true;
@@ -115,5 +106,5 @@ TEST_F(Overview, LeavingBeforeTheCircleIsFullDrainsItAndNoZoomHappens) {
     EXPECT_FLOAT_EQ(fill->FillAmount(), 0);
     EXPECT_FALSE(overviewCam->ActiveSelf());
     EXPECT_TRUE(keeper->isMove);
-    EXPECT_EQ(rec.haptics->Count(HapticKind::Success), 0u);
+    EXPECT_EQ(services.haptics->Count(HapticKind::Success), 0u);
 }

@@ -105,7 +105,7 @@ TEST_F(SwingRig, KeeperBoatReleasesTheKeeperAfterTheFifthCycleAndEndsOnce) {
     EXPECT_NEAR(static_cast<double>(world.GetTime().time), 1.0 / 60 + 35.44, 0.1);
     world.RunFrames(61);
     EXPECT_EQ(seatsLabel->GetText(), "Seats 0/1");
-    EXPECT_EQ(rec.haptics->Count(HapticKind::Selection), 1u);
+    EXPECT_EQ(services.haptics->Count(HapticKind::Selection), 1u);
 }
 
 TEST_F(SwingRig, HoldingPlaysOutwardSwingsUpToTopSpeedAndReturnsAtMostOnePointThree) {

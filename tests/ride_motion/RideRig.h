@@ -16,13 +16,12 @@
 #include "platform/graphics/Renderer.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
-#include "platform/services/RecordingServices.h"
-#include "platform/services/Services.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "player/PlayerMovements.h"
 #include "ride_motion/Ride.h"
 #include "rides/RideManager.h"
+#include "support/InstalledDevices.h"
 #include "ui/UiManager.h"
 #include "visitors/UserManager.h"
 
@@ -48,9 +47,7 @@ inline float Signed(float degrees) {
     return degrees > 180.0f ? degrees - 360.0f : degrees;
 }
 
-struct RideRig : ::testing::Test {
-    std::unique_ptr<engine::KeyValueStore> store = engine::Prefs::MakeMemoryStore();
-    engine::RecordingServices rec = engine::MakeRecordingServices();
+struct RideRig : ::testing::Test, InstalledDevices {
     engine::World world;
     Pointer* pointer = nullptr;
     UiManager* ui = nullptr;
@@ -67,8 +64,6 @@ struct RideRig : ::testing::Test {
 
     void SetUp() override {
         engine::Input::Reset();
-        engine::Prefs::Install(store.get());
-        engine::Services::Install(&rec.services);
         pointer = &engine::InputSystem::Of(world).UseSource<Pointer>();
 
         auto& uiObj = world.CreateGameObject("Ui");
@@ -111,11 +106,7 @@ struct RideRig : ::testing::Test {
         ride->rideAnim = anim;
         station->ride = ride;
     }
-    void TearDown() override {
-        engine::Input::Reset();
-        engine::Services::Install(nullptr);
-        engine::Prefs::Install(nullptr);
-    }
+    void TearDown() override { engine::Input::Reset(); }
 
     void Speeds(float rest, float floor, float top) {
         ride->speed = rest;

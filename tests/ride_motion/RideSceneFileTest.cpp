@@ -8,28 +8,17 @@
 #include "platform/graphics/Material.h"
 #include "platform/graphics/Renderer.h"
 #include "platform/scene/SceneLoader.h"
-#include "platform/services/RecordingServices.h"
-#include "platform/services/Services.h"
 #include "platform/spline/SplinePath.h"
 #include "ride_motion/Ride.h"
 #include "ride_motion/SpineSpeedSet.h"
+#include "support/InstalledDevices.h"
 
 using namespace engine;
 
 namespace {
 
-struct RideMotionScene : ::testing::Test {
-    std::unique_ptr<KeyValueStore> store = Prefs::MakeMemoryStore();
-    RecordingServices rec = MakeRecordingServices();
+struct RideMotionScene : ::testing::Test, InstalledDevices {
     World world;
-    void SetUp() override {
-        Prefs::Install(store.get());
-        Services::Install(&rec.services);
-    }
-    void TearDown() override {
-        Services::Install(nullptr);
-        Prefs::Install(nullptr);
-    }
 };
 
 // A rail ride: the train rides its path once the run starts, and the path's

@@ -195,7 +195,7 @@ TEST_F(RideRig, KeeperRunReleasesTheKeeperAndThrowsRidersOffOncePerRun) {
         FramesUntilRest(1000);
         EXPECT_FALSE(ride->rideStart);
         EXPECT_EQ(LimpFigures(), static_cast<size_t>(run));
-        EXPECT_EQ(rec.haptics->Count(HapticKind::Selection), static_cast<size_t>(run));
+        EXPECT_EQ(services.haptics->Count(HapticKind::Selection), static_cast<size_t>(run));
         EXPECT_FALSE(ride->userFalled);
         EXPECT_TRUE(ride->isPlayerFree);
     }

@@ -25,7 +25,7 @@ TEST_F(RideScene, PurchaseRaisesTheRideInTwoWaves) {
     const auto* built = FindAttribution("Ferris");
     ASSERT_NE(built, nullptr);
     EXPECT_EQ(built->params, (AttributionParams{{"2", "val"}}));
-    EXPECT_EQ(rec.review->requestCalls, 0);
+    EXPECT_EQ(services.review->requestCalls, 0);
     EXPECT_TRUE(s.chest->ActiveSelf());
     EXPECT_TRUE(s.mainPart->GetGameObject().ActiveSelf());
     EXPECT_LT(s.mainPart->LocalScale().x, 0.5f);
@@ -113,7 +113,7 @@ TEST_F(RideScene, ReviewIsAskedWhenTheLevelBecomesFiveSevenOrEleven) {
         RunFor(1.05);
         ASSERT_EQ(gm->CurrentLevel(), c.levelBefore + 1);
         expected += c.reviews;
-        EXPECT_EQ(rec.review->requestCalls, expected) << "level " << c.levelBefore + 1;
+        EXPECT_EQ(services.review->requestCalls, expected) << "level " << c.levelBefore + 1;
     }
 }
 

@@ -4,33 +4,14 @@
 // that seats whoever reaches its boarding point.
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "platform/animation/Animator.h"
-#include "platform/core/GameObject.h"
-#include "platform/core/World.h"
-#include "platform/graphics/Material.h"
-#include "platform/graphics/Renderer.h"
-#include "platform/nav/NavMeshAgent.h"
-#include "platform/nav/NavMeshSurface.h"
-#include "platform/nav/NavigationSystem.h"
-#include "visitors/ParkUser.h"
+#include "support/SmallParkParts.h"
 #include "visitors/RideSeatTarget.h"
-#include "visitors/UserManager.h"
 
 namespace visitortest {
 
-using namespace engine;
-
-// A registered field of a component, by its scene name.
-template <class M>
-M& FieldOf(Component& c, const char* name) {
-    const FieldInfo* f = c.Type().FindField(name);
-    if (!f) throw std::logic_error(std::string("no field ") + name);
-    return *static_cast<M*>(f->address(&c));
-}
+using namespace parkparts;
 
 // Seats every visitor that reaches it, noting how close it was.
 class StandInRide : public RideSeatTarget {
@@ -76,10 +57,7 @@ protected:
     static constexpr Vector3 kJoin{0, 0, -18};
 
     void SetUp() override {
-        GameObject& ground = world.CreateGameObject("Ground");
-        ground.AddComponent<NavMeshSurface>().size = {40, 0, 40};
-        std::string error;
-        ASSERT_TRUE(NavigationSystem::Of(world).BakeScene(world, {}, &error)) << error;
+        ASSERT_EQ(BakeGround(world, 40), "");
 
         idle = {Point("Idle1", {-12, 0, -12}), Point("Idle2", {12, 0, -12})};
         idle2 = {Point("Idle3", {-12, 0, 12}), Point("Idle4", {12, 0, 12})};
@@ -92,7 +70,7 @@ protected:
         marker.SetTag("WayPoint");
         markerRenderer = &marker.AddComponent<MeshRenderer>();
 
-        MakeTemplate();
+        visitorTemplate = &MakeVisitorTemplate<WatchProbe>(world, 2);
 
         GameObject& rideObject = world.CreateGameObject("Ride");
         ride = &rideObject.AddComponent<StandInRide>();
@@ -105,34 +83,15 @@ protected:
         return &go.GetTransform();
     }
 
-    void MakeTemplate() {
-        GameObject& tmpl = world.CreateTemplate("Visitor");
-        tmpl.AddComponent<WatchProbe>();
-        ParkUser& user = tmpl.AddComponent<ParkUser>();
-        NavMeshAgent& agent = tmpl.AddComponent<NavMeshAgent>();
-        agent.stoppingDistance = 0.1f;
-        tmpl.AddComponent<Animator>();
-        GameObject& body = world.CreateGameObject("Body", &tmpl.GetTransform());
-        user.skin = &body.AddComponent<SkinnedMeshRenderer>();
-        user.agent = &agent;
-        for (int i = 0; i < 2; ++i) user.matt.push_back(std::make_shared<Material>());
-        user.SetEnabled(false);
-        agent.SetEnabled(false);
-        visitorTemplate = &user;
-    }
-
     // The manager as a scene load makes it: fields set before its creation step.
     UserManager& MakeManager(bool enabled = true, std::vector<Ref<ParkUser>> placed = {}) {
         world.BeginConstruction();
-        GameObject& go = world.CreateGameObject("UserManager");
-        UserManager& m = go.AddComponent<UserManager>();
-        FieldOf<std::vector<Ref<Transform>>>(m, "wayPointsIdle") = ToRefs(idle);
+        UserManager& m = AddCrowd(world, ToRefs(idle), std::move(placed));
         FieldOf<std::vector<Ref<Transform>>>(m, "wayPointsIdle2") = ToRefs(idle2);
         FieldOf<std::vector<Ref<Transform>>>(
             m, "wayPointsStarting") = {Ref<Transform>(world.Find("Spawn")->GetTransform())};
         FieldOf<Ref<ParkUser>>(m, "parkUser") = visitorTemplate;
         FieldOf<Ref<Transform>>(m, "UsersParent") = users;
-        FieldOf<std::vector<Ref<ParkUser>>>(m, "allUsers") = std::move(placed);
         m.SetEnabled(enabled);
         world.EndConstruction();
         return m;
@@ -140,13 +99,7 @@ protected:
 
     // A visitor placed in the scene, already walking by itself.
     ParkUser& PlaceVisitor(Vector3 at, const char* name = "Placed") {
-        GameObject& go = world.Instantiate(visitorTemplate->GetGameObject(), at, Quaternion::Identity());
-        go.SetName(name);
-        ParkUser& user = *go.GetComponent<ParkUser>();
-        user.SkinMatt();
-        user.SetEnabled(true);
-        user.agent->SetEnabled(true);
-        return user;
+        return parkparts::PlaceVisitor(world, *visitorTemplate, at, name, false);
     }
 
     // True after a frame in which the visitor reached its idle point.
@@ -164,15 +117,9 @@ protected:
         return false;
     }
     double Now() const { return world.GetTime().time; }
-    // Steps until the condition holds or the time runs out; true if it held.
     template <class F>
     bool StepUntil(F condition, double seconds) {
-        const double end = Now() + seconds;
-        while (Now() < end) {
-            world.Step();
-            if (condition()) return true;
-        }
-        return condition();
+        return parkparts::StepUntil(world, condition, seconds);
     }
 
     World world;
