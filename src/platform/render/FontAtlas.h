@@ -44,7 +44,9 @@ public:
                                            RenderStatus& status);
 
     // Lays out text inside the rectangle (x, y: bottom left, pixels) and
-    // appends one quad per visible glyph to `out`.
+    // appends one quad per visible glyph to `out`. The position only moves
+    // the result: every corner is the layout at (0, 0) plus x or y, to the
+    // bit, so a layout made at the origin can be reused anywhere.
     void Layout(std::string_view text, const TextStyle& style, float x, float y, float width, float height,
                 std::vector<GlyphQuad>& out);
     // Width and height in pixels of the laid-out text (no wrapping).
