@@ -136,8 +136,8 @@ void BM_Render_TextsLaidOut(benchmark::State& state) {
         for (const UiItem& item : list.ui) {
             if (item.kind != UiKind::Text) continue;
             quads.clear();
-            screen.renderer->Font().Layout(list.TextOf(item.textOffset, item.textLength), StyleOf(item), item.x,
-                                           item.y, item.width, item.height, quads);
+            screen.renderer->Font().Layout(list.TextOf(item.textOffset, item.textLength), StyleOf(item),
+                                           item.x, item.y, item.width, item.height, quads);
             benchmark::DoNotOptimize(quads.data());
         }
     }

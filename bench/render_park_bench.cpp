@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "bench_figures.h"
-#include "render_setup.h"
 #include "core/StoredProperty.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/RecordingAudioBackend.h"
@@ -29,6 +28,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/services/RecordingServices.h"
 #include "platform/services/Services.h"
+#include "render_setup.h"
 #include "rides/RideManager.h"
 #include "rides/UnLockNewPart.h"
 #include "visitors/UserManager.h"
@@ -200,8 +200,8 @@ BENCH_FIGURE("render", "real park draw calls per frame",
 BENCH_FIGURE("render", "real park visitors in the long run",
              "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "visitors", 1.0,
              "visitors");
-BENCH_FIGURE("render", "real park texts drawn per frame", "BM_Render_RealPark_540x960/iterations:600/real_time",
-             nullptr, nullptr, "texts", 1.0, "texts");
+BENCH_FIGURE("render", "real park texts drawn per frame",
+             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "texts", 1.0, "texts");
 BENCH_FIGURE("render", "real park texts laid out anew per frame",
              "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "texts", 1.0,
              "text_layouts");

@@ -568,8 +568,8 @@ void FrameRenderer::AddText(const UiItem& item) {
     style.wrap = item.wrap;
     style.color = item.color;
     const uint64_t layoutsBefore = texts_.Layouts();
-    AddGlyphs(item, texts_.Get(*font_, currentList_->TextOf(item.textOffset, item.textLength), style, item.width,
-                               item.height));
+    AddGlyphs(item, texts_.Get(*font_, currentList_->TextOf(item.textOffset, item.textLength), style,
+                               item.width, item.height));
     ++stats_.texts;
     stats_.textLayouts += static_cast<int>(texts_.Layouts() - layoutsBefore);
 }

@@ -36,8 +36,8 @@ void TextLayoutCache::BeginFrame() {
     }
 }
 
-std::span<const GlyphQuad> TextLayoutCache::Get(FontAtlas& font, std::string_view text, const TextStyle& style,
-                                                float width, float height) {
+std::span<const GlyphQuad> TextLayoutCache::Get(FontAtlas& font, std::string_view text,
+                                                const TextStyle& style, float width, float height) {
     ++requests_;
     if (index_.empty()) {
         // Twice the entries: probes stay short at the fullest.

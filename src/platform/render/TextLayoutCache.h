@@ -30,8 +30,8 @@ public:
     // The text's glyph quads laid out at the origin in a width x height
     // rectangle (pixels), kept or laid out now. Valid until the next Get,
     // BeginFrame or Clear.
-    std::span<const GlyphQuad> Get(FontAtlas& font, std::string_view text, const TextStyle& style, float width,
-                                   float height);
+    std::span<const GlyphQuad> Get(FontAtlas& font, std::string_view text, const TextStyle& style,
+                                   float width, float height);
     void Clear();
 
     size_t Size() const { return live_; }            // layouts kept
@@ -60,8 +60,8 @@ private:
     void Erase(uint32_t entry);
 
     std::vector<Entry> entries_;
-    std::vector<uint32_t> free_;   // entries dropped, ready for reuse
-    std::vector<uint32_t> index_;  // open addressing (linear probing) into entries_
+    std::vector<uint32_t> free_;       // entries dropped, ready for reuse
+    std::vector<uint32_t> index_;      // open addressing (linear probing) into entries_
     std::vector<GlyphQuad> overflow_;  // a layout when every entry is in use
     uint32_t frame_ = 0;
     size_t live_ = 0;

@@ -17,7 +17,8 @@ protected:
         ASSERT_TRUE(font) << status.error;
     }
     // The kept layout moved to (x, y) is the fresh layout there, corner for corner.
-    void ExpectSameAsFresh(std::string_view text, const TextStyle& style, float x, float y, float w, float h) {
+    void ExpectSameAsFresh(std::string_view text, const TextStyle& style, float x, float y, float w,
+                           float h) {
         std::span<const GlyphQuad> kept = cache.Get(*font, text, style, w, h);
         fresh.clear();
         font->Layout(text, style, x, y, w, h, fresh);
@@ -28,7 +29,8 @@ protected:
             EXPECT_EQ(k.x1 + x, f.x1) << text << " glyph " << i;
             EXPECT_EQ(k.y0 + y, f.y0) << text << " glyph " << i;
             EXPECT_EQ(k.y1 + y, f.y1) << text << " glyph " << i;
-            EXPECT_TRUE(k.u0 == f.u0 && k.v0 == f.v0 && k.u1 == f.u1 && k.v1 == f.v1) << text << " glyph " << i;
+            EXPECT_TRUE(k.u0 == f.u0 && k.v0 == f.v0 && k.u1 == f.u1 && k.v1 == f.v1)
+                << text << " glyph " << i;
             EXPECT_TRUE(k.color.r == f.color.r && k.color.g == f.color.g && k.color.b == f.color.b &&
                         k.color.a == f.color.a)
                 << text << " glyph " << i;
@@ -50,10 +52,14 @@ TEST_F(TextLayoutCacheTest, KeptLayoutsMovedToTheirItemAreTheFreshLayoutThere) {
     const Case cases[] = {
         {"Idle Park", TextAnchor::MiddleCenter, false, false, 32, 300, 60},
         {"<b>15.0K</b>", TextAnchor::MiddleLeft, false, false, 40, 170, 64},
-        {"BUILD <size=40><color=#FFD24D>$500</color></size>", TextAnchor::UpperRight, true, false, 32, 540, 60},
+        {"BUILD <size=40><color=#FFD24D>$500</color></size>", TextAnchor::UpperRight, true, false, 32, 540,
+         60},
         {"Hold to speed up!\nRelease to coast", TextAnchor::LowerCenter, false, false, 30, 460, 90},
-        {"a long sentence that has to wrap over several lines", TextAnchor::UpperLeft, false, true, 28, 180, 200},
-        {"\xE2\x82\xAC" "12 \xC2\xB7 x", TextAnchor::LowerRight, false, false, 19, 0, 0},  // a world label: no box
+        {"a long sentence that has to wrap over several lines", TextAnchor::UpperLeft, false, true, 28, 180,
+         200},
+        {"\xE2\x82\xAC"
+         "12 \xC2\xB7 x",
+         TextAnchor::LowerRight, false, false, 19, 0, 0},  // a world label: no box
     };
     // Positions whose sums round differently from the layout's own numbers.
     const float positions[][2] = {{0, 0}, {123.37f, 905.1f}, {-41.7f, -3.3f}, {10000.3f, 7777.7f}};
