@@ -96,17 +96,6 @@ BENCHMARK(BM_Render_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseReal
 // The sample frame's interface texts as a frame asks for them: kept from the
 // frame before, against laid out anew each time (what every frame did before
 // layouts were kept).
-TextStyle StyleOf(const UiItem& item) {
-    TextStyle style;
-    style.fontSize = item.fontSize;
-    style.tagScale = item.tagScale;
-    style.anchor = item.anchor;
-    style.bold = item.bold;
-    style.richText = item.richText;
-    style.wrap = item.wrap;
-    style.color = item.color;
-    return style;
-}
 void BM_Render_TextsKept(benchmark::State& state) {
     Screen screen;
     if (!screen.Open(540, 960, state)) return;
@@ -119,7 +108,7 @@ void BM_Render_TextsKept(benchmark::State& state) {
         for (const UiItem& item : list.ui) {
             if (item.kind != UiKind::Text) continue;
             auto quads = cache.Get(screen.renderer->Font(), list.TextOf(item.textOffset, item.textLength),
-                                   StyleOf(item), item.width, item.height);
+                                   TextStyle::Of(item), item.width, item.height);
             glyphs += quads.size();
             benchmark::DoNotOptimize(quads.data());
         }
@@ -136,7 +125,7 @@ void BM_Render_TextsLaidOut(benchmark::State& state) {
         for (const UiItem& item : list.ui) {
             if (item.kind != UiKind::Text) continue;
             quads.clear();
-            screen.renderer->Font().Layout(list.TextOf(item.textOffset, item.textLength), StyleOf(item),
+            screen.renderer->Font().Layout(list.TextOf(item.textOffset, item.textLength), TextStyle::Of(item),
                                            item.x, item.y, item.width, item.height, quads);
             benchmark::DoNotOptimize(quads.data());
         }

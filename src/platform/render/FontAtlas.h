@@ -31,6 +31,19 @@ struct TextStyle {
     bool richText = true;
     bool wrap = false;
     Color color = Color::White();
+
+    // The style an interface text item asks for.
+    static TextStyle Of(const UiItem& item) {
+        TextStyle style;
+        style.fontSize = item.fontSize;
+        style.tagScale = item.tagScale;
+        style.anchor = item.anchor;
+        style.bold = item.bold;
+        style.richText = item.richText;
+        style.wrap = item.wrap;
+        style.color = item.color;
+        return style;
+    }
 };
 
 class FontAtlas {

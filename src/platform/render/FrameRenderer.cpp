@@ -559,14 +559,7 @@ void FrameRenderer::AddGlyphs(const UiItem& item, std::span<const GlyphQuad> gly
 }
 
 void FrameRenderer::AddText(const UiItem& item) {
-    TextStyle style;
-    style.fontSize = item.fontSize;
-    style.tagScale = item.tagScale;
-    style.anchor = item.anchor;
-    style.bold = item.bold;
-    style.richText = item.richText;
-    style.wrap = item.wrap;
-    style.color = item.color;
+    const TextStyle style = TextStyle::Of(item);
     const uint64_t layoutsBefore = texts_.Layouts();
     AddGlyphs(item, texts_.Get(*font_, currentList_->TextOf(item.textOffset, item.textLength), style,
                                item.width, item.height));
