@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench_figures.h"
@@ -24,6 +25,7 @@
 #include "platform/nav/NavigationSystem.h"
 #include "platform/render/FrameRenderer.h"
 #include "platform/render/SceneRenderer.h"
+#include "platform/render/TextLayoutCache.h"
 #include "platform/render/Window.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/services/RecordingServices.h"
@@ -149,6 +151,34 @@ void RenderLongRun(benchmark::State& state, int w, int h) {
     for (int i = 0; i < 20; ++i) run.screen.renderer->Render(list, w, h);
     state.counters["submit_ms"] = Milliseconds(Clock::now() - r0) / 20.0;
     run.screen.renderer->Finish();
+    // Text layout alone over the same list (interface and panel texts): each
+    // laid out anew, as every frame did before layouts were kept, and kept.
+    FontAtlas& font = run.screen.renderer->Font();
+    auto eachText = [&](auto&& layOut) {
+        for (const std::vector<UiItem>* items : {&list.ui, &list.panelItems})
+            for (const UiItem& item : *items)
+                if (item.kind == UiKind::Text) layOut(item, list.TextOf(item.textOffset, item.textLength));
+    };
+    constexpr int kTextPasses = 200;
+    std::vector<GlyphQuad> quads;
+    auto l0 = Clock::now();
+    for (int i = 0; i < kTextPasses; ++i)
+        eachText([&](const UiItem& item, std::string_view text) {
+            quads.clear();
+            font.Layout(text, TextStyle::Of(item), item.x, item.y, item.width, item.height, quads);
+            benchmark::DoNotOptimize(quads.data());
+        });
+    state.counters["text_layout_us"] = Milliseconds(Clock::now() - l0) * 1000.0 / kTextPasses;
+    TextLayoutCache kept;
+    auto k0 = Clock::now();
+    for (int i = 0; i < kTextPasses; ++i) {
+        kept.BeginFrame();
+        eachText([&](const UiItem& item, std::string_view text) {
+            benchmark::DoNotOptimize(
+                kept.Get(font, text, TextStyle::Of(item), item.width, item.height).data());
+        });
+    }
+    state.counters["text_kept_us"] = Milliseconds(Clock::now() - k0) * 1000.0 / kTextPasses;
     UserManager* users = world.FindObjectOfType<UserManager>();
     state.counters["visitors"] = users ? static_cast<double>(users->AllUsers().size()) : 0.0;
 }
@@ -205,6 +235,12 @@ BENCH_FIGURE("render", "real park texts drawn per frame",
 BENCH_FIGURE("render", "real park texts laid out anew per frame",
              "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "texts", 1.0,
              "text_layouts");
+BENCH_FIGURE("render", "real park text layout alone, laid out anew (CPU per frame)",
+             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "us", 1.0,
+             "text_layout_us");
+BENCH_FIGURE("render", "real park text layout alone, layouts kept (CPU per frame)",
+             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "us", 1.0,
+             "text_kept_us");
 BENCH_FIGURE("render", "real park start-up to the first drawn frame",
              "BM_Render_RealPark_StartupToFirstFrame/iterations:5/real_time", nullptr, nullptr, "ms");
 BENCH_FIGURE("render", "real park scene read into the draw list (CPU share of a frame)",
