@@ -3,9 +3,11 @@
 // from nothing to the first frame on screen.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "bench_figures.h"
+#include "render_setup.h"
 
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -14,6 +16,7 @@
 #include "platform/render/FrameRenderer.h"
 #include "platform/render/SampleFrame.h"
 #include "platform/render/SceneRenderer.h"
+#include "platform/render/TextLayoutCache.h"
 #include "platform/render/Window.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -24,22 +27,13 @@ namespace {
 
 using namespace engine;
 
-struct Screen {
-    std::unique_ptr<Window> window;
-    std::unique_ptr<FrameRenderer> renderer;
+// The benchmarks' screen; a failure to open it skips the benchmark.
+struct Screen : bench::RenderScreen {
     bool Open(int w, int h, benchmark::State& state) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        RenderStatus status;
-        WindowConfig config;
-        config.width = w;
-        config.height = h;
-        config.hidden = true;
-        config.highDpi = false;
-        config.vsync = false;
-        window = Window::Open(config, status);
-        if (window) renderer = FrameRenderer::Create({}, status);
-        if (!renderer) state.SkipWithError(status.error.c_str());
-        return renderer != nullptr;
+        std::string error;
+        if (RenderScreen::Open(w, h, error)) return true;
+        state.SkipWithError(error.c_str());
+        return false;
     }
 };
 
@@ -98,6 +92,47 @@ void BM_Render_StartupToFirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Render_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The sample frame's interface texts as a frame asks for them: kept from the
+// frame before, against laid out anew each time (what every frame did before
+// layouts were kept).
+void BM_Render_TextsKept(benchmark::State& state) {
+    Screen screen;
+    if (!screen.Open(540, 960, state)) return;
+    DrawList list;
+    BuildSampleFrame(*screen.renderer, list, 0);
+    TextLayoutCache cache;
+    size_t glyphs = 0;
+    for (auto _ : state) {
+        cache.BeginFrame();
+        for (const UiItem& item : list.ui) {
+            if (item.kind != UiKind::Text) continue;
+            auto quads = cache.Get(screen.renderer->Font(), list.TextOf(item.textOffset, item.textLength),
+                                   TextStyle::Of(item), item.width, item.height);
+            glyphs += quads.size();
+            benchmark::DoNotOptimize(quads.data());
+        }
+    }
+    benchmark::DoNotOptimize(glyphs);
+}
+void BM_Render_TextsLaidOut(benchmark::State& state) {
+    Screen screen;
+    if (!screen.Open(540, 960, state)) return;
+    DrawList list;
+    BuildSampleFrame(*screen.renderer, list, 0);
+    std::vector<GlyphQuad> quads;
+    for (auto _ : state) {
+        for (const UiItem& item : list.ui) {
+            if (item.kind != UiKind::Text) continue;
+            quads.clear();
+            screen.renderer->Font().Layout(list.TextOf(item.textOffset, item.textLength), TextStyle::Of(item),
+                                           item.x, item.y, item.width, item.height, quads);
+            benchmark::DoNotOptimize(quads.data());
+        }
+    }
+}
+BENCHMARK(BM_Render_TextsKept)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Render_TextsLaidOut)->Unit(benchmark::kMicrosecond);
 
 // A scene of 300 props, 200 visitor figures and a small interface.
 void BuildScene(World& world) {
@@ -179,6 +214,8 @@ BENCH_FIGURE("render", "draw calls per frame", "BM_Render_Park_540x960/real_time
              1.0, "draw_calls");
 BENCH_FIGURE("render", "start-up to first frame (window, shaders, atlases)",
              "BM_Render_StartupToFirstFrame/iterations:5/real_time", nullptr, nullptr, "ms");
+BENCH_FIGURE("render", "sample frame's interface texts, layouts kept", "BM_Render_TextsKept",
+             "BM_Render_TextsLaidOut", "laid out each frame", "us");
 BENCH_FIGURE("render", "scene read into a draw list (1500 items)", "BM_Render_SceneCollect", nullptr, nullptr,
              "us");
 BENCH_FIGURE("render", "loop frame with the scene drawn", "BM_Render_SceneFrame/real_time", nullptr, nullptr,

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench_figures.h"
@@ -24,10 +25,12 @@
 #include "platform/nav/NavigationSystem.h"
 #include "platform/render/FrameRenderer.h"
 #include "platform/render/SceneRenderer.h"
+#include "platform/render/TextLayoutCache.h"
 #include "platform/render/Window.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/services/RecordingServices.h"
 #include "platform/services/Services.h"
+#include "render_setup.h"
 #include "rides/RideManager.h"
 #include "rides/UnLockNewPart.h"
 #include "visitors/UserManager.h"
@@ -51,8 +54,7 @@ struct ParkRun {
     std::unique_ptr<KeyValueStore> store = Prefs::MakeMemoryStore();
     RecordingServices services = MakeRecordingServices();
     RecordingAudioBackend audio;
-    std::unique_ptr<Window> window;
-    std::unique_ptr<FrameRenderer> renderer;
+    bench::RenderScreen screen;
     std::unique_ptr<World> world;
 
     ParkRun() {
@@ -62,26 +64,12 @@ struct ParkRun {
     }
     ~ParkRun() {
         world.reset();
-        renderer.reset();
-        window.reset();
+        screen.Close();
         Audio::Install(nullptr);
         Services::Install(nullptr);
         Prefs::Install(nullptr);
     }
-    bool OpenScreen(int w, int h, std::string& error) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        RenderStatus status;
-        WindowConfig config;
-        config.width = w;
-        config.height = h;
-        config.hidden = true;
-        config.highDpi = false;
-        config.vsync = false;
-        window = Window::Open(config, status);
-        if (window) renderer = FrameRenderer::Create({}, status);
-        error = status.error;
-        return renderer != nullptr;
-    }
+    bool OpenScreen(int w, int h, std::string& error) { return screen.Open(w, h, error); }
     bool LoadPark(std::string& error) {
         world = std::make_unique<World>();
         SceneLoadResult r = LoadScene(*world, ParkFile());
@@ -119,24 +107,26 @@ void RenderLongRun(benchmark::State& state, int w, int h) {
     }
     World& world = *run.world;
     world.RunSeconds(5 * 60);  // headless: the crowd walks in, the rides cycle
-    auto& scene = world.GetOrAddSystem<SceneRenderer>(*run.window, *run.renderer);
+    auto& scene = world.GetOrAddSystem<SceneRenderer>(*run.screen.window, *run.screen.renderer);
     for (int i = 0; i < 30; ++i) world.Step();  // meshes and glyphs made, buffers grown
     std::vector<double> frames;
     frames.reserve(4096);
-    double drawCalls = 0, items = 0, glyphs = 0;
+    double drawCalls = 0, items = 0, glyphs = 0, texts = 0, textLayouts = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
         world.Step();
-        run.window->SwapBuffers();
-        run.renderer->Finish();
+        run.screen.window->SwapBuffers();
+        run.screen.renderer->Finish();
         frames.push_back(Milliseconds(Clock::now() - t0));
         drawCalls += scene.Stats().drawCalls;
         items += scene.Stats().visibleItems;
         glyphs += scene.Stats().glyphs;
+        texts += scene.Stats().texts;
+        textLayouts += scene.Stats().textLayouts;
     }
     if (const char* shot = std::getenv("PARK_BENCH_SHOT"); shot && *shot) {
         world.Step();
-        (void)run.renderer->Screenshot(std::string(shot) + "_" + std::to_string(w) + ".png");
+        (void)run.screen.renderer->Screenshot(std::string(shot) + "_" + std::to_string(w) + ".png");
     }
     std::sort(frames.begin(), frames.end());
     auto at = [&](double q) {
@@ -148,17 +138,47 @@ void RenderLongRun(benchmark::State& state, int w, int h) {
     state.counters["draw_calls"] = drawCalls / n;
     state.counters["visible_items"] = items / n;
     state.counters["glyphs"] = glyphs / n;
+    state.counters["texts"] = texts / n;
+    state.counters["text_layouts"] = textLayouts / n;
     // The CPU's share: reading the scene into the frame's draw list.
     DrawList list;
     auto c0 = Clock::now();
     for (int i = 0; i < 20; ++i) scene.Collect(world, list, w, h);
     state.counters["collect_ms"] = Milliseconds(Clock::now() - c0) / 20.0;
     // The CPU's share of turning it into GL calls (sorting, culling, text layout).
-    run.renderer->Finish();
+    run.screen.renderer->Finish();
     auto r0 = Clock::now();
-    for (int i = 0; i < 20; ++i) run.renderer->Render(list, w, h);
+    for (int i = 0; i < 20; ++i) run.screen.renderer->Render(list, w, h);
     state.counters["submit_ms"] = Milliseconds(Clock::now() - r0) / 20.0;
-    run.renderer->Finish();
+    run.screen.renderer->Finish();
+    // Text layout alone over the same list (interface and panel texts): each
+    // laid out anew, as every frame did before layouts were kept, and kept.
+    FontAtlas& font = run.screen.renderer->Font();
+    auto eachText = [&](auto&& layOut) {
+        for (const std::vector<UiItem>* items : {&list.ui, &list.panelItems})
+            for (const UiItem& item : *items)
+                if (item.kind == UiKind::Text) layOut(item, list.TextOf(item.textOffset, item.textLength));
+    };
+    constexpr int kTextPasses = 200;
+    std::vector<GlyphQuad> quads;
+    auto l0 = Clock::now();
+    for (int i = 0; i < kTextPasses; ++i)
+        eachText([&](const UiItem& item, std::string_view text) {
+            quads.clear();
+            font.Layout(text, TextStyle::Of(item), item.x, item.y, item.width, item.height, quads);
+            benchmark::DoNotOptimize(quads.data());
+        });
+    state.counters["text_layout_us"] = Milliseconds(Clock::now() - l0) * 1000.0 / kTextPasses;
+    TextLayoutCache kept;
+    auto k0 = Clock::now();
+    for (int i = 0; i < kTextPasses; ++i) {
+        kept.BeginFrame();
+        eachText([&](const UiItem& item, std::string_view text) {
+            benchmark::DoNotOptimize(
+                kept.Get(font, text, TextStyle::Of(item), item.width, item.height).data());
+        });
+    }
+    state.counters["text_kept_us"] = Milliseconds(Clock::now() - k0) * 1000.0 / kTextPasses;
     UserManager* users = world.FindObjectOfType<UserManager>();
     state.counters["visitors"] = users ? static_cast<double>(users->AllUsers().size()) : 0.0;
 }
@@ -183,9 +203,9 @@ void BM_Render_RealPark_StartupToFirstFrame(benchmark::State& state) {
             state.SkipWithError(error.c_str());
             return;
         }
-        run.world->GetOrAddSystem<SceneRenderer>(*run.window, *run.renderer);
+        run.world->GetOrAddSystem<SceneRenderer>(*run.screen.window, *run.screen.renderer);
         run.world->Step();
-        run.renderer->Finish();
+        run.screen.renderer->Finish();
     }
 }
 BENCHMARK(BM_Render_RealPark_StartupToFirstFrame)
@@ -210,6 +230,17 @@ BENCH_FIGURE("render", "real park draw calls per frame",
 BENCH_FIGURE("render", "real park visitors in the long run",
              "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "visitors", 1.0,
              "visitors");
+BENCH_FIGURE("render", "real park texts drawn per frame",
+             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "texts", 1.0, "texts");
+BENCH_FIGURE("render", "real park texts laid out anew per frame",
+             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "texts", 1.0,
+             "text_layouts");
+BENCH_FIGURE("render", "real park text layout alone, laid out anew (CPU per frame)",
+             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "us", 1.0,
+             "text_layout_us");
+BENCH_FIGURE("render", "real park text layout alone, layouts kept (CPU per frame)",
+             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "us", 1.0,
+             "text_kept_us");
 BENCH_FIGURE("render", "real park start-up to the first drawn frame",
              "BM_Render_RealPark_StartupToFirstFrame/iterations:5/real_time", nullptr, nullptr, "ms");
 BENCH_FIGURE("render", "real park scene read into the draw list (CPU share of a frame)",

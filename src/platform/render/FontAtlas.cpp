@@ -322,19 +322,22 @@ void FontAtlas::Layout(std::string_view text, const TextStyle& style, float x, f
     float total = 0;
     for (const Line& l : lines_) total += l.maxSize * lineFactor;
     int row = static_cast<int>(style.anchor) / 3, col = static_cast<int>(style.anchor) % 3;
-    float top = row == 0 ? y + height : row == 1 ? y + height * 0.5f + total * 0.5f : y + total;
+    // Laid out at the origin, then moved by (x, y) with one addition per
+    // corner: a layout made at the origin and moved later gives the very
+    // same numbers, which lets the renderer keep layouts between frames.
+    float top = row == 0 ? height : row == 1 ? height * 0.5f + total * 0.5f : total;
     const float ascentFactor = faces_[0].ascent / kBakeSize;
     for (size_t li = 0; li < lines_.size(); ++li) {
         const Line& l = lines_[li];
         float baseline = top - l.maxSize * (ascentFactor + faces_[0].lineGap / kBakeSize * 0.5f);
         top -= l.maxSize * lineFactor;
-        float left = col == 0 ? x : col == 1 ? x + (width - l.width) * 0.5f : x + width - l.width;
+        float left = col == 0 ? 0.0f : col == 1 ? (width - l.width) * 0.5f : width - l.width;
         size_t end = li + 1 < lines_.size() ? lines_[li + 1].firstQuad : out.size();
         for (size_t q = l.firstQuad; q < end; ++q) {
-            out[q].x0 += left;
-            out[q].x1 += left;
-            out[q].y0 += baseline;
-            out[q].y1 += baseline;
+            out[q].x0 = (out[q].x0 + left) + x;
+            out[q].x1 = (out[q].x1 + left) + x;
+            out[q].y0 = (out[q].y0 + baseline) + y;
+            out[q].y1 = (out[q].y1 + baseline) + y;
         }
     }
 }

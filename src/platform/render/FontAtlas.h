@@ -31,6 +31,19 @@ struct TextStyle {
     bool richText = true;
     bool wrap = false;
     Color color = Color::White();
+
+    // The style an interface text item asks for.
+    static TextStyle Of(const UiItem& item) {
+        TextStyle style;
+        style.fontSize = item.fontSize;
+        style.tagScale = item.tagScale;
+        style.anchor = item.anchor;
+        style.bold = item.bold;
+        style.richText = item.richText;
+        style.wrap = item.wrap;
+        style.color = item.color;
+        return style;
+    }
 };
 
 class FontAtlas {
@@ -44,7 +57,9 @@ public:
                                            RenderStatus& status);
 
     // Lays out text inside the rectangle (x, y: bottom left, pixels) and
-    // appends one quad per visible glyph to `out`.
+    // appends one quad per visible glyph to `out`. The position only moves
+    // the result: every corner is the layout at (0, 0) plus x or y, to the
+    // bit, so a layout made at the origin can be reused anywhere.
     void Layout(std::string_view text, const TextStyle& style, float x, float y, float width, float height,
                 std::vector<GlyphQuad>& out);
     // Width and height in pixels of the laid-out text (no wrapping).

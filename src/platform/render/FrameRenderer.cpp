@@ -146,20 +146,37 @@ void main() {
 }
 )";
 
+// How to read back the build of a shader or of a program: both report a
+// status and a log the same way, and are deleted when they fail.
+struct BuildCheck {
+    decltype(&glGetShaderiv) status;
+    GLenum statusName;
+    decltype(&glGetShaderInfoLog) log;
+    decltype(&glDeleteShader) destroy;
+    const char* failure;
+};
+const BuildCheck kShaderCheck{glGetShaderiv, GL_COMPILE_STATUS, glGetShaderInfoLog, glDeleteShader,
+                              "shader does not compile: "};
+const BuildCheck kProgramCheck{glGetProgramiv, GL_LINK_STATUS, glGetProgramInfoLog, glDeleteProgram,
+                               "shader program does not link: "};
+
+// The object when it built; otherwise 0, with its log in `error`.
+uint32_t Checked(GLuint object, const BuildCheck& check, std::string& error) {
+    GLint ok = 0;
+    check.status(object, check.statusName, &ok);
+    if (ok) return object;
+    char log[1024] = {};
+    check.log(object, sizeof log, nullptr, log);
+    error = std::string(check.failure) + log;
+    check.destroy(object);
+    return 0;
+}
+
 uint32_t Compile(GLenum type, const char* source, std::string& error) {
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = std::string("shader does not compile: ") + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
+    return Checked(s, kShaderCheck, error);
 }
 
 uint32_t Link(const char* vs, const char* fs, std::string& error) {
@@ -176,16 +193,7 @@ uint32_t Link(const char* vs, const char* fs, std::string& error) {
     glLinkProgram(p);
     glDeleteShader(v);
     glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        error = std::string("shader program does not link: ") + log;
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
+    return Checked(p, kProgramCheck, error);
 }
 
 // Grows a GL buffer to hold `bytes`, then uploads.
@@ -328,6 +336,7 @@ void FrameRenderer::Render(const DrawList& list, int width, int height) {
     width_ = width;
     height_ = height;
     if (width <= 0 || height <= 0) return;  // a minimised window: nothing to draw into
+    texts_.BeginFrame();
     glViewport(0, 0, width, height);
     const Color& bg = list.camera.background;
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
@@ -517,15 +526,18 @@ void FrameRenderer::AddQuad(const UiItem& q) {
     ++stats_.uiQuads;
 }
 
-void FrameRenderer::AddGlyphs(const UiItem& item, size_t first, float outlineWidth, Color outlineColor) {
+void FrameRenderer::AddGlyphs(const UiItem& item, std::span<const GlyphQuad> glyphs) {
     // Outline width as a step of the distance field: 32 steps of 255 per
     // pixel at the size the glyphs were rasterised at.
-    float outline = std::clamp(outlineWidth, 0.0f, 0.12f) * FontAtlas::kBakeSize * 32.0f / 255.0f;
+    const float outline = std::clamp(item.outlineWidth, 0.0f, 0.12f) * FontAtlas::kBakeSize * 32.0f / 255.0f;
+    const Color& outlineColor = item.outlineColor;
     float px = item.x + item.width * item.pivotX, py = item.y + item.height * item.pivotY;
     float c = std::cos(item.rotation * Mathf::kDeg2Rad), s = std::sin(item.rotation * Mathf::kDeg2Rad);
-    for (size_t g = first; g < glyphs_.size(); ++g) {
-        const GlyphQuad& q = glyphs_[g];
-        const float xs[4] = {q.x0, q.x1, q.x1, q.x0}, ys[4] = {q.y0, q.y0, q.y1, q.y1};
+    for (const GlyphQuad& q : glyphs) {
+        // The layout is at the origin; the item's corner moves it into place
+        // (the same sums FontAtlas::Layout does for a position).
+        const float x0 = q.x0 + item.x, x1 = q.x1 + item.x, y0 = q.y0 + item.y, y1 = q.y1 + item.y;
+        const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
         const float us[4] = {q.u0, q.u1, q.u1, q.u0}, vs[4] = {q.v1, q.v1, q.v0, q.v0};
         for (int k = 0; k < 4; ++k) {
             float lx = xs[k] - px, ly = ys[k] - py;
@@ -547,18 +559,12 @@ void FrameRenderer::AddGlyphs(const UiItem& item, size_t first, float outlineWid
 }
 
 void FrameRenderer::AddText(const UiItem& item) {
-    TextStyle style;
-    style.fontSize = item.fontSize;
-    style.tagScale = item.tagScale;
-    style.anchor = item.anchor;
-    style.bold = item.bold;
-    style.richText = item.richText;
-    style.wrap = item.wrap;
-    style.color = item.color;
-    glyphs_.clear();
-    font_->Layout(currentList_->TextOf(item.textOffset, item.textLength), style, item.x, item.y, item.width,
-                  item.height, glyphs_);
-    AddGlyphs(item, 0, item.outlineWidth, item.outlineColor);
+    const TextStyle style = TextStyle::Of(item);
+    const uint64_t layoutsBefore = texts_.Layouts();
+    AddGlyphs(item, texts_.Get(*font_, currentList_->TextOf(item.textOffset, item.textLength), style,
+                               item.width, item.height));
+    ++stats_.texts;
+    stats_.textLayouts += static_cast<int>(texts_.Layouts() - layoutsBefore);
 }
 
 void FrameRenderer::DrawInterface(const DrawList& list, const float viewProj[16], int width, int height) {

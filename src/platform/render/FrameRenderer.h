@@ -5,6 +5,7 @@
 // interface and sprites), world labels, then the screen interface (quads,
 // sprites, fills and text) in one batched draw.
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/render/MeshLibrary.h"
 #include "platform/render/RenderStatus.h"
 #include "platform/render/SpriteAtlas.h"
+#include "platform/render/TextLayoutCache.h"
 
 namespace engine {
 
@@ -30,6 +32,8 @@ struct FrameStats {
     int shadows = 0;
     int uiQuads = 0;  // interface quads including glyphs
     int glyphs = 0;
+    int texts = 0;        // interface texts and world labels drawn
+    int textLayouts = 0;  // of those, laid out anew (the others were kept from earlier frames)
 };
 
 class FrameRenderer {
@@ -63,7 +67,7 @@ private:
     void DrawWorld(const DrawList& list, const float viewProj[16]);
     void DrawInterface(const DrawList& list, const float viewProj[16], int width, int height);
     void AddQuad(const UiItem& item);
-    void AddGlyphs(const UiItem& item, size_t first, float outlineWidth, Color outlineColor);
+    void AddGlyphs(const UiItem& item, std::span<const GlyphQuad> glyphs);
     void AddText(const UiItem& item);
 
     struct Instance {
@@ -102,7 +106,7 @@ private:
     std::vector<Instance> instances_;
     std::vector<ShadowInstance> shadowData_;
     std::vector<UiVertex> uiVertices_;
-    std::vector<GlyphQuad> glyphs_;
+    TextLayoutCache texts_;
     std::vector<std::pair<float, uint32_t>> labelOrder_;
     const DrawList* currentList_ = nullptr;
 };

@@ -9,6 +9,7 @@
 
 #include "platform/render/SampleFrame.h"
 #include "platform/render/Window.h"
+#include "support/AllocationCounter.h"
 
 namespace engine {
 namespace {
@@ -124,6 +125,33 @@ TEST_F(FrameRendererTest, TextDrawsInsideItsBoxOnly) {
     EXPECT_EQ(CountNotBackground(0, 0, kW, 490), 0);
     EXPECT_EQ(CountNotBackground(0, 570, kW, kH), 0);
     EXPECT_EQ(renderer->Stats().drawCalls, 1);
+}
+
+TEST_F(FrameRendererTest, KeptTextLayoutsDrawTheSameFrameAndSteadyFramesAllocateNothing) {
+    BuildSampleFrame(*renderer, list, 20);
+    Draw();
+    const std::vector<uint8_t> laidOut = pixels;
+    const int texts = renderer->Stats().texts;
+    EXPECT_GT(texts, 4);
+    EXPECT_EQ(renderer->Stats().textLayouts, texts);
+    Draw();
+    EXPECT_EQ(renderer->Stats().textLayouts, 0);
+    EXPECT_TRUE(pixels == laidOut) << "a kept layout draws differently from a fresh one";
+
+    const long before = AllocationCount();
+    for (int frame = 0; frame < 20; ++frame) renderer->Render(list, kW, kH);
+    EXPECT_EQ(AllocationCount() - before, 0);
+
+    // A changed text, or a text box of another size, is laid out again; a moved one is not.
+    list.ui.back().textLength -= 1;
+    Draw();
+    EXPECT_EQ(renderer->Stats().textLayouts, 1);
+    list.ui.back().width += 10;
+    Draw();
+    EXPECT_EQ(renderer->Stats().textLayouts, 1);
+    list.ui.back().x += 3.3f;
+    Draw();
+    EXPECT_EQ(renderer->Stats().textLayouts, 0);
 }
 
 TEST_F(FrameRendererTest, RadialFillOfAQuarterCoversTheQuarterAfterItsOrigin) {
