@@ -197,9 +197,10 @@ int AutoPlayer::BanknotesAt(const GameObject& zone) const {
     return pile ? static_cast<int>(pile->stackMoneyObj.size()) : 0;
 }
 
-const engine::Button* AutoPlayer::ScreenPrompt(engine::World& world) const {
+const engine::Button* AutoPlayer::ScreenPrompt(engine::World& world) {
     const float screenArea = static_cast<float>(engine::Screen::Width()) * static_cast<float>(engine::Screen::Height());
-    for (const engine::Button* b : world.FindObjectsOfType<engine::Button>()) {
+    world.FindObjectsOfType(buttonScratch_);
+    for (const engine::Button* b : buttonScratch_) {
         if (!b->IsLive() || !b->interactable) continue;
         const auto* rt = b->GetComponent<engine::RectTransform>();
         const engine::Canvas* canvas = rt ? rt->RootCanvas() : nullptr;

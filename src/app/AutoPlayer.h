@@ -129,7 +129,7 @@ private:
     engine::ScriptedInput input_;
     // A live screen-space button covering most of the screen (a prompt that
     // asks for a tap anywhere), or null.
-    const engine::Button* ScreenPrompt(engine::World& world) const;
+    const engine::Button* ScreenPrompt(engine::World& world);
     double nextTap_ = 0.0;
     double tapSettleUntil_ = 0.0;
     double nextPromptLook_ = 0.0;
@@ -141,6 +141,7 @@ private:
     std::vector<Zone> zones_;
     std::vector<engine::TextGraphic*> textScratch_;
     std::vector<engine::Image*> imageScratch_;
+    std::vector<engine::Button*> buttonScratch_;  // the screen's buttons, for the prompt glance
 
     Activity activity_ = Activity::Waiting;
     engine::Ref<engine::GameObject> target_;

@@ -315,14 +315,18 @@ void World::RefreshSubtree(GameObject& root) {
     bool parentActive = parent ? parent->GetGameObject().ActiveInHierarchy() : true;
     if (root.IsTemplate()) return;
     root.UpdateActiveInHierarchy(parentActive);
-    // Pre-order: parents' components before children's.
-    std::vector<GameObject*> stack{&root};
-    while (!stack.empty()) {
-        GameObject* go = stack.back();
-        stack.pop_back();
+    // Pre-order: parents' components before children's. A component's
+    // OnEnable or OnDisable may activate another hierarchy: that call works
+    // above `base` and leaves the stack as it found it.
+    const size_t base = refreshStack_.size();
+    refreshStack_.push_back(&root);
+    while (refreshStack_.size() > base) {
+        GameObject* go = refreshStack_.back();
+        refreshStack_.pop_back();
         for (size_t i = 0; i < go->components_.size(); ++i) RefreshLiveness(*go->components_[i]);
         const auto& children = go->GetTransform().Children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(&(*it)->GetGameObject());
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            refreshStack_.push_back(&(*it)->GetGameObject());
     }
 }
 

@@ -133,12 +133,19 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
+        FindObjectsOfType(out, includeInactive);
+        return out;
+    }
+    // The same into `out` (emptied first), for callers that ask often and
+    // keep the storage from one call to the next.
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+        out.clear();
         for (GameObject* go : objects_) {
             if (!go || go->IsTemplate() || go->IsDestroyPending()) continue;
             if (!includeInactive && !go->ActiveInHierarchy()) continue;
             go->GetComponents<T>(out);
         }
-        return out;
     }
     // Active object by path "/Park/Ferris/Gate" or by plain name.
     GameObject* Find(std::string_view nameOrPath) const;
@@ -223,6 +230,9 @@ private:
     std::vector<std::unique_ptr<GameObject>> ownedObjects_;
     std::vector<GameObject*> roots_;
     std::vector<Component*> pendingActivation_;
+    // Objects still to visit while activation spreads down a hierarchy; a
+    // callback that activates another hierarchy works on top of it.
+    std::vector<GameObject*> refreshStack_;
     std::vector<Behaviour*> pendingStart_;
     std::vector<GameObject*> destroyObjects_;
     std::vector<Component*> destroyComponents_;

@@ -51,6 +51,7 @@ private:
     // The button under the pointer when it went down: a release on the same
     // button clicks it.
     Ref<Button> pressedButton_;
+    std::vector<Button*> buttonScratch_;  // storage of the press's hit test
     InputFrame frame_;
     std::vector<Joystick*> joysticks_;
 };

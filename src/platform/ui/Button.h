@@ -24,8 +24,13 @@ public:
 
 class World;
 // The topmost interactable button under a screen point (pixels, bottom-left
-// origin) on live screen-space canvases, or null.
-Button* HitTestButton(World& world, Vector2 screenPoint);
+// origin) on live screen-space canvases, or null. `scratch` holds the
+// buttons looked through, kept by a caller that tests every press.
+Button* HitTestButton(World& world, Vector2 screenPoint, std::vector<Button*>& scratch);
+inline Button* HitTestButton(World& world, Vector2 screenPoint) {
+    std::vector<Button*> scratch;
+    return HitTestButton(world, screenPoint, scratch);
+}
 // Invokes a registered operation "/Path:Component.Method" or "/Path:Method";
 // returns false (and logs) when it resolves to nothing.
 bool InvokeNamedOperation(World& world, std::string_view binding);

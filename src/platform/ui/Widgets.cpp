@@ -206,11 +206,12 @@ bool InvokeNamedOperation(World& world, std::string_view binding) {
     return false;
 }
 
-Button* HitTestButton(World& world, Vector2 screenPoint) {
+Button* HitTestButton(World& world, Vector2 screenPoint, std::vector<Button*>& scratch) {
     Button* best = nullptr;
     int bestOrder = -1000000;
     size_t bestIndex = 0, index = 0;
-    for (Button* b : world.FindObjectsOfType<Button>()) {
+    world.FindObjectsOfType(scratch);
+    for (Button* b : scratch) {
         ++index;
         if (!b->IsLive() || !b->interactable) continue;
         auto* rt = b->GetComponent<RectTransform>();

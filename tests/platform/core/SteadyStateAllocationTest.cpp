@@ -1,6 +1,7 @@
 // A park-like world in steady state (behaviours, routines, a physics keeper
 // walking through trigger zones, a wandering crowd, looping tweens, the
-// camera rig and animators) must run its frames without heap allocations.
+// camera rig and animators, parts shown and hidden) must run its frames
+// without heap allocations.
 #include <gtest/gtest.h>
 
 #include "platform/animation/Animator.h"
@@ -43,6 +44,9 @@ public:
             float z = static_cast<float>((index * 13) % 30) - 15.0f;
             GetComponent<NavMeshAgent>()->SetDestination({x, 0, z});
             if (auto* a = GetComponent<Animator>()) a->SetFloat("Speed", static_cast<float>(index % 3));
+            // A seat shows and hides with its rider, as on a ride.
+            if (Transform* seat = GetTransform().ChildCount() > 0 ? GetTransform().GetChild(0) : nullptr)
+                seat->GetGameObject().SetActive(index % 2 == 0);
             co_await WaitForSeconds{1.5f};
         }
     }
@@ -77,6 +81,8 @@ TEST(SteadyState, ParkLikeFramesAllocateNothing) {
         v.AddComponent<NavMeshAgent>();
         v.AddComponent<Animator>();
         v.AddComponent<Wanderer>().index = i;
+        auto& seat = world.CreateGameObject("Seat", &v.GetTransform());
+        world.CreateGameObject("Rider", &seat.GetTransform()).AddComponent<Animator>();
     }
     auto& sign = world.CreateGameObject("Sign");
     Tween::LocalMove(sign.GetTransform(), {0, 2, 0}, 1.0f).SetLoops(-1, LoopType::Yoyo);
