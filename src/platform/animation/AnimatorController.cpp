@@ -1,28 +1,16 @@
 #include "platform/animation/AnimatorController.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "platform/core/TextParse.h"
 
 namespace engine {
 namespace {
 
-std::string_view Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return s.substr(b, e - b);
-}
-
-bool ParseFloat(std::string_view w, float& out) {
-    w = Trim(w);
-    if (!w.empty() && w.front() == '+') w.remove_prefix(1);
-    const char* end = w.data() + w.size();
-    auto [p, ec] = std::from_chars(w.data(), end, out);
-    return !w.empty() && ec == std::errc() && p == end && std::isfinite(out);
-}
+bool ParseFloat(std::string_view w, float& out) { return ParseFiniteNumber(TrimBlanks(w), out); }
 
 bool IsWhole(std::string_view w) {
-    w = Trim(w);
+    w = TrimBlanks(w);
     if (!w.empty() && (w.front() == '-' || w.front() == '+')) w.remove_prefix(1);
     if (w.empty()) return false;
     for (char c : w)
@@ -44,7 +32,7 @@ std::vector<std::string_view> Split(std::string_view s, std::string_view sep) {
     size_t pos = 0;
     while (true) {
         size_t at = s.find(sep, pos);
-        out.push_back(Trim(s.substr(pos, at == std::string_view::npos ? std::string_view::npos : at - pos)));
+        out.push_back(TrimBlanks(s.substr(pos, at == std::string_view::npos ? std::string_view::npos : at - pos)));
         if (at == std::string_view::npos) break;
         pos = at + sep.size();
     }
@@ -115,12 +103,12 @@ std::vector<std::string> AnimatorController::AddTransition(std::string_view defi
         errors.push_back(where + "expected 'FROM -> TO[: conditions]'");
         return errors;
     }
-    std::string_view fromName = Trim(definition.substr(0, arrow));
+    std::string_view fromName = TrimBlanks(definition.substr(0, arrow));
     std::string_view rest = definition.substr(arrow + 2);
     size_t colon = rest.find(':');
-    std::string_view toName = Trim(rest.substr(0, colon));
+    std::string_view toName = TrimBlanks(rest.substr(0, colon));
     std::string_view condText =
-        colon == std::string_view::npos ? std::string_view{} : Trim(rest.substr(colon + 1));
+        colon == std::string_view::npos ? std::string_view{} : TrimBlanks(rest.substr(colon + 1));
 
     AnimatorTransition tr;
     if (fromName == "Any" || fromName == "*") {
@@ -157,8 +145,8 @@ std::vector<std::string> AnimatorController::AddTransition(std::string_view defi
                 size_t at = c.find(candidate);
                 if (at != std::string_view::npos) {
                     op = candidate;
-                    name = Trim(c.substr(0, at));
-                    value = Trim(c.substr(at + std::string_view(candidate).size()));
+                    name = TrimBlanks(c.substr(0, at));
+                    value = TrimBlanks(c.substr(at + std::string_view(candidate).size()));
                     break;
                 }
             }
@@ -167,7 +155,7 @@ std::vector<std::string> AnimatorController::AddTransition(std::string_view defi
                 name = c;
                 if (!name.empty() && name.front() == '!') {
                     negated = true;
-                    name = Trim(name.substr(1));
+                    name = TrimBlanks(name.substr(1));
                 }
             }
             if (!ValidName(name)) {
@@ -241,18 +229,18 @@ AnimatorControllerParse AnimatorController::Parse(const std::vector<std::string>
     AnimatorController& ac = out.controller;
     for (const std::string& entry : parameterList) {
         const std::string where = "parameter " + Quote(entry) + ": ";
-        std::string_view e = Trim(entry);
+        std::string_view e = TrimBlanks(entry);
         size_t colon = e.find(':');
-        std::string_view name = Trim(e.substr(0, colon));
+        std::string_view name = TrimBlanks(e.substr(0, colon));
         if (!ValidName(name) || colon == std::string_view::npos) {
             out.errors.push_back(where + "expected 'NAME:TYPE[=DEFAULT]'");
             continue;
         }
-        std::string_view typeText = Trim(e.substr(colon + 1));
+        std::string_view typeText = TrimBlanks(e.substr(colon + 1));
         std::string_view defText;
         if (size_t eq = typeText.find('='); eq != std::string_view::npos) {
-            defText = Trim(typeText.substr(eq + 1));
-            typeText = Trim(typeText.substr(0, eq));
+            defText = TrimBlanks(typeText.substr(eq + 1));
+            typeText = TrimBlanks(typeText.substr(0, eq));
         }
         AnimatorParameterType type;
         if (typeText == "float")

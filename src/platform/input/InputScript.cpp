@@ -7,17 +7,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/TextParse.h"
 #include "platform/input/InputFrame.h"
 
 namespace engine {
 namespace {
-
-std::string_view Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-    return s.substr(b, e - b);
-}
 
 std::vector<std::string_view> Words(std::string_view s) {
     std::vector<std::string_view> out;
@@ -31,12 +25,7 @@ std::vector<std::string_view> Words(std::string_view s) {
     return out;
 }
 
-bool ParseNumber(std::string_view w, double& out) {
-    if (!w.empty() && w.front() == '+') w.remove_prefix(1);
-    const char* end = w.data() + w.size();
-    auto [p, ec] = std::from_chars(w.data(), end, out);
-    return ec == std::errc() && p == end && std::isfinite(out);
-}
+bool ParseNumber(std::string_view w, double& out) { return ParseFiniteNumber(w, out); }
 
 // The rest of the line after the first `skip` words, as written (key names
 // such as "left alt" contain a space).
@@ -46,7 +35,7 @@ std::string_view RestAfterWords(std::string_view line, size_t skip) {
         while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
         while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
     }
-    return Trim(line.substr(i));
+    return TrimBlanks(line.substr(i));
 }
 
 template <class T>
@@ -112,7 +101,7 @@ InputScriptResult ParseInputScript(std::string_view text, std::string_view fileN
         ++lineNo;
         std::string_view line = raw;
         if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-        line = Trim(line);
+        line = TrimBlanks(line);
         if (line.empty()) continue;
 
         auto fail = [&](const std::string& message) {
