@@ -1,7 +1,5 @@
 #include "platform/animation/AnimatorController.h"
 
-#include <cmath>
-
 #include "platform/core/TextParse.h"
 
 namespace engine {
