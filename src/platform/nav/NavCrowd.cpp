@@ -39,6 +39,17 @@ Vector3 ToVector(const float* v) {
     return {v[0], v[1], v[2]};
 }
 
+// The walkable polygon nearest `point` within `extents` (half sizes, world
+// units) and the nearest point on it; 0 when there is none.
+dtPolyRef NearestPoly(const dtNavMeshQuery& query, const dtQueryFilter* filter, Vector3 point, Vector3 extents,
+                      float nearest[3]) {
+    const float p[3] = {point.x, point.y, point.z};
+    const float ext[3] = {extents.x, extents.y, extents.z};
+    dtPolyRef ref = 0;
+    query.findNearestPoly(p, ext, filter, &ref, nearest);
+    return ref;
+}
+
 float PathLengthFrom(const float* start, const float* corners, int count) {
     float total = 0.0f;
     const float* prev = start;
@@ -135,13 +146,9 @@ int NavCrowd::AddAgent(Vector3 position, const NavAgentParams& params) {
     p.height = std::max(params.height, 0.01f);
     p.collisionQueryRange = 1.0f;
     p.pathOptimizationRange = 1.0f;
-    const float pos[3] = {position.x, position.y, position.z};
-    const float ext[3] = {settings_.placementSearchExtents.x, settings_.placementSearchExtents.y,
-                          settings_.placementSearchExtents.z};
-    dtPolyRef ref = 0;
     float nearest[3];
-    planner_->findNearestPoly(pos, ext, crowd_->getFilter(0), &ref, nearest);
-    if (!ref) return -1;
+    if (!NearestPoly(*planner_, crowd_->getFilter(0), position, settings_.placementSearchExtents, nearest))
+        return -1;
     const int id = crowd_->addAgent(nearest, &p);
     if (id < 0) return -1;
     const dtCrowdAgent* ag = crowd_->getAgent(id);
@@ -188,12 +195,9 @@ void NavCrowd::RemoveAgent(int id) {
 
 bool NavCrowd::SetDestination(int id, Vector3 point) {
     Agent& a = At(id);
-    const float p[3] = {point.x, point.y, point.z};
-    const float ext[3] = {settings_.destinationSearchExtents.x, settings_.destinationSearchExtents.y,
-                          settings_.destinationSearchExtents.z};
-    dtPolyRef ref = 0;
     float nearest[3];
-    planner_->findNearestPoly(p, ext, crowd_->getFilter(0), &ref, nearest);
+    const dtPolyRef ref =
+        NearestPoly(*planner_, crowd_->getFilter(0), point, settings_.destinationSearchExtents, nearest);
     if (!ref) return false;
     const Vector3 snapped = ToVector(nearest);
     const bool same = Vector3::Distance(snapped, a.destination) < kSameDestination;
@@ -226,12 +230,9 @@ void NavCrowd::ResetPath(int id) {
 
 bool NavCrowd::Warp(int id, Vector3 position) {
     Agent& a = At(id);
-    const float p[3] = {position.x, position.y, position.z};
-    dtPolyRef ref = 0;
     float nearest[3];
-    const float ext[3] = {settings_.placementSearchExtents.x, settings_.placementSearchExtents.y,
-                          settings_.placementSearchExtents.z};
-    planner_->findNearestPoly(p, ext, crowd_->getFilter(0), &ref, nearest);
+    const dtPolyRef ref =
+        NearestPoly(*planner_, crowd_->getFilter(0), position, settings_.placementSearchExtents, nearest);
     if (!ref) return false;
     dtCrowdAgent* ag = crowd_->getEditableAgent(id);
     crowd_->resetMoveTarget(id);

@@ -21,6 +21,23 @@ TweenHandle StartVector(TweenKind kind, Transform& t, Vector3 to, float duration
     r.extra->axisMask = mask;
     return h;
 }
+
+TweenHandle StartRotate(TweenKind kind, Transform& t, Vector3 eulerDegrees, float duration, RotateMode mode) {
+    TweenSystem::Record r;
+    TweenHandle h = Start(kind, t, duration, r);
+    r.extra->vector = eulerDegrees;
+    r.extra->rotateMode = mode;
+    return h;
+}
+
+TweenHandle StartJump(TweenKind kind, Transform& t, Vector3 to, float power, int jumps, float duration) {
+    TweenSystem::Record r;
+    TweenHandle h = Start(kind, t, duration, r);
+    r.extra->vector = to;
+    r.extra->value0 = power;
+    r.extra->count = jumps < 1 ? 1 : jumps;
+    return h;
+}
 }  // namespace
 
 TweenHandle Tween::StartFloat(float from, float to, float duration, TweenSystem::Record& r) {
@@ -57,19 +74,11 @@ TweenHandle Tween::MoveAxis(Transform& t, int axis, float to, float duration, bo
 }
 
 TweenHandle Tween::Rotate(Transform& t, Vector3 eulerDegrees, float duration, RotateMode mode) {
-    TweenSystem::Record r;
-    TweenHandle h = Start(TweenKind::Rotation, t, duration, r);
-    r.extra->vector = eulerDegrees;
-    r.extra->rotateMode = mode;
-    return h;
+    return StartRotate(TweenKind::Rotation, t, eulerDegrees, duration, mode);
 }
 
 TweenHandle Tween::LocalRotate(Transform& t, Vector3 eulerDegrees, float duration, RotateMode mode) {
-    TweenSystem::Record r;
-    TweenHandle h = Start(TweenKind::LocalRotation, t, duration, r);
-    r.extra->vector = eulerDegrees;
-    r.extra->rotateMode = mode;
-    return h;
+    return StartRotate(TweenKind::LocalRotation, t, eulerDegrees, duration, mode);
 }
 
 TweenHandle Tween::LookAt(Transform& t, Vector3 worldPoint, float duration, AxisConstraint axis, Vector3 up) {
@@ -95,21 +104,11 @@ TweenHandle Tween::ScaleZ(Transform& t, float to, float duration) {
 }
 
 TweenHandle Tween::Jump(Transform& t, Vector3 to, float power, int jumps, float duration) {
-    TweenSystem::Record r;
-    TweenHandle h = Start(TweenKind::Jump, t, duration, r);
-    r.extra->vector = to;
-    r.extra->value0 = power;
-    r.extra->count = jumps < 1 ? 1 : jumps;
-    return h;
+    return StartJump(TweenKind::Jump, t, to, power, jumps, duration);
 }
 
 TweenHandle Tween::LocalJump(Transform& t, Vector3 to, float power, int jumps, float duration) {
-    TweenSystem::Record r;
-    TweenHandle h = Start(TweenKind::LocalJump, t, duration, r);
-    r.extra->vector = to;
-    r.extra->value0 = power;
-    r.extra->count = jumps < 1 ? 1 : jumps;
-    return h;
+    return StartJump(TweenKind::LocalJump, t, to, power, jumps, duration);
 }
 
 TweenHandle Tween::Path(Transform& t, std::span<const Vector3> points, float duration, PathOptions options) {
