@@ -17,5 +17,6 @@ int Register(const Comparison& c);
 
 #define BENCH_CAT2(a, b) a##b
 #define BENCH_CAT(a, b) BENCH_CAT2(a, b)
-#define BENCH_FIGURE(...) \
-    [[maybe_unused]] static const int BENCH_CAT(bench_figure_, __LINE__) = ::bench::Register(::bench::Comparison{__VA_ARGS__})
+#define BENCH_FIGURE(...)                                                  \
+    [[maybe_unused]] static const int BENCH_CAT(bench_figure_, __LINE__) = \
+        ::bench::Register(::bench::Comparison{__VA_ARGS__})

@@ -32,10 +32,14 @@ public:
     }
     static double UnitScale(benchmark::TimeUnit u) {
         switch (u) {
-            case benchmark::kNanosecond: return 1.0;
-            case benchmark::kMicrosecond: return 1e3;
-            case benchmark::kMillisecond: return 1e6;
-            case benchmark::kSecond: return 1e9;
+            case benchmark::kNanosecond:
+                return 1.0;
+            case benchmark::kMicrosecond:
+                return 1e3;
+            case benchmark::kMillisecond:
+                return 1e6;
+            case benchmark::kSecond:
+                return 1e9;
         }
         return 1.0;
     }
@@ -43,10 +47,14 @@ public:
 
 void PrintValue(double ns, const char* unit, double& value) {
     std::string u = unit;
-    if (u == "us") value = ns / 1e3;
-    else if (u == "ms") value = ns / 1e6;
-    else if (u == "s") value = ns / 1e9;
-    else value = ns;
+    if (u == "us")
+        value = ns / 1e3;
+    else if (u == "ms")
+        value = ns / 1e6;
+    else if (u == "s")
+        value = ns / 1e9;
+    else
+        value = ns;
 }
 }  // namespace
 
@@ -82,7 +90,8 @@ int main(int argc, char** argv) {
             if (bt != reporter.results.end()) {
                 double base;
                 PrintValue(bt->second.nsPerIter / c.perIteration, c.unit, base);
-                std::printf(" (vs %s %.4g %s, ratio %.3f)", c.baselineLabel, base, c.unit, base > 0 ? value / base : 0.0);
+                std::printf(" (vs %s %.4g %s, ratio %.3f)", c.baselineLabel, base, c.unit,
+                            base > 0 ? value / base : 0.0);
             }
         }
         std::printf("\n");

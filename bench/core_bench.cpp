@@ -131,8 +131,12 @@ BENCHMARK(BM_Startup_Baseline_True)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCH_FIGURE("dispatch", "update call", "BM_Dispatch_Update10k", "BM_Dispatch_RawVirtualLoop10k", "raw virtual call", "ns", 10000);
-BENCH_FIGURE("dispatch", "frame with 10000 idle behaviours", "BM_Dispatch_EmptyFrame10k", nullptr, nullptr, "us");
+BENCH_FIGURE("dispatch", "update call", "BM_Dispatch_Update10k", "BM_Dispatch_RawVirtualLoop10k",
+             "raw virtual call", "ns", 10000);
+BENCH_FIGURE("dispatch", "frame with 10000 idle behaviours", "BM_Dispatch_EmptyFrame10k", nullptr, nullptr,
+             "us");
 BENCH_FIGURE("routines", "routine resume", "BM_Routine_Resume10k", nullptr, nullptr, "ns", 10000);
-BENCH_FIGURE("routines", "deferred action start and finish", "BM_Routine_StartFinish", nullptr, nullptr, "ns", 100);
-BENCH_FIGURE("startup", "headless program to first frame", "BM_Startup_HeadlessFirstFrame", "BM_Startup_Baseline_True", "spawn of true", "ms");
+BENCH_FIGURE("routines", "deferred action start and finish", "BM_Routine_StartFinish", nullptr, nullptr, "ns",
+             100);
+BENCH_FIGURE("startup", "headless program to first frame", "BM_Startup_HeadlessFirstFrame",
+             "BM_Startup_Baseline_True", "spawn of true", "ms");

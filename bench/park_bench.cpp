@@ -28,15 +28,15 @@ void BM_ParkSim_After30Minutes(benchmark::State& state) {
     engine::World& world = session->GetWorld();
     for (auto _ : state) world.Step();
     const double frameSeconds = world.FrameTime();
-    state.counters["realtime_factor"] =
-        benchmark::Counter(frameSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["realtime_factor"] = benchmark::Counter(
+        frameSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["objects"] = static_cast<double>(world.ObjectCount());
 }
 BENCHMARK(BM_ParkSim_After30Minutes)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
 
-BENCH_FIGURE("park-sim", "CPU time per simulated frame after 30 minutes of play", "BM_ParkSim_After30Minutes/min_time:2.000",
-             nullptr, nullptr, "us");
-BENCH_FIGURE("park-sim", "real-time factor (simulated seconds per CPU second)", "BM_ParkSim_After30Minutes/min_time:2.000",
-             nullptr, nullptr, "x", 1.0, "realtime_factor");
+BENCH_FIGURE("park-sim", "CPU time per simulated frame after 30 minutes of play",
+             "BM_ParkSim_After30Minutes/min_time:2.000", nullptr, nullptr, "us");
+BENCH_FIGURE("park-sim", "real-time factor (simulated seconds per CPU second)",
+             "BM_ParkSim_After30Minutes/min_time:2.000", nullptr, nullptr, "x", 1.0, "realtime_factor");

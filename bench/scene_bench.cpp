@@ -173,5 +173,7 @@ BENCHMARK(BM_SceneWrite_Park)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCH_FIGURE("scene-load", "load and check of a park-sized scene", "BM_SceneLoad_Park", nullptr, nullptr, "ms");
-BENCH_FIGURE("scene-load", "cost per object", "BM_SceneLoad_Park", nullptr, nullptr, "us", 1.0, "us_per_object");
+BENCH_FIGURE("scene-load", "load and check of a park-sized scene", "BM_SceneLoad_Park", nullptr, nullptr,
+             "ms");
+BENCH_FIGURE("scene-load", "cost per object", "BM_SceneLoad_Park", nullptr, nullptr, "us", 1.0,
+             "us_per_object");

@@ -3,9 +3,9 @@
 // the old one. Both run in the same temporary directory of the same disk.
 #include <benchmark/benchmark.h>
 
-#include "bench_figures.h"
 #include <fcntl.h>
 #include <unistd.h>
+#include "bench_figures.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -18,7 +18,6 @@
 #include "platform/core/World.h"
 #include "platform/tween/Tween.h"
 
-
 using namespace engine;
 
 namespace {
@@ -165,15 +164,15 @@ BENCHMARK(BM_Eases_MaxDifferenceVsTweeny)->Iterations(1);
 
 }  // namespace
 
-BENCH_FIGURE("tweens", "updates per microsecond, 10000 float tweens", "BM_Tweens_Ours/10000", nullptr, nullptr,
-             "per us", 1.0, "updates_per_us");
-BENCH_FIGURE("tweens", "tweeny updates per microsecond, 10000 float tweens", "BM_Tweens_Tweeny/10000", nullptr,
+BENCH_FIGURE("tweens", "updates per microsecond, 10000 float tweens", "BM_Tweens_Ours/10000", nullptr,
              nullptr, "per us", 1.0, "updates_per_us");
-BENCH_FIGURE("tweens", "updates per microsecond, 100000 float tweens", "BM_Tweens_Ours/100000", nullptr, nullptr,
-             "per us", 1.0, "updates_per_us");
-BENCH_FIGURE("tweens", "tweeny updates per microsecond, 100000 float tweens", "BM_Tweens_Tweeny/100000", nullptr,
+BENCH_FIGURE("tweens", "tweeny updates per microsecond, 10000 float tweens", "BM_Tweens_Tweeny/10000",
+             nullptr, nullptr, "per us", 1.0, "updates_per_us");
+BENCH_FIGURE("tweens", "updates per microsecond, 100000 float tweens", "BM_Tweens_Ours/100000", nullptr,
              nullptr, "per us", 1.0, "updates_per_us");
+BENCH_FIGURE("tweens", "tweeny updates per microsecond, 100000 float tweens", "BM_Tweens_Tweeny/100000",
+             nullptr, nullptr, "per us", 1.0, "updates_per_us");
 BENCH_FIGURE("tweens", "update per tween, 100000 tweens", "BM_Tweens_Ours/100000", "BM_Tweens_Tweeny/100000",
              "tweeny", "ns", 100000);
-BENCH_FIGURE("tweens", "allocations per tween start in steady state", "BM_Tweens_StartSteadyState", nullptr, nullptr,
-             "allocations", 1.0, "allocs_per_start");
+BENCH_FIGURE("tweens", "allocations per tween start in steady state", "BM_Tweens_StartSteadyState", nullptr,
+             nullptr, "allocations", 1.0, "allocs_per_start");

@@ -198,13 +198,15 @@ int AutoPlayer::BanknotesAt(const GameObject& zone) const {
 }
 
 const engine::Button* AutoPlayer::ScreenPrompt(engine::World& world) {
-    const float screenArea = static_cast<float>(engine::Screen::Width()) * static_cast<float>(engine::Screen::Height());
+    const float screenArea =
+        static_cast<float>(engine::Screen::Width()) * static_cast<float>(engine::Screen::Height());
     world.FindObjectsOfType(buttonScratch_);
     for (const engine::Button* b : buttonScratch_) {
         if (!b->IsLive() || !b->interactable) continue;
         const auto* rt = b->GetComponent<engine::RectTransform>();
         const engine::Canvas* canvas = rt ? rt->RootCanvas() : nullptr;
-        if (!canvas || !canvas->IsLive() || canvas->renderMode != engine::CanvasRenderMode::ScreenSpace) continue;
+        if (!canvas || !canvas->IsLive() || canvas->renderMode != engine::CanvasRenderMode::ScreenSpace)
+            continue;
         engine::Rect r = rt->ScreenRect();
         if (r.width * r.height >= 0.8f * screenArea) return b;
     }
@@ -469,10 +471,12 @@ void AutoPlayer::Poll(engine::World& world, engine::InputFrame& frame) {
         nextPromptLook_ = now + kPromptLookSeconds;  // a glance now and then, not a search every frame
         if (const engine::Button* prompt = ScreenPrompt(world)) {
             engine::Rect r = prompt->GetComponent<engine::RectTransform>()->ScreenRect();
-            const float w = static_cast<float>(engine::Screen::Width()), h = static_cast<float>(engine::Screen::Height());
+            const float w = static_cast<float>(engine::Screen::Width()),
+                        h = static_cast<float>(engine::Screen::Height());
             SetStick({});
             SetHold(false);
-            input_.AtFrame(0, engine::ScriptedInput::Click((r.x + r.width * 0.5f) / w, (r.y + r.height * 0.25f) / h));
+            input_.AtFrame(
+                0, engine::ScriptedInput::Click((r.x + r.width * 0.5f) / w, (r.y + r.height * 0.25f) / h));
             nextTap_ = now + kTapSeconds;
             tapSettleUntil_ = now + kTapSettleSeconds;
             activity_ = Activity::Waiting;

@@ -122,11 +122,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.logSaves = true;
         } else if (a == "--hash-every") {
             int64_t n;
-            if (!value(v) || !ParseInteger(v, n) || n <= 0) return fail("--hash-every needs a whole number of frames > 0");
+            if (!value(v) || !ParseInteger(v, n) || n <= 0)
+                return fail("--hash-every needs a whole number of frames > 0");
             o.hashEvery = n;
         } else if (a == "--rss-every") {
             double d;
-            if (!value(v) || !ParseDouble(v, d) || d <= 0) return fail("--rss-every needs a number of seconds > 0");
+            if (!value(v) || !ParseDouble(v, d) || d <= 0)
+                return fail("--rss-every needs a number of seconds > 0");
             o.rssEvery = d;
         } else if (a == "--autoplay") {
             o.autoplay = true;
@@ -139,7 +141,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.showFrameTime = true;
         } else if (a == "--seconds") {
             double d;
-            if (!value(v) || !ParseDouble(v, d) || d < 0) return fail("--seconds needs a number of seconds >= 0");
+            if (!value(v) || !ParseDouble(v, d) || d < 0)
+                return fail("--seconds needs a number of seconds >= 0");
             o.seconds = d;
         } else if (a == "--frames") {
             int64_t n;
@@ -177,15 +180,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.dumpState = v;
         } else if (a == "--timescale") {
             double d;
-            if (!value(v) || !ParseDouble(v, d) || d <= 0 || d > 1000) return fail("--timescale needs a number in (0, 1000]");
+            if (!value(v) || !ParseDouble(v, d) || d <= 0 || d > 1000)
+                return fail("--timescale needs a number in (0, 1000]");
             o.timeScale = d;
             o.timeScaleGiven = true;
         } else {
             return fail("unknown argument '" + args[i] + "' (see --help)");
         }
         if (hasInline && (a == "--help" || a == "--version" || a == "--headless" || a == "--quiet" ||
-                          a == "--memory-store" || a == "--autoplay" || a == "--log-saves" || a == "--free-camera" ||
-                          a == "--fps"))
+                          a == "--memory-store" || a == "--autoplay" || a == "--log-saves" ||
+                          a == "--free-camera" || a == "--fps"))
             return fail(a + " takes no value");
     }
     // One source of input at a time.

@@ -10,30 +10,23 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/AutoPlayer.h"
 #include "app/FreeCameraFlight.h"
+#include "app/StateHash.h"
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/camera/VirtualCamera.h"
-#include "app/AutoPlayer.h"
-#include "app/StateHash.h"
-#include "player/PlayerMovements.h"
-#include "rides/RideManager.h"
-#include "platform/ui/Text.h"
-#include "visitors/ParkUser.h"
-#include "visitors/UserManager.h"
-#include "platform/services/Services.h"
-#include "ui/ZentGameEvents.h"
 #include "platform/core/JsonWriter.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Random.h"
 #include "platform/graphics/Camera.h"
 #include "platform/input/InputRecorder.h"
-#include "platform/input/Joystick.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
+#include "platform/input/Joystick.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/nav/NavigationSystem.h"
@@ -44,15 +37,21 @@
 #include "platform/render/WindowInputSource.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/services/LocalServices.h"
+#include "platform/services/Services.h"
+#include "platform/ui/Text.h"
+#include "player/PlayerMovements.h"
+#include "rides/RideManager.h"
 #include "scene/FPSCamera.h"
 #include "scene/FPSDisplay.h"
+#include "ui/ZentGameEvents.h"
+#include "visitors/ParkUser.h"
+#include "visitors/UserManager.h"
 
 #include <algorithm>
 #include <iostream>
 #include <thread>
 
 namespace fs = std::filesystem;
-
 
 GameSession::GameSession(const CommandLine& options) : options_(options) {}
 
@@ -146,7 +145,8 @@ int GameSession::RunWindowed(int64_t frameLimit) {
         // Hold the target frame rate the game asked for (vsync may already do it).
         int target = w.Settings().targetFrameRate;
         if (target > 0) {
-            auto due = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+            auto due = last + std::chrono::duration_cast<Clock::duration>(
+                                  std::chrono::duration<double>(1.0 / target));
             if (Clock::now() < due) std::this_thread::sleep_until(due);
         }
         auto now = Clock::now();
@@ -184,7 +184,8 @@ int GameSession::RunScreenshot() {
     int status = 0;
     if (scene.ScreenshotPending() || !scene.LastScreenshot().error.empty()) {
         std::fprintf(stderr, "park: screenshot %s not written: %s\n", options_.screenshot.c_str(),
-                     scene.LastScreenshot().error.empty() ? "no frame was drawn" : scene.LastScreenshot().error.c_str());
+                     scene.LastScreenshot().error.empty() ? "no frame was drawn"
+                                                          : scene.LastScreenshot().error.c_str());
         status = 1;
     }
     return status;
@@ -243,7 +244,8 @@ int GameSession::Setup() {
     probes_ = std::make_unique<RunProbes>(options_, *store_, stdout);
     prefs_ = std::make_unique<StorePrefs>(*store_, probes_.get());
     engine::Prefs::Install(prefs_.get());
-    engine::ReviewOutcome outcome = engine::ParseReviewOutcome(options_.review).value_or(engine::ReviewOutcome::Ok);
+    engine::ReviewOutcome outcome =
+        engine::ParseReviewOutcome(options_.review).value_or(engine::ReviewOutcome::Ok);
     services_ = engine::MakeLocalServices(*store_, outcome);
     engine::Services::Install(&services_);
     if (replayScript_.seed)
@@ -275,7 +277,8 @@ int GameSession::Setup() {
         if (int status = LoadSceneFile(sceneFile); status != 0) return status;
     } else {
         if (!sceneBuilder_)
-            engine::Log::Warning("no park scene found (set PARK_ASSETS to the assets folder); playing an empty park");
+            engine::Log::Warning(
+                "no park scene found (set PARK_ASSETS to the assets folder); playing an empty park");
         BuildWorld();
     }
     AddDeveloperAids();
@@ -300,7 +303,8 @@ std::string FindAssetsDir() {
     if (fs::exists("assets/scenes/park.json", ec)) return "assets";
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
+        for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
+             dir = dir.parent_path())
             if (fs::exists(dir / "assets" / "scenes" / "park.json", ec)) return (dir / "assets").string();
     }
     return PARK_DEFAULT_ASSETS;
@@ -316,7 +320,8 @@ int GameSession::LoadSceneFile(const std::string& file) {
     if (!w.FindObjectsOfType<engine::NavMeshSurface>().empty()) {
         std::string error;
         if (!engine::NavigationSystem::Of(w).BakeScene(w, {}, &error)) {
-            std::fprintf(stderr, "park: %s: the walkable ground cannot be built: %s\n", file.c_str(), error.c_str());
+            std::fprintf(stderr, "park: %s: the walkable ground cannot be built: %s\n", file.c_str(),
+                         error.c_str());
             return 2;
         }
     }
@@ -362,7 +367,8 @@ void GameSession::BuildWorld() {
 
 int GameSession::RunHeadless(int64_t frames) {
     engine::World& w = *world_;
-    const bool showProgress = !options_.quiet && frames >= 60 * 60 * 5;  // runs of five simulated minutes or more
+    const bool showProgress =
+        !options_.quiet && frames >= 60 * 60 * 5;  // runs of five simulated minutes or more
     const int64_t step = std::max<int64_t>(1, frames / 20);
     bool tty = isatty(STDERR_FILENO);
     const bool reporting = !options_.report.empty();
@@ -374,8 +380,8 @@ int GameSession::RunHeadless(int64_t frames) {
         if (reporting) report_.AfterFrame(w, ThreadCpuSeconds() - before);
         probes_->AfterFrame(framesRun_, w);
         if (showProgress && (i + 1) % step == 0) {
-            std::fprintf(stderr, "%sprogress: %3d%%  %lld/%lld frames, %.0f s simulated%s",
-                         tty ? "\r" : "", static_cast<int>((i + 1) * 100 / frames), static_cast<long long>(i + 1),
+            std::fprintf(stderr, "%sprogress: %3d%%  %lld/%lld frames, %.0f s simulated%s", tty ? "\r" : "",
+                         static_cast<int>((i + 1) * 100 / frames), static_cast<long long>(i + 1),
                          static_cast<long long>(frames), w.GetTime().time, tty ? "" : "\n");
         }
     }
@@ -386,7 +392,8 @@ int GameSession::RunHeadless(int64_t frames) {
 void GameSession::PrintSummary(double cpuSeconds) const {
     const engine::Time& t = world_->GetTime();
     std::printf("simulated: %.2f s in %lld frames\n", t.time, static_cast<long long>(framesRun_));
-    std::printf("cpu: %.4f ms per frame\n", framesRun_ ? cpuSeconds * 1000.0 / static_cast<double>(framesRun_) : 0.0);
+    std::printf("cpu: %.4f ms per frame\n",
+                framesRun_ ? cpuSeconds * 1000.0 / static_cast<double>(framesRun_) : 0.0);
     if (!sceneFile_.empty()) std::printf("scene: %s\n", sceneFile_.c_str());
     std::printf("objects: %zu\n", world_->ObjectCount());
     GameManager* gm = world_->FindObjectOfType<GameManager>();

@@ -8,14 +8,14 @@
 
 #include "app/CommandLine.h"
 #include "app/RunProbes.h"
-#include "app/StorePrefs.h"
 #include "app/RunReport.h"
+#include "app/StorePrefs.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/core/Prefs.h"
-#include "platform/render/FrameRenderer.h"
-#include "platform/render/Window.h"
 #include "platform/core/World.h"
 #include "platform/input/InputScript.h"
+#include "platform/render/FrameRenderer.h"
+#include "platform/render/Window.h"
 #include "platform/services/DeviceServices.h"
 #include "platform/store/SettingsStore.h"
 

@@ -46,11 +46,13 @@ int RunProgram(const std::vector<std::string>& args) {
     if (!o.screenshot.empty()) {
         status = session.RunScreenshot();
     } else if (!o.headless && o.replay.empty() && session.CanOpenWindow()) {  // a replay always runs headless
-        int64_t limit = o.frames ? *o.frames : (o.seconds ? static_cast<int64_t>(*o.seconds * 60.0 + 0.5) : -1);
+        int64_t limit =
+            o.frames ? *o.frames : (o.seconds ? static_cast<int64_t>(*o.seconds * 60.0 + 0.5) : -1);
         status = session.RunWindowed(limit);
     } else {
         if (!o.headless && o.replay.empty())
-            std::fprintf(stderr, "park: no display; running a short headless demo (use --headless to say so)\n");
+            std::fprintf(stderr,
+                         "park: no display; running a short headless demo (use --headless to say so)\n");
         int64_t frames;
         if (o.frames) {
             frames = *o.frames;

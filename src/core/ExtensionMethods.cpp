@@ -40,13 +40,16 @@ void ExtensionMethods::TwCancelImageFillOperation(const engine::Component*, engi
     });
 }
 
-const HoldFill& ExtensionMethods::SharedFill() { return TweenStartOperation(); }
+const HoldFill& ExtensionMethods::SharedFill() {
+    return TweenStartOperation();
+}
 
 void ExtensionMethods::Wait(engine::Behaviour& m, std::function<void()> action, float time, bool isRealTime) {
     TorvMethods::Wait(std::move(action), time, m, isRealTime);
 }
 
-void ExtensionMethods::SetActiveAll(const std::vector<engine::Ref<engine::GameObject>>& objects, bool active) {
+void ExtensionMethods::SetActiveAll(const std::vector<engine::Ref<engine::GameObject>>& objects,
+                                    bool active) {
     for (const auto& o : objects)
         if (o) o->SetActive(active);
 }
@@ -59,7 +62,8 @@ std::vector<engine::Vector3> ExtensionMethods::TransformsToPositions(
     return out;
 }
 
-engine::Vector3 ExtensionMethods::Random(engine::Vector3, engine::Vector3 min, engine::Vector3 max, bool isSameAxis) {
+engine::Vector3 ExtensionMethods::Random(engine::Vector3, engine::Vector3 min, engine::Vector3 max,
+                                         bool isSameAxis) {
     float x = engine::Random::Range(min.x, max.x);
     if (isSameAxis) return {x, x, x};
     float y = engine::Random::Range(min.y, max.y);
@@ -67,10 +71,16 @@ engine::Vector3 ExtensionMethods::Random(engine::Vector3, engine::Vector3 min, e
     return {x, y, z};
 }
 
-float ExtensionMethods::Round(float value, int digits) { return MoneyText::Round(value, digits); }
+float ExtensionMethods::Round(float value, int digits) {
+    return MoneyText::Round(value, digits);
+}
 
-void ExtensionMethods::ToCurrency(int n, engine::TextGraphic& text) { text.SetText(MoneyText::ToCurrencyText(n)); }
-void ExtensionMethods::ToCurrency(float n, engine::TextGraphic& text) { text.SetText(MoneyText::ToCurrencyText(n)); }
+void ExtensionMethods::ToCurrency(int n, engine::TextGraphic& text) {
+    text.SetText(MoneyText::ToCurrencyText(n));
+}
+void ExtensionMethods::ToCurrency(float n, engine::TextGraphic& text) {
+    text.SetText(MoneyText::ToCurrencyText(n));
+}
 
 void ExtensionMethods::Print(const engine::Component*, std::string_view value) {
     std::string line = "<color=#00cc00><b>";
@@ -112,14 +122,20 @@ void ExtensionMethods::RandomChildRegister(const engine::Component*, const std::
     Registry().randomChilds[key] = value;
 }
 
-void ExtensionMethods::RandomChildClear(const engine::Component*) { Registry().randomChilds.clear(); }
-void ExtensionMethods::RandomIndexChildClear(const engine::Component*) { Registry().randomChildsIndex.clear(); }
+void ExtensionMethods::RandomChildClear(const engine::Component*) {
+    Registry().randomChilds.clear();
+}
+void ExtensionMethods::RandomIndexChildClear(const engine::Component*) {
+    Registry().randomChildsIndex.clear();
+}
 
 void ExtensionMethods::AllKeys(const engine::Component*) {
     for (const auto& [k, v] : Registry().randomChilds) engine::Log::Info(k + " : " + std::to_string(v));
 }
 
-const std::map<std::string, int>& ExtensionMethods::RandomChilds() { return Registry().randomChilds; }
+const std::map<std::string, int>& ExtensionMethods::RandomChilds() {
+    return Registry().randomChilds;
+}
 const std::map<std::string, std::vector<int>>& ExtensionMethods::RandomChildsIndex() {
     return Registry().randomChildsIndex;
 }

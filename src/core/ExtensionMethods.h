@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/HoldFill.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
 #include "platform/core/Random.h"
-#include "core/HoldFill.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
@@ -48,7 +48,8 @@ public:
         return out;
     }
     static void SetActiveAll(const std::vector<engine::Ref<engine::GameObject>>& objects, bool active);
-    static std::vector<engine::Vector3> TransformsToPositions(const std::vector<engine::Ref<engine::Transform>>& ts);
+    static std::vector<engine::Vector3> TransformsToPositions(
+        const std::vector<engine::Ref<engine::Transform>>& ts);
     template <class C>
     static std::vector<engine::Ref<engine::Transform>> ToTransformArray(const std::vector<C*>& array) {
         std::vector<engine::Ref<engine::Transform>> out;
@@ -66,7 +67,9 @@ public:
     static float Round(float value, int digits);
     // Logs the value in green bold markup.
     static void Print(const engine::Component* m, std::string_view value);
-    static void Print(const engine::Component* m, int value) { Print(m, std::string_view(std::to_string(value))); }
+    static void Print(const engine::Component* m, int value) {
+        Print(m, std::string_view(std::to_string(value)));
+    }
 
     // ---- hold-to-confirm fill (one shared handle for every zone using these) ----
     // Starts filling `imgFillStart`; `action` runs when it is full. Always true.
@@ -87,7 +90,8 @@ public:
     static void ZeroAngularVelocity(engine::Rigidbody& rigid);
     // One impulse per rigid body on the transform and its active children,
     // each axis drawn between minForce and maxForce (newton-seconds).
-    static void RagDollForce(engine::Transform& transform, engine::Vector3 minForce, engine::Vector3 maxForce);
+    static void RagDollForce(engine::Transform& transform, engine::Vector3 minForce,
+                             engine::Vector3 maxForce);
     // Toggles the kinematic flag of those bodies and, with isColliderOff, the
     // enabled flag of every collider there whose object is not tagged "Player".
     static void KinematicOnOff(engine::Transform& transform, bool isColliderOff = true);
@@ -132,7 +136,8 @@ std::vector<T> ExtensionMethods::RandomArray(const std::vector<T>& array) {
     std::vector<std::pair<int32_t, size_t>> keys;
     keys.reserve(array.size());
     for (size_t i = 0; i < array.size(); ++i) keys.push_back({generator.Next(), i});
-    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<T> out;
     out.reserve(array.size());
     for (const auto& k : keys) out.push_back(array[k.second]);

@@ -17,7 +17,8 @@ void GameManager::Start() {
     settings.targetFrameRate = 60;
     TorvMethods::Wait(
         [this] {
-            ZentGameEvents::instance()->LevelEvent(ZentGameEvents::LevelEvents::LevelStarted, CurrentLevel(), "");
+            ZentGameEvents::instance()->LevelEvent(ZentGameEvents::LevelEvents::LevelStarted, CurrentLevel(),
+                                                   "");
         },
         1.0f, *this);
 }

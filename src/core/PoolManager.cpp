@@ -2,4 +2,6 @@
 
 PARK_REGISTER_COMPONENT(PoolManager);
 
-void PoolManager::RegisterFields(engine::TypeBuilder<PoolManager>& t) { PARK_FIELD(t, poolMoney); }
+void PoolManager::RegisterFields(engine::TypeBuilder<PoolManager>& t) {
+    PARK_FIELD(t, poolMoney);
+}

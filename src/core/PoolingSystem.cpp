@@ -4,7 +4,9 @@
 
 PARK_REGISTER_COMPONENT(PoolingSystem);
 
-void PoolingSystem::RegisterFields(engine::TypeBuilder<PoolingSystem>& t) { PARK_FIELD(t, poolObj).Required(); }
+void PoolingSystem::RegisterFields(engine::TypeBuilder<PoolingSystem>& t) {
+    PARK_FIELD(t, poolObj).Required();
+}
 
 engine::GameObject* PoolingSystem::GetObject() {
     engine::GameObject* obj = nullptr;

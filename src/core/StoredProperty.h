@@ -71,5 +71,7 @@ inline std::string Compose(std::string_view prefix, std::string_view objectName)
 // The two player settings, read the same way by every owner that needs them.
 namespace PlayerSettings {
 // Vibration: on only when stored as 1.
-inline StoredFlag IsHaptic() { return StoredFlag{std::string(StoreKeys::kIsHaptic), FlagRule::OneIsTrue, 1}; }
+inline StoredFlag IsHaptic() {
+    return StoredFlag{std::string(StoreKeys::kIsHaptic), FlagRule::OneIsTrue, 1};
+}
 }  // namespace PlayerSettings

@@ -22,18 +22,22 @@ engine::RoutineHandle TorvMethods::Wait(std::function<void()> action, float time
                                             : AfterTime(std::move(action), time));
 }
 
-void TorvMethods::StopWaitAction(engine::RoutineHandle c, engine::Behaviour& instance) { instance.StopRoutine(c); }
+void TorvMethods::StopWaitAction(engine::RoutineHandle c, engine::Behaviour& instance) {
+    instance.StopRoutine(c);
+}
 
 std::string TorvMethods::GetRendomStringWithSpliter(std::string_view stringArr, char spliter) {
     std::vector<std::string_view> pieces;
     size_t start = 0;
     while (true) {
         size_t at = stringArr.find(spliter, start);
-        pieces.push_back(stringArr.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        pieces.push_back(
+            stringArr.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
         if (at == std::string_view::npos) break;
         start = at + 1;
     }
-    return std::string(pieces[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(pieces.size())))]);
+    return std::string(
+        pieces[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(pieces.size())))]);
 }
 
 void TorvMethods::DestroyAllWithTag(std::string_view tag) {

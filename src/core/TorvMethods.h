@@ -26,7 +26,8 @@ public:
     static void StopWaitAction(engine::RoutineHandle c, engine::Behaviour& instance);
 
     // Money amounts shortened with "K" and "M": the number and the unit.
-    static SmallCurrency GetSmallCurrency(float num, MidpointRounding midPoint = MidpointRounding::AwayFromZero,
+    static SmallCurrency GetSmallCurrency(float num,
+                                          MidpointRounding midPoint = MidpointRounding::AwayFromZero,
                                           bool noAfterZero = false, int roundPlace = 2) {
         return MoneyText::GetSmallCurrency(num, midPoint, noAfterZero, roundPlace);
     }

@@ -23,7 +23,9 @@ PARK_REGISTER_COMPONENT(WheelController);
 PARK_REGISTER_COMPONENT(SetYRotationWithinRange);
 
 namespace {
-float Dt(const engine::Component& c) { return c.GetWorld().GetTime().deltaTime; }
+float Dt(const engine::Component& c) {
+    return c.GetWorld().GetTime().deltaTime;
+}
 }  // namespace
 
 void EulerWorldFollower::RegisterFields(engine::TypeBuilder<EulerWorldFollower>& t) {
@@ -36,9 +38,13 @@ void EulerWorldFollower::Update() {
     GetTransform().SetEulerAngles(target->EulerAngles() + offset);
 }
 
-void StaticWorldEuler::RegisterFields(engine::TypeBuilder<StaticWorldEuler>& t) { PARK_FIELD(t, globalZeroEular); }
+void StaticWorldEuler::RegisterFields(engine::TypeBuilder<StaticWorldEuler>& t) {
+    PARK_FIELD(t, globalZeroEular);
+}
 
-void StaticWorldEuler::LateUpdate() { GetTransform().SetEulerAngles(globalZeroEular); }
+void StaticWorldEuler::LateUpdate() {
+    GetTransform().SetEulerAngles(globalZeroEular);
+}
 
 void LookAtCamera::Update() {
     engine::Camera* cam = engine::Camera::Main();
@@ -48,9 +54,13 @@ void LookAtCamera::Update() {
     t.LookAt(t.Position() + c.Forward(), c.Up());
 }
 
-void Rotator::RegisterFields(engine::TypeBuilder<Rotator>& t) { PARK_FIELD(t, speed); }
+void Rotator::RegisterFields(engine::TypeBuilder<Rotator>& t) {
+    PARK_FIELD(t, speed);
+}
 
-void Rotator::Update() { GetTransform().Rotate(Vector3::Up(), speed * Dt(*this), engine::Space::Self); }
+void Rotator::Update() {
+    GetTransform().Rotate(Vector3::Up(), speed * Dt(*this), engine::Space::Self);
+}
 
 void WheelController::RegisterFields(engine::TypeBuilder<WheelController>& t) {
     PARK_FIELD(t, rotateDirection);

@@ -47,12 +47,21 @@ void ZentGameEvents::LevelEvent_Attribution(LevelEvents type, int levelNumber, s
     const std::string level = std::to_string(levelNumber);
     std::string name;
     switch (type) {
-        case LevelEvents::LevelStarted: name = TutorialBuild() ? "Tut_" : "Lvl_Start_" + level; break;
-        case LevelEvents::LevelFailed: name = TutorialBuild() ? "Tut_" : "Lvl_Failed_" + level; break;
-        case LevelEvents::LevelCompleted: name = TutorialBuild() ? "Tut_" : "Lvl_Complete_" + level; break;
+        case LevelEvents::LevelStarted:
+            name = TutorialBuild() ? "Tut_" : "Lvl_Start_" + level;
+            break;
+        case LevelEvents::LevelFailed:
+            name = TutorialBuild() ? "Tut_" : "Lvl_Failed_" + level;
+            break;
+        case LevelEvents::LevelCompleted:
+            name = TutorialBuild() ? "Tut_" : "Lvl_Complete_" + level;
+            break;
         case LevelEvents::RideBuilt:
-        case LevelEvents::Review: name = std::string(rideName); break;
-        default: return;
+        case LevelEvents::Review:
+            name = std::string(rideName);
+            break;
+        default:
+            return;
     }
     engine::AttributionParams params{{level, "val"}};
     engine::Services::Get().attribution->SendEvent(name, params);
@@ -60,7 +69,9 @@ void ZentGameEvents::LevelEvent_Attribution(LevelEvents type, int levelNumber, s
 
 void ZentGameEvents::LevelEvent_Analytics(LevelEvents type, int levelNumber, std::string_view rideName) {
     engine::IAnalytics& analytics = *engine::Services::Get().analytics;
-    auto progressionName = [&] { return TutorialBuild() ? std::string("Tut_") : "Level_" + std::to_string(levelNumber); };
+    auto progressionName = [&] {
+        return TutorialBuild() ? std::string("Tut_") : "Level_" + std::to_string(levelNumber);
+    };
     switch (type) {
         case LevelEvents::LevelStarted:
             analytics.ProgressionEvent(engine::ProgressionStatus::Start, progressionName());
@@ -72,12 +83,17 @@ void ZentGameEvents::LevelEvent_Analytics(LevelEvents type, int levelNumber, std
             analytics.ProgressionEvent(engine::ProgressionStatus::Fail, progressionName());
             break;
         case LevelEvents::RideBuilt:
-        case LevelEvents::Review: analytics.DesignEvent(rideName, 1.0f); break;
-        default: break;
+        case LevelEvents::Review:
+            analytics.DesignEvent(rideName, 1.0f);
+            break;
+        default:
+            break;
     }
 }
 
-void ZentGameEvents::GetReview() { StartRoutine(sendReviewRequest()); }
+void ZentGameEvents::GetReview() {
+    StartRoutine(sendReviewRequest());
+}
 
 engine::Routine ZentGameEvents::sendReviewRequest() {
     // A new client for every request; a later request replaces it.

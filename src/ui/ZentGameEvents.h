@@ -11,7 +11,14 @@ class ZentGameEvents : public MonoSingleton<ZentGameEvents> {
     PARK_COMPONENT(ZentGameEvents, MonoSingleton<ZentGameEvents>)
 
 public:
-    enum class LevelEvents { LevelStarted = 0, LevelFailed = 1, LevelCompleted = 2, RideBuilt = 3, RidePlay = 4, Review = 5 };
+    enum class LevelEvents {
+        LevelStarted = 0,
+        LevelFailed = 1,
+        LevelCompleted = 2,
+        RideBuilt = 3,
+        RidePlay = 4,
+        Review = 5
+    };
 
     // Plays one haptic pattern if the player has vibration on.
     void Haptic(engine::HapticKind type);

@@ -54,8 +54,8 @@ TEST(AutoplayPark, SameSeedSameReportAndHash) {
     const std::string a = ::testing::TempDir() + "autoplay_a.json";
     const std::string b = ::testing::TempDir() + "autoplay_b.json";
     for (const std::string& path : {a, b})
-        ASSERT_EQ(RunProgram({"--headless", "--autoplay", "--seconds", "120", "--memory-store", "--seed", "11",
-                              "--quiet", "--report", path}),
+        ASSERT_EQ(RunProgram({"--headless", "--autoplay", "--seconds", "120", "--memory-store", "--seed",
+                              "11", "--quiet", "--report", path}),
                   0);
     const std::string ra = ReadFile(a), rb = ReadFile(b);
     ASSERT_NE(ra.find("\"stateHash\""), std::string::npos);

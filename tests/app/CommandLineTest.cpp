@@ -27,7 +27,8 @@ TEST(CommandLine, BadArgumentsNameTheArgument) {
 }
 
 TEST(CommandLine, GoodArguments) {
-    ParseResult r = ParseCommandLine({"--headless", "--seconds", "2.5", "--seed=7", "--review", "launch-error"});
+    ParseResult r =
+        ParseCommandLine({"--headless", "--seconds", "2.5", "--seed=7", "--review", "launch-error"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(*r.options.seconds, 2.5);
@@ -38,10 +39,11 @@ TEST(CommandLine, GoodArguments) {
 TEST(CommandLine, HelpListsEveryFlagTheParserTakes) {
     std::string help = UsageText();
     for (const char* flag :
-         {"--help", "--version", "--headless", "--seconds", "--frames", "--seed", "--data-dir", "--memory-store",
-          "--review", "--scene", "--check-scene", "--dump-state", "--timescale", "--input-script", "--screenshot",
-          "--at", "--quiet", "--autoplay", "--record", "--replay", "--report", "--log-saves", "--hash-every",
-          "--rss-every", "--free-camera", "--fps"}) {
+         {"--help",        "--version",      "--headless",   "--seconds",   "--frames",      "--seed",
+          "--data-dir",    "--memory-store", "--review",     "--scene",     "--check-scene", "--dump-state",
+          "--timescale",   "--input-script", "--screenshot", "--at",        "--quiet",       "--autoplay",
+          "--record",      "--replay",       "--report",     "--log-saves", "--hash-every",  "--rss-every",
+          "--free-camera", "--fps"}) {
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
         // and the parser knows it
         EXPECT_EQ(ParseCommandLine({flag}).error.find("unknown argument"), std::string::npos) << flag;

@@ -146,7 +146,8 @@ TEST_F(ParkContent, ThePlayersFirstSessionAndARestart) {
     for (const MoneyObjMove* note : world->FindObjectsOfType<MoneyObjMove>())
         out += note->GetTransform().Parent() == &pool.GetTransform() && !note->isMove;
     size_t lying = 0;
-    for (const MoneyCollection* p : world->FindObjectsOfType<MoneyCollection>()) lying += p->stackMoneyObj.size();
+    for (const MoneyCollection* p : world->FindObjectsOfType<MoneyCollection>())
+        lying += p->stackMoneyObj.size();
     EXPECT_EQ(out, lying);
 
     // The wheel's chest pays once; its banknotes fly off one tap at a time
@@ -156,8 +157,8 @@ TEST_F(ParkContent, ThePlayersFirstSessionAndARestart) {
     ASSERT_TRUE(WalkTo(std::string(kFerris) + "/OperationChest"));
     ASSERT_TRUE(RunUntil([&] { return Balance() > beforeChest; }, 3));
     EXPECT_FLOAT_EQ(Balance(), beforeChest + 1500.0f);
-    ASSERT_TRUE(RunUntil(
-        [&] { return world->FindByPath(std::string(kFerris) + "/OperationChest") == nullptr; }, 10));
+    ASSERT_TRUE(
+        RunUntil([&] { return world->FindByPath(std::string(kFerris) + "/OperationChest") == nullptr; }, 10));
     EXPECT_EQ(services.haptics->Count(HapticKind::SoftImpact) - tapsBefore, 3u);
 
     // The keeper starts the ride by hand and drives it by holding the screen.

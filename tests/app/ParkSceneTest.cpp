@@ -15,7 +15,9 @@
 using namespace engine;
 
 namespace {
-std::string ParkFile() { return std::string(PARK_SOURCE_DIR) + "/assets/scenes/park.json"; }
+std::string ParkFile() {
+    return std::string(PARK_SOURCE_DIR) + "/assets/scenes/park.json";
+}
 }  // namespace
 
 TEST(ParkScene, ChecksClean) {
@@ -39,8 +41,8 @@ TEST_F(ParkPlay, VisitorsWalkInAndTheKeeperWalks) {
     Vector3 start = keeper->GetTransform().Position();
     RunSeconds(60);
     Vector3 end = keeper->GetTransform().Position();
-    EXPECT_GT(end.x - start.x, 2.0f);             // walked right for a second
-    EXPECT_NEAR(end.y, start.y, 0.05f);          // on the ground, not falling through
+    EXPECT_GT(end.x - start.x, 2.0f);    // walked right for a second
+    EXPECT_NEAR(end.y, start.y, 0.05f);  // on the ground, not falling through
     UserManager* users = world->FindObjectOfType<UserManager>();
     ASSERT_NE(users, nullptr);
     EXPECT_GE(users->AllUsers().size(), 5u);

@@ -26,9 +26,8 @@ std::string ReadAll(std::FILE* f) {
 // The kill and fault trials trust these lines: one per save that reached the
 // disk, naming the count and the values it holds, and none otherwise.
 TEST(RunProbes, ReportsExactlyTheSavesThatReachedTheDisk) {
-    const std::string dir = (std::filesystem::path(::testing::TempDir()) /
-                             ("run_probes_" + std::to_string(getpid())))
-                                .string();
+    const std::string dir =
+        (std::filesystem::path(::testing::TempDir()) / ("run_probes_" + std::to_string(getpid()))).string();
     std::filesystem::remove_all(dir);
     auto store = engine::SettingsStore::Open(dir);
     ASSERT_TRUE(store->IsPersistent());

@@ -27,7 +27,8 @@ TEST(DeferredAction, FiresOnceAfterTheDelayNeverInsideTheCall) {
     EXPECT_EQ(fired, 1);
 
     int late = 0;
-    ExtensionMethods::Wait(o, [&] { ++late; }, 1.0f);
+    ExtensionMethods::Wait(
+        o, [&] { ++late; }, 1.0f);
     world.RunFrames(59);
     EXPECT_EQ(late, 0);
     world.Step();

@@ -71,7 +71,7 @@ TEST(MonoSingleton, SecondInstanceReplacesTheFirstAtOnce) {
     auto& a = world.CreateGameObject("A");
     Ref<TestManager> first = a.AddComponent<TestManager>();
     auto& b = world.CreateGameObject("B").AddComponent<TestManager>();
-    EXPECT_FALSE(first);                   // the older component is gone at once
+    EXPECT_FALSE(first);                      // the older component is gone at once
     EXPECT_TRUE(world.Find("A") != nullptr);  // its object stays
     EXPECT_EQ(TestManager::instance(), &b);
     EXPECT_EQ(TestManager::initCalls, 1);

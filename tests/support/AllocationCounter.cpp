@@ -10,7 +10,9 @@ namespace {
 std::atomic<long> gAllocations{0};
 }  // namespace
 
-long AllocationCount() { return gAllocations.load(std::memory_order_relaxed); }
+long AllocationCount() {
+    return gAllocations.load(std::memory_order_relaxed);
+}
 
 // The replaced allocation functions pair malloc with free themselves; the
 // compiler's new/delete pairing check cannot see that through inlining.
@@ -49,4 +51,3 @@ void operator delete(void* p, const std::nothrow_t&) noexcept {
 void operator delete[](void* p, const std::nothrow_t&) noexcept {
     std::free(p);
 }
-

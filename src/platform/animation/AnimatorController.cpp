@@ -5,7 +5,9 @@
 namespace engine {
 namespace {
 
-bool ParseFloat(std::string_view w, float& out) { return ParseFiniteNumber(TrimBlanks(w), out); }
+bool ParseFloat(std::string_view w, float& out) {
+    return ParseFiniteNumber(TrimBlanks(w), out);
+}
 
 bool IsWhole(std::string_view w) {
     w = TrimBlanks(w);
@@ -30,7 +32,8 @@ std::vector<std::string_view> Split(std::string_view s, std::string_view sep) {
     size_t pos = 0;
     while (true) {
         size_t at = s.find(sep, pos);
-        out.push_back(TrimBlanks(s.substr(pos, at == std::string_view::npos ? std::string_view::npos : at - pos)));
+        out.push_back(
+            TrimBlanks(s.substr(pos, at == std::string_view::npos ? std::string_view::npos : at - pos)));
         if (at == std::string_view::npos) break;
         pos = at + sep.size();
     }

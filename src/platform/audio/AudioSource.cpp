@@ -29,7 +29,9 @@ AudioBackend& Audio::Backend() {
     return s.installed ? *s.installed : s.silence;
 }
 
-void Audio::Install(AudioBackend* backend) { State().installed = backend; }
+void Audio::Install(AudioBackend* backend) {
+    State().installed = backend;
+}
 
 AudioClipId AudioClip::BackendId() {
     AudioBackend& b = Audio::Backend();
@@ -69,7 +71,9 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float v
     Audio::Backend().PlayOneShot(oneShot->BackendId(), volumeScale, volume);
 }
 
-bool AudioSource::IsPlaying() const { return voice_ != kNoAudioVoice && Audio::Backend().IsPlaying(voice_); }
+bool AudioSource::IsPlaying() const {
+    return voice_ != kNoAudioVoice && Audio::Backend().IsPlaying(voice_);
+}
 
 void AudioSource::SetMute(bool value) {
     mute = value;
@@ -85,6 +89,8 @@ void AudioSource::OnEnable() {
     if (playOnAwake) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
 }  // namespace engine

@@ -58,7 +58,9 @@ void VirtualCamera::OnDisable() {
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
-const std::vector<VirtualCamera*>& VirtualCamera::Live() { return LiveList(); }
+const std::vector<VirtualCamera*>& VirtualCamera::Live() {
+    return LiveList();
+}
 
 void VirtualCamera::CallExtensions(CameraStage stage, float deltaTime) {
     for (CameraExtension* e : extensions_)
@@ -103,7 +105,8 @@ const CameraState& VirtualCamera::UpdateState(float deltaTime) {
         Vector3 p{Perlin(noiseTime_, 1.3f), Perlin(noiseTime_, 7.1f), Perlin(noiseTime_, 13.7f)};
         Vector3 r{Perlin(noiseTime_, 3.9f), Perlin(noiseTime_, 17.3f), Perlin(noiseTime_, 23.1f)};
         state_.positionCorrection = Vector3::Scale(p, noisePositionAmplitude) * amplitudeGain;
-        state_.orientationCorrection = Quaternion::Euler(Vector3::Scale(r, noiseRotationAmplitude) * amplitudeGain);
+        state_.orientationCorrection =
+            Quaternion::Euler(Vector3::Scale(r, noiseRotationAmplitude) * amplitudeGain);
     }
     CallExtensions(CameraStage::Noise, deltaTime);
     CallExtensions(CameraStage::Finalize, deltaTime);

@@ -35,7 +35,9 @@ void Component::SetEnabled(bool enabled) {
     if (gameObject_) gameObject_->GetWorld().RefreshLiveness(*this);
 }
 
-void Behaviour::EngineAwake() { Awake(); }
+void Behaviour::EngineAwake() {
+    Awake();
+}
 
 void Behaviour::EngineEnable() {
     OnEnable();
@@ -45,8 +47,12 @@ void Behaviour::EngineEnable() {
     }
 }
 
-void Behaviour::EngineDisable() { OnDisable(); }
-void Behaviour::EngineDestroy() { OnDestroy(); }
+void Behaviour::EngineDisable() {
+    OnDisable();
+}
+void Behaviour::EngineDestroy() {
+    OnDestroy();
+}
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) {
     if (!routine) return {};

@@ -114,18 +114,24 @@ private:
 
 namespace detail {
 template <class T>
-concept HasRegisterFields = requires(TypeBuilder<T>& b) { T::RegisterFields(b); };
+concept HasRegisterFields = requires(TypeBuilder<T>& b) {
+    T::RegisterFields(b);
+};
 template <class T>
 uint32_t HooksOf() {
     uint32_t h = 0;
     if constexpr (std::is_base_of_v<Behaviour, T>) {
-        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>) h |= kHookFixedUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>)
+            h |= kHookFixedUpdate;
         if constexpr (!std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>) h |= kHookUpdate;
         if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>) h |= kHookLateUpdate;
         if constexpr (!std::is_same_v<decltype(&T::OnGUI), void (Behaviour::*)()>) h |= kHookOnGui;
-        if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), void (Behaviour::*)(Collider&)>) h |= kHookTriggers;
-        if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay), void (Behaviour::*)(Collider&)>) h |= kHookTriggers;
-        if constexpr (!std::is_same_v<decltype(&T::OnTriggerExit), void (Behaviour::*)(Collider&)>) h |= kHookTriggers;
+        if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), void (Behaviour::*)(Collider&)>)
+            h |= kHookTriggers;
+        if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay), void (Behaviour::*)(Collider&)>)
+            h |= kHookTriggers;
+        if constexpr (!std::is_same_v<decltype(&T::OnTriggerExit), void (Behaviour::*)(Collider&)>)
+            h |= kHookTriggers;
     }
     return h;
 }

@@ -6,20 +6,34 @@ namespace engine {
 
 const char* FieldKindName(FieldKind kind) {
     switch (kind) {
-        case FieldKind::Bool: return "bool";
-        case FieldKind::Int: return "int";
-        case FieldKind::Float: return "float";
-        case FieldKind::String: return "text";
-        case FieldKind::Vector2: return "vector2";
-        case FieldKind::Vector3: return "vector3";
-        case FieldKind::Quaternion: return "rotation";
-        case FieldKind::Color: return "colour";
-        case FieldKind::Enum: return "enum";
-        case FieldKind::Curve: return "curve";
-        case FieldKind::ObjectRef: return "object reference";
-        case FieldKind::ComponentRef: return "component reference";
-        case FieldKind::Asset: return "asset";
-        case FieldKind::Array: return "array";
+        case FieldKind::Bool:
+            return "bool";
+        case FieldKind::Int:
+            return "int";
+        case FieldKind::Float:
+            return "float";
+        case FieldKind::String:
+            return "text";
+        case FieldKind::Vector2:
+            return "vector2";
+        case FieldKind::Vector3:
+            return "vector3";
+        case FieldKind::Quaternion:
+            return "rotation";
+        case FieldKind::Color:
+            return "colour";
+        case FieldKind::Enum:
+            return "enum";
+        case FieldKind::Curve:
+            return "curve";
+        case FieldKind::ObjectRef:
+            return "object reference";
+        case FieldKind::ComponentRef:
+            return "component reference";
+        case FieldKind::Asset:
+            return "asset";
+        case FieldKind::Array:
+            return "array";
     }
     return "?";
 }
@@ -60,6 +74,8 @@ const ComponentType* ComponentRegistry::Find(std::string_view name) {
     return it == s.byName.end() ? nullptr : it->second;
 }
 
-const std::vector<ComponentType*>& ComponentRegistry::All() { return State().all; }
+const std::vector<ComponentType*>& ComponentRegistry::All() {
+    return State().all;
+}
 
 }  // namespace engine

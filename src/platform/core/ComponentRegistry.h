@@ -97,7 +97,7 @@ struct ComponentType {
     std::unique_ptr<Component> (*create)() = nullptr;  // null for abstract types
     bool (*isInstance)(const Component*) = nullptr;
     uint32_t hooks = 0;
-    bool unique = false;  // at most one per object (Transform)
+    bool unique = false;            // at most one per object (Transform)
     std::vector<FieldInfo> fields;  // this type's own fields (not the base's)
     std::vector<MethodInfo> methods;
 
@@ -297,15 +297,17 @@ private:
 // Declares the registered type of a component class. Put it in the public part
 // of the class body: PARK_COMPONENT(RideManager, engine::Behaviour)
 // A class may define `static void RegisterFields(engine::TypeBuilder<Self>&)`.
-#define PARK_COMPONENT(Self, Base)                                                  \
-public:                                                                             \
-    using BaseType = Base;                                                          \
-    static const ::engine::ComponentType& StaticType() {                            \
+#define PARK_COMPONENT(Self, Base)                                                          \
+public:                                                                                     \
+    using BaseType = Base;                                                                  \
+    static const ::engine::ComponentType& StaticType() {                                    \
         static const ::engine::ComponentType& t = ::engine::MakeComponentType<Self>(#Self); \
-        return t;                                                                   \
-    }                                                                               \
-    const ::engine::ComponentType& Type() const override { return StaticType(); }  \
-                                                                                    \
+        return t;                                                                           \
+    }                                                                                       \
+    const ::engine::ComponentType& Type() const override {                                  \
+        return StaticType();                                                                \
+    }                                                                                       \
+                                                                                            \
 private:
 
 // Registers a component type at program start so scene files can name it.
@@ -313,7 +315,9 @@ private:
     [[maybe_unused]] static const bool park_registered_##Self = (&Self::StaticType() != nullptr)
 
 // Registers an operation by its name: PARK_METHOD(t, BtnSettings)
-#define PARK_METHOD(builder, method) builder.template Method<&std::remove_reference_t<decltype(builder)>::Owner::method>(#method)
+#define PARK_METHOD(builder, method) \
+    builder.template Method<&std::remove_reference_t<decltype(builder)>::Owner::method>(#method)
 
 // Registers a field by its member name: PARK_FIELD(t, rideBuildCost)
-#define PARK_FIELD(builder, member) builder.template Field<&std::remove_reference_t<decltype(builder)>::Owner::member>(#member)
+#define PARK_FIELD(builder, member) \
+    builder.template Field<&std::remove_reference_t<decltype(builder)>::Owner::member>(#member)

@@ -48,7 +48,8 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c) {
 
 void GameObject::UpdateActiveInHierarchy(bool parentActive) {
     activeInHierarchy_ = parentActive && activeSelf_ && !isTemplate_;
-    for (Transform* child : transform_->Children()) child->GetGameObject().UpdateActiveInHierarchy(activeInHierarchy_);
+    for (Transform* child : transform_->Children())
+        child->GetGameObject().UpdateActiveInHierarchy(activeInHierarchy_);
 }
 
 }  // namespace engine

@@ -117,11 +117,21 @@ T* GameObject::GetComponentInParent() const {
 }
 
 // Component conveniences (defined here, where GameObject is complete).
-inline Transform& Component::GetTransform() const { return gameObject_->GetTransform(); }
-inline World& Component::GetWorld() const { return gameObject_->GetWorld(); }
-inline const std::string& Component::Name() const { return gameObject_->Name(); }
-inline const std::string& Component::Tag() const { return gameObject_->Tag(); }
-inline bool Component::CompareTag(std::string_view tag) const { return gameObject_->CompareTag(tag); }
+inline Transform& Component::GetTransform() const {
+    return gameObject_->GetTransform();
+}
+inline World& Component::GetWorld() const {
+    return gameObject_->GetWorld();
+}
+inline const std::string& Component::Name() const {
+    return gameObject_->Name();
+}
+inline const std::string& Component::Tag() const {
+    return gameObject_->Tag();
+}
+inline bool Component::CompareTag(std::string_view tag) const {
+    return gameObject_->CompareTag(tag);
+}
 template <class T>
 T* Component::GetComponent() const {
     return gameObject_->GetComponent<T>();

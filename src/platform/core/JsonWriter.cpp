@@ -1,11 +1,11 @@
 #include "platform/core/JsonWriter.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace engine {
 
@@ -14,11 +14,21 @@ std::string JsonWriter::Escape(std::string_view s) {
     o.reserve(s.size() + 2);
     for (char c : s) {
         switch (c) {
-            case '"': o += "\\\""; break;
-            case '\\': o += "\\\\"; break;
-            case '\n': o += "\\n"; break;
-            case '\r': o += "\\r"; break;
-            case '\t': o += "\\t"; break;
+            case '"':
+                o += "\\\"";
+                break;
+            case '\\':
+                o += "\\\\";
+                break;
+            case '\n':
+                o += "\\n";
+                break;
+            case '\r':
+                o += "\\r";
+                break;
+            case '\t':
+                o += "\\t";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
                     char buf[8];

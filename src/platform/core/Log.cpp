@@ -20,10 +20,14 @@ LogState& State() {
 }
 const char* Prefix(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -32,7 +36,8 @@ const char* Prefix(LogLevel level) {
 void Log::Write(LogLevel level, std::string_view text) {
     LogState& s = State();
     s.counts[static_cast<int>(level)]++;
-    if (s.recent.size() >= kRecentLimit) s.recent.erase(s.recent.begin(), s.recent.begin() + kRecentLimit / 2);
+    if (s.recent.size() >= kRecentLimit)
+        s.recent.erase(s.recent.begin(), s.recent.begin() + kRecentLimit / 2);
     s.recent.push_back({level, std::string(text)});
     if (level >= s.consoleLevel) {
         std::fprintf(stderr, "[%s] %.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
@@ -52,7 +57,9 @@ void Log::Format(LogLevel level, const char* fmt, ...) {
     Write(level, buf);
 }
 
-void Log::SetConsoleLevel(LogLevel level) { State().consoleLevel = level; }
+void Log::SetConsoleLevel(LogLevel level) {
+    State().consoleLevel = level;
+}
 
 bool Log::SetFile(const std::string& path) {
     LogState& s = State();
@@ -63,14 +70,21 @@ bool Log::SetFile(const std::string& path) {
     if (path.empty()) return true;
     s.file = std::fopen(path.c_str(), "a");
     if (!s.file) {
-        std::fprintf(stderr, "[warning] cannot open log file %s; logging to the console only\n", path.c_str());
+        std::fprintf(stderr, "[warning] cannot open log file %s; logging to the console only\n",
+                     path.c_str());
         return false;
     }
     return true;
 }
 
-const std::vector<LogLine>& Log::Recent() { return State().recent; }
-void Log::ClearRecent() { State().recent.clear(); }
-int Log::Count(LogLevel level) { return State().counts[static_cast<int>(level)]; }
+const std::vector<LogLine>& Log::Recent() {
+    return State().recent;
+}
+void Log::ClearRecent() {
+    State().recent.clear();
+}
+int Log::Count(LogLevel level) {
+    return State().counts[static_cast<int>(level)];
+}
 
 }  // namespace engine

@@ -44,10 +44,16 @@ void ObjectTable::Unregister(uint32_t index) {
     --Live();
 }
 
-size_t ObjectTable::LiveCount() { return Live(); }
+size_t ObjectTable::LiveCount() {
+    return Live();
+}
 }  // namespace detail
 
-Object::Object() { slotIndex_ = detail::ObjectTable::Register(this, &slotGeneration_); }
-Object::~Object() { detail::ObjectTable::Unregister(slotIndex_); }
+Object::Object() {
+    slotIndex_ = detail::ObjectTable::Register(this, &slotGeneration_);
+}
+Object::~Object() {
+    detail::ObjectTable::Unregister(slotIndex_);
+}
 
 }  // namespace engine

@@ -81,7 +81,10 @@ public:
     explicit operator bool() const { return Get() != nullptr; }
     bool operator==(const Ref& o) const { return Get() == o.Get(); }
     bool operator==(const T* p) const { return Get() == p; }
-    void Reset() { index_ = 0; generation_ = 0; }
+    void Reset() {
+        index_ = 0;
+        generation_ = 0;
+    }
     // True when the reference was set at some point (even if the target died).
     bool WasSet() const { return generation_ != 0; }
 

@@ -21,8 +21,12 @@ public:
         return v ? *v : defaultValue;
     }
     bool HasKey(std::string_view key) const override { return values_.find(key) != values_.end(); }
-    void SetInt(std::string_view key, int value) override { values_.insert_or_assign(std::string(key), value); }
-    void SetFloat(std::string_view key, float value) override { values_.insert_or_assign(std::string(key), value); }
+    void SetInt(std::string_view key, int value) override {
+        values_.insert_or_assign(std::string(key), value);
+    }
+    void SetFloat(std::string_view key, float value) override {
+        values_.insert_or_assign(std::string(key), value);
+    }
     bool Save() override { return true; }
 
 private:
@@ -45,15 +49,21 @@ KeyValueStore& Prefs::Store() {
     return s.installed ? *s.installed : s.memory;
 }
 
-void Prefs::Install(KeyValueStore* store) { State().installed = store; }
+void Prefs::Install(KeyValueStore* store) {
+    State().installed = store;
+}
 
 bool Prefs::Save() {
     State().saveCalls++;
     return Store().Save();
 }
 
-uint64_t Prefs::SaveCalls() { return State().saveCalls; }
+uint64_t Prefs::SaveCalls() {
+    return State().saveCalls;
+}
 
-std::unique_ptr<KeyValueStore> Prefs::MakeMemoryStore() { return std::make_unique<MemoryStore>(); }
+std::unique_ptr<KeyValueStore> Prefs::MakeMemoryStore() {
+    return std::make_unique<MemoryStore>();
+}
 
 }  // namespace engine

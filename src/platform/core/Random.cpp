@@ -59,16 +59,22 @@ float RandomGenerator::Range(float min, float max) {
     return v < max ? max : (v > min ? min : v);
 }
 
-RandomGenerator& Random::Engine() { return State().engine; }
+RandomGenerator& Random::Engine() {
+    return State().engine;
+}
 void Random::Seed(uint64_t seed) {
     State().seed = seed;
     State().engine.Seed(seed);
 }
-uint64_t Random::CurrentSeed() { return State().seed; }
+uint64_t Random::CurrentSeed() {
+    return State().seed;
+}
 uint64_t Random::ClockSeed() {
     uint64_t x = State().seed ^ (static_cast<uint64_t>(State().clock) * 0x2545F4914F6CDD1Dull);
     return SplitMix(x);
 }
-void Random::SetClock(int64_t frame) { State().clock = frame; }
+void Random::SetClock(int64_t frame) {
+    State().clock = frame;
+}
 
 }  // namespace engine

@@ -34,7 +34,7 @@ void* AllocateRoutineFrame(size_t size) {
         list.pop_back();
         return p;
     }
-    return ::operator new(cls * kClass);
+    return ::operator new(cls* kClass);
 }
 
 void FreeRoutineFrame(void* p, size_t size) {
@@ -84,9 +84,15 @@ void RoutineScheduler::Resume(size_t index) {
     e.waitFrame = t.frameCount;
     e.seq = nextSeq_++;
     switch (p.waitKind) {
-        case WaitKind::Seconds: e.due = t.time + p.waitSeconds; break;
-        case WaitKind::Realtime: e.due = t.unscaledTime + p.waitSeconds; break;
-        default: e.due = 0.0; break;
+        case WaitKind::Seconds:
+            e.due = t.time + p.waitSeconds;
+            break;
+        case WaitKind::Realtime:
+            e.due = t.unscaledTime + p.waitSeconds;
+            break;
+        default:
+            e.due = 0.0;
+            break;
     }
 }
 
@@ -156,7 +162,8 @@ void RoutineScheduler::ResumeDue() {
                 key = -1.0;
                 break;
             }
-            default: break;
+            default:
+                break;
         }
         if (isDue) due_.push_back({key, i});
     }
@@ -182,14 +189,16 @@ void RoutineScheduler::ResumeEndOfFrame() {
         if (e.waitFrame > frame) continue;
         Resume(i);
         // A routine that waits for the end of the frame again resumes next frame.
-        if (!entries_[i].stopped && entries_[i].kind == WaitKind::EndOfFrame) entries_[i].waitFrame = frame + 1;
+        if (!entries_[i].stopped && entries_[i].kind == WaitKind::EndOfFrame)
+            entries_[i].waitFrame = frame + 1;
     }
     Compact();
 }
 
 void RoutineScheduler::Compact() {
     if (!dirty_ || resumeDepth_ > 0) return;
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.stopped && !e.handle; }),
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                  [](const Entry& e) { return e.stopped && !e.handle; }),
                    entries_.end());
     dirty_ = false;
 }

@@ -40,7 +40,8 @@ struct WaitUntil {
     const void* context = nullptr;
     template <class F>
     explicit WaitUntil(const F& predicate)
-        : test([](const void* c) { return static_cast<bool>((*static_cast<const F*>(c))()); }), context(&predicate) {}
+        : test([](const void* c) { return static_cast<bool>((*static_cast<const F*>(c))()); }),
+          context(&predicate) {}
 };
 
 enum class WaitKind : uint8_t { None, Seconds, Realtime, Frame, EndOfFrame, Until };
@@ -57,7 +58,9 @@ public:
         float waitSeconds = 0.0f;
         WaitUntil until;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}

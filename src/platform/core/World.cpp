@@ -32,7 +32,9 @@ World::~World() {
     if (CurrentWorld() == this) CurrentWorld() = previousCurrent_;
 }
 
-World* World::Current() { return CurrentWorld(); }
+World* World::Current() {
+    return CurrentWorld();
+}
 
 // ---- objects ----------------------------------------------------------------
 
@@ -98,7 +100,8 @@ GameObject* World::Find(std::string_view nameOrPath) const {
         return go && go->ActiveInHierarchy() ? go : nullptr;
     }
     for (GameObject* go : objects_)
-        if (go && !go->IsTemplate() && go->ActiveInHierarchy() && !go->IsDestroyPending() && go->Name() == nameOrPath)
+        if (go && !go->IsTemplate() && go->ActiveInHierarchy() && !go->IsDestroyPending() &&
+            go->Name() == nameOrPath)
             return go;
     return nullptr;
 }
@@ -227,7 +230,8 @@ void World::RemoveFromLists(Behaviour& b) {
             slot = Behaviour::kNoSlot;
         }
     }
-    if (b.startQueued_) std::replace(pendingStart_.begin(), pendingStart_.end(), &b, static_cast<Behaviour*>(nullptr));
+    if (b.startQueued_)
+        std::replace(pendingStart_.begin(), pendingStart_.end(), &b, static_cast<Behaviour*>(nullptr));
     listsDirty_ = true;
 }
 
@@ -468,7 +472,9 @@ float World::FixedStepFraction() const {
     return Mathf::Clamp01(static_cast<float>(fixedAccumulator_ / time_.fixedDeltaTime));
 }
 
-void World::Step() { Step(config_.frameTime); }
+void World::Step() {
+    Step(config_.frameTime);
+}
 
 void World::Step(float frameTime) {
     time_.frameCount++;
@@ -479,8 +485,8 @@ void World::Step(float frameTime) {
     time_.time += time_.deltaTime;
 
     for (WorldSystem* s : systemOrder_) s->OnInput(*this);  // 1
-    RunFixedSteps();                                          // 2
-    RunStarts();                                              // 3
+    RunFixedSteps();                                        // 2
+    RunStarts();                                            // 3
     {
         size_t n = hookLists_[kUpdateList].size();
         for (size_t i = 0; i < n; ++i) {
@@ -488,8 +494,8 @@ void World::Step(float frameTime) {
             if (b && b->IsLive() && b->started_) b->Update();
         }
     }
-    routines_.ResumeDue();                                                    // 4
-    for (WorldSystem* s : systemOrder_) s->OnTweens(*this);                   // 5
+    routines_.ResumeDue();                                                        // 4
+    for (WorldSystem* s : systemOrder_) s->OnTweens(*this);                       // 5
     for (WorldSystem* s : systemOrder_) s->OnNavigation(*this, time_.deltaTime);  // 6
     for (WorldSystem* s : systemOrder_) s->OnAnimation(*this, time_.deltaTime);   // 7
     {

@@ -163,7 +163,7 @@ public:
     void UnloadScene();
 
     // ---- the frame -----------------------------------------------------
-    void Step();                // one frame of config frame time
+    void Step();                 // one frame of config frame time
     void Step(float frameTime);  // one frame of the given real duration
     void RunFrames(int64_t frames);
     void RunSeconds(double seconds);  // scaled-independent: counts frames of frame time

@@ -33,7 +33,9 @@ std::vector<Camera*>& LiveCameras() {
 }
 }  // namespace
 
-void Camera::OnEnable() { LiveCameras().push_back(this); }
+void Camera::OnEnable() {
+    LiveCameras().push_back(this);
+}
 
 void Camera::OnDisable() {
     auto& live = LiveCameras();
@@ -52,7 +54,9 @@ Camera* Camera::Main() {
     return first;
 }
 
-float Camera::Aspect() const { return static_cast<float>(Screen::Width()) / static_cast<float>(Screen::Height()); }
+float Camera::Aspect() const {
+    return static_cast<float>(Screen::Width()) / static_cast<float>(Screen::Height());
+}
 
 Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
     float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
@@ -91,10 +95,22 @@ void Camera::ViewMatrix(float m[16]) const {
     Vector3 r = inv * Vector3::Right(), u = inv * Vector3::Up(), f = inv * Vector3::Forward();
     // Rows of the rotation are the inverse-rotated axes.
     Vector3 tp = inv * (-p);
-    m[0] = r.x; m[4] = u.x; m[8] = f.x;  m[12] = tp.x;
-    m[1] = r.y; m[5] = u.y; m[9] = f.y;  m[13] = tp.y;
-    m[2] = -r.z; m[6] = -u.z; m[10] = -f.z; m[14] = -tp.z;
-    m[3] = 0; m[7] = 0; m[11] = 0; m[15] = 1;
+    m[0] = r.x;
+    m[4] = u.x;
+    m[8] = f.x;
+    m[12] = tp.x;
+    m[1] = r.y;
+    m[5] = u.y;
+    m[9] = f.y;
+    m[13] = tp.y;
+    m[2] = -r.z;
+    m[6] = -u.z;
+    m[10] = -f.z;
+    m[14] = -tp.z;
+    m[3] = 0;
+    m[7] = 0;
+    m[11] = 0;
+    m[15] = 1;
 }
 
 void Camera::ProjectionMatrix(float m[16]) const {

@@ -11,7 +11,9 @@ void Renderer::RegisterFields(TypeBuilder<Renderer>& t) {
     PARK_FIELD(t, sharedMaterials);
     PARK_FIELD(t, castShadow);
 }
-void MeshRenderer::RegisterFields(TypeBuilder<MeshRenderer>& t) { PARK_FIELD(t, mesh); }
+void MeshRenderer::RegisterFields(TypeBuilder<MeshRenderer>& t) {
+    PARK_FIELD(t, mesh);
+}
 void SkinnedMeshRenderer::RegisterFields(TypeBuilder<SkinnedMeshRenderer>& t) {
     PARK_FIELD(t, height).Range(0.1, 10.0);
 }

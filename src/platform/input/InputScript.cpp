@@ -25,7 +25,9 @@ std::vector<std::string_view> Words(std::string_view s) {
     return out;
 }
 
-bool ParseNumber(std::string_view w, double& out) { return ParseFiniteNumber(w, out); }
+bool ParseNumber(std::string_view w, double& out) {
+    return ParseFiniteNumber(w, out);
+}
 
 // The rest of the line after the first `skip` words, as written (key names
 // such as "left alt" contain a space).

@@ -41,8 +41,8 @@ Vector3 ToVector(const float* v) {
 
 // The walkable polygon nearest `point` within `extents` (half sizes, world
 // units) and the nearest point on it; 0 when there is none.
-dtPolyRef NearestPoly(const dtNavMeshQuery& query, const dtQueryFilter* filter, Vector3 point, Vector3 extents,
-                      float nearest[3]) {
+dtPolyRef NearestPoly(const dtNavMeshQuery& query, const dtQueryFilter* filter, Vector3 point,
+                      Vector3 extents, float nearest[3]) {
     const float p[3] = {point.x, point.y, point.z};
     const float ext[3] = {extents.x, extents.y, extents.z};
     dtPolyRef ref = 0;

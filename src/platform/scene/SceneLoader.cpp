@@ -692,7 +692,8 @@ void Loader::AddComponentFrom(const Json& node, GameObject& go, const Ctx& ctx, 
     SetComponentKeys(node, *c, ctx, true, namedByComponent ? "component" : "type");
 }
 
-void Loader::SetComponentKeys(const Json& node, Component& c, const Ctx& ctx, bool skipType, const char* typeKey) {
+void Loader::SetComponentKeys(const Json& node, Component& c, const Ctx& ctx, bool skipType,
+                              const char* typeKey) {
     const ComponentType& type = c.Type();
     for (auto it = node.begin(); it != node.end() && !abort_; ++it) {
         const std::string& key = it.key();

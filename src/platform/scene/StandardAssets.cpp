@@ -72,11 +72,13 @@ AssetBuildResult MakeMaterial(const DataValue& d) {
 AssetBuildResult MakeMesh(const DataValue& d) {
     std::string error;
     if (!OnlyKeys(d, {"shape", "size", "segments"}, error)) return AssetBuildResult::Fail(error);
-    static constexpr std::array<const char*, 8> kShapes = {"box",     "cylinder", "cone",  "sphere",
-                                                          "capsule", "torus",    "disc",  "plane"};
+    static constexpr std::array<const char*, 8> kShapes = {"box",     "cylinder", "cone", "sphere",
+                                                           "capsule", "torus",    "disc", "plane"};
     auto m = std::make_shared<Mesh>();
     const DataValue* shape = d.Find("shape");
-    if (!shape || !shape->IsString()) return AssetBuildResult::Fail("shape: expected one of box, cylinder, cone, sphere, capsule, torus, disc, plane");
+    if (!shape || !shape->IsString())
+        return AssetBuildResult::Fail(
+            "shape: expected one of box, cylinder, cone, sphere, capsule, torus, disc, plane");
     bool found = false;
     for (size_t i = 0; i < kShapes.size(); ++i)
         if (shape->AsString() == kShapes[i]) {
@@ -122,7 +124,8 @@ AssetBuildResult MakeFont(const DataValue& d) {
     if (!OnlyKeys(d, {"family"}, error)) return AssetBuildResult::Fail(error);
     auto f = std::make_shared<Font>();
     if (const DataValue* fam = d.Find("family")) {
-        if (!fam->IsString() || fam->AsString().empty()) return AssetBuildResult::Fail("family: expected a font name");
+        if (!fam->IsString() || fam->AsString().empty())
+            return AssetBuildResult::Fail("family: expected a font name");
         f->family = fam->AsString();
     }
     return AssetBuildResult::Ok(f);

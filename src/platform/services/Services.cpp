@@ -25,8 +25,12 @@ DeviceServices& Services::Get() {
     return s.installed ? *s.installed : s.quiet.services;
 }
 
-void Services::Install(DeviceServices* services) { State().installed = services; }
+void Services::Install(DeviceServices* services) {
+    State().installed = services;
+}
 
-void Services::AttachTo(World& world) { world.GetOrAddSystem<ServiceTicker>(); }
+void Services::AttachTo(World& world) {
+    world.GetOrAddSystem<ServiceTicker>();
+}
 
 }  // namespace engine

@@ -66,7 +66,8 @@ void SplinePath::Rebuild() const {
     cumulative_.push_back(0.0f);
     Vector3 prev = EvaluateParam(0.0f);
     for (int s = 1; s <= samples; ++s) {
-        Vector3 cur = EvaluateParam(static_cast<float>(segments) * static_cast<float>(s) / static_cast<float>(samples));
+        Vector3 cur =
+            EvaluateParam(static_cast<float>(segments) * static_cast<float>(s) / static_cast<float>(samples));
         cumulative_.push_back(cumulative_.back() + Vector3::Distance(prev, cur));
         prev = cur;
     }
@@ -92,7 +93,8 @@ Vector3 SplinePath::Evaluate(float fraction) const {
     float a = cumulative_[idx - 1], b = cumulative_[idx];
     float local = b > a ? (target - a) / (b - a) : 0.0f;
     int samples = static_cast<int>(cumulative_.size()) - 1;
-    float u = (static_cast<float>(idx - 1) + local) / static_cast<float>(std::max(1, samples)) * static_cast<float>(segments);
+    float u = (static_cast<float>(idx - 1) + local) / static_cast<float>(std::max(1, samples)) *
+              static_cast<float>(segments);
     return GetTransform().TransformPoint(EvaluateParam(u));
 }
 
@@ -143,7 +145,9 @@ void SplineFollower::Update() {
     double old = percent_;
     double next = percent_ + step;
     switch (wrapMode) {
-        case SplineWrap::Clamp: next = std::clamp(next, 0.0, 1.0); break;
+        case SplineWrap::Clamp:
+            next = std::clamp(next, 0.0, 1.0);
+            break;
         case SplineWrap::Loop:
             if (next > 1.0) {
                 FireCrossed(old, 1.0);

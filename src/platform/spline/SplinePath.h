@@ -25,7 +25,7 @@ public:
 
 private:
     void Rebuild() const;
-    Vector3 EvaluateParam(float u) const;  // u in [0, segments]
+    Vector3 EvaluateParam(float u) const;    // u in [0, segments]
     mutable std::vector<float> cumulative_;  // arc length at samples
     mutable std::vector<Vector3> cachedPoints_;
     mutable bool cachedClosed_ = false;

@@ -81,8 +81,10 @@ Rect RectTransform::CanvasRect() const {
         return {0, 0, static_cast<float>(Screen::Width()) / s, static_cast<float>(Screen::Height()) / s};
     }
     if (parentRt) parentRect = parentRt->CanvasRect();
-    Vector2 aMin{parentRect.x + parentRect.width * anchorMin.x, parentRect.y + parentRect.height * anchorMin.y};
-    Vector2 aMax{parentRect.x + parentRect.width * anchorMax.x, parentRect.y + parentRect.height * anchorMax.y};
+    Vector2 aMin{parentRect.x + parentRect.width * anchorMin.x,
+                 parentRect.y + parentRect.height * anchorMin.y};
+    Vector2 aMax{parentRect.x + parentRect.width * anchorMax.x,
+                 parentRect.y + parentRect.height * anchorMax.y};
     Vector2 size{aMax.x - aMin.x + sizeDelta.x, aMax.y - aMin.y + sizeDelta.y};
     // Anchor reference point: where the pivot would sit with a zero position.
     Vector2 ref{aMin.x + (aMax.x - aMin.x) * pivot.x, aMin.y + (aMax.y - aMin.y) * pivot.y};
@@ -132,8 +134,9 @@ void SpriteRenderer::RegisterFields(TypeBuilder<SpriteRenderer>& t) {
 void TextGraphic::RegisterFields(TypeBuilder<TextGraphic>& t) {
     PARK_FIELD(t, text);
     PARK_FIELD(t, fontSize).Range(1.0, 1000.0);
-    PARK_FIELD(t, alignment).Names({"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-                                    "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"});
+    PARK_FIELD(t, alignment)
+        .Names({"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight",
+                "LowerLeft", "LowerCenter", "LowerRight"});
     PARK_FIELD(t, bold);
     PARK_FIELD(t, richText);
     PARK_FIELD(t, font);
@@ -150,7 +153,8 @@ std::string RichTextPlain(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '<') {
             size_t end = text.find('>', i);
-            std::string_view tag = end == std::string_view::npos ? std::string_view{} : text.substr(i + 1, end - i - 1);
+            std::string_view tag =
+                end == std::string_view::npos ? std::string_view{} : text.substr(i + 1, end - i - 1);
             auto isTag = [](std::string_view t) {
                 if (!t.empty() && t[0] == '/') t.remove_prefix(1);
                 return t == "b" || t == "i" || t.rfind("size", 0) == 0 || t.rfind("color", 0) == 0;

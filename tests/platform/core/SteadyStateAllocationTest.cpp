@@ -27,7 +27,8 @@ public:
     float phase = 0;
     void FixedUpdate() override {
         phase += 0.02f;
-        if (auto* rb = GetComponent<Rigidbody>()) rb->SetVelocity({std::sin(phase) * 4.0f, 0, std::cos(phase) * 4.0f});
+        if (auto* rb = GetComponent<Rigidbody>())
+            rb->SetVelocity({std::sin(phase) * 4.0f, 0, std::cos(phase) * 4.0f});
     }
     void OnTriggerEnter(Collider&) override { ++contacts; }
     void OnTriggerExit(Collider&) override { ++contacts; }
@@ -70,7 +71,8 @@ TEST(SteadyState, ParkLikeFramesAllocateNothing) {
     auto& walker = keeper.AddComponent<Walker>();
     for (int i = 0; i < 50; ++i) {
         auto& zone = world.CreateGameObject("OperationZone");
-        zone.GetTransform().SetPosition({static_cast<float>(i % 10) * 2 - 10, 0.5f, static_cast<float>(i / 10) * 2 - 5});
+        zone.GetTransform().SetPosition(
+            {static_cast<float>(i % 10) * 2 - 10, 0.5f, static_cast<float>(i / 10) * 2 - 5});
         auto& box = zone.AddComponent<BoxCollider>();
         box.isTrigger = true;
         box.size = {1, 1, 1};

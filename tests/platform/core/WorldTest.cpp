@@ -67,7 +67,8 @@ TEST(World, LifecycleOrderAcrossFrames) {
     go.AddComponent<Recorder>();
     EXPECT_EQ(gCalls, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
     world.Step();
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update", "r.LateUpdate"}));
+    EXPECT_EQ(gCalls,
+              (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update", "r.LateUpdate"}));
 }
 
 TEST(World, AwakeRunsForDisabledBehaviourButStartWaitsForEnable) {
@@ -84,7 +85,8 @@ TEST(World, AwakeRunsForDisabledBehaviourButStartWaitsForEnable) {
     EXPECT_EQ(gCalls.size(), 1u);
     r.SetEnabled(true);
     world.Step();
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update", "r.LateUpdate"}));
+    EXPECT_EQ(gCalls,
+              (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update", "r.LateUpdate"}));
 }
 
 TEST(World, FixedStepsFollowTheAccumulator) {

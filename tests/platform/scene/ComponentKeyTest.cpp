@@ -27,5 +27,6 @@ TEST(SceneComponentKey, FieldNamedTypeIsSetWhenTheComponentIsNamedByComponent) {
     World again;
     SceneLoadResult r2 = LoadSceneText(again, w.text, "scenes/zones.json");
     ASSERT_TRUE(r2.Ok()) << r2.ProblemsText();
-    EXPECT_EQ(again.FindByPath("/OperationBuild")->GetComponent<Operation>()->type, OperationType::AddManager);
+    EXPECT_EQ(again.FindByPath("/OperationBuild")->GetComponent<Operation>()->type,
+              OperationType::AddManager);
 }

@@ -219,8 +219,10 @@ TEST_F(SettingsStoreTest, ReadOnlyDirectoryFallsBackToMemoryWithOneWarning) {
     EXPECT_FALSE(store->Save());
     EXPECT_FALSE(store->Save());
     const std::string log = Warnings();
-    if (mounted) ::umount2(ro.c_str(), MNT_DETACH);
-    else fs::permissions(ro, fs::perms::owner_all);
+    if (mounted)
+        ::umount2(ro.c_str(), MNT_DETACH);
+    else
+        fs::permissions(ro, fs::perms::owner_all);
     EXPECT_FALSE(store->IsPersistent());
     EXPECT_EQ(store->GetInt("CurrentLevel", 1), 3);
     EXPECT_EQ(CountWarnings(log), 1u) << log;

@@ -7,8 +7,8 @@
 #include <new>
 
 #include "platform/core/World.h"
-#include "support/AllocationCounter.h"
 #include "platform/tween/Tween.h"
+#include "support/AllocationCounter.h"
 
 using namespace engine;
 
