@@ -59,8 +59,8 @@ private:
     // frame time); the saves it asks for are made together at its end.
     void StepFrame(float dt);
     void SetupDataDirectory();
-    // Opens the window and its renderer; an error message, or "".
-    std::string OpenDisplay(bool hidden);
+    // Opens the window and its renderer, or says why it could not.
+    engine::Status OpenDisplay(bool hidden);
     void BuildWorld();
     std::string RecordingText() const;
     // --free-camera and --fps: the developer aids, added to the loaded scene.

@@ -87,15 +87,16 @@ class ParkScreen : public GameTestWorld {
 protected:
     void SetUp() override {
         GameTestWorld::SetUp();
-        RenderStatus status;
         WindowConfig config;
         config.hidden = true;
         config.highDpi = false;
         config.vsync = false;
-        window = Window::Open(config, status);
-        ASSERT_TRUE(window) << status.error;
-        renderer = FrameRenderer::Create({}, status);
-        ASSERT_TRUE(renderer) << status.error;
+        Result<std::unique_ptr<Window>> opened = Window::Open(config);
+        ASSERT_TRUE(opened) << opened.Error();
+        window = std::move(opened).Value();
+        Result<std::unique_ptr<FrameRenderer>> made = FrameRenderer::Create({});
+        ASSERT_TRUE(made) << made.Error();
+        renderer = std::move(made).Value();
         SceneLoadResult loaded = LoadScene(*world, std::string(PARK_SOURCE_DIR) + "/assets/scenes/park.json");
         ASSERT_TRUE(loaded.Ok()) << loaded.ProblemsText();
         ASSERT_TRUE(NavigationSystem::Of(*world).BakeScene(*world));

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Result.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/FontAtlas.h"
 #include "platform/render/MeshLibrary.h"
-#include "platform/render/RenderStatus.h"
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/TextLayoutCache.h"
 
@@ -40,7 +40,7 @@ class FrameRenderer {
 public:
     // Needs a current GL ES 3.0 context (a Window). Fails with a message when
     // the shaders do not build or no font is found.
-    static std::unique_ptr<FrameRenderer> Create(const RendererConfig& config, RenderStatus& status);
+    static Result<std::unique_ptr<FrameRenderer>> Create(const RendererConfig& config);
     ~FrameRenderer();
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;
@@ -59,11 +59,11 @@ public:
     // The back buffer as RGBA rows, top row first (what a screenshot holds).
     void ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
     // Writes the back buffer (call after Render, before the swap) as a PNG.
-    RenderStatus Screenshot(const std::string& path) const;
+    Status Screenshot(const std::string& path) const;
 
 private:
     FrameRenderer() = default;
-    bool Init(const RendererConfig& config, RenderStatus& status);
+    Status Init(const RendererConfig& config);
     void DrawWorld(const DrawList& list, const float viewProj[16]);
     void DrawInterface(const DrawList& list, const float viewProj[16], int width, int height);
     void AddQuad(const UiItem& item);

@@ -99,7 +99,7 @@ void SceneRenderer::OnDraw(World& world) {
             ++screenshotsTaken_;
             Log::Info("screenshot saved to " + screenshotPath_);
         } else {
-            Log::Error(screenshotStatus_.error);
+            Log::Error(screenshotStatus_.Error());
         }
         screenshotPath_.clear();
     }

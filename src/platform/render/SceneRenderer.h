@@ -8,12 +8,11 @@
 // WindowInputSource.
 //
 // Use:
-//   RenderStatus status;
-//   auto window = Window::Open({}, status);             // or report status.error
-//   auto renderer = FrameRenderer::Create({}, status);  // needs the window's context
-//   InputSystem::Of(world).UseSource<WindowInputSource>(*window);
-//   auto& scene = world.GetOrAddSystem<SceneRenderer>(*window, *renderer);
-//   scene.RequestScreenshot("shot.png", 12.0);          // --screenshot shot.png --at 12
+//   auto window = Window::Open({});            // or report window.Error()
+//   auto renderer = FrameRenderer::Create({});  // needs the window's context
+//   InputSystem::Of(world).UseSource<WindowInputSource>(**window);
+//   auto& scene = world.GetOrAddSystem<SceneRenderer>(**window, **renderer);
+//   scene.RequestScreenshot("shot.png", 12.0);  // --screenshot shot.png --at 12
 //   while (!world.QuitRequested()) world.Step(frameSeconds);
 // Destroy the renderer before the window (it frees GL objects).
 #include <string>
@@ -47,7 +46,7 @@ public:
     void RequestScreenshot(std::string path, double atSeconds = -1.0);
     bool ScreenshotPending() const { return !screenshotPath_.empty(); }
     // The outcome of the last screenshot taken (empty error when it worked).
-    const RenderStatus& LastScreenshot() const { return screenshotStatus_; }
+    const Status& LastScreenshot() const { return screenshotStatus_; }
     int ScreenshotsTaken() const { return screenshotsTaken_; }
 
     const DrawList& LastFrame() const { return list_; }
@@ -84,7 +83,7 @@ private:
     Camera* firstCamera_ = nullptr;
     std::string screenshotPath_;
     double screenshotAt_ = -1.0;
-    RenderStatus screenshotStatus_;
+    Status screenshotStatus_;
     int screenshotsTaken_ = 0;
     bool present_ = true;
 };

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Result.h"
 #include "platform/render/InputSnapshot.h"
-#include "platform/render/RenderStatus.h"
 
 namespace engine {
 
@@ -48,7 +48,7 @@ public:
     Window& operator=(const Window&) = delete;
 
     // A window with a current GL context, or the reason there is none.
-    static std::unique_ptr<Window> Open(const WindowConfig& config, RenderStatus& status);
+    static Result<std::unique_ptr<Window>> Open(const WindowConfig& config);
 
     // Reads every pending event into the snapshot (one-poll flags are reset
     // first), telling the listener about each as well.

@@ -21,14 +21,15 @@ class FrameRendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        RenderStatus status;
         WindowConfig config;
         config.hidden = true;
         config.highDpi = false;
-        window = Window::Open(config, status);
-        ASSERT_TRUE(window) << status.error;
-        renderer = FrameRenderer::Create({}, status);
-        ASSERT_TRUE(renderer) << status.error;
+        Result<std::unique_ptr<Window>> opened = Window::Open(config);
+        ASSERT_TRUE(opened) << opened.Error();
+        window = std::move(opened).Value();
+        Result<std::unique_ptr<FrameRenderer>> made = FrameRenderer::Create({});
+        ASSERT_TRUE(made) << made.Error();
+        renderer = std::move(made).Value();
         list.camera.position = {0, 0, -5};
         list.camera.background = kBackground;
     }
@@ -194,8 +195,8 @@ TEST_F(FrameRendererTest, ScreenshotWritesAPngOfTheFrame) {
     fs::path dir = fs::path(::testing::TempDir()) / ("park_shot_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::string path = (dir / "park.png").string();
-    RenderStatus st = renderer->Screenshot(path);
-    ASSERT_TRUE(st.Ok()) << st.error;
+    Status st = renderer->Screenshot(path);
+    ASSERT_TRUE(st.Ok()) << st.Error();
     std::ifstream in(path, std::ios::binary);
     std::vector<unsigned char> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(png.size(), 24u);
@@ -236,23 +237,22 @@ TEST_F(FrameRendererTest, WorldPanelsLieInTheWorldBehindWhatStandsInFront) {
 
 TEST(FrameRendererSetup, MissingFontIsAClearError) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    RenderStatus status;
     WindowConfig config;
     config.hidden = true;
-    auto window = Window::Open(config, status);
-    ASSERT_TRUE(window) << status.error;
+    Result<std::unique_ptr<Window>> window = Window::Open(config);
+    ASSERT_TRUE(window) << window.Error();
     RendererConfig rc;
     rc.fontFolders = {(std::filesystem::path(::testing::TempDir()) / "no_fonts_here").string()};
-    auto renderer = FrameRenderer::Create(rc, status);
+    Result<std::unique_ptr<FrameRenderer>> renderer = FrameRenderer::Create(rc);
     EXPECT_FALSE(renderer);
-    EXPECT_NE(status.error.find("DejaVuSans.ttf"), std::string::npos) << status.error;
+    EXPECT_NE(renderer.Error().find("DejaVuSans.ttf"), std::string::npos) << renderer.Error();
 }
 
 TEST(WindowSetup, NoVideoDriverIsAClearError) {
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-    RenderStatus status;
-    EXPECT_FALSE(Window::Open({}, status));
-    EXPECT_NE(status.error.find("video"), std::string::npos) << status.error;
+    Result<std::unique_ptr<Window>> window = Window::Open({});
+    EXPECT_FALSE(window);
+    EXPECT_NE(window.Error().find("video"), std::string::npos) << window.Error();
 }
 
 }  // namespace

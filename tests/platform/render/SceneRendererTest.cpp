@@ -46,14 +46,15 @@ public:
 class SceneRendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RenderStatus status;
         WindowConfig config;
         config.hidden = true;
         config.highDpi = false;
-        window = Window::Open(config, status);
-        ASSERT_TRUE(window) << status.error;
-        renderer = FrameRenderer::Create({}, status);
-        ASSERT_TRUE(renderer) << status.error;
+        Result<std::unique_ptr<Window>> opened = Window::Open(config);
+        ASSERT_TRUE(opened) << opened.Error();
+        window = std::move(opened).Value();
+        Result<std::unique_ptr<FrameRenderer>> made = FrameRenderer::Create({});
+        ASSERT_TRUE(made) << made.Error();
+        renderer = std::move(made).Value();
         scene = &world.GetOrAddSystem<SceneRenderer>(*window, *renderer);
 
         auto& cam = world.CreateGameObject("Main Camera");
