@@ -79,6 +79,21 @@ float ColumnLength(const float m[16], int c) {
     return std::sqrt(m[c * 4] * m[c * 4] + m[c * 4 + 1] * m[c * 4 + 1] + m[c * 4 + 2] * m[c * 4 + 2]);
 }
 
+// A footprint this many times longer than wide, and longer than the
+// minimum (world units, half lengths), casts no blob shadow.
+constexpr float kLongFootprint = 4.0f;
+constexpr float kLongFootprintMin = 0.5f;
+
+// The camera's view and projection for a viewport of the given size (pixels).
+void ViewProjection(const CameraView& cam, int width, int height, float out[16]) {
+    float view[16], proj[16];
+    float aspect =
+        cam.aspect > 0 ? cam.aspect : static_cast<float>(width) / static_cast<float>(std::max(1, height));
+    Matrix4::View(cam.position, cam.rotation, view);
+    Matrix4::Perspective(cam.fieldOfView, aspect, cam.nearClip, cam.farClip, proj);
+    Matrix4::Multiply(proj, view, out);
+}
+
 struct Frustum {
     float planes[6][4];
     explicit Frustum(const float m[16]) {
@@ -206,14 +221,8 @@ void FrameRenderer::Render(const DrawList& list, int width, int height) {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    float view[16], proj[16], viewProj[16];
-    const CameraView& cam = list.camera;
-    float aspect =
-        cam.aspect > 0 ? cam.aspect : static_cast<float>(width) / static_cast<float>(std::max(1, height));
-    Matrix4::View(cam.position, cam.rotation, view);
-    Matrix4::Perspective(cam.fieldOfView, aspect, cam.nearClip, cam.farClip, proj);
-    Matrix4::Multiply(proj, view, viewProj);
-
+    float viewProj[16];
+    ViewProjection(list.camera, width, height, viewProj);
     DrawWorld(list, viewProj);
     DrawInterface(list, viewProj, width, height);
     glBindVertexArray(0);
@@ -241,9 +250,20 @@ void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
         ++counts_[slot];
         slotRadius_[slot] = std::max(slotRadius_[slot], mesh.boundingRadius * scale);
         if (it.castShadow) {
-            // A little wider than the footprint, so that the soft edge shows.
-            float radius =
-                mesh.horizontalRadius * std::max(ColumnLength(m, 0), ColumnLength(m, 2)) * 1.5f + 0.1f;
+            // A round blob fits a round or square footprint; a long thin one
+            // (a fence rail, a beam) would lay a disc as wide as it is long,
+            // so it casts none. The blob is a little wider than the
+            // footprint, so that the soft edge shows.
+            const Vector3& h = mesh.halfExtents;
+            const float extentX = std::fabs(m[0]) * h.x + std::fabs(m[4]) * h.y + std::fabs(m[8]) * h.z;
+            const float extentZ = std::fabs(m[2]) * h.x + std::fabs(m[6]) * h.y + std::fabs(m[10]) * h.z;
+            const float longSide = std::max(extentX, extentZ), shortSide = std::min(extentX, extentZ);
+            if (longSide > kLongFootprint * shortSide && longSide > kLongFootprintMin) continue;
+            // An oblong one (a bench) gets a blob of its mean size.
+            float radius = std::min(mesh.horizontalRadius * std::max(ColumnLength(m, 0), ColumnLength(m, 2)),
+                                    0.5f * (longSide + shortSide)) *
+                               1.5f +
+                           0.1f;
             float above = m[13] - list.groundHeight;
             // Shadows fade as things rise (a ride's cars high in the air).
             float fade = Mathf::Clamp01(1.0f - above / (radius * 4.0f + 3.0f));
@@ -299,15 +319,7 @@ void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
             uint32_t count = starts_[slot + 1] - starts_[slot];
             if (count == 0 || (slotRadius_[slot] >= kLargeRadius) != large) continue;
             const MeshLibrary::GpuMesh& gm = meshes_.At(static_cast<MeshHandle>(mesh));
-            glBindVertexArray(gm.vao);
-            glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-            size_t offset = static_cast<size_t>(starts_[slot]) * sizeof(Instance);
-            for (GLuint a = 0; a < 6; ++a) {
-                glEnableVertexAttribArray(2 + a);
-                glVertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                      reinterpret_cast<const void*>(offset + a * 4 * sizeof(float)));
-                glVertexAttribDivisor(2 + a, 1);
-            }
+            BindInstances(gm, starts_[slot]);
             glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_SHORT, nullptr,
                                     static_cast<GLsizei>(count));
             ++stats_.drawCalls;
@@ -346,6 +358,72 @@ void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
         drawGroups(meshSlots, true);
     }
     glDepthMask(GL_TRUE);
+}
+
+void FrameRenderer::BindInstances(const MeshLibrary::GpuMesh& mesh, size_t first) {
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const size_t offset = first * sizeof(Instance);
+    for (GLuint a = 0; a < 6; ++a) {
+        glEnableVertexAttribArray(2 + a);
+        glVertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<const void*>(offset + a * 4 * sizeof(float)));
+        glVertexAttribDivisor(2 + a, 1);
+    }
+}
+
+uint32_t FrameRenderer::Pick(const DrawList& list, int width, int height, int x, int y) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+    glViewport(0, 0, width, height);
+    glDisable(GL_BLEND);
+    glDisable(GL_DITHER);  // the ids must come back exactly
+    glClearColor(0, 0, 0, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    float viewProj[16];
+    ViewProjection(list.camera, width, height, viewProj);
+
+    // Every opaque item in its id's colour: unlit, so the colour arrives as
+    // it was given (24 bits of id in red, green and blue).
+    order_.clear();
+    instances_.clear();
+    for (uint32_t i = 0; i < list.items.size(); ++i) {
+        const DrawItem& it = list.items[i];
+        if (!meshes_.Valid(it.mesh) || it.color.a < 0.999f) continue;
+        Instance& inst = instances_.emplace_back();
+        std::memcpy(inst.model, it.model, sizeof inst.model);
+        inst.color[0] = static_cast<float>(it.pickId & 0xFFu) / 255.0f;
+        inst.color[1] = static_cast<float>((it.pickId >> 8) & 0xFFu) / 255.0f;
+        inst.color[2] = static_cast<float>((it.pickId >> 16) & 0xFFu) / 255.0f;
+        inst.color[3] = 1.0f;
+        inst.emission[0] = inst.emission[1] = inst.emission[2] = 0.0f;
+        inst.emission[3] = 1.0f;
+        order_.push_back(i);
+    }
+    Upload(GL_ARRAY_BUFFER, instanceBuffer_, instanceCapacity_, instances_.data(),
+           instances_.size() * sizeof(Instance));
+    glUseProgram(litProgram_);
+    glUniformMatrix4fv(litViewProj_, 1, GL_FALSE, viewProj);
+    glUniform3f(litLightDir_, 0, 1, 0);
+    glUniform3f(litLightColor_, 0, 0, 0);
+    glUniform3f(litAmbient_, 0, 0, 0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    for (size_t k = 0; k < order_.size(); ++k) {
+        const MeshLibrary::GpuMesh& gm = meshes_.At(list.items[order_[k]].mesh);
+        BindInstances(gm, k);
+        glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_SHORT, nullptr, 1);
+    }
+    uint8_t px[4] = {};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glEnable(GL_DITHER);
+    glBindVertexArray(0);
+    return static_cast<uint32_t>(px[0]) | static_cast<uint32_t>(px[1]) << 8 |
+           static_cast<uint32_t>(px[2]) << 16;
 }
 
 void FrameRenderer::AddQuad(const UiItem& q) {

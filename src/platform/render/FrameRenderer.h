@@ -61,10 +61,19 @@ public:
     // Writes the back buffer (call after Render, before the swap) as a PNG.
     Status Screenshot(const std::string& path) const;
 
+    // The pick id (DrawItem::pickId) of the opaque world item drawn nearest
+    // the camera at pixel (x, y), counted from the bottom left; 0 where the
+    // background, a see-through item or an item without an id shows. Panels
+    // and the interface are left out. It draws into the back buffer: take
+    // what the frame must show first.
+    uint32_t Pick(const DrawList& list, int width, int height, int x, int y);
+
 private:
     FrameRenderer() = default;
     Status Init(const RendererConfig& config);
     void DrawWorld(const DrawList& list, const float viewProj[16]);
+    // Points the per-instance attributes of `mesh` at instances_[first...].
+    void BindInstances(const MeshLibrary::GpuMesh& mesh, size_t first);
     void DrawInterface(const DrawList& list, const float viewProj[16], int width, int height);
     void AddQuad(const UiItem& item);
     void AddGlyphs(const UiItem& item, std::span<const GlyphQuad> glyphs);

@@ -118,6 +118,54 @@ TEST_F(FrameRendererTest, LitFacesFollowTheLightAndRepeatedMeshesShareOneDraw) {
     EXPECT_LT(At(kW / 2, kH / 2)[1] + 40, litGreen);
 }
 
+TEST_F(FrameRendererTest, BlobShadowsOnlyUnderCompactFootprints) {
+    list.camera.position = {0, 20, -20};
+    list.camera.rotation = Quaternion::Euler({45, 0, 0});
+    const struct {
+        Vector3 size;
+        float yaw;
+        int shadows;
+    } cases[] = {
+        {{0.2f, 1.0f, 0.2f}, 0, 1},   // a fence post
+        {{1.2f, 1.2f, 1.2f}, 0, 1},   // a crate
+        {{2.0f, 0.5f, 0.6f}, 30, 1},  // a bench, turned
+        {{0.1f, 0.12f, 18}, 0, 0},    // a fence rail: no disc as wide as it is long
+        {{0.1f, 0.12f, 18}, 90, 0},   // the same rail across
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.x << " x " << c.size.z << " turned " << c.yaw);
+        list.items.clear();
+        DrawItem& it = list.items.emplace_back();
+        it.mesh = renderer->Mesh({MeshShape::Box, {1, 1, 1}, 1});
+        Matrix4::TRS({0, c.size.y * 0.5f, 0}, Quaternion::Euler({0, c.yaw, 0}), c.size, it.model);
+        it.castShadow = true;
+        Draw();
+        EXPECT_EQ(renderer->Stats().shadows, c.shadows);
+    }
+}
+
+TEST_F(FrameRendererTest, PickingFindsTheNearestOpaqueItemAtAPixel) {
+    const MeshHandle cube = renderer->Mesh({MeshShape::Box, {1, 1, 1}, 1});
+    auto add = [&](Vector3 at, uint32_t id, float alpha) {
+        DrawItem& it = list.items.emplace_back();
+        it.mesh = cube;
+        Matrix4::TRS(at, {}, {1, 1, 1}, it.model);
+        it.color = {0.5f, 0.5f, 0.5f, alpha};
+        it.pickId = id;
+    };
+    add({0, 0, 3}, 0x123456, 1.0f);  // behind
+    add({0, 0, 1}, 7, 0.3f);         // in front, but see-through
+    add({1.2f, 0, 0}, 0xABCDEF, 1.0f);
+    Draw();
+    const int cx = kW / 2, cy = kH / 2;
+    EXPECT_EQ(renderer->Pick(list, kW, kH, cx, cy), 0x123456u);
+    const float focal = 1.0f / std::tan(30.0f * Mathf::kDeg2Rad);
+    const int right = cx + static_cast<int>(1.2f / 4.5f * focal * kH * 0.5f);
+    EXPECT_EQ(renderer->Pick(list, kW, kH, right, cy), 0xABCDEFu);
+    EXPECT_EQ(renderer->Pick(list, kW, kH, 2, 2), 0u);
+    EXPECT_EQ(renderer->Pick(list, kW, kH, -1, cy), 0u);
+}
+
 TEST_F(FrameRendererTest, TextDrawsInsideItsBoxOnly) {
     list.AddText("Idle Park 123", 100, 500, 340, 60, 40, {1, 1, 1, 1});
     Draw();
