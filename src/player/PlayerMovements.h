@@ -43,4 +43,8 @@ public:
 
     // Seconds of game time between the first frame and the keeper's control.
     static constexpr float kStartHold = 0.25f;
+
+private:
+    // Keys or a controller steered the keeper in the last frame.
+    bool steered_ = false;
 };

@@ -23,7 +23,7 @@ bool Overlap(const Rect& a, float x, float y, float w, float h) {
 // The floating money labels on show (copies of the inactive template).
 std::vector<TextGraphic*> ShownLabels(World& world) {
     std::vector<TextGraphic*> shown;
-    GameObject* labels = world.Find("/Hud/Labels");
+    GameObject* labels = world.FindByPath("/Hud/Labels");
     if (!labels) return shown;
     for (Transform* child : labels->GetTransform().Children())
         if (child->GetGameObject().ActiveSelf())
@@ -45,7 +45,7 @@ TEST_F(ParkInterface, TheSpeedBarBonusLabelIsDrawnOverTheSpeedBarAndUnderNothing
     }
     ASSERT_NE(label, nullptr) << "no bonus was won on a keeper-driven ride";
     ASSERT_EQ(label->GetText().front(), '+');
-    GameObject* bar = GetWorld().Find("/Hud/RideBar");
+    GameObject* bar = GetWorld().FindByPath("/Hud/RideBar");
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(bar->ActiveInHierarchy());
 
@@ -78,6 +78,32 @@ TEST_F(ParkInterface, TheSpeedBarBonusLabelIsDrawnOverTheSpeedBarAndUnderNothing
         EXPECT_FALSE(item.color.a > 0.1f && Overlap(labelRect, item.x, item.y, item.width, item.height))
             << "interface item " << i << " of " << frame.ui.size() << " lies over the label";
     }
+}
+
+TEST_F(ParkInterface, NoticesNeverLieOverOneAnother) {
+    const char* paths[] = {"/Hud/Notices/CollectSlot/CollectMoney", "/Hud/Notices/ReadySlot/RideReady",
+                           "/Hud/HiredNotice"};
+    std::vector<GameObject*> notices;
+    for (const char* path : paths) {
+        GameObject* notice = GetWorld().FindByPath(path);
+        ASSERT_NE(notice, nullptr) << path;
+        notices.push_back(notice);
+    }
+    auto rect = [](GameObject& notice) { return notice.GetComponent<RectTransform>()->ScreenRect(); };
+    int together = 0;
+    for (int frame = 0; frame < 60 * 600; frame += 6) {
+        ASSERT_EQ(session->RunHeadless(6), 0);
+        std::vector<Rect> shown;
+        for (GameObject* n : notices)
+            if (n->ActiveInHierarchy() && n->GetTransform().LocalScale().x > 0.0f) shown.push_back(rect(*n));
+        if (shown.size() < 2) continue;
+        ++together;
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                ASSERT_FALSE(Overlap(shown[i], shown[j].x, shown[j].y, shown[j].width, shown[j].height))
+                    << "two notices overlap at " << Now() << " s";
+    }
+    EXPECT_GT(together, 0) << "no two notices showed at once in ten minutes";
 }
 
 }  // namespace

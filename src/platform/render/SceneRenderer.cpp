@@ -257,16 +257,25 @@ void SceneRenderer::CollectObject(GameObject& go, DrawList& list) {
 
 // A low-poly figure standing on the object's origin: legs, body, arms and
 // head, sized by its height (world units). While its animator says it walks
-// ("IsRun" for the keeper, "IsStart" for visitors) the legs and arms swing,
-// faster with "RunSpeed" / "Speed"; the phase comes from the world clock and
-// the object, so the renderer keeps no state of its own.
+// the legs and arms swing, faster with "RunSpeed" / "Speed"; the phase comes
+// from the world clock and the object, so the renderer keeps no state of its
+// own. An animator with states walks while it is out of its default (rest)
+// state, the keeper's "Run" or a visitor's "Walk"; one without states while
+// "IsRun" or "IsStart" is set.
 void SceneRenderer::CollectFigure(SkinnedMeshRenderer& sk, DrawList& list) {
     GameObject& go = sk.GetGameObject();
     const float hgt = sk.height;
     float swing = 0.0f;
     if (const Animator* anim = go.GetComponentInParent<Animator>(); anim && anim->IsLive()) {
-        bool walking = (anim->HasParameter("IsRun") && anim->GetBool("IsRun")) ||
-                       (anim->HasParameter("IsStart") && anim->GetBool("IsStart"));
+        const AnimatorController& machine = anim->Controller();
+        bool walking = false;
+        if (!machine.states.empty() && machine.defaultState >= 0) {
+            const std::string& now = anim->CurrentStateName();
+            walking = !now.empty() && now != machine.states[static_cast<size_t>(machine.defaultState)].name;
+        } else {
+            walking = (anim->HasParameter("IsRun") && anim->GetBool("IsRun")) ||
+                      (anim->HasParameter("IsStart") && anim->GetBool("IsStart"));
+        }
         if (walking) {
             float pace = anim->HasParameter("RunSpeed") ? anim->GetFloat("RunSpeed")
                          : anim->HasParameter("Speed")  ? anim->GetFloat("Speed")

@@ -229,6 +229,36 @@ TEST_F(SceneRendererTest, FiguresStandStillUntilTheirAnimatorWalks) {
     EXPECT_GT(most, 0.2f);  // the leg's 0.8-unit axis swings by tens of degrees
 }
 
+// A figure whose animator has states walks while it is out of its rest
+// state: a visitor standing at an idle point stands still, flags or not.
+TEST_F(SceneRendererTest, FiguresWithStatesWalkOutsideTheirRestState) {
+    box->SetActive(false);
+    auto& visitor = world.CreateGameObject("Visitor");
+    auto& anim = visitor.AddComponent<Animator>();
+    AnimatorControllerParse machine =
+        AnimatorController::Parse({"IsStart:bool", "Speed:float"}, {"Idle", "Walk"},
+                                  {"Idle -> Walk: Speed > 0.1", "Walk -> Idle: Speed < 0.1"}, "Idle");
+    ASSERT_TRUE(machine.Ok());
+    anim.SetController(machine.controller);
+    visitor.AddComponent<SkinnedMeshRenderer>();
+    visitor.GetTransform().SetPosition({0, 0, 3});
+    auto mostLean = [&] {
+        float most = 0;
+        for (int i = 0; i < 30; ++i) {
+            world.Step();
+            most = std::max(most, std::fabs(scene->LastFrame().items.at(0).model[6]));
+        }
+        return most;
+    };
+    anim.SetBool("IsStart", true);
+    EXPECT_LT(mostLean(), 1e-5f);
+    anim.SetFloat("Speed", 1.2f);
+    EXPECT_GT(mostLean(), 0.1f);
+    anim.SetFloat("Speed", 0.0f);
+    world.Step();
+    EXPECT_LT(mostLean(), 1e-5f);
+}
+
 // What stands between the camera and the target it keeps in view fades to
 // see-through while it does (and out of the picking pass, so the target
 // shows there), and back once it no longer does.
