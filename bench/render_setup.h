@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "platform/render/FrameRenderer.h"
-#include "platform/render/Window.h"
+#include "platform/window/Window.h"
 
 namespace bench {
 

@@ -14,7 +14,7 @@
 #include "platform/core/World.h"
 #include "platform/render/FrameRenderer.h"
 #include "platform/render/SceneRenderer.h"
-#include "platform/render/Window.h"
+#include "platform/window/Window.h"
 #include "ui/UiManager.h"
 
 class DrawnAutoplay : public ::testing::Test {

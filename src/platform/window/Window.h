@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core/Result.h"
-#include "platform/render/InputSnapshot.h"
+#include "platform/window/InputSnapshot.h"
 
 namespace engine {
 
