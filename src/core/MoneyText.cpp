@@ -1,6 +1,5 @@
 #include "core/MoneyText.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -9,162 +8,6 @@
 #include <system_error>
 
 namespace {
-
-// Unsigned integer of fixed width, just big enough to hold any float's exact
-// value scaled to seven integer digits: the largest float is below 2^128 and
-// the smallest subnormal needs 10^52 / 2^149, so 320 bits leave room to spare.
-class BigUint {
-public:
-    explicit BigUint(std::uint64_t value) {
-        limbs[0] = static_cast<std::uint32_t>(value);
-        limbs[1] = static_cast<std::uint32_t>(value >> 32);
-    }
-
-    void MultiplySmall(std::uint32_t factor) {
-        std::uint64_t carry = 0;
-        for (auto& limb : limbs) {
-            const std::uint64_t current = static_cast<std::uint64_t>(limb) * factor + carry;
-            limb = static_cast<std::uint32_t>(current);
-            carry = current >> 32;
-        }
-    }
-
-    void ShiftLeft(int bits) {
-        const int limbShift = bits / 32;
-        const int bitShift = bits % 32;
-        for (int i = kLimbCount - 1; i >= 0; --i) {
-            const int from = i - limbShift;
-            std::uint32_t value = 0;
-            if (from >= 0) {
-                value = limbs[from] << bitShift;
-                if (bitShift != 0 && from > 0) value |= limbs[from - 1] >> (32 - bitShift);
-            }
-            limbs[i] = value;
-        }
-    }
-
-    [[nodiscard]] int Compare(const BigUint& other) const {
-        for (int i = kLimbCount - 1; i >= 0; --i) {
-            if (limbs[i] != other.limbs[i]) return limbs[i] < other.limbs[i] ? -1 : 1;
-        }
-        return 0;
-    }
-
-    // Requires *this >= other.
-    void Subtract(const BigUint& other) {
-        std::int64_t borrow = 0;
-        for (int i = 0; i < kLimbCount; ++i) {
-            std::int64_t diff = static_cast<std::int64_t>(limbs[i]) - other.limbs[i] - borrow;
-            borrow = diff < 0 ? 1 : 0;
-            if (diff < 0) diff += std::int64_t{1} << 32;
-            limbs[i] = static_cast<std::uint32_t>(diff);
-        }
-    }
-
-private:
-    static constexpr int kLimbCount = 10;
-    std::array<std::uint32_t, kLimbCount> limbs{};  // least significant first
-};
-
-constexpr std::uint32_t kSevenDigitsLow = 1'000'000;
-constexpr std::uint32_t kSevenDigitsHigh = 10'000'000;
-
-// A positive finite float rounded to seven significant digits, the seventh
-// rounded half to even on the float's exact binary value:
-// value ≈ digits × 10^exponent with digits in [10^6, 10^7).
-struct SevenDigits {
-    std::uint32_t digits;
-    int exponent;
-};
-
-// mantissa × 2^binaryExponent × 10^scale as a fraction of two 64-bit words,
-// if both fit.
-bool FitsInWord(std::uint64_t mantissa, int binaryExponent, int scale, std::uint64_t& numerator,
-                std::uint64_t& denominator) {
-    constexpr int kMaxPower = 19;  // 10^19 is the largest power of ten in 64 bits
-    if (binaryExponent <= -64 || binaryExponent >= 40 || scale > kMaxPower || scale < -kMaxPower)
-        return false;
-    numerator = binaryExponent >= 0 ? mantissa << binaryExponent : mantissa;  // mantissa < 2^24
-    denominator = binaryExponent < 0 ? std::uint64_t{1} << -binaryExponent : 1;
-    std::uint64_t power = 1;
-    for (int i = 0; i < (scale < 0 ? -scale : scale); ++i) power *= 10;
-    if (scale >= 0) return !__builtin_mul_overflow(numerator, power, &numerator);
-    return !__builtin_mul_overflow(denominator, power, &denominator);
-}
-
-SevenDigits ToSevenDigits(float value) {
-    int binaryExponent = 0;
-    const float fraction = std::frexp(value, &binaryExponent);
-    // value = mantissa × 2^binaryExponent exactly, mantissa below 2^24.
-    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 24));
-    binaryExponent -= 24;
-
-    // Scale by 10^scale so that the quotient has seven integer digits; the
-    // logarithm only guesses the scale, the loop corrects it by one if needed.
-    int scale = 6 - static_cast<int>(std::floor(std::log10(static_cast<double>(value))));
-    for (;;) {
-        // Amounts of everyday size fit the division in 64 bits.
-        std::uint64_t smallNumerator = 0;
-        std::uint64_t smallDenominator = 0;
-        if (FitsInWord(mantissa, binaryExponent, scale, smallNumerator, smallDenominator)) {
-            auto quotient = static_cast<std::uint32_t>(smallNumerator / smallDenominator);
-            if (quotient >= kSevenDigitsHigh) {
-                --scale;
-                continue;
-            }
-            if (quotient < kSevenDigitsLow) {
-                ++scale;
-                continue;
-            }
-            const std::uint64_t remainder = smallNumerator % smallDenominator;
-            const std::uint64_t rest = smallDenominator - remainder;
-            if (remainder > rest || (remainder == rest && (quotient & 1U) != 0)) ++quotient;
-            if (quotient == kSevenDigitsHigh) {
-                quotient = kSevenDigitsLow;
-                --scale;
-            }
-            return {quotient, -scale};
-        }
-
-        BigUint numerator(mantissa);
-        BigUint denominator(1);
-        if (binaryExponent >= 0)
-            numerator.ShiftLeft(binaryExponent);
-        else
-            denominator.ShiftLeft(-binaryExponent);
-        for (int i = 0; i < scale; ++i) numerator.MultiplySmall(10);
-        for (int i = 0; i < -scale; ++i) denominator.MultiplySmall(10);
-
-        // Binary long division; a scale that is off by one gives a quotient
-        // below 10^8 < 2^27.
-        std::uint32_t quotient = 0;
-        for (int bit = 27; bit >= 0; --bit) {
-            BigUint shifted = denominator;
-            shifted.ShiftLeft(bit);
-            if (numerator.Compare(shifted) >= 0) {
-                numerator.Subtract(shifted);
-                quotient |= std::uint32_t{1} << bit;
-            }
-        }
-        if (quotient >= kSevenDigitsHigh) {
-            --scale;
-            continue;
-        }
-        if (quotient < kSevenDigitsLow) {
-            ++scale;
-            continue;
-        }
-
-        numerator.ShiftLeft(1);  // twice the remainder against the divisor: above, at or below a half
-        const int half = numerator.Compare(denominator);
-        if (half > 0 || (half == 0 && (quotient & 1U) != 0)) ++quotient;
-        if (quotient == kSevenDigitsHigh) {
-            quotient = kSevenDigitsLow;
-            --scale;
-        }
-        return {quotient, -scale};
-    }
-}
 
 constexpr std::uint64_t kPowersOfTen[] = {
     1ULL,
@@ -201,7 +44,7 @@ public:
         ExactDecimal result;
         if (value == 0.0f) return result;
         result.negative = value < 0.0f;
-        const SevenDigits seven = ToSevenDigits(std::fabs(value));
+        const MoneyText::SevenDigits seven = MoneyText::ToSevenDigits(std::fabs(value));
         result.mantissa = seven.digits;
         result.scale = -seven.exponent;
         while (result.scale > 0 && result.mantissa % 10 == 0) {
@@ -349,6 +192,22 @@ constexpr int kMaxDecimalPlaces = 28;
 }  // namespace
 
 namespace MoneyText {
+
+SevenDigits ToSevenDigits(float value) {
+    // The standard library rounds the exact binary value to the asked
+    // number of digits, halves to even: "d.dddddde±XX".
+    char text[32];
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 6);
+    (void)error;  // 32 characters always hold a float in this form
+    std::uint32_t digits = static_cast<std::uint32_t>(text[0] - '0');
+    for (int i = 2; i < 8; ++i) digits = digits * 10 + static_cast<std::uint32_t>(text[i] - '0');
+    const char* cursor = text + 9;  // the exponent's sign, after 'e'
+    const bool negative = *cursor == '-';
+    int exponent = 0;
+    std::from_chars(cursor + 1, end, exponent);
+    return {digits, (negative ? -exponent : exponent) - 6};
+}
 
 SmallCurrency GetSmallCurrency(float num, MidpointRounding midPoint, bool noAfterZero, int roundPlace) {
     SmallCurrency result;

@@ -7,6 +7,7 @@
 // count of kept decimals), so a rounded number shows exactly the decimals it
 // kept: 2000 gives "2", 99999 gives "100.00". Number text is always in the
 // C locale ('.' decimal separator, '-' minus sign).
+#include <cstdint>
 #include <string>
 
 enum class MidpointRounding { ToEven, AwayFromZero };
@@ -17,6 +18,15 @@ struct SmallCurrency {
 };
 
 namespace MoneyText {
+
+// A positive finite float rounded to seven significant digits, the seventh
+// rounded half to even on the float's exact binary value:
+// value ≈ digits × 10^exponent with digits in [10^6, 10^7).
+struct SevenDigits {
+    std::uint32_t digits;
+    int exponent;
+};
+SevenDigits ToSevenDigits(float value);
 
 // Float form, the one the game uses. Below 1000 (every negative amount too)
 // the whole number with halves away from zero and no unit; below 100000 the
