@@ -132,61 +132,6 @@ bool NonFiniteText(float num, SmallCurrency& out) {
     return false;
 }
 
-// The general (shortest round-trip) text of a float: plain digits, or
-// d.dddE+XX once the number has more than nine integer digits.
-std::string GeneralText(float value) {
-    if (value == 0.0f) return "0";
-    char buffer[32];
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    (void)error;  // 32 characters always hold a float
-    // buffer holds [-]d[.ddd]e±XX
-    const char* cursor = buffer;
-    std::string out;
-    if (*cursor == '-') {
-        out += '-';
-        ++cursor;
-    }
-    char digits[16];
-    int digitCount = 0;
-    while (*cursor != 'e') {
-        if (*cursor != '.') digits[digitCount++] = *cursor;
-        ++cursor;
-    }
-    ++cursor;  // 'e'
-    int exponent = 0;
-    if (*cursor == '+') ++cursor;
-    std::from_chars(cursor, end, exponent);
-    const int integerDigits = exponent + 1;
-
-    constexpr int kMaxPlainIntegerDigits = 9;
-    if (integerDigits > kMaxPlainIntegerDigits || integerDigits < -3) {
-        out += digits[0];
-        if (digitCount > 1) {
-            out += '.';
-            out.append(digits + 1, digits + digitCount);
-        }
-        out += exponent < 0 ? "E-" : "E+";
-        const int magnitude = exponent < 0 ? -exponent : exponent;
-        if (magnitude < 10) out += '0';
-        out += std::to_string(magnitude);
-        return out;
-    }
-    if (integerDigits <= 0) {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-integerDigits), '0');
-        out.append(digits, digits + digitCount);
-    } else if (integerDigits >= digitCount) {
-        out.append(digits, digits + digitCount);
-        out.append(static_cast<std::size_t>(integerDigits - digitCount), '0');
-    } else {
-        out.append(digits, digits + integerDigits);
-        out += '.';
-        out.append(digits + integerDigits, digits + digitCount);
-    }
-    return out;
-}
-
 constexpr int kMaxDecimalPlaces = 28;
 
 }  // namespace
@@ -234,18 +179,18 @@ SmallCurrency GetSmallCurrency(float num, MidpointRounding midPoint, bool noAfte
 }
 
 SmallCurrency GetSmallCurrency(int n) {
-    // The amount goes through its text and back into a float: the nearest
-    // float, so amounts beyond 2^24 lose their last digits here.
     char text[16];
     const auto written = std::to_chars(text, text + sizeof text, n);
-    float value = 0.0f;
-    std::from_chars(text, written.ptr, value);
-
     SmallCurrency result;
-    if (value < 1000.0f) {
-        result.number = GeneralText(value);
+    // Below a thousand (every negative amount too) the whole number as written.
+    if (n < 1000) {
+        result.number.assign(text, written.ptr);
         return result;
     }
+    // Thousands go through the nearest float, so amounts beyond 2^24 lose
+    // their last digits here.
+    float value = 0.0f;
+    std::from_chars(text, written.ptr, value);
     result.number =
         ExactDecimal::FromFloat(value / 1000.0f).Rounded(1, MidpointRounding::AwayFromZero).Text(1);
     result.unit = "K";

@@ -37,8 +37,9 @@ SevenDigits ToSevenDigits(float value);
 SmallCurrency GetSmallCurrency(float num, MidpointRounding midPoint = MidpointRounding::AwayFromZero,
                                bool noAfterZero = false, int roundPlace = 2);
 
-// Older integer form: whole numbers below 1000, else thousands with one
-// decimal and "K" (no millions: 2500000 gives "2500.0" "K").
+// Older integer form: below 1000 the whole number as written (-123456789
+// stays -123456789), else thousands with one decimal and "K" (no millions:
+// 2500000 gives "2500.0" "K").
 SmallCurrency GetSmallCurrency(int n);
 
 // Rich text for a label: number + "<size=250> " + unit + "</size>".

@@ -101,7 +101,11 @@ TEST(MoneyTextTest, IntegerFormTable) {
         {999, "999", ""},
         {-5, "-5", ""},
         {-1500, "-1500", ""},
-        {-2147483647 - 1, "-2.1474836E+09", ""},
+        // Below a thousand the whole number as written, however large a
+        // negative: no float in between to drop its last digits.
+        {-123456789, "-123456789", ""},
+        {-16777217, "-16777217", ""},
+        {-2147483647 - 1, "-2147483648", ""},
         {1000, "1.0", "K"},
         {1500, "1.5", "K"},
         {1050, "1.1", "K"},  // 1.05 as a float is just below, but seven digits round it back
