@@ -4,10 +4,48 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <locale>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace {
+
+MoneyText::NumberSymbols& SymbolsInUse() {
+    static MoneyText::NumberSymbols symbols;
+    return symbols;
+}
+
+void AppendUtf8(std::string& out, wchar_t c) {
+    const auto u = static_cast<std::uint32_t>(c);
+    if (u < 0x80) {
+        out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (u >> 18));
+        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+}
+
+// Writes an integer's decimal digits, its sign as the symbols say.
+void AppendInteger(std::string& out, int n) {
+    char text[16];
+    const auto written = std::to_chars(text, text + sizeof text, n);
+    const char* digits = text;
+    if (*digits == '-') {
+        out += SymbolsInUse().minusSign;
+        ++digits;
+    }
+    out.append(digits, static_cast<const char*>(written.ptr));
+}
 
 constexpr std::uint64_t kPowersOfTen[] = {
     1ULL,
@@ -79,7 +117,8 @@ public:
     // Writes the number with at least `minDecimals` decimals. Zero prints
     // without a sign, also when it came from a negative amount.
     void AppendText(std::string& out, int minDecimals = 0) const {
-        if (negative && mantissa != 0) out += '-';
+        const MoneyText::NumberSymbols& symbols = SymbolsInUse();
+        if (negative && mantissa != 0) out += symbols.minusSign;
         char digits[24];
         const auto [end, error] = std::to_chars(digits, digits + sizeof digits, mantissa);
         (void)error;  // a 64-bit integer always fits
@@ -88,19 +127,20 @@ public:
             out.append(digits, end);
             out.append(static_cast<std::size_t>(-scale), '0');
             if (minDecimals > 0) {
-                out += '.';
+                out += symbols.decimalSeparator;
                 out.append(static_cast<std::size_t>(minDecimals), '0');
             }
             return;
         }
         const int integerDigits = length - scale;
         if (integerDigits <= 0) {
-            out += "0.";
+            out += '0';
+            out += symbols.decimalSeparator;
             out.append(static_cast<std::size_t>(-integerDigits), '0');
             out.append(digits, end);
         } else {
             out.append(digits, digits + integerDigits);
-            out += '.';
+            out += symbols.decimalSeparator;
             out.append(digits + integerDigits, end);
         }
         if (minDecimals > scale) out.append(static_cast<std::size_t>(minDecimals - scale), '0');
@@ -137,6 +177,43 @@ constexpr int kMaxDecimalPlaces = 28;
 }  // namespace
 
 namespace MoneyText {
+
+NumberSymbols NumberSymbolsOf(const char* localeName) {
+    NumberSymbols symbols;
+    try {
+        // The wide facets hold whole characters, also where a symbol takes
+        // more than one byte of the locale's encoding.
+        const std::locale locale(localeName);
+        symbols.decimalSeparator.clear();
+        AppendUtf8(symbols.decimalSeparator, std::use_facet<std::numpunct<wchar_t>>(locale).decimal_point());
+        const std::wstring negative = std::use_facet<std::moneypunct<wchar_t>>(locale).negative_sign();
+        if (!negative.empty()) {
+            symbols.minusSign.clear();
+            for (wchar_t c : negative) AppendUtf8(symbols.minusSign, c);
+        }
+    } catch (const std::runtime_error&) {
+        // Not installed (or not a locale name): the "C" symbols.
+        return NumberSymbols{};
+    }
+    return symbols;
+}
+
+bool IsLocaleInstalled(const char* localeName) {
+    try {
+        const std::locale locale(localeName);
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+void UseNumberSymbols(NumberSymbols symbols) {
+    SymbolsInUse() = std::move(symbols);
+}
+
+const NumberSymbols& CurrentNumberSymbols() {
+    return SymbolsInUse();
+}
 
 SevenDigits ToSevenDigits(float value) {
     // The standard library rounds the exact binary value to the asked
@@ -179,16 +256,16 @@ SmallCurrency GetSmallCurrency(float num, MidpointRounding midPoint, bool noAfte
 }
 
 SmallCurrency GetSmallCurrency(int n) {
-    char text[16];
-    const auto written = std::to_chars(text, text + sizeof text, n);
     SmallCurrency result;
     // Below a thousand (every negative amount too) the whole number as written.
     if (n < 1000) {
-        result.number.assign(text, written.ptr);
+        AppendInteger(result.number, n);
         return result;
     }
     // Thousands go through the nearest float, so amounts beyond 2^24 lose
     // their last digits here.
+    char text[16];
+    const auto written = std::to_chars(text, text + sizeof text, n);
     float value = 0.0f;
     std::from_chars(text, written.ptr, value);
     result.number =

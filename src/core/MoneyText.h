@@ -5,8 +5,10 @@
 //
 // The float form works on an exact decimal number (integer mantissa plus a
 // count of kept decimals), so a rounded number shows exactly the decimals it
-// kept: 2000 gives "2", 99999 gives "100.00". Number text is always in the
-// C locale ('.' decimal separator, '-' minus sign).
+// kept: 2000 gives "2", 99999 gives "100.00". Number text uses the number
+// symbols in use (decimal separator, minus sign): the "C" ones ('.' and '-')
+// until the program reads the player's locale at start. Only these text
+// forms follow the locale; nothing written to a file does.
 #include <cstdint>
 #include <string>
 
@@ -18,6 +20,22 @@ struct SmallCurrency {
 };
 
 namespace MoneyText {
+
+// The symbols a number's text is written with, in UTF-8.
+struct NumberSymbols {
+    std::string decimalSeparator = ".";
+    std::string minusSign = "-";
+};
+// The symbols of a locale by name ("" is the player's environment: LC_ALL,
+// then LC_NUMERIC or LC_MONETARY, then LANG): the decimal separator of its
+// numbers and the negative sign of its money amounts. A locale that is not
+// installed gives the "C" symbols.
+NumberSymbols NumberSymbolsOf(const char* localeName);
+bool IsLocaleInstalled(const char* localeName);
+// Text forms use these from now on. Read once at start; the process's own
+// locale (printf, streams, parsing) is never changed.
+void UseNumberSymbols(NumberSymbols symbols);
+const NumberSymbols& CurrentNumberSymbols();
 
 // A positive finite float rounded to seven significant digits, the seventh
 // rounded half to even on the float's exact binary value:
