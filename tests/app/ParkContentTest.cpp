@@ -250,3 +250,31 @@ TEST_F(ParkContent, EveryKeeperDrivenRunEnds) {
         EXPECT_TRUE(RunUntil([&] { return !ride.rideStart; }, 120)) << path;
     }
 }
+
+// The wheel's chest, bought but not yet collected, waits through restarts
+// and pays once: a restart after collecting shows it no more.
+TEST_F(ParkContent, AChestNotYetCollectedWaitsThroughRestartsAndPaysOnce) {
+    Prefs::SetInt("IsTutorial_1", 1);
+    LoadPark();
+    RideManager& ferris = Station(kFerris);
+    const std::string chestPath = std::string(kFerris) + "/OperationChest";
+    ASSERT_TRUE(WalkTo(std::string(kFerris) + "/OperationBuild"));
+    ASSERT_TRUE(RunUntil([&] { return ferris.isBuilt(); }, 3));
+    RunSeconds(1);
+    EXPECT_TRUE(Object(chestPath).ActiveSelf());
+
+    for (int restart = 0; restart < 2; ++restart) {
+        Restart();
+        EXPECT_FALSE(Object(chestPath).ActiveSelf());  // it comes with the ride
+        ASSERT_TRUE(RunUntil([&] { return Object(chestPath).ActiveSelf(); }, 2)) << "restart " << restart;
+    }
+    const float before = Balance();
+    ASSERT_TRUE(WalkTo(chestPath));
+    ASSERT_TRUE(RunUntil([&] { return world->FindByPath(chestPath) == nullptr; }, 10));
+    EXPECT_FLOAT_EQ(Balance(), before + 1500.0f);
+
+    Restart();
+    RunSeconds(3);
+    EXPECT_FALSE(Object(chestPath).ActiveSelf());
+    EXPECT_FLOAT_EQ(Balance(), before + 1500.0f);
+}
