@@ -382,8 +382,15 @@ void RideManager::SitRide(ParkUser& user) {
                 *this, [this] { StartRide(); }, Random::Range(kManagedStartMin, kManagedStartMax));
         } else {
             SetActive(StartZone(), true);
+            // Only a ride still waiting is announced: a keeper already on the
+            // start spot, or a manager hired meanwhile, may have started it.
             ExtensionMethods::Wait(
-                *this, [] { UiManager::instance()->NotiFyRideReady(); }, kRideReadyNoticeDelay);
+                *this,
+                [this] {
+                    GameObject* zone = StartZone();
+                    if (zone && zone->ActiveSelf() && !rideStart) UiManager::instance()->NotiFyRideReady();
+                },
+                kRideReadyNoticeDelay);
         }
     }
 }
