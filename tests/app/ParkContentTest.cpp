@@ -4,6 +4,7 @@
 // that every ride keeps cycling and every keeper-driven run ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/nav/NavigationSystem.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/spline/SplinePath.h"
 #include "platform/ui/Text.h"
 #include "player/PlayerMovements.h"
 #include "ride_motion/Ride.h"
@@ -247,7 +249,24 @@ TEST_F(ParkContent, EveryKeeperDrivenRunEnds) {
         Ride& ride = *station.ride.Get();
         station.rideStart = true;  // as the station does when the keeper's start fill completes
         ride.RideStart(false);
-        EXPECT_TRUE(RunUntil([&] { return !ride.rideStart; }, 120)) << path;
+        // A train goes round its track and stands at its station again.
+        const SplineFollower* train =
+            ride.isParkRail1 ? ride.mainRotationObj->GetComponent<SplineFollower>() : nullptr;
+        auto fromStation = [&] {
+            return (train->GetTransform().Position() - train->spline->Evaluate(0.0f)).Magnitude();
+        };
+        float farthest = 0.0f;
+        EXPECT_TRUE(RunUntil(
+            [&] {
+                if (train) farthest = std::max(farthest, fromStation());
+                return !ride.rideStart;
+            },
+            120))
+            << path;
+        if (train) {
+            EXPECT_GT(farthest, 5.0f) << path;
+            EXPECT_LT(fromStation(), 0.3f) << path;
+        }
     }
 }
 
