@@ -248,7 +248,13 @@ void Ride::StopBranch() {
     } else if (!isUfoStoping) {
         isUfoStoping = true;
         Transform& main = *mainRotationObj;
-        const float d = (kUfoRestEuler - main.LocalEulerAngles()).Magnitude();
+        // The tween turns the short way, so the bounce lasts by the angles
+        // taken the short way across 360 too.
+        const Vector3 e = main.LocalEulerAngles();
+        const Vector3 turn{engine::Mathf::DeltaAngle(e.x, kUfoRestEuler.x),
+                           engine::Mathf::DeltaAngle(e.y, kUfoRestEuler.y),
+                           engine::Mathf::DeltaAngle(e.z, kUfoRestEuler.z)};
+        const float d = turn.Magnitude();
         Ref<Ride> self(this);
         Tween::LocalRotate(main, kUfoRestEuler, kUfoBounceSecondsPerDegree * d)
             .SetEase(Ease::OutBounce)
