@@ -297,3 +297,15 @@ TEST_F(ParkContent, AChestNotYetCollectedWaitsThroughRestartsAndPaysOnce) {
     EXPECT_FALSE(Object(chestPath).ActiveSelf());
     EXPECT_FLOAT_EQ(Balance(), before + 1500.0f);
 }
+
+// Walking at full speed to the middle of a build zone the player cannot
+// afford ($18K with $15K): the buzz comes when the keeper stops there.
+TEST_F(ParkContent, StoppingInAZoneTooDearBuzzes) {
+    Prefs::SetInt("IsTutorial_1", 1);
+    LoadPark();
+    RunSeconds(1);
+    ASSERT_TRUE(WalkTo("/Park/Area1/Rides/SwingBoat/OperationBuild"));
+    RunSeconds(1);
+    EXPECT_EQ(services.haptics->Count(HapticKind::Failure), 1u);
+    EXPECT_FALSE(Station("/Park/Area1/Rides/SwingBoat").isBuilt());
+}
