@@ -403,7 +403,7 @@ void RideManager::StartRideManual() {
         RideManager* s = self.Get();
         if (!s) return;
         if (engine::VirtualCamera* cam = s->camManual.Get()) cam->priority = kRideCameraLive;
-        PlayerMovements::instance()->SetMove(false);
+        PlayerMovements::instance()->SetMove(false, MoveHold::Ride);
         if (engine::Image* fill = s->imgFillStart.Get()) fill->SetFillAmount(0.0f);
         SetActive(s->StartZone(), false);
         s->StartRide();
@@ -428,7 +428,7 @@ void RideManager::StartRide() {
 void RideManager::PlayerFree() {
     ZentGameEvents::instance()->Haptic(engine::HapticKind::Selection);
     if (engine::VirtualCamera* cam = camManual.Get()) cam->priority = kRideCameraOff;
-    PlayerMovements::instance()->SetMove(true);
+    PlayerMovements::instance()->SetMove(true, MoveHold::Ride);
 }
 
 void RideManager::UserFall() {
