@@ -15,6 +15,7 @@
 #include "core/PoolingSystem.h"
 #include "economy/MoneyCollection.h"
 #include "economy/MoneyObjMove.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/World.h"
@@ -308,4 +309,14 @@ TEST_F(ParkContent, StoppingInAZoneTooDearBuzzes) {
     RunSeconds(1);
     EXPECT_EQ(services.haptics->Count(HapticKind::Failure), 1u);
     EXPECT_FALSE(Station("/Park/Area1/Rides/SwingBoat").isBuilt());
+}
+
+// With sound switched off, the park's music stays silent from the first
+// frame, an audio device present from the start.
+TEST_F(ParkContent, MusicStaysOffWhenSoundIsOff) {
+    Prefs::SetInt("IsSound", 0);
+    LoadPark();
+    RunSeconds(1);
+    EXPECT_FALSE(Object("/Music").GetComponent<AudioSource>()->IsPlaying());
+    EXPECT_EQ(audio.CountOf(AudioCallKind::Play), 0u);
 }
