@@ -18,12 +18,14 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefs.h"
+#include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/nav/NavigationSystem.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/spline/SplinePath.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "player/PlayerMovements.h"
 #include "ride_motion/Ride.h"
@@ -319,4 +321,22 @@ TEST_F(ParkContent, MusicStaysOffWhenSoundIsOff) {
     RunSeconds(1);
     EXPECT_FALSE(Object("/Music").GetComponent<AudioSource>()->IsPlaying());
     EXPECT_EQ(audio.CountOf(AudioCallKind::Play), 0u);
+}
+
+// A scripted click lands where the script says: on the gear, it opens the
+// settings panel; a click beside every button opens nothing.
+TEST_F(ParkContent, AScriptedClickOnTheGearOpensTheSettings) {
+    Prefs::SetInt("IsTutorial_1", 1);
+    LoadPark();
+    RunSeconds(1);
+    GameObject& panel = Object("/Hud/Settings");
+    ASSERT_FALSE(panel.ActiveSelf());
+    const Vector2 gear = Object("/Hud/SettingsButton").GetComponent<RectTransform>()->ScreenRect().Center();
+    const auto width = static_cast<float>(Screen::Width()), height = static_cast<float>(Screen::Height());
+    input->At(Now(), ScriptedInput::Click(gear.x / width - 0.2f, gear.y / height));
+    RunSeconds(0.2);
+    EXPECT_FALSE(panel.ActiveSelf());
+    input->At(Now(), ScriptedInput::Click(gear.x / width, gear.y / height));
+    RunSeconds(0.2);
+    EXPECT_TRUE(panel.ActiveSelf());
 }
