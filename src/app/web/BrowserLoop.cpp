@@ -1,0 +1,154 @@
+// The game in a browser page: main() runs the same session as the desktop
+// program with the page's arguments, draws on the page's canvas, and hands
+// the frame loop to the browser's animation frame. Frames measure real time
+// (capped at 0.1 s, as in a window); the world keeps its fixed physics step.
+//
+// While the page is hidden (another tab, the phone's home screen) the game
+// stands still and is silent, as on a phone; back in view it goes on from
+// where it stood.
+//
+// Saved progress lives in the browser's IndexedDB: the page mounts it at
+// /save before main() and loads what it holds. The store writes its file
+// there as on a desktop; after each frame whose saves the store reported
+// durable, the page copies the file to IndexedDB (parkStore.sync), and a
+// save counts as kept once that copy has completed.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/GameSession.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/World.h"
+#include "platform/input/InputSystem.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/services/LocalServices.h"
+#include "platform/window/ControllerHaptics.h"
+#include "platform/window/WindowInputSource.h"
+
+namespace {
+
+// The page has one game.
+struct Browser {
+    GameSession* session = nullptr;
+    double lastMs = 0.0;
+    bool paused = false;
+    bool drewFirstFrame = false;
+    uint64_t savesSynced = 0;
+    std::string stateJson;  // the last answer of park_state_json
+    std::string reportJson;
+};
+Browser browser;
+
+void FrameCallback(void*) {
+    browser.session->BrowserFrame();
+}
+
+EM_JS(void, PageStoreSync, (double saves), {
+    if (globalThis.parkStore) parkStore.sync(saves);
+});
+EM_JS(void, PageFirstFrame, (), {
+    if (globalThis.parkPage) parkPage.firstFrame();
+});
+
+}  // namespace
+
+int GameSession::StartInBrowser() {
+    std::string error = OpenDisplay(false);
+    if (!error.empty()) {
+        std::fprintf(stderr, "park: cannot draw in this page: %s\n", error.c_str());
+        return 1;
+    }
+    engine::World& w = *world_;
+    audio_ = engine::OpenAudioDeviceOrSilence(std::cerr);
+    engine::Audio::Install(audio_.get());
+    if (options_.inputScript.empty() && !options_.autoplay)
+        engine::InputSystem::Of(w).UseSource<engine::WindowInputSource>(*window_);
+    w.GetOrAddSystem<engine::SceneRenderer>(*window_, *renderer_);
+    // Haptics: the phone's vibration motor, where the browser has one.
+    if (auto* haptics = dynamic_cast<engine::LocalHaptics*>(services_.haptics.get()))
+        haptics->SetRumbleHandler(engine::ControllerRumbleHandler(*window_));
+    report_.Begin(w, seed_, 60 * 60 * 60);
+    browser.session = this;
+    browser.savesSynced = store_->SaveCount();
+    browser.lastMs = emscripten_get_now();
+    emscripten_set_main_loop_arg(FrameCallback, nullptr, 0, false);
+    return 0;
+}
+
+void GameSession::BrowserFrame() {
+    EmscriptenVisibilityChangeEvent visibility{};
+    const bool hidden =
+        emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS && visibility.hidden;
+    if (hidden) {
+        if (!browser.paused) {
+            browser.paused = true;
+            engine::Audio::Backend().SetMasterMute(true);
+            PageStoreSync(static_cast<double>(store_->SaveCount()));
+        }
+        return;
+    }
+    const double now = emscripten_get_now();
+    if (browser.paused) {
+        browser.paused = false;
+        engine::Audio::Backend().SetMasterMute(false);
+        browser.lastMs = now;  // the hidden time does not count
+    }
+    // Real frame time, capped so a stall does not jump the game ahead.
+    float dt = static_cast<float>((now - browser.lastMs) / 1000.0);
+    dt = dt > 0.1f ? 0.1f : dt;
+    browser.lastMs = now;
+    StepFrame(dt > 0.0f ? dt : 1.0f / 60.0f);
+    ++framesRun_;
+    report_.AfterFrame(*world_, (emscripten_get_now() - now) / 1000.0);
+    if (store_->SaveCount() != browser.savesSynced) {
+        browser.savesSynced = store_->SaveCount();
+        PageStoreSync(static_cast<double>(browser.savesSynced));
+    }
+    if (!browser.drewFirstFrame) {
+        browser.drewFirstFrame = true;
+        PageFirstFrame();
+    }
+    if (world_->QuitRequested()) emscripten_cancel_main_loop();
+}
+
+// What the page (and its browser test) may ask the running game.
+extern "C" {
+
+// The state dump of --dump-state, as JSON text.
+EMSCRIPTEN_KEEPALIVE const char* park_state_json() {
+    if (!browser.session) return "null";
+    browser.stateJson = browser.session->StateJson();
+    return browser.stateJson.c_str();
+}
+
+// The --report summary of the frames so far, as JSON text.
+EMSCRIPTEN_KEEPALIVE const char* park_report_json() {
+    if (!browser.session) return "null";
+    browser.reportJson = browser.session->ReportJsonNow();
+    return browser.reportJson.c_str();
+}
+
+// Durable saves made to the store, over all sessions of this browser.
+EMSCRIPTEN_KEEPALIVE double park_saves_made() {
+    return browser.session ? static_cast<double>(browser.session->SaveCount()) : 0.0;
+}
+}
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    ParseResult parsed = ParseCommandLine(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "park: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    // The session lives as long as the page.
+    auto* session = new GameSession(parsed.options);
+    if (int status = session->Setup(); status != 0) return status;
+    return session->StartInBrowser();
+}
