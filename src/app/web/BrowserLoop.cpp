@@ -24,6 +24,7 @@
 #include "app/GameSession.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/SceneRenderer.h"
@@ -132,6 +133,19 @@ EMSCRIPTEN_KEEPALIVE const char* park_report_json() {
     if (!browser.session) return "null";
     browser.reportJson = browser.session->ReportJsonNow();
     return browser.reportJson.c_str();
+}
+
+// Where the named object stands (a name or a path, as World::Find takes
+// it), as "[x, y, z]" in world units; "null" when there is none.
+EMSCRIPTEN_KEEPALIVE const char* park_object_position(const char* nameOrPath) {
+    if (!browser.session) return "null";
+    const engine::GameObject* go = browser.session->GetWorld().Find(nameOrPath);
+    if (!go) return "null";
+    const engine::Vector3 p = go->GetTransform().Position();
+    static char text[96];
+    std::snprintf(text, sizeof text, "[%.4f, %.4f, %.4f]", static_cast<double>(p.x), static_cast<double>(p.y),
+                  static_cast<double>(p.z));
+    return text;
 }
 
 // Durable saves made to the store, over all sessions of this browser.
