@@ -20,7 +20,7 @@ function showNotice(text) {
 // The page's own figures and hooks, read by the game and the browser test.
 const page = globalThis.parkPage = {
   firstFrameMs: null,   // ms from navigation to the first drawn frame
-  secondCopy: false,
+  secondCopy: false,     // waiting while another tab plays
   failed: null,
   firstFrame() {
     page.firstFrameMs = performance.now();
@@ -39,7 +39,6 @@ function fail(text) {
 const store = globalThis.parkStore = {
   requested: 0, durable: 0, busy: false, again: false, errors: 0,
   sync(saves) {
-    if (page.secondCopy) return;
     store.requested = Math.max(store.requested, saves);
     if (store.busy) { store.again = true; return; }
     store.run();
@@ -92,12 +91,14 @@ async function fetchAll(files, sizes) {
   }));
 }
 
-// One copy of the game keeps the saved progress; a second tab of the same
-// page is a second copy and plays without saving, so the two never clash.
-function holdSaveLock() {
+// One copy of the game at a time, as on a desktop (where a second copy on
+// the same data directory stops before it touches anything): a second tab
+// of the page says so and waits, and starts by itself once the first one
+// is closed, so two copies never save over each other.
+function takeSaveLock(waitForIt) {
   if (!navigator.locks) return Promise.resolve(true);
   return new Promise((resolve) => {
-    navigator.locks.request("idle-park-saved-progress", { ifAvailable: true }, (lock) => {
+    navigator.locks.request("idle-park-saved-progress", { ifAvailable: !waitForIt }, (lock) => {
       resolve(lock !== null);
       // Held for as long as the page lives.
       return lock ? new Promise(() => {}) : undefined;
@@ -120,13 +121,19 @@ async function start() {
   const Recast = (await import("./recast-navigation.wasm.js")).default;
   parkNav.init(await Recast({ wasmBinary: navWasm }));
 
-  const primary = await holdSaveLock();
-  const query = new URLSearchParams(location.search);
-  const args = primary ? ["--data-dir", "/save"] : ["--memory-store"];
-  if (!primary) {
+  if (!(await takeSaveLock(false))) {
     page.secondCopy = true;
-    showNotice("Idle Park is open in another tab: this one plays without saving.");
+    setStatus("Waiting for the other tab…");
+    showNotice("Idle Park is already open in another tab: close it first, and this one starts.");
+    await takeSaveLock(true);
+    page.secondCopy = false;
+    notice.hidden = true;
   }
+  // Ask the browser to keep the saved progress under storage pressure
+  // (installed pages usually get it; a refusal changes nothing else).
+  if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+  const query = new URLSearchParams(location.search);
+  const args = ["--data-dir", "/save"];
   if (query.get("autoplay") === "1") args.push("--autoplay");
   if (query.has("seed")) args.push("--seed", query.get("seed"));
 

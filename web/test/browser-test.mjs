@@ -4,9 +4,9 @@
 //   a frame is drawn (many colours, the balance reads "$15K"), portrait at
 //   the device pixel ratio; a tap dismisses the tutorial; a drag moves the
 //   keeper; walking onto the first ride's zone buys it; after a reload the
-//   ride is still built; a second tab plays as a second copy without
-//   saving; with the network gone the page still starts from its offline
-//   copy.
+//   ride is still built; with the network gone the page still starts from
+//   its offline copy; a second tab waits while the first plays and starts
+//   with its progress once the first is closed.
 // Then the figures: bundle size (raw and gzip), time from navigation to the
 // first drawn frame, and frame time of the park playing itself in the page
 // (and in the desktop window build, when build/release/park exists).
@@ -209,15 +209,6 @@ try {
   await page.screenshot({ path: join(outDir, "05-after-reload.png") });
   figures.firstFrameReloadMs = Math.round(await page.evaluate(() => parkPage.firstFrameMs));
 
-  // A second tab is a second copy.
-  const second = await browser.newPage();
-  await second.setViewport(phone);
-  await openGame(second);
-  const copy = await second.evaluate(() => ({ secondCopy: parkPage.secondCopy, notice: !document.getElementById("notice").hidden }));
-  check("a second tab plays as a second copy, without saving", copy.secondCopy && copy.notice);
-  await second.screenshot({ path: join(outDir, "06-second-tab.png") });
-  await second.close();
-
   // Offline: the service worker serves the page from its copy.
   const offline = await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
   await page.setOfflineMode(true);
@@ -225,7 +216,23 @@ try {
   try { await openGame(page); offlineOk = offline; } catch (e) { console.log(`offline: ${e.message}`); }
   check("with the network gone the page starts from its offline copy", offlineOk);
   await page.setOfflineMode(false);
+
+  // A second tab is a second copy: it says so and waits, and once the
+  // first tab is closed it starts with the progress the first one saved.
+  const second = await browser.newPage();
+  await second.setViewport(phone);
+  await second.goto(url);
+  const waiting = await second.waitForFunction(
+    () => globalThis.parkPage && parkPage.secondCopy && !document.getElementById("notice").hidden,
+    { timeout: 30000 }).then(() => true, () => false);
+  const started = await second.evaluate(() => parkPage.firstFrameMs !== null);
+  check("a second tab says the game is open elsewhere and waits", waiting && !started);
+  await second.screenshot({ path: join(outDir, "06-second-tab.png") });
   await page.close();
+  await second.waitForFunction(() => parkPage.firstFrameMs !== null, { timeout: 60000 });
+  s = await waitFor(second, built, 10000);
+  check("the first tab closed, the second starts with its saved progress", s !== null);
+  await second.close();
 
   // Frame time of the park playing itself, 30 s at 540 x 960.
   const bench = await browser.newPage();
