@@ -43,6 +43,8 @@ public:
     int StartInBrowser();
     // One frame of the browser's loop, on the page's animation frame.
     void BrowserFrame();
+    // The page was hidden or shown: the game pauses silent, or goes on.
+    void BrowserVisibility(bool hidden);
     // Draws simulated frames until the --screenshot frame is written; 0 or 1.
     int RunScreenshot();
     void PrintSummary(double cpuSeconds) const;

@@ -295,25 +295,28 @@ globalThis.parkNav = (() => {
       a.nneis = 0; a.ncorners = 0; a.topologyOptTime = 0; a.targetReplanTime = 0; a.state = 1;
     },
 
+    // One agent's state, written straight into the game's memory (14
+    // floats, see WebNavCrowd.cpp): this runs for every agent every frame.
     crowdRead(key, id, f32, outPtr) {
       const a = crowds.get(key).crowd.getAgent(id);
+      const o = outPtr >> 2;
       const n = a.ncorners;
-      let length = 0, px = a.get_npos(0), py = a.get_npos(1), pz = a.get_npos(2);
-      const out = [px, py, pz, a.get_vel(0), a.get_vel(1), a.get_vel(2),
-                   a.get_nvel(0), a.get_nvel(1), a.get_nvel(2), a.state, a.targetState, n, 0, 0];
+      let px = a.get_npos(0), py = a.get_npos(1), pz = a.get_npos(2), length = 0;
+      f32[o] = px; f32[o + 1] = py; f32[o + 2] = pz;
+      for (let k = 0; k < 3; ++k) { f32[o + 3 + k] = a.get_vel(k); f32[o + 6 + k] = a.get_nvel(k); }
+      f32[o + 9] = a.state; f32[o + 10] = a.targetState; f32[o + 11] = n;
       for (let i = 0; i < n; ++i) {
         const cx = a.get_cornerVerts(i * 3), cy = a.get_cornerVerts(i * 3 + 1), cz = a.get_cornerVerts(i * 3 + 2);
         length += Math.hypot(cx - px, cy - py, cz - pz);
         px = cx; py = cy; pz = cz;
       }
-      if (n > 0) out[12] = (a.get_cornerFlags(n - 1) & 2) ? 1 : 0;  // the path's end
-      out[13] = length;
-      put(f32, outPtr, out);
+      f32[o + 12] = n > 0 && (a.get_cornerFlags(n - 1) & 2) ? 1 : 0;  // the last corner is the path's end
+      f32[o + 13] = length;
     },
 
     crowdUpdate(key, dt, i32, idsPtr, count, f32, outPtr) {
       crowds.get(key).crowd.update(dt, null);
-      for (let i = 0; i < count; ++i) api.crowdRead(key, i32[(idsPtr >> 2) + i], f32, outPtr + i * 14 * 4);
+      for (let i = 0; i < count; ++i) api.crowdRead(key, i32[(idsPtr >> 2) + i], f32, outPtr + i * 56);
     },
   };
   return api;

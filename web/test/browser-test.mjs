@@ -3,7 +3,8 @@
 // built page from a local server the way a player would:
 //   a frame is drawn (many colours, the balance reads "$15K"), portrait at
 //   the device pixel ratio; a tap dismisses the tutorial; a drag moves the
-//   keeper; walking onto the first ride's zone buys it; after a reload the
+//   keeper; a hidden page stands still; walking onto the first ride's zone
+//   buys it; after a reload the
 //   ride is still built; with the network gone the page still starts from
 //   its offline copy; a second tab waits while the first plays and starts
 //   with its progress once the first is closed.
@@ -159,6 +160,22 @@ try {
   const norm = (v) => { const l = Math.hypot(...v) || 1; return [v[0] / l, v[1] / l]; };
   const [rx, rz] = norm(left).map((c) => -c), [dxz, dzz] = norm(up).map((c) => -c);
   const det = rx * dzz - dxz * rz;
+
+  // Hidden, the game stands still (and is silent); shown, it goes on.
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, "hidden", { value: h, configurable: true });
+    Object.defineProperty(document, "visibilityState", { value: h ? "hidden" : "visible", configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+  await setHidden(true);
+  const hiddenAt = (await state(page)).simulatedSeconds;
+  await sleep(1000);
+  const hiddenLater = (await state(page)).simulatedSeconds;
+  await setHidden(false);
+  await sleep(1000);
+  const shownLater = (await state(page)).simulatedSeconds;
+  check("a hidden page stands still and goes on when shown", hiddenLater === hiddenAt && shownLater > hiddenLater,
+        `${hiddenAt.toFixed(2)} s, ${hiddenLater.toFixed(2)} s hidden, ${shownLater.toFixed(2)} s shown`);
 
   // Buying the first ride: the cheapest build zone on show (the tutorial
   // points at it), walked onto and stood in.

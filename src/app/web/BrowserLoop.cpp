@@ -53,6 +53,12 @@ void FrameCallback(void*) {
 EM_JS(void, PageStoreSync, (double saves), {
     if (globalThis.parkStore) parkStore.sync(saves);
 });
+// The animation frame stops while the page is hidden, so the pause is
+// taken when the page says it is hidden, not at the next frame.
+EM_JS(void, PageWatchVisibility, (), {
+    document.addEventListener("visibilitychange",
+                              function() { _park_visibility_changed(document.hidden ? 1 : 0); });
+});
 EM_JS(void, PageFirstFrame, (), {
     if (globalThis.parkPage) parkPage.firstFrame();
 });
@@ -78,28 +84,28 @@ int GameSession::StartInBrowser() {
     browser.session = this;
     browser.savesSynced = store_->SaveCount();
     browser.lastMs = emscripten_get_now();
+    PageWatchVisibility();
     emscripten_set_main_loop_arg(FrameCallback, nullptr, 0, false);
     return 0;
 }
 
+void GameSession::BrowserVisibility(bool hidden) {
+    if (hidden == browser.paused) return;
+    browser.paused = hidden;
+    engine::Audio::Backend().SetMasterMute(hidden);
+    if (hidden)
+        PageStoreSync(static_cast<double>(store_->SaveCount()));
+    else
+        browser.lastMs = emscripten_get_now();  // the hidden time does not count
+}
+
 void GameSession::BrowserFrame() {
+    // Some browsers still run a hidden page's frames, slowly: the game stands.
     EmscriptenVisibilityChangeEvent visibility{};
-    const bool hidden =
-        emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS && visibility.hidden;
-    if (hidden) {
-        if (!browser.paused) {
-            browser.paused = true;
-            engine::Audio::Backend().SetMasterMute(true);
-            PageStoreSync(static_cast<double>(store_->SaveCount()));
-        }
-        return;
-    }
+    BrowserVisibility(emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS &&
+                      visibility.hidden);
+    if (browser.paused) return;
     const double now = emscripten_get_now();
-    if (browser.paused) {
-        browser.paused = false;
-        engine::Audio::Backend().SetMasterMute(false);
-        browser.lastMs = now;  // the hidden time does not count
-    }
     // Real frame time, capped so a stall does not jump the game ahead.
     float dt = static_cast<float>((now - browser.lastMs) / 1000.0);
     dt = dt > 0.1f ? 0.1f : dt;
@@ -146,6 +152,11 @@ EMSCRIPTEN_KEEPALIVE const char* park_object_position(const char* nameOrPath) {
     std::snprintf(text, sizeof text, "[%.4f, %.4f, %.4f]", static_cast<double>(p.x), static_cast<double>(p.y),
                   static_cast<double>(p.z));
     return text;
+}
+
+// The page was hidden (1) or shown again (0).
+EMSCRIPTEN_KEEPALIVE void park_visibility_changed(int hidden) {
+    if (browser.session) browser.session->BrowserVisibility(hidden != 0);
 }
 
 // Durable saves made to the store, over all sessions of this browser.

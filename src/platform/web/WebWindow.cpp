@@ -147,8 +147,10 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     pe.down = type == EMSCRIPTEN_EVENT_KEYDOWN;
     pe.keyName = name;
     if (!e->repeat || !pe.down) Push(pe);
-    // Browser shortcuts (reload, zoom, tab switching) keep working.
-    return (e->ctrlKey || e->metaKey || e->altKey) ? EM_FALSE : EM_TRUE;
+    // Browser shortcuts (reload, zoom, full screen, tab switching) keep
+    // working: only plain keys other than F1..F12 are the game's alone.
+    const bool functionKey = usage >= 58 && usage <= 69;
+    return (e->ctrlKey || e->metaKey || e->altKey || functionKey) ? EM_FALSE : EM_TRUE;
 }
 
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
