@@ -11,7 +11,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/nav/NavBuildInput.h"
+
 namespace engine {
+
+static_assert(NavBuildInput::kMaxVertsPerPoly == DT_VERTS_PER_POLYGON);
 
 namespace {
 
@@ -84,39 +88,12 @@ NavMeshBuildResult NavMesh::Build(const NavGeometry& geometry, const NavBuildSet
         result.error = std::move(message);
         return std::move(result);
     };
-    if (!(s.cellSize > 0.0f) || !(s.cellHeight > 0.0f))
-        return fail("navigation mesh: cell size and cell height must be above zero");
-    if (s.agentRadius < 0.0f || !(s.agentHeight > 0.0f) || s.agentMaxClimb < 0.0f)
-        return fail(
-            "navigation mesh: agent radius, height and climb must not be negative (height above zero)");
-    if (s.agentMaxSlope < 0.0f || s.agentMaxSlope >= 90.0f)
-        return fail("navigation mesh: walkable slope must lie in [0, 90) degrees");
-    if (s.maxVertsPerPoly < 3 || s.maxVertsPerPoly > DT_VERTS_PER_POLYGON)
-        return fail("navigation mesh: vertices per polygon must lie in 3..6");
-    if (geometry.indices.empty() || geometry.indices.size() % 3 != 0)
-        return fail("navigation mesh: the ground has no triangles (or an index count not a multiple of 3)");
-    const int vertexCount = static_cast<int>(geometry.vertices.size());
-    for (int index : geometry.indices)
-        if (index < 0 || index >= vertexCount)
-            return fail("navigation mesh: a ground triangle refers to vertex " + std::to_string(index) +
-                        " of " + std::to_string(vertexCount));
-
-    // Ground triangles are walkable whatever their winding: turn each to
-    // face up, as Recast tells ground from walls by the normal.
-    std::vector<float> verts(static_cast<size_t>(vertexCount) * 3);
-    for (int i = 0; i < vertexCount; ++i) {
-        verts[i * 3 + 0] = geometry.vertices[i].x;
-        verts[i * 3 + 1] = geometry.vertices[i].y;
-        verts[i * 3 + 2] = geometry.vertices[i].z;
-    }
-    std::vector<int> tris(geometry.indices);
-    const int triCount = static_cast<int>(tris.size() / 3);
-    for (int t = 0; t < triCount; ++t) {
-        const Vector3& a = geometry.vertices[tris[t * 3]];
-        const Vector3& b = geometry.vertices[tris[t * 3 + 1]];
-        const Vector3& c = geometry.vertices[tris[t * 3 + 2]];
-        if (Vector3::Cross(b - a, c - a).y < 0.0f) std::swap(tris[t * 3 + 1], tris[t * 3 + 2]);
-    }
+    Result<NavBuildInput> input = NavBuildInput::Prepare(geometry, s);
+    if (!input) return fail(input.Error());
+    std::vector<float>& verts = input->vertices;
+    std::vector<int>& tris = input->triangles;
+    const int vertexCount = input->VertexCount();
+    const int triCount = input->TriangleCount();
 
     rcConfig cfg;
     std::memset(&cfg, 0, sizeof(cfg));

@@ -1,8 +1,7 @@
 // The browser's crowd: DetourCrowd in the navigation module (see
-// WebNavMesh.cpp), with the same bookkeeping as the desktop crowd around
-// it: a first-in first-out queue of path requests served a few per update,
-// arrival by the rest of the path or by a stall near the end, and the
-// priority-0 agents that ignore everyone. Paths are planned on the other
+// WebNavMesh.cpp) under the crowd's own bookkeeping, which both backends
+// share (nav/NavCrowdBookkeeping.cpp: the queue of path requests, the
+// arrival rule, the per-agent settings). Paths are planned on the other
 // side when a request is served; the crowd follows them and re-plans as
 // Detour does. Each update reads every agent's state back in one call.
 //
@@ -21,11 +20,8 @@
 namespace engine {
 namespace {
 
+// Neighbour search radius of a priority-0 agent, as on the desktop.
 constexpr float kIgnoreOthersRange = 1e-3f;
-constexpr float kSameDestination = 0.01f;
-constexpr float kStallRadii = 3.0f;
-constexpr float kStallSeconds = 0.5f;
-constexpr float kProgressEpsilon = 0.01f;
 // Detour's crowd flags and states, as numbers.
 constexpr int kAvoidance = 2, kSeparation = 16;
 constexpr int kStateWalking = 1;
@@ -70,18 +66,9 @@ EM_JS(void, JsCrowdRead, (const void* key, int id, float* out), {
 }  // namespace
 
 NavCrowd::NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings) : mesh_(mesh), settings_(settings) {
-    if (settings_.maxAgents <= 0 || settings_.maxAgents > 65535)
-        throw std::invalid_argument("NavCrowd: maxAgents must lie in 1..65535");
-    if (!(settings_.maxAgentRadius > 0.0f))
-        throw std::invalid_argument("NavCrowd: maxAgentRadius must be > 0");
-    settings_.maxPathsPerUpdate = std::max(1, settings_.maxPathsPerUpdate);
+    PrepareAgents();
     if (!JsCrowdCreate(this, mesh_.impl_.get(), settings_.maxAgents, settings_.maxAgentRadius))
         throw std::runtime_error("NavCrowd: out of memory");
-    agents_.resize(static_cast<size_t>(settings_.maxAgents));
-    queue_.resize(static_cast<size_t>(settings_.maxAgents));
-    activeIds_.reserve(agents_.size());
-    activePositions_.reserve(agents_.size());
-    activeVelocities_.reserve(agents_.size());
     straightScratch_.resize(agents_.size() * kAgentFloats);
 }
 
@@ -89,18 +76,11 @@ NavCrowd::~NavCrowd() {
     JsCrowdFree(this);
 }
 
-NavCrowd::Agent& NavCrowd::At(int id) {
-    if (id < 0 || id >= settings_.maxAgents || !agents_[static_cast<size_t>(id)].active)
-        throw std::out_of_range("NavCrowd: no agent with id " + std::to_string(id));
-    return agents_[static_cast<size_t>(id)];
-}
-
-const NavCrowd::Agent& NavCrowd::At(int id) const {
-    return const_cast<NavCrowd*>(this)->At(id);
-}
-
-bool NavCrowd::IsActive(int id) const {
-    return id >= 0 && id < settings_.maxAgents && agents_[static_cast<size_t>(id)].active;
+uint32_t NavCrowd::Snap(Vector3 point, Vector3 extents, Vector3* nearest) const {
+    float p[3];
+    const int ref = JsCrowdNearest(this, point.x, point.y, point.z, extents.x, extents.y, extents.z, p);
+    if (ref) *nearest = Vector3{p[0], p[1], p[2]};
+    return static_cast<uint32_t>(ref);
 }
 
 void NavCrowd::ApplyParams(int id) {
@@ -115,73 +95,20 @@ void NavCrowd::ApplyParams(int id) {
 }
 
 int NavCrowd::AddAgent(Vector3 position, const NavAgentParams& params) {
-    float nearest[3];
-    const Vector3 e = settings_.placementSearchExtents;
-    if (!JsCrowdNearest(this, position.x, position.y, position.z, e.x, e.y, e.z, nearest)) return -1;
+    Vector3 nearest;
+    if (!Snap(position, settings_.placementSearchExtents, &nearest)) return -1;
     const int id =
-        JsCrowdAdd(this, nearest[0], nearest[1], nearest[2],
+        JsCrowdAdd(this, nearest.x, nearest.y, nearest.z,
                    std::clamp(params.radius, 0.0f, settings_.maxAgentRadius), std::max(params.height, 0.01f));
     if (id < 0 || id >= settings_.maxAgents) return -1;
-    Agent& a = agents_[static_cast<size_t>(id)];
-    const bool inQueue = a.inQueue;  // a stale ring entry of a removed agent stays valid
-    a = Agent{};
-    a.inQueue = inQueue;
-    a.params = params;
-    a.active = true;
-    a.destination = Vector3{nearest[0], nearest[1], nearest[2]};
-    a.arrivedAt = a.destination;
-    a.denseIndex = static_cast<int>(activeIds_.size());
-    activeIds_.push_back(id);
-    activePositions_.push_back(a.destination);
-    activeVelocities_.push_back(Vector3{});
-    ApplyParams(id);
+    AdoptAgent(id, nearest, params);
     return id;
 }
 
 void NavCrowd::RemoveAgent(int id) {
-    Agent& a = At(id);
+    At(id);
     JsCrowdRemove(this, id);
-    const int last = static_cast<int>(activeIds_.size()) - 1;
-    const int di = a.denseIndex;
-    if (di != last) {
-        const int moved = activeIds_[static_cast<size_t>(last)];
-        activeIds_[static_cast<size_t>(di)] = moved;
-        activePositions_[static_cast<size_t>(di)] = activePositions_[static_cast<size_t>(last)];
-        activeVelocities_[static_cast<size_t>(di)] = activeVelocities_[static_cast<size_t>(last)];
-        agents_[static_cast<size_t>(moved)].denseIndex = di;
-    }
-    activeIds_.pop_back();
-    activePositions_.pop_back();
-    activeVelocities_.pop_back();
-    a.active = false;
-    a.move = Move::Idle;
-    a.denseIndex = -1;
-}
-
-bool NavCrowd::SetDestination(int id, Vector3 point) {
-    Agent& a = At(id);
-    float nearest[3];
-    const Vector3 e = settings_.destinationSearchExtents;
-    const int ref = JsCrowdNearest(this, point.x, point.y, point.z, e.x, e.y, e.z, nearest);
-    if (!ref) return false;
-    const Vector3 snapped{nearest[0], nearest[1], nearest[2]};
-    const bool same = Vector3::Distance(snapped, a.destination) < kSameDestination;
-    if (same && (a.move == Move::Queued || a.move == Move::Moving)) return true;
-    if (same && a.move == Move::Arrived) {
-        const Vector3 now = Position(id);
-        const float dx = now.x - a.arrivedAt.x, dz = now.z - a.arrivedAt.z;
-        if (dx * dx + dz * dz <= a.params.radius * a.params.radius) return true;
-    }
-    a.destination = snapped;
-    a.destinationRef = static_cast<uint32_t>(ref);
-    a.move = Move::Queued;
-    a.partial = false;
-    if (!a.inQueue) {
-        queue_[(queueHead_ + queueSize_) % queue_.size()] = id;
-        ++queueSize_;
-        a.inQueue = true;
-    }
-    return true;
+    ForgetAgent(id);
 }
 
 void NavCrowd::ResetPath(int id) {
@@ -193,14 +120,13 @@ void NavCrowd::ResetPath(int id) {
 
 bool NavCrowd::Warp(int id, Vector3 position) {
     Agent& a = At(id);
-    float nearest[3];
-    const Vector3 e = settings_.placementSearchExtents;
-    const int ref = JsCrowdNearest(this, position.x, position.y, position.z, e.x, e.y, e.z, nearest);
+    Vector3 nearest;
+    const uint32_t ref = Snap(position, settings_.placementSearchExtents, &nearest);
     if (!ref) return false;
-    JsCrowdWarp(this, id, ref, nearest[0], nearest[1], nearest[2]);
+    JsCrowdWarp(this, id, static_cast<int>(ref), nearest.x, nearest.y, nearest.z);
     a.move = Move::Idle;
     a.partial = false;
-    activePositions_[static_cast<size_t>(a.denseIndex)] = Vector3{nearest[0], nearest[1], nearest[2]};
+    activePositions_[static_cast<size_t>(a.denseIndex)] = nearest;
     activeVelocities_[static_cast<size_t>(a.denseIndex)] = Vector3{};
     return true;
 }
@@ -223,10 +149,7 @@ void NavCrowd::PlanPath(int id) {
         a.partial = true;
         return;
     }
-    a.move = Move::Moving;
-    a.partial = planned == 2;
-    a.bestRemaining = 1e30f;
-    a.stallTime = 0.0f;
+    BeginPath(a, planned == 2);
 }
 
 void NavCrowd::CheckArrival(int id, float dt) {
@@ -235,6 +158,7 @@ void NavCrowd::CheckArrival(int id, float dt) {
     const float* s = &straightScratch_[static_cast<size_t>(a.denseIndex) * kAgentFloats];
     const int targetState = static_cast<int>(s[10]);
     if (targetState == kTargetNone || targetState == kTargetFailed) {
+        // The crowd gave up on the target (it left the mesh).
         JsCrowdReset(this, id);
         a.move = Move::Idle;
         return;
@@ -245,16 +169,7 @@ void NavCrowd::CheckArrival(int id, float dt) {
         if (s[12] == 0.0f) return;  // the end is not in sight
         remaining = s[13];
     }
-    const float stop = std::max(a.params.stoppingDistance, settings_.arrivalTolerance);
-    if (remaining < a.bestRemaining - kProgressEpsilon) {
-        a.bestRemaining = remaining;
-        a.stallTime = 0.0f;
-    } else {
-        a.stallTime += dt;
-    }
-    const bool stalled =
-        !a.stopped && a.stallTime >= kStallSeconds && remaining <= stop + kStallRadii * a.params.radius;
-    if (remaining > stop && !stalled) return;
+    if (!ArrivalDue(a, remaining, dt)) return;
     JsCrowdReset(this, id);
     a.move = Move::Arrived;
     a.arrivedAt = Vector3{s[0], s[1], s[2]};
@@ -263,17 +178,7 @@ void NavCrowd::CheckArrival(int id, float dt) {
 void NavCrowd::Update(float dt) {
     if (!(dt > 0.0f)) return;
     ++updateCount_;
-    int planned = 0;
-    while (planned < settings_.maxPathsPerUpdate && queueSize_ > 0) {
-        const int id = queue_[queueHead_];
-        queueHead_ = (queueHead_ + 1) % queue_.size();
-        --queueSize_;
-        Agent& a = agents_[static_cast<size_t>(id)];
-        a.inQueue = false;
-        if (!a.active || a.move != Move::Queued) continue;
-        PlanPath(id);
-        ++planned;
-    }
+    ServeQueue();
     const size_t n = activeIds_.size();
     JsCrowdUpdate(this, dt, activeIds_.data(), static_cast<int>(n), straightScratch_.data());
     for (size_t i = 0; i < n; ++i) {
@@ -300,75 +205,11 @@ Vector3 NavCrowd::DesiredVelocity(int id) const {
     return Vector3{s[6], s[7], s[8]};
 }
 
-Vector3 NavCrowd::Destination(int id) const {
-    return At(id).destination;
-}
-
 float NavCrowd::ComputeRemaining(int id) const {
     const Agent& a = At(id);
     const float* s = &straightScratch_[static_cast<size_t>(a.denseIndex) * kAgentFloats];
     if (s[11] > 0.0f && s[12] != 0.0f) return s[13];
     return Vector3::Distance(Position(id), a.destination);
-}
-
-float NavCrowd::RemainingDistance(int id) const {
-    const Agent& a = At(id);
-    switch (a.move) {
-        case Move::Idle:
-        case Move::Arrived:
-            return 0.0f;
-        case Move::Queued:
-            return Vector3::Distance(Position(id), a.destination);
-        case Move::Moving:
-            break;
-    }
-    return ComputeRemaining(id);
-}
-
-bool NavCrowd::PathPending(int id) const {
-    return At(id).move == Move::Queued;
-}
-bool NavCrowd::HasPath(int id) const {
-    return At(id).move == Move::Moving;
-}
-bool NavCrowd::PathPartial(int id) const {
-    return At(id).partial;
-}
-bool NavCrowd::HasArrived(int id) const {
-    return At(id).move == Move::Arrived;
-}
-bool NavCrowd::IsStopped(int id) const {
-    return At(id).stopped;
-}
-const NavAgentParams& NavCrowd::Params(int id) const {
-    return At(id).params;
-}
-
-void NavCrowd::SetParams(int id, const NavAgentParams& params) {
-    At(id).params = params;
-    ApplyParams(id);
-}
-
-void NavCrowd::SetSpeed(int id, float speed) {
-    At(id).params.speed = speed;
-    ApplyParams(id);
-}
-
-void NavCrowd::SetAcceleration(int id, float acceleration) {
-    At(id).params.acceleration = acceleration;
-    ApplyParams(id);
-}
-
-void NavCrowd::SetStoppingDistance(int id, float distance) {
-    At(id).params.stoppingDistance = distance;
-}
-
-void NavCrowd::SetAvoidancePriority(int id, int priority) {
-    Agent& a = At(id);
-    priority = std::clamp(priority, 0, 99);
-    if (a.params.avoidancePriority == priority) return;
-    a.params.avoidancePriority = priority;
-    ApplyParams(id);
 }
 
 size_t NavCrowd::MemoryBytes() const {

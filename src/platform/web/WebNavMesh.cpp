@@ -12,6 +12,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/nav/NavBuildInput.h"
 #include "platform/nav/NavMesh.h"
 
 namespace engine {
@@ -81,43 +82,14 @@ NavMeshBuildResult NavMesh::Build(const NavGeometry& geometry, const NavBuildSet
         result.error = std::move(message);
         return std::move(result);
     };
-    if (!(s.cellSize > 0.0f) || !(s.cellHeight > 0.0f))
-        return fail("navigation mesh: cell size and cell height must be above zero");
-    if (s.agentRadius < 0.0f || !(s.agentHeight > 0.0f) || s.agentMaxClimb < 0.0f)
-        return fail(
-            "navigation mesh: agent radius, height and climb must not be negative (height above zero)");
-    if (s.agentMaxSlope < 0.0f || s.agentMaxSlope >= 90.0f)
-        return fail("navigation mesh: walkable slope must lie in [0, 90) degrees");
-    if (s.maxVertsPerPoly < 3 || s.maxVertsPerPoly > 6)
-        return fail("navigation mesh: vertices per polygon must lie in 3..6");
-    if (geometry.indices.empty() || geometry.indices.size() % 3 != 0)
-        return fail("navigation mesh: the ground has no triangles (or an index count not a multiple of 3)");
-    const int vertexCount = static_cast<int>(geometry.vertices.size());
-    for (int index : geometry.indices)
-        if (index < 0 || index >= vertexCount)
-            return fail("navigation mesh: a ground triangle refers to vertex " + std::to_string(index) +
-                        " of " + std::to_string(vertexCount));
-
-    std::vector<float> verts(static_cast<size_t>(vertexCount) * 3);
+    Result<NavBuildInput> input = NavBuildInput::Prepare(geometry, s);
+    if (!input) return fail(input.Error());
+    const std::vector<float>& verts = input->vertices;
+    const std::vector<int>& tris = input->triangles;
     float bmin[3] = {1e30f, 1e30f, 1e30f}, bmax[3] = {-1e30f, -1e30f, -1e30f};
-    for (int i = 0; i < vertexCount; ++i) {
-        const Vector3& v = geometry.vertices[static_cast<size_t>(i)];
-        const float p[3] = {v.x, v.y, v.z};
-        for (int k = 0; k < 3; ++k) {
-            verts[static_cast<size_t>(i * 3 + k)] = p[k];
-            bmin[k] = std::min(bmin[k], p[k]);
-            bmax[k] = std::max(bmax[k], p[k]);
-        }
-    }
-    // Ground triangles are walkable whatever their winding: each is turned
-    // to face up, as Recast tells ground from walls by the normal.
-    std::vector<int> tris(geometry.indices);
-    const int triCount = static_cast<int>(tris.size() / 3);
-    for (int t = 0; t < triCount; ++t) {
-        const Vector3& a = geometry.vertices[static_cast<size_t>(tris[t * 3])];
-        const Vector3& b = geometry.vertices[static_cast<size_t>(tris[t * 3 + 1])];
-        const Vector3& c = geometry.vertices[static_cast<size_t>(tris[t * 3 + 2])];
-        if (Vector3::Cross(b - a, c - a).y < 0.0f) std::swap(tris[t * 3 + 1], tris[t * 3 + 2]);
+    for (size_t i = 0; i < verts.size(); ++i) {
+        bmin[i % 3] = std::min(bmin[i % 3], verts[i]);
+        bmax[i % 3] = std::max(bmax[i % 3], verts[i]);
     }
     // The voxel settings, derived as the desktop build derives them.
     const float cs = s.cellSize, ch = s.cellHeight;
@@ -176,8 +148,8 @@ NavMeshBuildResult NavMesh::Build(const NavGeometry& geometry, const NavBuildSet
 
     std::unique_ptr<NavMesh> mesh(new NavMesh());
     float bounds[6] = {};
-    if (!JsNavBuild(mesh->impl_.get(), verts.data(), vertexCount, tris.data(), triCount, config,
-                    obstacles.data(), obstacleCount, bounds)) {
+    if (!JsNavBuild(mesh->impl_.get(), verts.data(), input->VertexCount(), tris.data(),
+                    input->TriangleCount(), config, obstacles.data(), obstacleCount, bounds)) {
         char* text = JsNavLastError();
         std::string message = text;
         free(text);

@@ -293,43 +293,19 @@ void Window::Poll(InputSnapshot& in, WindowEventListener* listener) {
                 const bool down = e.kind == PageEvent::Kind::MouseDown;
                 const Vector2 at = ToPixels(e.x, e.y);
                 if (e.id >= 0) out.OnMouseButton(e.id, down, at);
-                if (e.id != 0) break;
-                in.pointerPosition = at;
-                if (down && !in.pointerHeld) in.pointerPressed = true;
-                if (!down && in.pointerHeld) in.pointerReleased = true;
-                in.pointerHeld = mouseHeld_ = down;
+                if (e.id == 0) pointer_.MouseButton(in, down, at);
                 break;
             }
             case PageEvent::Kind::TouchDown:
             case PageEvent::Kind::TouchMove:
             case PageEvent::Kind::TouchUp: {
                 const Vector2 p = ToPixels(e.x, e.y);
-                out.OnTouch(e.id,
-                            e.kind == PageEvent::Kind::TouchDown ? WindowEventListener::TouchEvent::Down
-                            : e.kind == PageEvent::Kind::TouchUp ? WindowEventListener::TouchEvent::Up
-                                                                 : WindowEventListener::TouchEvent::Move,
-                            p);
-                if (e.kind == PageEvent::Kind::TouchDown) {
-                    ++in.touchCount;
-                    if (firstFinger_ < 0) {
-                        firstFinger_ = e.id;
-                        in.touchActive = true;
-                        if (!in.pointerHeld) in.pointerPressed = true;
-                        in.pointerHeld = true;
-                    }
-                } else if (e.kind == PageEvent::Kind::TouchUp) {
-                    in.touchCount = in.touchCount > 0 ? in.touchCount - 1 : 0;
-                }
-                if (e.id != firstFinger_) break;
-                in.touchPosition = in.pointerPosition = p;
-                if (e.kind == PageEvent::Kind::TouchUp) {
-                    firstFinger_ = -1;
-                    in.touchActive = false;
-                    if (!mouseHeld_) {
-                        in.pointerHeld = false;
-                        in.pointerReleased = true;
-                    }
-                }
+                const PointerTracker::Phase phase =
+                    e.kind == PageEvent::Kind::TouchDown ? PointerTracker::Phase::Down
+                    : e.kind == PageEvent::Kind::TouchUp ? PointerTracker::Phase::Up
+                                                         : PointerTracker::Phase::Move;
+                out.OnTouch(e.id, phase, p);
+                pointer_.Finger(in, e.id, phase, p);
                 break;
             }
             case PageEvent::Kind::Blur:
@@ -348,14 +324,7 @@ void Window::Poll(InputSnapshot& in, WindowEventListener* listener) {
         // Keys let go while the page was in the background would stay down.
         in.keysReleased |= in.keysDown;
         in.keysDown.reset();
-        if (mouseHeld_ || firstFinger_ >= 0) {
-            in.pointerHeld = false;
-            in.pointerReleased = true;
-            in.touchActive = false;
-            in.touchCount = 0;
-            mouseHeld_ = false;
-            firstFinger_ = -1;
-        }
+        pointer_.ReleaseAll(in);
     }
     in.width = drawableWidth_;
     in.height = drawableHeight_;
