@@ -173,13 +173,6 @@ bool NavCrowd::Warp(int id, Vector3 position) {
     return true;
 }
 
-void NavCrowd::SetStopped(int id, bool stopped) {
-    Agent& a = At(id);
-    if (a.stopped == stopped) return;
-    a.stopped = stopped;
-    ApplyParams(id);
-}
-
 void NavCrowd::PlanPath(int id) {
     Agent& a = agents_[static_cast<size_t>(id)];
     dtCrowdAgent* ag = crowd_->getEditableAgent(id);

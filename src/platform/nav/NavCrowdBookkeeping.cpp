@@ -203,6 +203,13 @@ void NavCrowd::SetAcceleration(int id, float acceleration) {
     ApplyParams(id);
 }
 
+void NavCrowd::SetStopped(int id, bool stopped) {
+    Agent& a = At(id);
+    if (a.stopped == stopped) return;
+    a.stopped = stopped;
+    ApplyParams(id);
+}
+
 void NavCrowd::SetStoppingDistance(int id, float distance) {
     At(id).params.stoppingDistance = distance;
 }

@@ -69,12 +69,6 @@ struct NavMesh::Impl {
     }
 };
 
-float NavPath::Length() const {
-    float total = 0.0f;
-    for (size_t i = 1; i < corners.size(); ++i) total += Vector3::Distance(corners[i - 1], corners[i]);
-    return total;
-}
-
 NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) {}
 NavMesh::~NavMesh() = default;
 

@@ -131,13 +131,6 @@ bool NavCrowd::Warp(int id, Vector3 position) {
     return true;
 }
 
-void NavCrowd::SetStopped(int id, bool stopped) {
-    Agent& a = At(id);
-    if (a.stopped == stopped) return;
-    a.stopped = stopped;
-    ApplyParams(id);
-}
-
 void NavCrowd::PlanPath(int id) {
     Agent& a = agents_[static_cast<size_t>(id)];
     // 0: no path; 1: complete; 2: ends short of the destination.
