@@ -153,7 +153,11 @@ async function start() {
       });
     }],
     print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    printErr: (text) => {
+      console.warn(text);
+      // The program's own refusal to start ("park: ...") is the page's answer.
+      if (page.firstFrameMs === null && text.startsWith("park:")) fail(text);
+    },
     onAbort: (what) => fail(`The game stopped: ${what}`),
   };
   const script = document.createElement("script");

@@ -40,6 +40,10 @@ struct Browser {
     double lastMs = 0.0;
     bool paused = false;
     bool drewFirstFrame = false;
+    // When a script or the autoplay player plays, the page's events are
+    // still read (and dropped) so that they do not pile up.
+    bool windowFeedsInput = false;
+    engine::InputSnapshot unusedEvents;
     uint64_t savesSynced = 0;
     std::string stateJson;  // the last answer of park_state_json
     std::string reportJson;
@@ -56,8 +60,8 @@ EM_JS(void, PageStoreSync, (double saves), {
 // The animation frame stops while the page is hidden, so the pause is
 // taken when the page says it is hidden, not at the next frame.
 EM_JS(void, PageWatchVisibility, (), {
-    document.addEventListener("visibilitychange",
-                              function() { _park_visibility_changed(document.hidden ? 1 : 0); });
+    document.addEventListener(
+        "visibilitychange", function() { _park_visibility_changed(document.hidden ? 1 : 0); });
 });
 EM_JS(void, PageFirstFrame, (), {
     if (globalThis.parkPage) parkPage.firstFrame();
@@ -74,8 +78,8 @@ int GameSession::StartInBrowser() {
     engine::World& w = *world_;
     audio_ = engine::OpenAudioDeviceOrSilence(std::cerr);
     engine::Audio::Install(audio_.get());
-    if (options_.inputScript.empty() && !options_.autoplay)
-        engine::InputSystem::Of(w).UseSource<engine::WindowInputSource>(*window_);
+    browser.windowFeedsInput = options_.inputScript.empty() && !options_.autoplay;
+    if (browser.windowFeedsInput) engine::InputSystem::Of(w).UseSource<engine::WindowInputSource>(*window_);
     w.GetOrAddSystem<engine::SceneRenderer>(*window_, *renderer_);
     // Haptics: the phone's vibration motor, where the browser has one.
     if (auto* haptics = dynamic_cast<engine::LocalHaptics*>(services_.haptics.get()))
@@ -105,6 +109,7 @@ void GameSession::BrowserFrame() {
     BrowserVisibility(emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS &&
                       visibility.hidden);
     if (browser.paused) return;
+    if (!browser.windowFeedsInput) window_->Poll(browser.unusedEvents, nullptr);
     const double now = emscripten_get_now();
     // Real frame time, capped so a stall does not jump the game ahead.
     float dt = static_cast<float>((now - browser.lastMs) / 1000.0);
