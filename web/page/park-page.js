@@ -54,7 +54,11 @@ const store = globalThis.parkStore = {
       } else {
         store.durable = Math.max(store.durable, target);
       }
-      if (store.again || store.durable < store.requested) { store.again = false; store.run(); }
+      // A newer save waits for this copy; a failed copy is tried again with
+      // the next save (or when the page is hidden), not in a loop.
+      const again = store.again;
+      store.again = false;
+      if (again || (!err && store.durable < store.requested)) store.run();
     });
   },
 };
