@@ -12,9 +12,6 @@
 // there as on a desktop; after each frame whose saves the store reported
 // durable, the page copies the file to IndexedDB (parkStore.sync), and a
 // save counts as kept once that copy has completed.
-#include <emscripten/emscripten.h>
-#include <emscripten/html5.h>
-
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -29,6 +26,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/services/LocalServices.h"
+#include "platform/web/WebPage.h"
 #include "platform/window/ControllerHaptics.h"
 #include "platform/window/WindowInputSource.h"
 
@@ -54,18 +52,9 @@ void FrameCallback(void*) {
     browser.session->BrowserFrame();
 }
 
-EM_JS(void, PageStoreSync, (double saves), {
-    if (globalThis.parkStore) parkStore.sync(saves);
-});
-// The animation frame stops while the page is hidden, so the pause is
-// taken when the page says it is hidden, not at the next frame.
-EM_JS(void, PageWatchVisibility, (), {
-    document.addEventListener(
-        "visibilitychange", function() { _park_visibility_changed(document.hidden ? 1 : 0); });
-});
-EM_JS(void, PageFirstFrame, (), {
-    if (globalThis.parkPage) parkPage.firstFrame();
-});
+void VisibilityChanged(bool hidden) {
+    if (browser.session) browser.session->BrowserVisibility(hidden);
+}
 
 }  // namespace
 
@@ -87,9 +76,9 @@ int GameSession::StartInBrowser() {
     report_.Begin(w, seed_, 60 * 60 * 60);
     browser.session = this;
     browser.savesSynced = store_->SaveCount();
-    browser.lastMs = emscripten_get_now();
-    PageWatchVisibility();
-    emscripten_set_main_loop_arg(FrameCallback, nullptr, 0, false);
+    browser.lastMs = engine::WebPage::NowMs();
+    engine::WebPage::WatchVisibility(VisibilityChanged);
+    engine::WebPage::StartFrameLoop(FrameCallback, nullptr);
     return 0;
 }
 
@@ -98,49 +87,47 @@ void GameSession::BrowserVisibility(bool hidden) {
     browser.paused = hidden;
     engine::Audio::Backend().SetMasterMute(hidden);
     if (hidden)
-        PageStoreSync(static_cast<double>(store_->SaveCount()));
+        engine::WebPage::SyncSaves(static_cast<double>(store_->SaveCount()));
     else
-        browser.lastMs = emscripten_get_now();  // the hidden time does not count
+        browser.lastMs = engine::WebPage::NowMs();  // the hidden time does not count
 }
 
 void GameSession::BrowserFrame() {
     // Some browsers still run a hidden page's frames, slowly: the game stands.
-    EmscriptenVisibilityChangeEvent visibility{};
-    BrowserVisibility(emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS &&
-                      visibility.hidden);
+    BrowserVisibility(engine::WebPage::Hidden());
     if (browser.paused) return;
     if (!browser.windowFeedsInput) window_->Poll(browser.unusedEvents, nullptr);
-    const double now = emscripten_get_now();
+    const double now = engine::WebPage::NowMs();
     // Real frame time, capped so a stall does not jump the game ahead.
     float dt = static_cast<float>((now - browser.lastMs) / 1000.0);
     dt = dt > 0.1f ? 0.1f : dt;
     browser.lastMs = now;
     StepFrame(dt > 0.0f ? dt : 1.0f / 60.0f);
     ++framesRun_;
-    report_.AfterFrame(*world_, (emscripten_get_now() - now) / 1000.0);
+    report_.AfterFrame(*world_, (engine::WebPage::NowMs() - now) / 1000.0);
     if (store_->SaveCount() != browser.savesSynced) {
         browser.savesSynced = store_->SaveCount();
-        PageStoreSync(static_cast<double>(browser.savesSynced));
+        engine::WebPage::SyncSaves(static_cast<double>(browser.savesSynced));
     }
     if (!browser.drewFirstFrame) {
         browser.drewFirstFrame = true;
-        PageFirstFrame();
+        engine::WebPage::FirstFrameDrawn();
     }
-    if (world_->QuitRequested()) emscripten_cancel_main_loop();
+    if (world_->QuitRequested()) engine::WebPage::StopFrameLoop();
 }
 
 // What the page (and its browser test) may ask the running game.
 extern "C" {
 
 // The state dump of --dump-state, as JSON text.
-EMSCRIPTEN_KEEPALIVE const char* park_state_json() {
+[[gnu::used]] const char* park_state_json() {
     if (!browser.session) return "null";
     browser.stateJson = browser.session->StateJson();
     return browser.stateJson.c_str();
 }
 
 // The --report summary of the frames so far, as JSON text.
-EMSCRIPTEN_KEEPALIVE const char* park_report_json() {
+[[gnu::used]] const char* park_report_json() {
     if (!browser.session) return "null";
     browser.reportJson = browser.session->ReportJsonNow();
     return browser.reportJson.c_str();
@@ -148,7 +135,7 @@ EMSCRIPTEN_KEEPALIVE const char* park_report_json() {
 
 // Where the named object stands (a name or a path, as World::Find takes
 // it), as "[x, y, z]" in world units; "null" when there is none.
-EMSCRIPTEN_KEEPALIVE const char* park_object_position(const char* nameOrPath) {
+[[gnu::used]] const char* park_object_position(const char* nameOrPath) {
     if (!browser.session) return "null";
     const engine::GameObject* go = browser.session->GetWorld().Find(nameOrPath);
     if (!go) return "null";
@@ -159,13 +146,8 @@ EMSCRIPTEN_KEEPALIVE const char* park_object_position(const char* nameOrPath) {
     return text;
 }
 
-// The page was hidden (1) or shown again (0).
-EMSCRIPTEN_KEEPALIVE void park_visibility_changed(int hidden) {
-    if (browser.session) browser.session->BrowserVisibility(hidden != 0);
-}
-
 // Durable saves made to the store, over all sessions of this browser.
-EMSCRIPTEN_KEEPALIVE double park_saves_made() {
+[[gnu::used]] double park_saves_made() {
     return browser.session ? static_cast<double>(browser.session->SaveCount()) : 0.0;
 }
 }

@@ -70,11 +70,9 @@ dtNavMesh* NavMesh::Detour() const {
     return nullptr;  // Detour's objects live in the other module
 }
 
-NavMeshBuildResult NavMesh::Build(const NavGeometry& geometry, const NavBuildSettings& s) {
-    NavMeshBuildResult result;
-    auto fail = [&result](std::string message) {
-        result.error = std::move(message);
-        return std::move(result);
+Result<std::unique_ptr<NavMesh>> NavMesh::Build(const NavGeometry& geometry, const NavBuildSettings& s) {
+    auto fail = [](std::string message) {
+        return Result<std::unique_ptr<NavMesh>>::Fail(std::move(message));
     };
     Result<NavBuildInput> input = NavBuildInput::Prepare(geometry, s);
     if (!input) return fail(input.Error());
@@ -152,8 +150,7 @@ NavMeshBuildResult NavMesh::Build(const NavGeometry& geometry, const NavBuildSet
     mesh->settings_ = s;
     mesh->boundsMin_ = ToVector(bounds);
     mesh->boundsMax_ = ToVector(bounds + 3);
-    result.mesh = std::move(mesh);
-    return result;
+    return mesh;
 }
 
 bool NavMesh::SamplePosition(Vector3 point, float maxDistance, Vector3* out) const {
