@@ -78,10 +78,11 @@ function countColours(png) {
 }
 
 const root = process.getuid && process.getuid() === 0;
+const profileDir = mkdtempSync(join(outDir, "profile-"));  // removed at the end
 const browser = await puppeteer.launch({
   executablePath: process.env.PARK_CHROMIUM || "/usr/bin/chromium",
   headless: true,
-  userDataDir: mkdtempSync(join(outDir, "profile-")),
+  userDataDir: profileDir,
   args: [
     ...(root ? ["--no-sandbox"] : []),
     "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
@@ -266,6 +267,7 @@ try {
 } finally {
   await browser.close();
   server.close();
+  rmSync(profileDir, { recursive: true, force: true });
 }
 
 // The same run in the desktop window build, on SDL's offscreen driver.
