@@ -445,6 +445,11 @@ int GameSession::WriteRunFiles() {
     return status;
 }
 
+std::string GameSession::ReportJsonNow() {
+    report_.Finish(*world_, *store_, StateHashText());
+    return report_.Json();
+}
+
 std::string GameSession::StateJson() const {
     engine::World& w = *world_;
     engine::JsonWriter j;
