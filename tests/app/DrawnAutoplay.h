@@ -15,6 +15,7 @@
 #include "platform/render/FrameRenderer.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/window/Window.h"
+#include "support/RenderScreen.h"
 #include "ui/UiManager.h"
 
 class DrawnAutoplay : public ::testing::Test {
@@ -27,16 +28,7 @@ protected:
         options.quiet = true;
         options.scene = std::string(PARK_SOURCE_DIR) + "/assets/scenes/park.json";
         // The window first: it sets the screen size the autoplay player sees.
-        engine::WindowConfig config;
-        config.hidden = true;
-        config.highDpi = false;
-        config.vsync = false;
-        engine::Result<std::unique_ptr<engine::Window>> opened = engine::Window::Open(config);
-        ASSERT_TRUE(opened) << opened.Error();
-        window = std::move(opened).Value();
-        engine::Result<std::unique_ptr<engine::FrameRenderer>> made = engine::FrameRenderer::Create({});
-        ASSERT_TRUE(made) << made.Error();
-        renderer = std::move(made).Value();
+        ASSERT_TRUE(OpenRenderScreen(window, renderer));
         session = std::make_unique<GameSession>(options);
         ASSERT_EQ(session->Setup(), 0);
         // Not one of the world's systems: it draws only when asked, so the

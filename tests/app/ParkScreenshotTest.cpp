@@ -28,6 +28,7 @@
 #include "player/PlayerMovements.h"
 #include "rides/RideManager.h"
 #include "support/GameTestWorld.h"
+#include "support/RenderScreen.h"
 #include "ui/UiManager.h"
 
 using namespace engine;
@@ -87,16 +88,7 @@ class ParkScreen : public GameTestWorld {
 protected:
     void SetUp() override {
         GameTestWorld::SetUp();
-        WindowConfig config;
-        config.hidden = true;
-        config.highDpi = false;
-        config.vsync = false;
-        Result<std::unique_ptr<Window>> opened = Window::Open(config);
-        ASSERT_TRUE(opened) << opened.Error();
-        window = std::move(opened).Value();
-        Result<std::unique_ptr<FrameRenderer>> made = FrameRenderer::Create({});
-        ASSERT_TRUE(made) << made.Error();
-        renderer = std::move(made).Value();
+        ASSERT_TRUE(OpenRenderScreen(window, renderer));
         SceneLoadResult loaded = LoadScene(*world, std::string(PARK_SOURCE_DIR) + "/assets/scenes/park.json");
         ASSERT_TRUE(loaded.Ok()) << loaded.ProblemsText();
         ASSERT_TRUE(NavigationSystem::Of(*world).BakeScene(*world));

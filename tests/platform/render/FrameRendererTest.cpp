@@ -10,6 +10,7 @@
 #include "platform/render/SampleFrame.h"
 #include "platform/window/Window.h"
 #include "support/AllocationCounter.h"
+#include "support/RenderScreen.h"
 
 namespace engine {
 namespace {
@@ -21,15 +22,7 @@ class FrameRendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        WindowConfig config;
-        config.hidden = true;
-        config.highDpi = false;
-        Result<std::unique_ptr<Window>> opened = Window::Open(config);
-        ASSERT_TRUE(opened) << opened.Error();
-        window = std::move(opened).Value();
-        Result<std::unique_ptr<FrameRenderer>> made = FrameRenderer::Create({});
-        ASSERT_TRUE(made) << made.Error();
-        renderer = std::move(made).Value();
+        ASSERT_TRUE(OpenRenderScreen(window, renderer));
         list.camera.position = {0, 0, -5};
         list.camera.background = kBackground;
     }

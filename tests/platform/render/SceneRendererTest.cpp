@@ -1,4 +1,5 @@
 #include "platform/render/SceneRenderer.h"
+#include "support/RenderScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -47,15 +48,7 @@ public:
 class SceneRendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WindowConfig config;
-        config.hidden = true;
-        config.highDpi = false;
-        Result<std::unique_ptr<Window>> opened = Window::Open(config);
-        ASSERT_TRUE(opened) << opened.Error();
-        window = std::move(opened).Value();
-        Result<std::unique_ptr<FrameRenderer>> made = FrameRenderer::Create({});
-        ASSERT_TRUE(made) << made.Error();
-        renderer = std::move(made).Value();
+        ASSERT_TRUE(OpenRenderScreen(window, renderer));
         scene = &world.GetOrAddSystem<SceneRenderer>(*window, *renderer);
 
         auto& cam = world.CreateGameObject("Main Camera");
