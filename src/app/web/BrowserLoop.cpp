@@ -59,9 +59,8 @@ void VisibilityChanged(bool hidden) {
 }  // namespace
 
 int GameSession::StartInBrowser() {
-    std::string error = OpenDisplay(false);
-    if (!error.empty()) {
-        std::fprintf(stderr, "park: cannot draw in this page: %s\n", error.c_str());
+    if (const engine::Status opened = OpenDisplay(false); !opened.Ok()) {
+        std::fprintf(stderr, "park: cannot draw in this page: %s\n", opened.Error().c_str());
         return 1;
     }
     engine::World& w = *world_;
