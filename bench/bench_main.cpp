@@ -1,7 +1,9 @@
 // Runs the benchmarks and prints one line per figure:
 //   NAME: FIGURE VALUE UNIT (vs BASELINE VALUE UNIT, ratio R)
 // Comparisons between a benchmark and its baseline measured in the same run
-// are declared with BENCH_COMPARE in the benchmark files.
+// are declared with BENCH_FIGURE in the benchmark files, and those measured
+// in alternating rounds by one benchmark with BENCH_PAIRED:
+//   NAME: FIGURE VALUE UNIT (vs BASELINE VALUE UNIT, ratio R, quartiles L..H over N rounds)
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -76,6 +78,17 @@ int main(int argc, char** argv) {
     for (const auto& c : bench::Comparisons()) {
         auto it = reporter.results.find(c.benchmark);
         if (it == reporter.results.end()) continue;
+        if (c.paired) {
+            const std::map<std::string, double>& k = it->second.counters;
+            auto get = [&](const char* name) {
+                auto f = k.find(name);
+                return f == k.end() ? 0.0 : f->second;
+            };
+            std::printf("%s: %s %.4g %s (vs %s %.4g %s, ratio %.3f, quartiles %.3f..%.3f over %.0f rounds)\n",
+                        c.name, c.figure, get("value"), c.unit, c.baselineLabel, get("baseline"), c.unit,
+                        get("ratio"), get("ratio_low"), get("ratio_high"), get("rounds"));
+            continue;
+        }
         double value;
         if (c.counter) {
             auto ct = it->second.counters.find(c.counter);
