@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace bench {
@@ -59,16 +60,24 @@ struct PairedTimes {
 };
 
 // Runs `rounds` rounds of `steps` calls of each side, alternating which side
-// goes first, and records the CPU time per call of each side.
+// goes first, and records the time per call of each side: the thread's CPU
+// time around the calls, or, for a side that returns a number, the sum of
+// what it returns (nanoseconds it measured itself).
 template <class Figure, class Baseline>
 PairedTimes MeasurePaired(int rounds, int steps, Figure&& figure, Baseline&& baseline) {
     PairedTimes out;
     out.figure.reserve(static_cast<size_t>(rounds));
     out.baseline.reserve(static_cast<size_t>(rounds));
     auto time = [steps](auto& side) {
-        const double t0 = ThreadCpuNs();
-        for (int i = 0; i < steps; ++i) side();
-        return (ThreadCpuNs() - t0) / steps;
+        if constexpr (std::is_void_v<decltype(side())>) {
+            const double t0 = ThreadCpuNs();
+            for (int i = 0; i < steps; ++i) side();
+            return (ThreadCpuNs() - t0) / steps;
+        } else {
+            double ns = 0;
+            for (int i = 0; i < steps; ++i) ns += side();
+            return ns / steps;
+        }
     };
     for (int r = 0; r < rounds; ++r) {
         if (r % 2 == 0) {
