@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include <cstdio>
 #include "bench_figures.h"
 #include "core/StoredProperty.h"
 #include "platform/audio/AudioSource.h"
@@ -33,6 +34,7 @@
 #include "render_setup.h"
 #include "rides/RideManager.h"
 #include "rides/UnLockNewPart.h"
+#include "rounds.h"
 #include "visitors/UserManager.h"
 
 namespace {
@@ -109,15 +111,18 @@ void RenderLongRun(benchmark::State& state, int w, int h) {
     world.RunSeconds(5 * 60);  // headless: the crowd walks in, the rides cycle
     auto& scene = world.GetOrAddSystem<SceneRenderer>(*run.screen.window, *run.screen.renderer);
     for (int i = 0; i < 30; ++i) world.Step();  // meshes and glyphs made, buffers grown
-    std::vector<double> frames;
+    std::vector<double> frames, cpu;
     frames.reserve(4096);
     double drawCalls = 0, items = 0, glyphs = 0, texts = 0, textLayouts = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
+        double c0 = bench::ThreadCpuNs();
         world.Step();
+        double c1 = bench::ThreadCpuNs();
         run.screen.window->SwapBuffers();
         run.screen.renderer->Finish();
         frames.push_back(Milliseconds(Clock::now() - t0));
+        cpu.push_back((c1 - c0) / 1e6);
         drawCalls += scene.Stats().drawCalls;
         items += scene.Stats().visibleItems;
         glyphs += scene.Stats().glyphs;
@@ -128,7 +133,15 @@ void RenderLongRun(benchmark::State& state, int w, int h) {
         world.Step();
         (void)run.screen.renderer->Screenshot(std::string(shot) + "_" + std::to_string(w) + ".png");
     }
+    if (getenv("PARK_FRAMES"))
+        for (size_t i = 0; i < cpu.size(); ++i) fprintf(stderr, "F %zu %.3f %.3f\n", i, frames[i], cpu[i]);
     std::sort(frames.begin(), frames.end());
+    std::sort(cpu.begin(), cpu.end());
+    fprintf(stderr, "world indices per frame %.0f uiquads?\n", glyphs / frames.size());
+    fprintf(stderr, "wall p50 %.2f p90 %.2f p99 %.2f max %.2f | cpu p50 %.3f p90 %.3f p99 %.3f max %.3f\n",
+            frames[frames.size() / 2], frames[frames.size() * 9 / 10], frames[frames.size() * 99 / 100],
+            frames.back(), cpu[cpu.size() / 2], cpu[cpu.size() * 9 / 10], cpu[cpu.size() * 99 / 100],
+            cpu.back());
     auto at = [&](double q) {
         return frames[std::min(frames.size() - 1, static_cast<size_t>(q * frames.size()))];
     };
@@ -144,12 +157,24 @@ void RenderLongRun(benchmark::State& state, int w, int h) {
     DrawList list;
     auto c0 = Clock::now();
     for (int i = 0; i < 20; ++i) scene.Collect(world, list, w, h);
+    if (getenv("PARK_PROFILE_COLLECT"))
+        for (int i = 0; i < 5000; ++i) scene.Collect(world, list, w, h);
     state.counters["collect_ms"] = Milliseconds(Clock::now() - c0) / 20.0;
     // The CPU's share of turning it into GL calls (sorting, culling, text layout).
     run.screen.renderer->Finish();
     auto r0 = Clock::now();
     for (int i = 0; i < 20; ++i) run.screen.renderer->Render(list, w, h);
     state.counters["submit_ms"] = Milliseconds(Clock::now() - r0) / 20.0;
+    {
+        double c0 = bench::ThreadCpuNs();
+        auto w0 = Clock::now();
+        for (int i = 0; i < 20; ++i) {
+            run.screen.renderer->Render(list, w, h);
+            run.screen.renderer->Finish();
+        }
+        fprintf(stderr, "render+finish: main cpu %.3f ms wall %.3f ms\n", (bench::ThreadCpuNs() - c0) / 20e6,
+                Milliseconds(Clock::now() - w0) / 20);
+    }
     run.screen.renderer->Finish();
     // Text layout alone over the same list (interface and panel texts): each
     // laid out anew, as every frame did before layouts were kept, and kept.

@@ -194,6 +194,7 @@ void World::DestroyNow(GameObject& object) {
     if (t.parent_) {
         auto& siblings = t.parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
+        t.ForgetWorldPose();
         t.parent_ = nullptr;
     } else {
         roots_.erase(std::remove(roots_.begin(), roots_.end(), &object), roots_.end());
@@ -361,6 +362,7 @@ GameObject& World::CloneRecursive(const GameObject& src, Transform* parent,
     dt.localPosition_ = st.localPosition_;
     dt.localRotation_ = st.localRotation_;
     dt.localScale_ = st.localScale_;
+    dt.ForgetWorldPose();
     map[&st] = &dt;
     for (size_t i = 1; i < src.components_.size(); ++i) {
         const Component& sc = *src.components_[i];

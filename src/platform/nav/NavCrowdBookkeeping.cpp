@@ -89,8 +89,13 @@ void NavCrowd::ForgetAgent(int id) {
 
 bool NavCrowd::SetDestination(int id, Vector3 point) {
     Agent& a = At(id);
-    Vector3 snapped;
-    const uint32_t ref = Snap(point, settings_.destinationSearchExtents, &snapped);
+    if (!a.asked || !(point.x == a.askedPoint.x && point.y == a.askedPoint.y && point.z == a.askedPoint.z)) {
+        a.askedRef = Snap(point, settings_.destinationSearchExtents, &a.askedSnapped);
+        a.askedPoint = point;
+        a.asked = true;
+    }
+    const Vector3 snapped = a.askedSnapped;
+    const uint32_t ref = a.askedRef;
     if (!ref) return false;
     const bool same = Vector3::Distance(snapped, a.destination) < kSameDestination;
     if (same && (a.move == Move::Queued || a.move == Move::Moving)) return true;

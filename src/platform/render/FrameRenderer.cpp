@@ -113,6 +113,20 @@ struct Frustum {
     }
 };
 
+// Where a sphere (world units) can show on screen, in clip-space units: the
+// whole screen when it reaches the camera's plane.
+ScreenBox SphereBox(const float m[16], Vector3 c, float r) {
+    const float x = m[0] * c.x + m[4] * c.y + m[8] * c.z + m[12];
+    const float y = m[1] * c.x + m[5] * c.y + m[9] * c.z + m[13];
+    const float w = m[3] * c.x + m[7] * c.y + m[11] * c.z + m[15];
+    auto row = [&](int k) { return std::sqrt(m[k] * m[k] + m[4 + k] * m[4 + k] + m[8 + k] * m[8 + k]) * r; };
+    const float rx = row(0), ry = row(1), rw = row(3);
+    const float wLow = w - rw, wHigh = w + rw;
+    if (wLow <= 1e-4f) return ScreenBox::Everywhere();
+    return {std::min((x - rx) / wLow, (x - rx) / wHigh), std::min((y - ry) / wLow, (y - ry) / wHigh),
+            std::max((x + rx) / wLow, (x + rx) / wHigh), std::max((y + ry) / wLow, (y + ry) / wHigh)};
+}
+
 }  // namespace
 
 Result<std::unique_ptr<FrameRenderer>> FrameRenderer::Create(const RendererConfig& config) {
@@ -230,12 +244,15 @@ void FrameRenderer::Render(const DrawList& list, int width, int height) {
 
 void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
     const Frustum frustum(viewProj);
-    const size_t meshSlots = meshes_.Count() + 1;
-    // Counting sort by (see-through, mesh): every mesh becomes one instanced
-    // draw, opaque meshes first.
-    counts_.assign(meshSlots * 2 + 1, 0);
-    slotRadius_.assign(meshSlots * 2 + 1, 0.0f);
+    const size_t geometries = meshes_.GeometryCount();
+    // Opaque items: a counting sort by geometry, every geometry one
+    // instanced draw. See-through ones are blended, so they keep their order
+    // where they overlap on screen (DrawBatches).
+    counts_.assign(geometries + 1, 0);
+    slotRadius_.assign(geometries + 1, 0.0f);
+    meshRadius_.assign(meshes_.Count() + 1, 0.0f);
     order_.clear();
+    clearOrder_.clear();
     shadowData_.clear();
     stats_.items = static_cast<int>(list.items.size());
     for (uint32_t i = 0; i < list.items.size(); ++i) {
@@ -245,10 +262,14 @@ void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
         const float* m = it.model;
         float scale = std::max({ColumnLength(m, 0), ColumnLength(m, 1), ColumnLength(m, 2)});
         if (!frustum.Sphere(m[12], m[13], m[14], mesh.boundingRadius * scale)) continue;
-        order_.push_back(i);
-        const size_t slot = (it.color.a < 0.999f ? meshSlots : 0) + it.mesh;
-        ++counts_[slot];
-        slotRadius_[slot] = std::max(slotRadius_[slot], mesh.boundingRadius * scale);
+        if (it.color.a < 0.999f) {
+            clearOrder_.push_back(i);
+            meshRadius_[it.mesh] = std::max(meshRadius_[it.mesh], mesh.boundingRadius * scale);
+        } else {
+            order_.push_back(i);
+            ++counts_[mesh.geometry];
+            slotRadius_[mesh.geometry] = std::max(slotRadius_[mesh.geometry], mesh.boundingRadius * scale);
+        }
         if (it.castShadow) {
             // A round blob fits a round or square footprint; a long thin one
             // (a fence rail, a beam) would lay a disc as wide as it is long,
@@ -272,27 +293,22 @@ void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
                     {m[12], list.groundHeight + 0.02f, m[14], radius, list.shadowOpacity * fade});
         }
     }
-    stats_.visibleItems = static_cast<int>(order_.size());
+    stats_.visibleItems = static_cast<int>(order_.size() + clearOrder_.size());
     starts_.assign(counts_.size(), 0);
     for (size_t k = 1; k < counts_.size(); ++k) starts_[k] = starts_[k - 1] + counts_[k - 1];
-    instances_.resize(order_.size());
+    instances_.resize(order_.size() + clearOrder_.size());
     {
         std::vector<uint32_t>& cursor = counts_;  // reused as the write cursor
         for (size_t k = 0; k < cursor.size(); ++k) cursor[k] = starts_[k];
         for (uint32_t i : order_) {
             const DrawItem& it = list.items[i];
-            Instance& inst = instances_[cursor[(it.color.a < 0.999f ? meshSlots : 0) + it.mesh]++];
-            std::memcpy(inst.model, it.model, sizeof inst.model);
-            inst.color[0] = it.color.r, inst.color[1] = it.color.g, inst.color[2] = it.color.b,
-            inst.color[3] = it.color.a;
-            inst.emission[0] = it.emission.r, inst.emission[1] = it.emission.g,
-            inst.emission[2] = it.emission.b;
-            inst.emission[3] = it.unlit;
+            const MeshLibrary::GpuMesh& mesh = meshes_.At(it.mesh);
+            FillInstance(instances_[cursor[mesh.geometry]++], it, mesh.scale);
         }
     }
+    BatchSeeThrough(list, viewProj, order_.size());
     Upload(GL_ARRAY_BUFFER, instanceBuffer_, instanceCapacity_, instances_.data(),
            instances_.size() * sizeof(Instance));
-
     glUseProgram(litProgram_);
     glUniformMatrix4fv(litViewProj_, 1, GL_FALSE, viewProj);
     Vector3 toLight = (-list.light.direction).Normalized();
@@ -314,18 +330,16 @@ void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
     // rasteriser feels at once.
     constexpr float kLargeRadius = 6.0f;  // world units
     auto drawGroups = [&](size_t base, bool large) {
-        for (size_t mesh = 1; mesh < meshSlots; ++mesh) {
-            size_t slot = base + mesh;
+        for (size_t geometry = 0; geometry < geometries; ++geometry) {
+            size_t slot = base + geometry;
             uint32_t count = starts_[slot + 1] - starts_[slot];
             if (count == 0 || (slotRadius_[slot] >= kLargeRadius) != large) continue;
-            const MeshLibrary::GpuMesh& gm = meshes_.At(static_cast<MeshHandle>(mesh));
-            BindInstances(gm, starts_[slot]);
-            glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_SHORT, nullptr,
-                                    static_cast<GLsizei>(count));
+            DrawInstances(meshes_.GeometryAt(static_cast<uint32_t>(geometry)), starts_[slot], count);
             ++stats_.drawCalls;
             ++stats_.batches;
         }
     };
+    meshes_.Upload();
     drawGroups(0, false);
     drawGroups(0, true);
 
@@ -348,20 +362,73 @@ void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
     }
 
     // See-through items last, over everything opaque, without writing depth.
-    if (starts_[meshSlots * 2] > starts_[meshSlots]) {
+    if (!clearOrder_.empty()) {
+        meshes_.Upload();
         glUseProgram(litProgram_);
         glEnable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        drawGroups(meshSlots, false);
-        drawGroups(meshSlots, true);
+        for (uint32_t run = 0; run < batches_.RunCount(); ++run) {
+            DrawInstances(meshes_.GeometryAt(batches_.RunKind(run)), runStarts_[run],
+                          runStarts_[run + 1] - runStarts_[run]);
+            ++stats_.drawCalls;
+            ++stats_.batches;
+        }
     }
     glDepthMask(GL_TRUE);
 }
 
-void FrameRenderer::BindInstances(const MeshLibrary::GpuMesh& mesh, size_t first) {
-    glBindVertexArray(mesh.vao);
+void FrameRenderer::BatchSeeThrough(const DrawList& list, const float viewProj[16], size_t first) {
+    // Their order: by mesh, those of the widest meshes last, each mesh's in
+    // list order (what drawing a mesh at a time gave).
+    constexpr float kLargeRadius = 6.0f;  // world units, as for the opaque ones
+    // (std::sort with the list position as the last key: a stable sort would
+    // take a scratch buffer every frame.)
+    std::sort(clearOrder_.begin(), clearOrder_.end(), [&](uint32_t a, uint32_t b) {
+        const MeshHandle ma = list.items[a].mesh, mb = list.items[b].mesh;
+        const bool la = meshRadius_[ma] >= kLargeRadius, lb = meshRadius_[mb] >= kLargeRadius;
+        if (la != lb) return lb;
+        return ma != mb ? ma < mb : a < b;
+    });
+    batches_.Clear();
+    clearRuns_.clear();
+    for (uint32_t i : clearOrder_) {
+        const DrawItem& it = list.items[i];
+        const MeshLibrary::GpuMesh& mesh = meshes_.At(it.mesh);
+        const float* m = it.model;
+        const float radius =
+            mesh.boundingRadius * std::max({ColumnLength(m, 0), ColumnLength(m, 1), ColumnLength(m, 2)});
+        clearRuns_.push_back(batches_.Add(mesh.geometry, SphereBox(viewProj, {m[12], m[13], m[14]}, radius)));
+    }
+    runStarts_.assign(batches_.RunCount() + 1, 0);
+    for (uint32_t run : clearRuns_) ++runStarts_[run + 1];
+    runStarts_[0] = static_cast<uint32_t>(first);
+    for (size_t r = 1; r < runStarts_.size(); ++r) runStarts_[r] += runStarts_[r - 1];
+    cursor_.assign(runStarts_.begin(), runStarts_.end() - 1);
+    for (size_t k = 0; k < clearOrder_.size(); ++k) {
+        const DrawItem& it = list.items[clearOrder_[k]];
+        FillInstance(instances_[cursor_[clearRuns_[k]]++], it, meshes_.At(it.mesh).scale);
+    }
+}
+
+void FrameRenderer::FillInstance(Instance& inst, const DrawItem& it, Vector3 scale) {
+    // The item's matrix sizes the unit geometry: its first three columns
+    // carry the mesh's scale.
+    const float* m = it.model;
+    const float s[3] = {scale.x, scale.y, scale.z};
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 4; ++r) inst.model[c * 4 + r] = m[c * 4 + r] * s[c];
+    for (int r = 0; r < 4; ++r) inst.model[12 + r] = m[12 + r];
+    inst.color[0] = it.color.r, inst.color[1] = it.color.g, inst.color[2] = it.color.b,
+    inst.color[3] = it.color.a;
+    inst.emission[0] = it.emission.r, inst.emission[1] = it.emission.g, inst.emission[2] = it.emission.b;
+    inst.emission[3] = it.unlit;
+}
+
+void FrameRenderer::DrawInstances(const MeshLibrary::Geometry& geometry, size_t first, uint32_t count) {
+    // The shared vertex array is bound (MeshLibrary::Upload); the instance
+    // attributes point at instances_[first...].
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     const size_t offset = first * sizeof(Instance);
     for (GLuint a = 0; a < 6; ++a) {
@@ -370,6 +437,9 @@ void FrameRenderer::BindInstances(const MeshLibrary::GpuMesh& mesh, size_t first
                               reinterpret_cast<const void*>(offset + a * 4 * sizeof(float)));
         glVertexAttribDivisor(2 + a, 1);
     }
+    glDrawElementsInstanced(GL_TRIANGLES, geometry.indexCount, GL_UNSIGNED_INT,
+                            reinterpret_cast<const void*>(size_t{geometry.firstIndex} * sizeof(uint32_t)),
+                            static_cast<GLsizei>(count));
 }
 
 uint32_t FrameRenderer::Pick(const DrawList& list, int width, int height, int x, int y) {
@@ -391,7 +461,7 @@ uint32_t FrameRenderer::Pick(const DrawList& list, int width, int height, int x,
         const DrawItem& it = list.items[i];
         if (!meshes_.Valid(it.mesh) || it.color.a < 0.999f) continue;
         Instance& inst = instances_.emplace_back();
-        std::memcpy(inst.model, it.model, sizeof inst.model);
+        FillInstance(inst, it, meshes_.At(it.mesh).scale);
         inst.color[0] = static_cast<float>(it.pickId & 0xFFu) / 255.0f;
         inst.color[1] = static_cast<float>((it.pickId >> 8) & 0xFFu) / 255.0f;
         inst.color[2] = static_cast<float>((it.pickId >> 16) & 0xFFu) / 255.0f;
@@ -412,11 +482,9 @@ uint32_t FrameRenderer::Pick(const DrawList& list, int width, int height, int x,
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
-    for (size_t k = 0; k < order_.size(); ++k) {
-        const MeshLibrary::GpuMesh& gm = meshes_.At(list.items[order_[k]].mesh);
-        BindInstances(gm, k);
-        glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_SHORT, nullptr, 1);
-    }
+    meshes_.Upload();
+    for (size_t k = 0; k < order_.size(); ++k)
+        DrawInstances(meshes_.GeometryAt(meshes_.At(list.items[order_[k]].mesh).geometry), k, 1);
     uint8_t px[4] = {};
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/Result.h"
+#include "platform/render/DrawBatches.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/FontAtlas.h"
 #include "platform/render/MeshLibrary.h"
@@ -72,8 +73,13 @@ private:
     FrameRenderer() = default;
     Status Init(const RendererConfig& config);
     void DrawWorld(const DrawList& list, const float viewProj[16]);
-    // Points the per-instance attributes of `mesh` at instances_[first...].
-    void BindInstances(const MeshLibrary::GpuMesh& mesh, size_t first);
+    // Orders the frame's see-through items into runs of one geometry and
+    // lays their instances out from instances_[first] (runStarts_).
+    void BatchSeeThrough(const DrawList& list, const float viewProj[16], size_t first);
+    struct Instance;
+    static void FillInstance(Instance& inst, const DrawItem& it, Vector3 scale);
+    // Draws `count` instances of a geometry, from instances_[first].
+    void DrawInstances(const MeshLibrary::Geometry& geometry, size_t first, uint32_t count);
     void DrawInterface(const DrawList& list, const float viewProj[16], int width, int height);
     void AddQuad(const UiItem& item);
     void AddGlyphs(const UiItem& item, std::span<const GlyphQuad> glyphs);
@@ -111,7 +117,10 @@ private:
 
     // Per-frame scratch, kept between frames so steady frames allocate nothing.
     std::vector<uint32_t> order_, counts_, starts_;
-    std::vector<float> slotRadius_;  // largest world radius drawn per (see-through, mesh) slot
+    std::vector<float> slotRadius_;  // largest world radius drawn per geometry
+    std::vector<uint32_t> clearOrder_, clearRuns_, runStarts_, cursor_;  // see-through items
+    std::vector<float> meshRadius_;  // largest world radius of a see-through item per mesh
+    DrawBatches batches_;
     std::vector<Instance> instances_;
     std::vector<ShadowInstance> shadowData_;
     std::vector<UiVertex> uiVertices_;
