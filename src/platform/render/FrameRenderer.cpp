@@ -224,25 +224,36 @@ FrameRenderer::~FrameRenderer() {
 }
 
 void FrameRenderer::Render(const DrawList& list, int width, int height) {
+    Prepare(list, width, height);
+    Submit(list);
+}
+
+void FrameRenderer::Prepare(const DrawList& list, int width, int height) {
     stats_ = {};
     width_ = width;
     height_ = height;
-    if (width <= 0 || height <= 0) return;  // a minimised window: nothing to draw into
+    prepared_ = width > 0 && height > 0;
+    if (!prepared_) return;  // a minimised window: nothing to draw into
     texts_.BeginFrame();
-    glViewport(0, 0, width, height);
+    ViewProjection(list.camera, width, height, viewProj_);
+    PrepareWorld(list, viewProj_);
+    PrepareInterface(list, viewProj_, width, height);
+}
+
+void FrameRenderer::Submit(const DrawList& list) {
+    if (!prepared_) return;
+    prepared_ = false;
+    glViewport(0, 0, width_, height_);
     const Color& bg = list.camera.background;
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    float viewProj[16];
-    ViewProjection(list.camera, width, height, viewProj);
-    DrawWorld(list, viewProj);
-    DrawInterface(list, viewProj, width, height);
+    SubmitWorld(list, viewProj_);
+    SubmitInterface(viewProj_, width_, height_);
     glBindVertexArray(0);
 }
 
-void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
+void FrameRenderer::PrepareWorld(const DrawList& list, const float viewProj[16]) {
     const Frustum frustum(viewProj);
     const size_t geometries = meshes_.GeometryCount();
     // Opaque items: a counting sort by geometry, every geometry one
@@ -307,6 +318,10 @@ void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
         }
     }
     BatchSeeThrough(list, viewProj, order_.size());
+}
+
+void FrameRenderer::SubmitWorld(const DrawList& list, const float viewProj[16]) {
+    const size_t geometries = meshes_.GeometryCount();
     Upload(GL_ARRAY_BUFFER, instanceBuffer_, instanceCapacity_, instances_.data(),
            instances_.size() * sizeof(Instance));
     glUseProgram(litProgram_);
@@ -576,21 +591,76 @@ void FrameRenderer::AddText(const UiItem& item) {
     stats_.textLayouts += static_cast<int>(texts_.Layouts() - layoutsBefore);
 }
 
-void FrameRenderer::DrawInterface(const DrawList& list, const float viewProj[16], int width, int height) {
+void FrameRenderer::AddElement(const UiItem& item) {
+    const auto first = static_cast<uint32_t>(uiVertices_.size() / 4);
+    if (item.kind == UiKind::Quad)
+        AddQuad(item);
+    else
+        AddText(item);
+    const auto end = static_cast<uint32_t>(uiVertices_.size() / 4);
+    if (end == first) return;
+    const int mode = std::clamp(static_cast<int>(uiVertices_[size_t{first} * 4].mode + 0.5f), 0, kUiModes - 1);
+    uiElements_.push_back({first, end - first, static_cast<uint32_t>(mode), 0});
+}
+
+void FrameRenderer::BatchElements(size_t firstElement, const float* toScreen) {
+    // Each element's box on screen: its vertices' (projected, for panels in
+    // the world; everywhere when one lies behind the camera's plane).
+    uiBatches_.Clear();
+    for (size_t e = firstElement; e < uiElements_.size(); ++e) {
+        UiElement& el = uiElements_[e];
+        ScreenBox box{1e30f, 1e30f, -1e30f, -1e30f};
+        for (size_t k = size_t{el.firstQuad} * 4; k < size_t{el.firstQuad + el.quads} * 4; ++k) {
+            const UiVertex& v = uiVertices_[k];
+            float x = v.x, y = v.y;
+            if (toScreen) {
+                const float* m = toScreen;
+                const float w = m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15];
+                if (w <= 1e-4f) {
+                    box = ScreenBox::Everywhere();
+                    break;
+                }
+                x = (m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12]) / w;
+                y = (m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13]) / w;
+            }
+            box.Grow({x, y, x, y});
+        }
+        el.run = uiBatches_.Add(el.mode, box);
+    }
+    // The quads' indices, run by run: each run becomes one draw.
+    const size_t runs = uiBatches_.RunCount();
+    uiRunStarts_.assign(runs + 1, 0);
+    for (size_t e = firstElement; e < uiElements_.size(); ++e)
+        uiRunStarts_[uiElements_[e].run + 1] += uiElements_[e].quads;
+    const auto base = static_cast<uint32_t>(uiIndexData_.size() / 6);
+    uiRunStarts_[0] = base;
+    for (size_t r = 1; r <= runs; ++r) uiRunStarts_[r] += uiRunStarts_[r - 1];
+    uiIndexData_.resize(size_t{uiRunStarts_[runs]} * 6);
+    uiCursor_.assign(uiRunStarts_.begin(), uiRunStarts_.end() - 1);
+    for (size_t e = firstElement; e < uiElements_.size(); ++e) {
+        const UiElement& el = uiElements_[e];
+        for (uint32_t q = el.firstQuad; q < el.firstQuad + el.quads; ++q) {
+            uint32_t* o = &uiIndexData_[size_t{uiCursor_[el.run]++} * 6];
+            const uint32_t b = q * 4;
+            o[0] = b, o[1] = b + 1, o[2] = b + 2, o[3] = b, o[4] = b + 2, o[5] = b + 3;
+        }
+    }
+    uiPassRuns_.clear();
+    for (size_t r = 0; r < runs; ++r)
+        uiPassRuns_.push_back({uiBatches_.RunKind(static_cast<uint32_t>(r)), uiRunStarts_[r], uiRunStarts_[r + 1]});
+}
+
+void FrameRenderer::PrepareInterface(const DrawList& list, const float viewProj[16], int width, int height) {
     currentList_ = &list;
     uiVertices_.clear();
+    uiElements_.clear();
+    uiIndexData_.clear();
     // Panels in the world first: laid out in their own plane, then carried
     // into the world by their matrix.
     for (const WorldPanel& panel : list.panels) {
         size_t first = uiVertices_.size();
         size_t end = std::min<size_t>(list.panelItems.size(), size_t{panel.firstItem} + panel.itemCount);
-        for (size_t i = panel.firstItem; i < end; ++i) {
-            const UiItem& item = list.panelItems[i];
-            if (item.kind == UiKind::Quad)
-                AddQuad(item);
-            else
-                AddText(item);
-        }
+        for (size_t i = panel.firstItem; i < end; ++i) AddElement(list.panelItems[i]);
         const float* m = panel.matrix;
         for (size_t k = first; k < uiVertices_.size(); ++k) {
             UiVertex& v = uiVertices_[k];
@@ -600,7 +670,11 @@ void FrameRenderer::DrawInterface(const DrawList& list, const float viewProj[16]
             v.z = m[2] * x + m[6] * y + m[14];
         }
     }
-    const size_t worldQuads = uiVertices_.size() / 4;
+    const size_t worldElements = uiElements_.size();
+    // Blending makes the order of what overlaps part of the picture: the
+    // quads are drawn in runs of one shader that keep it (DrawBatches).
+    BatchElements(0, viewProj);
+    worldRuns_.assign(uiPassRuns_.begin(), uiPassRuns_.end());
 
     // World labels: projected here, drawn under the screen-space interface,
     // farthest first.
@@ -633,60 +707,44 @@ void FrameRenderer::DrawInterface(const DrawList& list, const float viewProj[16]
         item.textLength = l.textLength;
         item.outlineWidth = l.outlineWidth;
         item.outlineColor = l.outlineColor;
-        AddText(item);
+        AddElement(item);
     }
-    for (const UiItem& item : list.ui) {
-        if (item.kind == UiKind::Quad)
-            AddQuad(item);
-        else
-            AddText(item);
-    }
+    for (const UiItem& item : list.ui) AddElement(item);
+    BatchElements(worldElements, nullptr);
+    currentList_ = nullptr;
+}
 
+void FrameRenderer::SubmitInterface(const float viewProj[16], int width, int height) {
     const size_t quads = uiVertices_.size() / 4;
     if (quads == 0) return;
     glBindVertexArray(uiVao_);
-    if (quads > uiIndexQuads_) {
-        size_t n = std::max(quads, uiIndexQuads_ * 2);
-        std::vector<uint32_t> idx(n * 6);
-        for (size_t q = 0; q < n; ++q) {
-            auto b = static_cast<uint32_t>(q * 4);
-            uint32_t* o = &idx[q * 6];
-            o[0] = b, o[1] = b + 1, o[2] = b + 2, o[3] = b, o[4] = b + 2, o[5] = b + 3;
-        }
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIndices_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
-                     idx.data(), GL_STATIC_DRAW);
-        uiIndexQuads_ = n;
-    }
     Upload(GL_ARRAY_BUFFER, uiBuffer_, uiCapacity_, uiVertices_.data(),
            uiVertices_.size() * sizeof(UiVertex));
+    Upload(GL_ELEMENT_ARRAY_BUFFER, uiIndices_, uiIndexCapacity_, uiIndexData_.data(),
+           uiIndexData_.size() * sizeof(uint32_t));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlasTexture_);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // the atlas and vertex colours are premultiplied
     glDepthMask(GL_FALSE);
-    // Quads [first, end) in order, one draw per run of quads of one mode.
-    auto drawRuns = [&](size_t first, size_t end, const float matrix[16]) {
-        size_t run = first;
-        while (run < end) {
-            const int mode = std::clamp(static_cast<int>(uiVertices_[run * 4].mode + 0.5f), 0, kUiModes - 1);
-            size_t next = run + 1;
-            while (next < end && static_cast<int>(uiVertices_[next * 4].mode + 0.5f) == mode) ++next;
+    auto drawRuns = [&](const std::vector<UiRun>& runs, const float matrix[16]) {
+        for (const UiRun& run : runs) {
+            if (run.end == run.begin) continue;
+            const auto mode = static_cast<int>(run.mode);
             glUseProgram(uiPrograms_[mode]);
             glUniform1i(uiAtlas_[mode], 0);
             glUniformMatrix4fv(uiMatrix_[mode], 1, GL_FALSE, matrix);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((next - run) * 6), GL_UNSIGNED_INT,
-                           reinterpret_cast<const void*>(run * 6 * sizeof(uint32_t)));
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((run.end - run.begin) * 6), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(size_t{run.begin} * 6 * sizeof(uint32_t)));
             ++stats_.drawCalls;
-            run = next;
         }
     };
-    if (worldQuads > 0) {
+    if (!worldRuns_.empty()) {
         glEnable(GL_DEPTH_TEST);
-        drawRuns(0, worldQuads, viewProj);
+        drawRuns(worldRuns_, viewProj);
     }
-    if (quads > worldQuads) {
+    if (!uiPassRuns_.empty()) {
         glDisable(GL_DEPTH_TEST);
         // Pixels (origin bottom left) to clip space.
         float screen[16] = {};
@@ -696,7 +754,7 @@ void FrameRenderer::DrawInterface(const DrawList& list, const float viewProj[16]
         screen[12] = -1.0f;
         screen[13] = -1.0f;
         screen[15] = 1.0f;
-        drawRuns(worldQuads, quads, screen);
+        drawRuns(uiPassRuns_, screen);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
