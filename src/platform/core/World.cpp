@@ -74,13 +74,6 @@ size_t World::ObjectCount() const {
     return n;
 }
 
-void World::ForEachObject(const std::function<void(GameObject&)>& fn) const {
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        GameObject* go = objects_[i];
-        if (go && !go->IsTemplate()) fn(*go);
-    }
-}
-
 GameObject* World::FindByPath(std::string_view path) const {
     if (path.empty()) return nullptr;
     if (path.front() == '/') path.remove_prefix(1);

@@ -298,6 +298,11 @@ void MeshLibrary::Upload() {
     uploaded_ = true;
 }
 
+uint64_t MeshLibrary::NextSerial() {
+    static uint64_t next = 0;
+    return ++next;
+}
+
 MeshLibrary::~MeshLibrary() {
     if (!vao_) return;
     glDeleteVertexArrays(1, &vao_);

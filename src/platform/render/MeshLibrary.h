@@ -48,6 +48,9 @@ public:
 
     // The mesh for a description, made on first use.
     MeshHandle Get(const MeshDesc& desc);
+    // Tells this library from every other made in the process (never 0):
+    // what a handle kept outside it is checked against.
+    uint64_t Serial() const { return serial_; }
     size_t Count() const { return meshes_.size() - 1; }
 
     struct GpuMesh {
@@ -85,6 +88,8 @@ private:
     std::vector<uint32_t> indices_;  // every geometry's, into vertices_
     bool uploaded_ = true;           // the GL buffers hold vertices_ and indices_
     uint32_t vao_ = 0, vbo_ = 0, ibo_ = 0;
+    uint64_t serial_ = NextSerial();
+    static uint64_t NextSerial();
 };
 
 }  // namespace engine
