@@ -25,6 +25,6 @@ int Register(const Comparison& c);
         ::bench::Register(::bench::Comparison{__VA_ARGS__})
 // A figure and its baseline measured in alternating rounds by one benchmark
 // (bench::PairedTimes::Report), printed with the ratio's quartiles.
-#define BENCH_PAIRED(name, figure, benchmark, baselineLabel, unit)                                   \
-    [[maybe_unused]] static const int BENCH_CAT(bench_figure_, __LINE__) = ::bench::Register(     \
+#define BENCH_PAIRED(name, figure, benchmark, baselineLabel, unit)                            \
+    [[maybe_unused]] static const int BENCH_CAT(bench_figure_, __LINE__) = ::bench::Register( \
         ::bench::Comparison{name, figure, benchmark, benchmark, baselineLabel, unit, 1.0, nullptr, true})

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "bench_figures.h"
-#include "rounds.h"
 #include "platform/nav/NavCrowd.h"
 #include "platform/nav/NavMesh.h"
+#include "rounds.h"
 
 namespace engine {
 struct NavMeshNativeAccess {
@@ -273,8 +273,8 @@ BENCH_FIGURE("crowd", "agents walking at the end, of 1000", "BM_Crowd/1000/itera
              "agents", 1.0, "walking");
 BENCH_FIGURE("crowd", "raw dtCrowd agents walking at the end, of 1000", "BM_Crowd/1000/iterations:1", nullptr,
              nullptr, "agents", 1.0, "raw_walking");
-BENCH_FIGURE("crowd", "memory per agent at 5000", "BM_Crowd/5000/iterations:1", nullptr, nullptr, "bytes", 1.0,
-             "bytes_per_agent");
+BENCH_FIGURE("crowd", "memory per agent at 5000", "BM_Crowd/5000/iterations:1", nullptr, nullptr, "bytes",
+             1.0, "bytes_per_agent");
 BENCH_FIGURE("crowd", "raw dtCrowd memory per agent", "BM_Crowd/5000/iterations:1", nullptr, nullptr, "bytes",
              1.0, "raw_bytes_per_agent");
 BENCH_FIGURE("navmesh", "park mesh build (100 x 100, 44 obstacles)", "BM_NavMesh_BuildPark", nullptr, nullptr,

@@ -16,7 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include <cstdio>
 #include "bench_figures.h"
 #include "core/StoredProperty.h"
 #include "platform/audio/AudioSource.h"
@@ -31,6 +30,7 @@
 #include "platform/services/RecordingServices.h"
 #include "platform/services/Services.h"
 #include "platform/window/Window.h"
+#include "render_before.h"
 #include "render_setup.h"
 #include "rides/RideManager.h"
 #include "rides/UnLockNewPart.h"
@@ -111,18 +111,15 @@ void RenderLongRun(benchmark::State& state, int w, int h) {
     world.RunSeconds(5 * 60);  // headless: the crowd walks in, the rides cycle
     auto& scene = world.GetOrAddSystem<SceneRenderer>(*run.screen.window, *run.screen.renderer);
     for (int i = 0; i < 30; ++i) world.Step();  // meshes and glyphs made, buffers grown
-    std::vector<double> frames, cpu;
+    std::vector<double> frames;
     frames.reserve(4096);
     double drawCalls = 0, items = 0, glyphs = 0, texts = 0, textLayouts = 0;
     for (auto _ : state) {
-        auto t0 = Clock::now();
-        double c0 = bench::ThreadCpuNs();
+        const auto t0 = Clock::now();
         world.Step();
-        double c1 = bench::ThreadCpuNs();
         run.screen.window->SwapBuffers();
         run.screen.renderer->Finish();
         frames.push_back(Milliseconds(Clock::now() - t0));
-        cpu.push_back((c1 - c0) / 1e6);
         drawCalls += scene.Stats().drawCalls;
         items += scene.Stats().visibleItems;
         glyphs += scene.Stats().glyphs;
@@ -133,48 +130,43 @@ void RenderLongRun(benchmark::State& state, int w, int h) {
         world.Step();
         (void)run.screen.renderer->Screenshot(std::string(shot) + "_" + std::to_string(w) + ".png");
     }
-    if (getenv("PARK_FRAMES"))
-        for (size_t i = 0; i < cpu.size(); ++i) fprintf(stderr, "F %zu %.3f %.3f\n", i, frames[i], cpu[i]);
-    std::sort(frames.begin(), frames.end());
-    std::sort(cpu.begin(), cpu.end());
-    fprintf(stderr, "world indices per frame %.0f uiquads?\n", glyphs / frames.size());
-    fprintf(stderr, "wall p50 %.2f p90 %.2f p99 %.2f max %.2f | cpu p50 %.3f p90 %.3f p99 %.3f max %.3f\n",
-            frames[frames.size() / 2], frames[frames.size() * 9 / 10], frames[frames.size() * 99 / 100],
-            frames.back(), cpu[cpu.size() / 2], cpu[cpu.size() * 9 / 10], cpu[cpu.size() * 99 / 100],
-            cpu.back());
-    auto at = [&](double q) {
-        return frames[std::min(frames.size() - 1, static_cast<size_t>(q * frames.size()))];
-    };
     const double n = static_cast<double>(frames.size());
-    state.counters["median_ms"] = at(0.5);
-    state.counters["p99_ms"] = at(0.99);
+    state.counters["median_ms"] = bench::SpreadOf(frames).median;
+    state.counters["p99_ms"] = bench::Quantile(frames, 0.99);
     state.counters["draw_calls"] = drawCalls / n;
     state.counters["visible_items"] = items / n;
     state.counters["glyphs"] = glyphs / n;
     state.counters["texts"] = texts / n;
     state.counters["text_layouts"] = textLayouts / n;
-    // The CPU's share: reading the scene into the frame's draw list.
+
+    // The CPU's share outside the GL driver: reading the scene into the draw
+    // list and preparing the frame's draws, against the same work as the
+    // renderer did it before (bench/render_before.h), in alternating rounds
+    // over frames of the run.
     DrawList list;
-    auto c0 = Clock::now();
-    for (int i = 0; i < 20; ++i) scene.Collect(world, list, w, h);
-    if (getenv("PARK_PROFILE_COLLECT"))
-        for (int i = 0; i < 5000; ++i) scene.Collect(world, list, w, h);
-    state.counters["collect_ms"] = Milliseconds(Clock::now() - c0) / 20.0;
-    // The CPU's share of turning it into GL calls (sorting, culling, text layout).
-    run.screen.renderer->Finish();
-    auto r0 = Clock::now();
-    for (int i = 0; i < 20; ++i) run.screen.renderer->Render(list, w, h);
-    state.counters["submit_ms"] = Milliseconds(Clock::now() - r0) / 20.0;
-    {
-        double c0 = bench::ThreadCpuNs();
-        auto w0 = Clock::now();
-        for (int i = 0; i < 20; ++i) {
-            run.screen.renderer->Render(list, w, h);
-            run.screen.renderer->Finish();
-        }
-        fprintf(stderr, "render+finish: main cpu %.3f ms wall %.3f ms\n", (bench::ThreadCpuNs() - c0) / 20e6,
-                Milliseconds(Clock::now() - w0) / 20);
+    bench::RendererBefore before(*run.screen.renderer);
+    constexpr int kRounds = 40, kReadsPerRound = 10;
+    bench::PairedTimes share;
+    double beforeDraws = 0;
+    for (int r = 0; r < kRounds; ++r) {
+        world.Step();  // a new frame of the run to read
+        const bench::PairedTimes one = bench::MeasurePaired(
+            1, kReadsPerRound,
+            [&] {
+                scene.Collect(world, list, w, h);
+                run.screen.renderer->Prepare(list, w, h);
+            },
+            [&] {
+                before.Collect(world, w, h);
+                before.Prepare(w, h);
+            });
+        share.figure.push_back(one.figure[0]);
+        share.baseline.push_back(one.baseline[0]);
+        beforeDraws += before.DrawCalls();
     }
+    share.Report(state, 1e6);
+    state.counters["draw_calls_before"] = beforeDraws / kRounds;
+    run.screen.renderer->Render(list, w, h);
     run.screen.renderer->Finish();
     // Text layout alone over the same list (interface and panel texts): each
     // laid out anew, as every frame did before layouts were kept, and kept.
@@ -217,6 +209,57 @@ void BM_Render_RealPark_1080x1920(benchmark::State& state) {
 BENCHMARK(BM_Render_RealPark_540x960)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(600);
 BENCHMARK(BM_Render_RealPark_1080x1920)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
 
+// Frame pacing of the long run: how much longer the slow frames take than
+// the usual one. The machine is shared, so a frame's time is taken apart:
+// the simulation step and the scene read on this thread's CPU clock, then
+// the frame's draw list drawn and shown (preparation, GL calls, the software
+// rasteriser) three times over, of which the fastest counts. A moment when
+// another program holds the machine then slows one of the three draws, not
+// the frame.
+void BM_Render_RealPark_Pacing(benchmark::State& state) {
+    constexpr int kW = 540, kH = 960, kFrames = 600, kDraws = 3;
+    ParkRun run;
+    std::string error;
+    if (!run.OpenScreen(kW, kH, error) || !run.SaveLongRun(error) || !run.LoadPark(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    World& world = *run.world;
+    world.RunSeconds(5 * 60);
+    SceneRenderer scene(*run.screen.window, *run.screen.renderer);  // reads the scene; the bench draws
+    std::vector<DrawList> lists(kFrames);
+    std::vector<double> stepMs(kFrames), drawMs(kFrames, 1e30);
+    for (auto _ : state) {
+        for (int i = 0; i < 30; ++i) {  // meshes and glyphs made, buffers grown
+            world.Step();
+            scene.Collect(world, lists[0], kW, kH);
+            run.screen.renderer->Render(lists[0], kW, kH);
+        }
+        for (int f = 0; f < kFrames; ++f) {
+            const double c0 = bench::ThreadCpuNs();
+            world.Step();
+            scene.Collect(world, lists[static_cast<size_t>(f)], kW, kH);
+            stepMs[static_cast<size_t>(f)] = (bench::ThreadCpuNs() - c0) / 1e6;
+        }
+        for (int d = 0; d < kDraws; ++d)
+            for (int f = 0; f < kFrames; ++f) {
+                const auto t0 = Clock::now();
+                run.screen.renderer->Render(lists[static_cast<size_t>(f)], kW, kH);
+                run.screen.window->SwapBuffers();
+                run.screen.renderer->Finish();
+                double& best = drawMs[static_cast<size_t>(f)];
+                best = std::min(best, Milliseconds(Clock::now() - t0));
+            }
+    }
+    std::vector<double> frames(kFrames);
+    for (size_t f = 0; f < frames.size(); ++f) frames[f] = stepMs[f] + drawMs[f];
+    const double median = bench::SpreadOf(frames).median, p99 = bench::Quantile(frames, 0.99);
+    state.counters["median_ms"] = median;
+    state.counters["p99_ms"] = p99;
+    state.counters["pacing"] = median > 0 ? p99 / median : 0.0;
+}
+BENCHMARK(BM_Render_RealPark_Pacing)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // From nothing to the park's first frame on screen: the window and its
 // context, shaders and atlases, the scene file, the walkable ground, and
 // the first frame drawn and shown.
@@ -240,6 +283,21 @@ BENCHMARK(BM_Render_RealPark_StartupToFirstFrame)
 
 }  // namespace
 
+BENCH_PAIRED("render",
+             "real park CPU per drawn frame outside the GL driver (scene read and draw preparation)",
+             "BM_Render_RealPark_540x960/iterations:600/real_time", "the renderer before", "ms");
+BENCH_FIGURE("render", "real park draw calls per frame",
+             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "calls", 1.0,
+             "draw_calls");
+BENCH_FIGURE("render", "real park draw calls per frame, the renderer before",
+             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "calls", 1.0,
+             "draw_calls_before");
+BENCH_FIGURE("render", "real park frame pacing at 540x960: 99th percentile frame over the median",
+             "BM_Render_RealPark_Pacing/iterations:1", nullptr, nullptr, "x", 1.0, "pacing");
+BENCH_FIGURE("render", "real park pacing run, median frame (step and read, plus the fastest of three draws)",
+             "BM_Render_RealPark_Pacing/iterations:1", nullptr, nullptr, "ms", 1.0, "median_ms");
+BENCH_FIGURE("render", "real park pacing run, 99th percentile frame",
+             "BM_Render_RealPark_Pacing/iterations:1", nullptr, nullptr, "ms", 1.0, "p99_ms");
 BENCH_FIGURE("render", "real park at 540x960, median frame (long run)",
              "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "ms", 1.0, "median_ms");
 BENCH_FIGURE("render", "real park at 540x960, 99th percentile frame",
@@ -249,9 +307,6 @@ BENCH_FIGURE("render", "real park at 1080x1920, median frame",
              "median_ms");
 BENCH_FIGURE("render", "real park at 1080x1920, 99th percentile frame",
              "BM_Render_RealPark_1080x1920/iterations:300/real_time", nullptr, nullptr, "ms", 1.0, "p99_ms");
-BENCH_FIGURE("render", "real park draw calls per frame",
-             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "calls", 1.0,
-             "draw_calls");
 BENCH_FIGURE("render", "real park visitors in the long run",
              "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "visitors", 1.0,
              "visitors");
@@ -268,8 +323,3 @@ BENCH_FIGURE("render", "real park text layout alone, layouts kept (CPU per frame
              "text_kept_us");
 BENCH_FIGURE("render", "real park start-up to the first drawn frame",
              "BM_Render_RealPark_StartupToFirstFrame/iterations:5/real_time", nullptr, nullptr, "ms");
-BENCH_FIGURE("render", "real park scene read into the draw list (CPU share of a frame)",
-             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "ms", 1.0,
-             "collect_ms");
-BENCH_FIGURE("render", "real park draw list turned into GL calls (CPU share of a frame)",
-             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "ms", 1.0, "submit_ms");

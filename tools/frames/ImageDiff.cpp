@@ -76,8 +76,8 @@ int main(int argc, char** argv) {
     Image a, b;
     if (!Load(files[0].c_str(), a) || !Load(files[1].c_str(), b)) return 2;
     if (a.width != b.width || a.height != b.height) {
-        std::printf("%s: %dx%d against %dx%d: different sizes\n", files[1].c_str(), a.width, a.height, b.width,
-                    b.height);
+        std::printf("%s: %dx%d against %dx%d: different sizes\n", files[1].c_str(), a.width, a.height,
+                    b.width, b.height);
         return 1;
     }
     const int w = a.width, h = a.height;
@@ -111,9 +111,11 @@ int main(int argc, char** argv) {
         }
     const double share = static_cast<double>(flips) / static_cast<double>(flipped.size());
     const bool same = share <= kMaxFlippedShare && clustered == 0;
-    std::printf("%s: %ld pixels a step or two apart, %ld flipped (%.3f%%, %ld in patches), largest difference %d: %s\n",
-                files[1].c_str(), rounded, flips, share * 100.0, clustered, largest,
-                same ? "same up to rounding" : "DIFFERENT");
+    std::printf(
+        "%s: %ld pixels a step or two apart, %ld flipped (%.3f%%, %ld in patches), largest difference %d: "
+        "%s\n",
+        files[1].c_str(), rounded, flips, share * 100.0, clustered, largest,
+        same ? "same up to rounding" : "DIFFERENT");
     if (!diffPath.empty()) {
         // The second frame greyed, with flipped pixels red and rounded ones blue.
         std::vector<unsigned char> out(b.rgb.size());

@@ -599,7 +599,8 @@ void FrameRenderer::AddElement(const UiItem& item) {
         AddText(item);
     const auto end = static_cast<uint32_t>(uiVertices_.size() / 4);
     if (end == first) return;
-    const int mode = std::clamp(static_cast<int>(uiVertices_[size_t{first} * 4].mode + 0.5f), 0, kUiModes - 1);
+    const int mode =
+        std::clamp(static_cast<int>(uiVertices_[size_t{first} * 4].mode + 0.5f), 0, kUiModes - 1);
     uiElements_.push_back({first, end - first, static_cast<uint32_t>(mode), 0});
 }
 
@@ -647,7 +648,8 @@ void FrameRenderer::BatchElements(size_t firstElement, const float* toScreen) {
     }
     uiPassRuns_.clear();
     for (size_t r = 0; r < runs; ++r)
-        uiPassRuns_.push_back({uiBatches_.RunKind(static_cast<uint32_t>(r)), uiRunStarts_[r], uiRunStarts_[r + 1]});
+        uiPassRuns_.push_back(
+            {uiBatches_.RunKind(static_cast<uint32_t>(r)), uiRunStarts_[r], uiRunStarts_[r + 1]});
 }
 
 void FrameRenderer::PrepareInterface(const DrawList& list, const float viewProj[16], int width, int height) {

@@ -49,6 +49,7 @@ public:
     MeshHandle Mesh(const MeshDesc& desc) { return meshes_.Get(desc); }
     MeshLibrary& Meshes() { return meshes_; }
     SpriteHandle Sprite(std::string_view name) const { return atlas_->Find(name); }
+    const SpriteAtlas& Sprites() const { return *atlas_; }
     FontAtlas& Font() { return *font_; }
 
     // Draws one frame at the given drawable size (pixels): Prepare, then Submit.
