@@ -9,8 +9,9 @@
 
 namespace engine {
 
-// A solid thing standing on the ground. Its footprint is carved out of the
-// walkable area over its whole height, then widened by the agent radius.
+// A solid thing standing on the ground (or hanging lower than an agent's
+// height above it). Its footprint is carved out of the walkable area over its
+// whole height, then widened by the agent radius.
 struct NavObstacle {
     enum class Shape : uint8_t { Box, Cylinder };
     Shape shape = Shape::Box;

@@ -1,6 +1,7 @@
 #include "platform/nav/NavigationSystem.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavMeshObstacle.h"
@@ -33,7 +34,12 @@ bool NavigationSystem::BakeScene(World& world, const NavBuildSettings& settings,
         return false;
     }
     for (NavMeshObstacle* o : world.FindObjectsOfType<NavMeshObstacle>()) o->AppendTo(geometry);
-    return Build(geometry, settings, error);
+    if (!Build(geometry, settings, error)) return false;
+    sceneSettings_ = settings;
+    sceneBaked_ = true;
+    sceneDirty_ = false;
+    ++sceneBakes_;
+    return true;
 }
 
 bool NavigationSystem::Build(const NavGeometry& geometry, const NavBuildSettings& settings,
@@ -126,7 +132,15 @@ void NavigationSystem::SyncParams(NavMeshAgent& agent) {
     agent.applied_ = params;
 }
 
-void NavigationSystem::OnNavigation(World&, float deltaTime) {
+void NavigationSystem::OnNavigation(World& world, float deltaTime) {
+    if (sceneDirty_) {
+        std::string error;
+        if (!BakeScene(world, sceneSettings_, &error)) {
+            // The old mesh stays in use; asked again only by the next change.
+            sceneDirty_ = false;
+            Log::Warning(error);
+        }
+    }
     if (!crowd_) return;
     if (unplacedCount_ > 0)
         for (NavMeshAgent* a : agents_) Place(*a);

@@ -21,7 +21,10 @@ Rigidbody* Collider::AttachedRigidbody() const {
 }
 
 ColliderDesc Collider::Describe() const {
-    Vector3 scale = GetTransform().LossyScale();
+    return Describe(GetTransform().LossyScale());
+}
+
+ColliderDesc Collider::Describe(Vector3 scale) const {
     ColliderDesc d;
     d.center = Vector3::Scale(scale, center);
     d.isTrigger = isTrigger;

@@ -62,6 +62,14 @@ std::unique_ptr<btCollisionShape> MakeShape(const ColliderDesc& d, float boxMarg
             if (d.direction == 2) return std::make_unique<btCapsuleShapeZ>(r, straight);
             return std::make_unique<btCapsuleShape>(r, straight);
         }
+        case ColliderShape::Cylinder: {
+            // Bullet keeps a cylinder's margin inside its extents, as for boxes.
+            const float r = std::max(std::fabs(d.radius), kMinExtent);
+            const float half = std::max(std::fabs(d.height) * 0.5f, kMinExtent);
+            if (d.direction == 0) return std::make_unique<btCylinderShapeX>(btVector3(half, r, r));
+            if (d.direction == 2) return std::make_unique<btCylinderShapeZ>(btVector3(r, r, half));
+            return std::make_unique<btCylinderShape>(btVector3(r, half, r));
+        }
     }
     throw std::logic_error("unknown collider shape");
 }

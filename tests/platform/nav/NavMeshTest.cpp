@@ -90,8 +90,13 @@ TEST(NavMeshTest, ObstacleShapesCarveTheirFootprint) {
          NavObstacle::Cylinder({2, 1, 2}, 1.5f, 2),
          {{3.2f, 0, 2}, {2, 0, 2}},
          {{2, 0, 4.2f}, {0, 0, 0}}},
-        // A box lying well above head height blocks nothing.
+        // A box lying well above head height blocks nothing; one hanging
+        // lower than an agent's height (a tree crown) blocks the ground under it.
         {"overhead box", NavObstacle::Box({0, 5, 0}, {3, 0.5f, 3}), {}, {{0, 0, 0}, {2.5f, 0, 2.5f}}},
+        {"low crown",
+         NavObstacle::Cylinder({0, 2, 0}, 1.5f, 1.6f),
+         {{0, 0, 0}, {1.2f, 0, 0}},
+         {{2.5f, 0, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
