@@ -253,14 +253,10 @@ void AutoPlayer::FinishZone(bool refused) {
     SetStick({});
 }
 
-void AutoPlayer::StartWalk(engine::World& world, Zone& zone) {
+bool AutoPlayer::StartWalk(engine::World& world, Zone& zone) {
     GameObject* keeper = Keeper(world);
     GameObject* go = zone.object.Get();
-    if (!keeper || !go) return;
-    target_ = go;
-    targetType_ = zone.operation->type;
-    targetIndex_ = static_cast<size_t>(&zone - zones_.data());
-    activity_ = Activity::Walking;
+    if (!keeper || !go) return true;
     const Vector3 from = keeper->GetTransform().Position();
     const Vector3 to = go->GetTransform().Position();
     path_.clear();
@@ -268,13 +264,22 @@ void AutoPlayer::StartWalk(engine::World& world, Zone& zone) {
     const engine::NavigationSystem* nav = world.GetSystem<engine::NavigationSystem>();
     if (const engine::NavMesh* mesh = nav ? nav->Mesh() : nullptr) {
         engine::NavPath p = mesh->FindPath(from, to);
+        if (p.status == engine::NavPathStatus::Partial) {
+            zone.unreachableOnBake = nav->SceneBakeCount();
+            return false;
+        }
         if (p.status != engine::NavPathStatus::Invalid && p.corners.size() > 1)
             path_.assign(p.corners.begin() + 1, p.corners.end() - 1);
     }
+    target_ = go;
+    targetType_ = zone.operation->type;
+    targetIndex_ = static_cast<size_t>(&zone - zones_.data());
+    activity_ = Activity::Walking;
     path_.push_back(to);  // the last leg goes to the zone's centre itself
     phaseStart_ = world.GetTime().time;
     stuckCheck_ = phaseStart_ + kStuckSeconds;
     stuckDistance_ = FlatDistance(from, to);
+    return true;
 }
 
 void AutoPlayer::Walk(engine::World& world) {
@@ -392,8 +397,11 @@ void AutoPlayer::Decide(engine::World& world) {
             bestScore = score;
         }
     };
+    const engine::NavigationSystem* nav = world.GetSystem<engine::NavigationSystem>();
+    const int bake = nav ? nav->SceneBakeCount() : -1;
     for (Zone& z : zones_) {
         if (!z.object || !z.operation || !z.object.Get()->ActiveInHierarchy()) continue;
+        if (z.unreachableOnBake >= 0 && z.unreachableOnBake == bake) continue;
         if (z.refused && balanceText && z.refusedAt == *balanceText) continue;
         z.refused = false;
         if (!z.seen) {
@@ -433,10 +441,12 @@ void AutoPlayer::Decide(engine::World& world) {
         }
     }
     exploring_ = best && bestRule == 8;
-    if (best)
-        StartWalk(world, *best);
-    else
+    if (!best) {
         SetStick({});
+        return;
+    }
+    // Out of reach: marked, so the next choice passes it over.
+    if (!StartWalk(world, *best)) Decide(world);
 }
 
 void AutoPlayer::Poll(engine::World& world, engine::InputFrame& frame) {

@@ -26,7 +26,9 @@
 //   9. Otherwise let go of the stick and wait.
 //   A zone whose fill circle does not start, that is still there after
 //   kMaxStandSeconds, or that the keeper cannot get closer to, is not tried
-//   again until the balance text changes.
+//   again until the balance text changes. A zone no walkable path leads to
+//   (the second area behind its closed gate) is not tried until the
+//   walkable ground changes.
 // Walking steers the stick along a navigation-mesh path when the world has a
 // mesh, straight otherwise. Nothing here draws random numbers, so a run is
 // decided by the game's seed alone.
@@ -104,6 +106,10 @@ private:
         // it reads otherwise.
         std::string refusedAt;
         bool refused = false;
+        // The walkable mesh (its scene bake) on which no path led to the
+        // zone: behind a wall that has not opened yet. Tried again once the
+        // mesh is baked anew.
+        int unreachableOnBake = -1;
     };
 
     void Decide(engine::World& world);
@@ -117,7 +123,8 @@ private:
     int BanknotesAt(const engine::GameObject& zone) const;
     bool SpeedBarShown() const;
 
-    void StartWalk(engine::World& world, Zone& zone);
+    // False, with the zone marked, when no walkable path leads to it.
+    bool StartWalk(engine::World& world, Zone& zone);
     void Walk(engine::World& world);
     void Stand(engine::World& world);
     void Ride();
