@@ -195,11 +195,19 @@ void NavCrowd::RemoveAgent(int id) {
 
 bool NavCrowd::SetDestination(int id, Vector3 point) {
     Agent& a = At(id);
-    float nearest[3];
-    const dtPolyRef ref =
-        NearestPoly(*planner_, crowd_->getFilter(0), point, settings_.destinationSearchExtents, nearest);
+    // The mesh never changes under a crowd, so the same point snaps to the
+    // same place.
+    if (!a.haveRequest || !(a.requested == point)) {
+        float nearest[3] = {point.x, point.y, point.z};
+        a.requestRef =
+            NearestPoly(*planner_, crowd_->getFilter(0), point, settings_.destinationSearchExtents, nearest);
+        a.requestSnapped = ToVector(nearest);
+        a.requested = point;
+        a.haveRequest = true;
+    }
+    const dtPolyRef ref = a.requestRef;
     if (!ref) return false;
-    const Vector3 snapped = ToVector(nearest);
+    const Vector3 snapped = a.requestSnapped;
     const bool same = Vector3::Distance(snapped, a.destination) < kSameDestination;
     if (same && (a.move == Move::Queued || a.move == Move::Moving)) return true;
     if (same && a.move == Move::Arrived) {

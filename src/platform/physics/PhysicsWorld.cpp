@@ -176,7 +176,13 @@ struct PhysicsWorld::Impl {
     size_t liveColliders = 0;
     size_t liveBodies = 0;
 
-    Impl() { dynamics.setGravity(gravity); }
+    Impl() {
+        dynamics.setGravity(gravity);
+        // Bounds of static solids are refreshed when they move (and made
+        // anew when their shape changes), not at every step: a park holds a
+        // few hundred of them and moves almost none.
+        dynamics.setForceUpdateAllAabbs(false);
+    }
 
     ~Impl() {
         for (JointSlot& j : joints)
@@ -249,6 +255,9 @@ struct PhysicsWorld::Impl {
                 c.staticObject->setRestitution(c.desc.bounciness);
                 dynamics.addCollisionObject(c.staticObject.get(), btBroadphaseProxy::StaticFilter,
                                             btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+                // Asleep, Bullet leaves its bounds alone at every step; they
+                // are refreshed when it moves. Bodies still collide with it.
+                c.staticObject->forceActivationState(ISLAND_SLEEPING);
                 c.inDynamicsWorld = true;
             }
         } else if (!c.desc.isTrigger) {
