@@ -313,6 +313,7 @@ void AutoPlayer::Walk(engine::World& world) {
     }
     if (now >= stuckCheck_) {
         if (stuckDistance_ - toZone < kStuckProgress) {
+            ++walksGivenUp_;
             FinishZone(true);
             return;
         }

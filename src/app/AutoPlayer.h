@@ -92,6 +92,8 @@ public:
     const engine::GameObject* Target() const { return target_.Get(); }
     // Zones acted on (stood in until done) so far.
     int ZonesVisited() const { return zonesVisited_; }
+    // Walks given up because the keeper got no closer to the zone.
+    int WalksGivenUp() const { return walksGivenUp_; }
 
     // Reading what the screen shows: "$15K" is 15000, "$1.5K" 1500, "$0.25M"
     // 250000, "Fare $25" none (only texts that begin with "$" are amounts).
@@ -171,4 +173,5 @@ private:
     bool haveLastPos_ = false;
     float fullStickStep_ = 0.0f;  // world units a full stick moved the keeper in one frame
     int zonesVisited_ = 0;
+    int walksGivenUp_ = 0;
 };

@@ -53,11 +53,12 @@ struct RecastPtr {
 };
 
 // Footprint of an obstacle on the ground plane as a convex polygon
-// (x, y, z triples, y unused), with its vertical range.
-int ObstacleFootprint(const NavObstacle& o, std::array<float, 3 * kCylinderSides>& verts, float* yMin,
-                      float* yMax) {
+// (x, y, z triples, y unused), with its vertical range. Sizes below
+// `minHalf` (half sizes, radii) are raised to it.
+int ObstacleFootprint(const NavObstacle& o, float minHalf, std::array<float, 3 * kCylinderSides>& verts,
+                      float* yMin, float* yMax) {
     if (o.shape == NavObstacle::Shape::Cylinder) {
-        const float r = o.radius / std::cos(Mathf::kPi / kCylinderSides);
+        const float r = std::max(o.radius, minHalf) / std::cos(Mathf::kPi / kCylinderSides);
         for (int i = 0; i < kCylinderSides; ++i) {
             // Clockwise or counter-clockwise does not matter to the marking.
             const float a = 2.0f * Mathf::kPi * static_cast<float>(i) / kCylinderSides;
@@ -70,13 +71,15 @@ int ObstacleFootprint(const NavObstacle& o, std::array<float, 3 * kCylinderSides
         return kCylinderSides;
     }
     // Box: project the eight corners and take their convex hull.
+    const Vector3 half{std::max(o.halfExtents.x, minHalf), std::max(o.halfExtents.y, minHalf),
+                       std::max(o.halfExtents.z, minHalf)};
     std::array<Vector2, 8> pts;
     float lo = FLT_MAX, hi = -FLT_MAX;
     int n = 0;
     for (int sx = -1; sx <= 1; sx += 2)
         for (int sy = -1; sy <= 1; sy += 2)
             for (int sz = -1; sz <= 1; sz += 2) {
-                Vector3 local{o.halfExtents.x * sx, o.halfExtents.y * sy, o.halfExtents.z * sz};
+                Vector3 local{half.x * sx, half.y * sy, half.z * sz};
                 Vector3 w = o.center + o.rotation * local;
                 pts[n++] = {w.x, w.z};
                 lo = std::min(lo, w.y);
@@ -230,11 +233,15 @@ NavMeshBuildResult NavMesh::Build(const NavGeometry& geometry, const NavBuildSet
     // Obstacles are marked before erosion so that their edges, too, keep
     // agents one radius away. Ground is cut under an obstacle from its top
     // down to an agent's height below its underside: nobody walks under a
-    // tree crown or a rail lower than their head.
+    // tree crown or a rail lower than their head. A cell is marked when its
+    // centre lies in the footprint, so a gate, a post or a fence thinner
+    // than a cell could slip between the centres: footprints are at least
+    // one and a half cells across (more than a cell's diagonal), so every
+    // line of cells they cross keeps a marked one.
     std::array<float, 3 * kCylinderSides> footprint;
     for (const NavObstacle& o : geometry.obstacles) {
         float yMin = 0.0f, yMax = 0.0f;
-        const int n = ObstacleFootprint(o, footprint, &yMin, &yMax);
+        const int n = ObstacleFootprint(o, 0.75f * cfg.cs, footprint, &yMin, &yMax);
         if (n < 3) continue;  // a degenerate box covers no ground
         rcMarkConvexPolyArea(&ctx, footprint.data(), n, yMin - s.agentHeight, yMax, RC_NULL_AREA, *chf);
     }
