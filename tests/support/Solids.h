@@ -65,7 +65,8 @@ struct Solid {
 inline std::vector<Solid> Collect(const World& world) {
     std::vector<Solid> out;
     for (Collider* c : world.FindObjectsOfType<Collider>()) {
-        if (c->isTrigger || c->GetComponentInParent<Rigidbody>() || c->GetComponent<NavMeshSurface>())
+        if (c->isTrigger || !c->IsEnabled() || c->GetComponentInParent<Rigidbody>() ||
+            c->GetComponent<NavMeshSurface>())
             continue;
         const ColliderDesc d = c->Describe();
         const Transform& t = c->GetTransform();

@@ -28,12 +28,14 @@ NavigationSystem::~NavigationSystem() {
 
 bool NavigationSystem::BakeScene(World& world, const NavBuildSettings& settings, std::string* error) {
     NavGeometry geometry;
-    for (NavMeshSurface* s : world.FindObjectsOfType<NavMeshSurface>()) s->AppendTo(geometry);
+    for (NavMeshSurface* s : world.FindObjectsOfType<NavMeshSurface>())
+        if (s->IsEnabled()) s->AppendTo(geometry);
     if (geometry.indices.empty()) {
         if (error) *error = "navigation bake: the scene has no active NavMeshSurface";
         return false;
     }
-    for (NavMeshObstacle* o : world.FindObjectsOfType<NavMeshObstacle>()) o->AppendTo(geometry);
+    for (NavMeshObstacle* o : world.FindObjectsOfType<NavMeshObstacle>())
+        if (o->IsEnabled()) o->AppendTo(geometry);
     if (!Build(geometry, settings, error)) return false;
     sceneSettings_ = settings;
     sceneBaked_ = true;

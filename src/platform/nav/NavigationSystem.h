@@ -26,12 +26,12 @@ public:
     // The world's navigation, created on first use.
     static NavigationSystem& Of(World& world) { return world.GetOrAddSystem<NavigationSystem>(); }
 
-    // Builds the mesh from every NavMeshSurface and carving NavMeshObstacle
-    // of the scene (active objects) and puts it in use. On failure the old
-    // mesh stays and *error says why. Once a scene bake has succeeded, a
-    // surface or carving obstacle switched on or off has the scene baked
-    // again with the same settings at the next navigation step (a gate that
-    // opens, ground that is added), at most once per step.
+    // Builds the mesh from every enabled NavMeshSurface and carving
+    // NavMeshObstacle of the scene (active objects) and puts it in use. On
+    // failure the old mesh stays and *error says why. Once a scene bake has
+    // succeeded, a surface or carving obstacle switched on or off has the
+    // scene baked again with the same settings at the next navigation step
+    // (a gate that opens, ground that is added), at most once per step.
     bool BakeScene(World& world, const NavBuildSettings& settings = {}, std::string* error = nullptr);
     // Called by surfaces and carving obstacles as they go live or stop.
     void SceneChanged() { sceneDirty_ = sceneBaked_; }
