@@ -11,7 +11,9 @@ namespace engine {
 
 // A solid thing standing on the ground (or hanging lower than an agent's
 // height above it). Its footprint is carved out of the walkable area over its
-// whole height, then widened by the agent radius.
+// whole height, widened by the agent radius and by the border's largest
+// simplification error (NavBuildSettings::edgeMaxError cells), so that no
+// agent's centre ever stands inside it.
 struct NavObstacle {
     enum class Shape : uint8_t { Box, Cylinder };
     Shape shape = Shape::Box;

@@ -53,12 +53,12 @@ struct RecastPtr {
 };
 
 // Footprint of an obstacle on the ground plane as a convex polygon
-// (x, y, z triples, y unused), with its vertical range. Sizes below
-// `minHalf` (half sizes, radii) are raised to it.
-int ObstacleFootprint(const NavObstacle& o, float minHalf, std::array<float, 3 * kCylinderSides>& verts,
+// (x, y, z triples, y unused), with its vertical range, grown by `margin`
+// all round.
+int ObstacleFootprint(const NavObstacle& o, float margin, std::array<float, 3 * kCylinderSides>& verts,
                       float* yMin, float* yMax) {
     if (o.shape == NavObstacle::Shape::Cylinder) {
-        const float r = std::max(o.radius, minHalf) / std::cos(Mathf::kPi / kCylinderSides);
+        const float r = (o.radius + margin) / std::cos(Mathf::kPi / kCylinderSides);
         for (int i = 0; i < kCylinderSides; ++i) {
             // Clockwise or counter-clockwise does not matter to the marking.
             const float a = 2.0f * Mathf::kPi * static_cast<float>(i) / kCylinderSides;
@@ -70,9 +70,10 @@ int ObstacleFootprint(const NavObstacle& o, float minHalf, std::array<float, 3 *
         *yMax = o.center.y + o.height * 0.5f;
         return kCylinderSides;
     }
-    // Box: project the eight corners and take their convex hull.
-    const Vector3 half{std::max(o.halfExtents.x, minHalf), std::max(o.halfExtents.y, minHalf),
-                       std::max(o.halfExtents.z, minHalf)};
+    // Box: project the eight corners and take their convex hull. Growing
+    // the box by the margin along its own axes grows its shadow by at least
+    // the margin, however it is turned.
+    const Vector3 half = o.halfExtents + Vector3{margin, margin, margin};
     std::array<Vector2, 8> pts;
     float lo = FLT_MAX, hi = -FLT_MAX;
     int n = 0;
@@ -233,15 +234,15 @@ NavMeshBuildResult NavMesh::Build(const NavGeometry& geometry, const NavBuildSet
     // Obstacles are marked before erosion so that their edges, too, keep
     // agents one radius away. Ground is cut under an obstacle from its top
     // down to an agent's height below its underside: nobody walks under a
-    // tree crown or a rail lower than their head. A cell is marked when its
-    // centre lies in the footprint, so a gate, a post or a fence thinner
-    // than a cell could slip between the centres: footprints are at least
-    // one and a half cells across (more than a cell's diagonal), so every
-    // line of cells they cross keeps a marked one.
+    // tree crown or a rail lower than their head. Footprints grow by the
+    // contours' largest error: simplified borders round a hole are chords
+    // that cut into it by up to that much, and a gate or a post thinner
+    // than a cell would otherwise slip between the cell centres that mark it.
     std::array<float, 3 * kCylinderSides> footprint;
+    const float margin = std::max(s.edgeMaxError, 0.75f) * cfg.cs;
     for (const NavObstacle& o : geometry.obstacles) {
         float yMin = 0.0f, yMax = 0.0f;
-        const int n = ObstacleFootprint(o, 0.75f * cfg.cs, footprint, &yMin, &yMax);
+        const int n = ObstacleFootprint(o, margin, footprint, &yMin, &yMax);
         if (n < 3) continue;  // a degenerate box covers no ground
         rcMarkConvexPolyArea(&ctx, footprint.data(), n, yMin - s.agentHeight, yMax, RC_NULL_AREA, *chf);
     }
