@@ -200,9 +200,14 @@ int AutoPlayer::BanknotesAt(const GameObject& zone) const {
 const engine::Button* AutoPlayer::ScreenPrompt(engine::World& world) {
     const float screenArea =
         static_cast<float>(engine::Screen::Width()) * static_cast<float>(engine::Screen::Height());
-    world.FindObjectsOfType(buttonScratch_);
-    for (const engine::Button* b : buttonScratch_) {
-        if (!b->IsLive() || !b->interactable) continue;
+    if (world.GetTime().time >= nextButtonScan_) {
+        world.FindObjectsOfType(buttonScratch_, true);
+        buttons_.assign(buttonScratch_.begin(), buttonScratch_.end());
+        nextButtonScan_ = world.GetTime().time + kButtonScanSeconds;
+    }
+    for (const engine::Ref<engine::Button>& ref : buttons_) {
+        const engine::Button* b = ref.Get();
+        if (!b || !b->IsLive() || !b->interactable) continue;
         const auto* rt = b->GetComponent<engine::RectTransform>();
         const engine::Canvas* canvas = rt ? rt->RootCanvas() : nullptr;
         if (!canvas || !canvas->IsLive() || canvas->renderMode != engine::CanvasRenderMode::ScreenSpace)

@@ -150,7 +150,13 @@ private:
     std::vector<Zone> zones_;
     std::vector<engine::TextGraphic*> textScratch_;
     std::vector<engine::Image*> imageScratch_;
-    std::vector<engine::Button*> buttonScratch_;  // the screen's buttons, for the prompt glance
+    // Every button of the scene, shown or not, for the prompt glance (the
+    // scene's prompts are there from the start, hidden): looked for again
+    // every kButtonScanSeconds.
+    static constexpr double kButtonScanSeconds = 10.0;
+    std::vector<engine::Ref<engine::Button>> buttons_;
+    std::vector<engine::Button*> buttonScratch_;
+    double nextButtonScan_ = 0.0;
 
     Activity activity_ = Activity::Waiting;
     engine::Ref<engine::GameObject> target_;

@@ -44,6 +44,22 @@ uint64_t ChainStamp(const Transform& t) {
     return stamp;
 }
 
+// The same over a run of colliders: siblings (a fence's boards, a ride's
+// legs, the trees of one area) come one after another, so their parents'
+// chain is walked once for all of them.
+struct ChainStamps {
+    const Transform* parent = nullptr;
+    uint64_t parentStamp = 0;
+    uint64_t Of(const Transform& t) {
+        const Transform* p = t.Parent();
+        if (p != parent || !p) {
+            parent = p;
+            parentStamp = p ? ChainStamp(*p) : 0;
+        }
+        return std::max(t.ChangeStamp(), parentStamp);
+    }
+};
+
 int Depth(const Transform& t) {
     int d = 0;
     for (const Transform* x = t.Parent(); x; x = x->Parent()) ++d;
@@ -189,10 +205,9 @@ void PhysicsSystem::SyncBody(Rigidbody& rb) {
         physics_.SetContinuousCollision(id, s.continuousCollision = rb.continuousCollision);
 }
 
-void PhysicsSystem::SyncCollider(Collider& c) {
+void PhysicsSystem::SyncCollider(Collider& c, uint64_t stamp) {
     // Fields are compared every step (game code may write them at any
     // time); scale and pose only when a transform of the chain changed.
-    const uint64_t stamp = ChainStamp(c.GetTransform());
     const bool moved = stamp != c.chainStamp_;
     if (moved) {
         c.chainStamp_ = stamp;
@@ -229,7 +244,8 @@ void PhysicsSystem::OnFixedStep(World&, float fixedDeltaTime) {
         }
         rb->stepStart_ = rb->pose_;
     }
-    for (Collider* c : colliders_) SyncCollider(*c);
+    ChainStamps stamps;
+    for (Collider* c : colliders_) SyncCollider(*c, stamps.Of(c->GetTransform()));
     for (Joint* j : joints_) TryCreateJoint(*j);
 
     physics_.Step(fixedDeltaTime);
