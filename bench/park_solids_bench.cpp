@@ -224,13 +224,13 @@ void BM_Physics_RawBulletParkSolids(benchmark::State& state) {
 void Bake(benchmark::State& state, const NavGeometry& geometry) {
     int polys = 0;
     for (auto _ : state) {
-        NavMeshBuildResult result = NavMesh::Build(geometry);
+        auto result = NavMesh::Build(geometry);
         if (!result.Ok()) {
-            state.SkipWithError(result.error.c_str());
+            state.SkipWithError(result.Error().c_str());
             return;
         }
-        polys = result.mesh->PolygonCount();
-        benchmark::DoNotOptimize(result.mesh.get());
+        polys = (*result)->PolygonCount();
+        benchmark::DoNotOptimize(result->get());
     }
     state.counters["polygons"] = polys;
     state.counters["obstacles"] = static_cast<double>(geometry.obstacles.size());

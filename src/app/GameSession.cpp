@@ -30,15 +30,15 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/nav/NavigationSystem.h"
-#include "platform/render/ControllerHaptics.h"
 #include "platform/render/FrameRenderer.h"
 #include "platform/render/SceneRenderer.h"
-#include "platform/render/Window.h"
-#include "platform/render/WindowInputSource.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/services/LocalServices.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Text.h"
+#include "platform/window/ControllerHaptics.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowInputSource.h"
 #include "player/PlayerMovements.h"
 #include "rides/RideManager.h"
 #include "scene/FPSCamera.h"
@@ -444,6 +444,11 @@ int GameSession::WriteRunFiles() {
         }
     }
     return status;
+}
+
+std::string GameSession::ReportJsonNow() {
+    report_.Finish(*world_, *store_, StateHashText());
+    return report_.Json();
 }
 
 std::string GameSession::StateJson() const {

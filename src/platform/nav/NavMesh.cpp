@@ -11,7 +11,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/nav/NavBuildInput.h"
+
 namespace engine {
+
+static_assert(NavBuildInput::kMaxVertsPerPoly == DT_VERTS_PER_POLYGON);
 
 namespace {
 
@@ -20,9 +24,6 @@ constexpr unsigned short kWalkFlag = 1;
 // How far around a path's start and end the mesh is searched, world units.
 constexpr float kPathSearchExtents[3] = {2.0f, 4.0f, 2.0f};
 constexpr int kMaxPathPolys = 1024;
-// Cylinders are carved as this many-sided polygons, circumscribed so the
-// carved area never falls inside the round footprint.
-constexpr int kCylinderSides = 16;
 
 // Collects Recast's error messages so a failed build can say why.
 class BuildContext : public rcContext {
@@ -52,66 +53,6 @@ struct RecastPtr {
     }
 };
 
-// Footprint of an obstacle on the ground plane as a convex polygon
-// (x, y, z triples, y unused), with its vertical range, grown by `margin`
-// all round.
-int ObstacleFootprint(const NavObstacle& o, float margin, std::array<float, 3 * kCylinderSides>& verts,
-                      float* yMin, float* yMax) {
-    if (o.shape == NavObstacle::Shape::Cylinder) {
-        const float r = (o.radius + margin) / std::cos(Mathf::kPi / kCylinderSides);
-        for (int i = 0; i < kCylinderSides; ++i) {
-            // Clockwise or counter-clockwise does not matter to the marking.
-            const float a = 2.0f * Mathf::kPi * static_cast<float>(i) / kCylinderSides;
-            verts[i * 3 + 0] = o.center.x + r * std::cos(a);
-            verts[i * 3 + 1] = o.center.y;
-            verts[i * 3 + 2] = o.center.z + r * std::sin(a);
-        }
-        *yMin = o.center.y - o.height * 0.5f;
-        *yMax = o.center.y + o.height * 0.5f;
-        return kCylinderSides;
-    }
-    // Box: project the eight corners and take their convex hull. Growing
-    // the box by the margin along its own axes grows its shadow by at least
-    // the margin, however it is turned.
-    const Vector3 half = o.halfExtents + Vector3{margin, margin, margin};
-    std::array<Vector2, 8> pts;
-    float lo = FLT_MAX, hi = -FLT_MAX;
-    int n = 0;
-    for (int sx = -1; sx <= 1; sx += 2)
-        for (int sy = -1; sy <= 1; sy += 2)
-            for (int sz = -1; sz <= 1; sz += 2) {
-                Vector3 local{half.x * sx, half.y * sy, half.z * sz};
-                Vector3 w = o.center + o.rotation * local;
-                pts[n++] = {w.x, w.z};
-                lo = std::min(lo, w.y);
-                hi = std::max(hi, w.y);
-            }
-    std::sort(pts.begin(), pts.end(),
-              [](Vector2 a, Vector2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-    auto cross = [](Vector2 o2, Vector2 a, Vector2 b) {
-        return (a.x - o2.x) * (b.y - o2.y) - (a.y - o2.y) * (b.x - o2.x);
-    };
-    std::array<Vector2, 16> hull;
-    int k = 0;
-    for (int i = 0; i < 8; ++i) {
-        while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
-        hull[k++] = pts[i];
-    }
-    for (int i = 6, t = k + 1; i >= 0; --i) {
-        while (k >= t && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
-        hull[k++] = pts[i];
-    }
-    const int count = std::max(0, k - 1);
-    for (int i = 0; i < count; ++i) {
-        verts[i * 3 + 0] = hull[i].x;
-        verts[i * 3 + 1] = o.center.y;
-        verts[i * 3 + 2] = hull[i].y;
-    }
-    *yMin = lo;
-    *yMax = hi;
-    return count;
-}
-
 Vector3 ToVector(const float* v) {
     return {v[0], v[1], v[2]};
 }
@@ -128,12 +69,6 @@ struct NavMesh::Impl {
     }
 };
 
-float NavPath::Length() const {
-    float total = 0.0f;
-    for (size_t i = 1; i < corners.size(); ++i) total += Vector3::Distance(corners[i - 1], corners[i]);
-    return total;
-}
-
 NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) {}
 NavMesh::~NavMesh() = default;
 
@@ -141,45 +76,16 @@ dtNavMesh* NavMesh::Detour() const {
     return impl_->mesh;
 }
 
-NavMeshBuildResult NavMesh::Build(const NavGeometry& geometry, const NavBuildSettings& s) {
-    NavMeshBuildResult result;
-    auto fail = [&result](std::string message) {
-        result.error = std::move(message);
-        return std::move(result);
+Result<std::unique_ptr<NavMesh>> NavMesh::Build(const NavGeometry& geometry, const NavBuildSettings& s) {
+    auto fail = [](std::string message) {
+        return Result<std::unique_ptr<NavMesh>>::Fail(std::move(message));
     };
-    if (!(s.cellSize > 0.0f) || !(s.cellHeight > 0.0f))
-        return fail("navigation mesh: cell size and cell height must be above zero");
-    if (s.agentRadius < 0.0f || !(s.agentHeight > 0.0f) || s.agentMaxClimb < 0.0f)
-        return fail(
-            "navigation mesh: agent radius, height and climb must not be negative (height above zero)");
-    if (s.agentMaxSlope < 0.0f || s.agentMaxSlope >= 90.0f)
-        return fail("navigation mesh: walkable slope must lie in [0, 90) degrees");
-    if (s.maxVertsPerPoly < 3 || s.maxVertsPerPoly > DT_VERTS_PER_POLYGON)
-        return fail("navigation mesh: vertices per polygon must lie in 3..6");
-    if (geometry.indices.empty() || geometry.indices.size() % 3 != 0)
-        return fail("navigation mesh: the ground has no triangles (or an index count not a multiple of 3)");
-    const int vertexCount = static_cast<int>(geometry.vertices.size());
-    for (int index : geometry.indices)
-        if (index < 0 || index >= vertexCount)
-            return fail("navigation mesh: a ground triangle refers to vertex " + std::to_string(index) +
-                        " of " + std::to_string(vertexCount));
-
-    // Ground triangles are walkable whatever their winding: turn each to
-    // face up, as Recast tells ground from walls by the normal.
-    std::vector<float> verts(static_cast<size_t>(vertexCount) * 3);
-    for (int i = 0; i < vertexCount; ++i) {
-        verts[i * 3 + 0] = geometry.vertices[i].x;
-        verts[i * 3 + 1] = geometry.vertices[i].y;
-        verts[i * 3 + 2] = geometry.vertices[i].z;
-    }
-    std::vector<int> tris(geometry.indices);
-    const int triCount = static_cast<int>(tris.size() / 3);
-    for (int t = 0; t < triCount; ++t) {
-        const Vector3& a = geometry.vertices[tris[t * 3]];
-        const Vector3& b = geometry.vertices[tris[t * 3 + 1]];
-        const Vector3& c = geometry.vertices[tris[t * 3 + 2]];
-        if (Vector3::Cross(b - a, c - a).y < 0.0f) std::swap(tris[t * 3 + 1], tris[t * 3 + 2]);
-    }
+    Result<NavBuildInput> input = NavBuildInput::Prepare(geometry, s);
+    if (!input) return fail(input.Error());
+    std::vector<float>& verts = input->vertices;
+    std::vector<int>& tris = input->triangles;
+    const int vertexCount = input->VertexCount();
+    const int triCount = input->TriangleCount();
 
     rcConfig cfg;
     std::memset(&cfg, 0, sizeof(cfg));
@@ -232,17 +138,14 @@ NavMeshBuildResult NavMesh::Build(const NavGeometry& geometry, const NavBuildSet
     solid.Reset();
 
     // Obstacles are marked before erosion so that their edges, too, keep
-    // agents one radius away. Ground is cut under an obstacle from its top
-    // down to an agent's height below its underside: nobody walks under a
-    // tree crown or a rail lower than their head. Footprints grow by the
-    // contours' largest error: simplified borders round a hole are chords
-    // that cut into it by up to that much, and a gate or a post thinner
-    // than a cell would otherwise slip between the cell centres that mark it.
-    std::array<float, 3 * kCylinderSides> footprint;
-    const float margin = std::max(s.edgeMaxError, 0.75f) * cfg.cs;
+    // agents one radius away; their footprints grow by the settings'
+    // obstacle margin. Ground is cut under an obstacle from its top down to
+    // an agent's height below its underside: nobody walks under a tree crown
+    // or a rail lower than their head.
+    std::array<float, 3 * NavObstacle::kFootprintMaxVerts> footprint;
     for (const NavObstacle& o : geometry.obstacles) {
         float yMin = 0.0f, yMax = 0.0f;
-        const int n = ObstacleFootprint(o, margin, footprint, &yMin, &yMax);
+        const int n = o.Footprint(s.ObstacleMargin(), footprint, &yMin, &yMax);
         if (n < 3) continue;  // a degenerate box covers no ground
         rcMarkConvexPolyArea(&ctx, footprint.data(), n, yMin - s.agentHeight, yMax, RC_NULL_AREA, *chf);
     }
@@ -328,8 +231,7 @@ NavMeshBuildResult NavMesh::Build(const NavGeometry& geometry, const NavBuildSet
     mesh->settings_ = s;
     mesh->boundsMin_ = ToVector(pmesh.p->bmin);
     mesh->boundsMax_ = ToVector(pmesh.p->bmax);
-    result.mesh = std::move(mesh);
-    return result;
+    return mesh;
 }
 
 bool NavMesh::SamplePosition(Vector3 point, float maxDistance, Vector3* out) const {

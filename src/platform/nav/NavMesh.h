@@ -7,20 +7,13 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Result.h"
 #include "platform/nav/NavBuildSettings.h"
 #include "platform/nav/NavGeometry.h"
 
 class dtNavMesh;
 
 namespace engine {
-
-class NavMesh;
-
-struct NavMeshBuildResult {
-    std::unique_ptr<NavMesh> mesh;  // null when the build failed
-    std::string error;              // why it failed, for a person to read
-    bool Ok() const { return mesh != nullptr; }
-};
 
 enum class NavPathStatus : unsigned char {
     Complete,  // reaches the requested end
@@ -33,7 +26,11 @@ struct NavPath {
     // Straight-line corners from start to end, both included.
     std::vector<Vector3> corners;
     // Sum of the corner-to-corner distances, world units.
-    float Length() const;
+    float Length() const {
+        float total = 0.0f;
+        for (size_t i = 1; i < corners.size(); ++i) total += Vector3::Distance(corners[i - 1], corners[i]);
+        return total;
+    }
 };
 
 struct NavRaycastHit {
@@ -45,7 +42,10 @@ struct NavRaycastHit {
 
 class NavMesh {
 public:
-    static NavMeshBuildResult Build(const NavGeometry& geometry, const NavBuildSettings& settings = {});
+    // The mesh, or why none could be built (bad settings or ground), for a
+    // person to read.
+    static Result<std::unique_ptr<NavMesh>> Build(const NavGeometry& geometry,
+                                                  const NavBuildSettings& settings = {});
     ~NavMesh();
     NavMesh(const NavMesh&) = delete;
     NavMesh& operator=(const NavMesh&) = delete;

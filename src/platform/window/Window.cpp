@@ -1,4 +1,4 @@
-#include "platform/render/Window.h"
+#include "platform/window/Window.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -234,11 +234,7 @@ void Window::Poll(InputSnapshot& in, WindowEventListener* listener) {
                              : e.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                     : -1;
                 if (button >= 0) out.OnMouseButton(button, down, at);
-                if (button != 0) break;
-                in.pointerPosition = at;
-                if (down && !in.pointerHeld) in.pointerPressed = true;
-                if (!down && in.pointerHeld) in.pointerReleased = true;
-                in.pointerHeld = mouseHeld_ = down;
+                if (button == 0) pointer_.MouseButton(in, down, at);
                 break;
             }
             case SDL_MOUSEWHEEL:
@@ -249,32 +245,12 @@ void Window::Poll(InputSnapshot& in, WindowEventListener* listener) {
             case SDL_FINGERUP: {
                 Vector2 p = ToPixels(e.tfinger.x * static_cast<float>(windowWidth_),
                                      e.tfinger.y * static_cast<float>(windowHeight_));
-                out.OnTouch(static_cast<long long>(e.tfinger.fingerId),
-                            e.type == SDL_FINGERDOWN ? WindowEventListener::TouchEvent::Down
-                            : e.type == SDL_FINGERUP ? WindowEventListener::TouchEvent::Up
-                                                     : WindowEventListener::TouchEvent::Move,
-                            p);
-                if (e.type == SDL_FINGERDOWN) {
-                    ++in.touchCount;
-                    if (firstFinger_ < 0) {
-                        firstFinger_ = static_cast<long long>(e.tfinger.fingerId);
-                        in.touchActive = true;
-                        if (!in.pointerHeld) in.pointerPressed = true;
-                        in.pointerHeld = true;
-                    }
-                } else if (e.type == SDL_FINGERUP) {
-                    in.touchCount = in.touchCount > 0 ? in.touchCount - 1 : 0;
-                }
-                if (static_cast<long long>(e.tfinger.fingerId) != firstFinger_) break;
-                in.touchPosition = in.pointerPosition = p;
-                if (e.type == SDL_FINGERUP) {
-                    firstFinger_ = -1;
-                    in.touchActive = false;
-                    if (!mouseHeld_) {
-                        in.pointerHeld = false;
-                        in.pointerReleased = true;
-                    }
-                }
+                const auto finger = static_cast<long long>(e.tfinger.fingerId);
+                const PointerTracker::Phase phase = e.type == SDL_FINGERDOWN ? PointerTracker::Phase::Down
+                                                    : e.type == SDL_FINGERUP ? PointerTracker::Phase::Up
+                                                                             : PointerTracker::Phase::Move;
+                out.OnTouch(finger, phase, p);
+                pointer_.Finger(in, finger, phase, p);
                 break;
             }
             default:
