@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_figures.h"
+#include "nav_build.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/World.h"
@@ -26,6 +27,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/services/RecordingServices.h"
 #include "platform/services/Services.h"
+#include "raw_bullet.h"
 
 using namespace engine;
 
@@ -155,45 +157,23 @@ btCollisionShape* RawShape(const ColliderDesc& d) {
     return nullptr;
 }
 
-struct RawWorld {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<std::unique_ptr<btCollisionObject>> objects;
+struct RawWorld : bench::RawBulletWorld {
     btRigidBody* keeper = nullptr;
     int step = 0;
 
     explicit RawWorld(const ParkScene& park) {
-        world.setGravity(btVector3(0, -9.81f, 0));
         for (const Solid& s : park.solids) {
-            shapes.emplace_back(RawShape(s.desc));
-            auto o = std::make_unique<btCollisionObject>();
-            o->setCollisionShape(shapes.back().get());
             const btQuaternion q(s.pose.rotation.x, s.pose.rotation.y, s.pose.rotation.z, s.pose.rotation.w);
-            o->setWorldTransform(btTransform(q, Bt(s.pose.position)) *
-                                 btTransform(btQuaternion::getIdentity(), Bt(s.desc.center)));
+            btCollisionObject* o =
+                AddStatic(RawShape(s.desc), btTransform(q, Bt(s.pose.position)) *
+                                                btTransform(btQuaternion::getIdentity(), Bt(s.desc.center)));
             o->setFriction(s.desc.friction);
-            world.addCollisionObject(o.get());
-            objects.push_back(std::move(o));
         }
-        shapes.emplace_back(new btCapsuleShape(kKeeperRadius, kKeeperHeight - 2.0f * kKeeperRadius));
-        btVector3 inertia(0, 0, 0);
-        shapes.back()->calculateLocalInertia(1, inertia);
-        auto body = std::make_unique<btRigidBody>(
-            btRigidBody::btRigidBodyConstructionInfo(1, nullptr, shapes.back().get(), inertia));
-        body->setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(kKeeperStart)));
-        body->setAngularFactor(btVector3(0, 0, 0));
-        body->setFriction(0);
-        body->setActivationState(DISABLE_DEACTIVATION);
-        keeper = body.get();
-        world.addRigidBody(keeper);
-        objects.push_back(std::move(body));
-    }
-    ~RawWorld() {
-        for (auto& o : objects) world.removeCollisionObject(o.get());
+        keeper = AddBody(new btCapsuleShape(kKeeperRadius, kKeeperHeight - 2.0f * kKeeperRadius),
+                         Bt(kKeeperStart), 1);
+        keeper->setAngularFactor(btVector3(0, 0, 0));
+        keeper->setFriction(0);
+        keeper->setActivationState(DISABLE_DEACTIVATION);
     }
     void Step() {
         keeper->setLinearVelocity(Bt(KeeperVelocity(step++)));
@@ -221,28 +201,13 @@ void BM_Physics_RawBulletParkSolids(benchmark::State& state) {
     KeeperAmongTheSolids<RawWorld>(state);
 }
 
-void Bake(benchmark::State& state, const NavGeometry& geometry) {
-    int polys = 0;
-    for (auto _ : state) {
-        auto result = NavMesh::Build(geometry);
-        if (!result.Ok()) {
-            state.SkipWithError(result.Error().c_str());
-            return;
-        }
-        polys = (*result)->PolygonCount();
-        benchmark::DoNotOptimize(result->get());
-    }
-    state.counters["polygons"] = polys;
-    state.counters["obstacles"] = static_cast<double>(geometry.obstacles.size());
-}
-
 void BM_NavMesh_BakeRealPark(benchmark::State& state) {
     if (!Park().error.empty()) return state.SkipWithError(Park().error.c_str());
-    Bake(state, Park().geometry);
+    bench::MeasureNavBuild(state, Park().geometry);
 }
 void BM_NavMesh_BakeRealParkUncut(benchmark::State& state) {
     if (!Park().error.empty()) return state.SkipWithError(Park().error.c_str());
-    Bake(state, Park().groundOnly);
+    bench::MeasureNavBuild(state, Park().groundOnly);
 }
 
 }  // namespace

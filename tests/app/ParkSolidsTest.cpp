@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -279,6 +280,10 @@ struct CrowdCase {
     double minutes;
     int minBoardings;  // per ride that was open for at least two minutes
 };
+
+void PrintTo(const CrowdCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ParkCrowd : public ParkSolids, public ::testing::WithParamInterface<CrowdCase> {};
 

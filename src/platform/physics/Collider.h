@@ -36,6 +36,10 @@ public:
 protected:
     // Shape fields of the concrete collider, scaled by the object's scale.
     virtual void DescribeShape(ColliderDesc& desc, Vector3 scale) const = 0;
+    // A round shape along an axis of the object (0 = X, 1 = Y, 2 = Z): the
+    // length follows that axis's scale, the radius the wider of the other two.
+    static void DescribeRound(ColliderDesc& desc, ColliderShape shape, float radius, float height,
+                              int direction, Vector3 scale);
     void EngineEnable() override;
     void EngineDisable() override;
 

@@ -1,7 +1,5 @@
 #include "platform/physics/CylinderCollider.h"
 
-#include <algorithm>
-
 namespace engine {
 
 PARK_REGISTER_COMPONENT(CylinderCollider);
@@ -13,12 +11,7 @@ void CylinderCollider::RegisterFields(TypeBuilder<CylinderCollider>& t) {
 }
 
 void CylinderCollider::DescribeShape(ColliderDesc& desc, Vector3 scale) const {
-    int axis = std::clamp(direction, 0, 2);
-    desc.shape = ColliderShape::Cylinder;
-    desc.direction = axis;
-    // The radius follows the wider of the two cross axes, as for capsules.
-    desc.radius = radius * std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
-    desc.height = height * scale[axis];
+    DescribeRound(desc, ColliderShape::Cylinder, radius, height, direction, scale);
 }
 
 }  // namespace engine
