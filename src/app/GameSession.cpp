@@ -18,6 +18,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/camera/VirtualCamera.h"
+#include "platform/core/FileIo.h"
 #include "platform/core/JsonWriter.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
@@ -38,6 +39,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/services/LocalServices.h"
 #include "platform/services/Services.h"
+#include "platform/store/DirectoryLock.h"
 #include "platform/ui/Text.h"
 #include "player/PlayerMovements.h"
 #include "rides/RideManager.h"
@@ -201,25 +203,66 @@ void GameSession::StepFrame(float dt) {
     prefs_->FlushHeld();
 }
 
-void GameSession::SetupDataDirectory() {
+namespace {
+// Why a data directory cannot be made, in words that point at the fix.
+std::string DataDirectoryProblem(const std::string& dir, const std::error_code& ec) {
+    std::error_code probe;
+    if (fs::is_symlink(fs::symlink_status(dir, probe)) && !fs::exists(dir, probe))
+        return "it is a symbolic link to '" + fs::read_symlink(dir, probe).string() +
+               "', which does not exist";
+    if (fs::exists(dir, probe) && !fs::is_directory(dir, probe)) return "it is not a directory";
+    return ec ? ec.message() : std::string("not a directory");
+}
+}  // namespace
+
+int GameSession::SetupDataDirectory() {
     // A replay starts from the settings its recording began with, in memory,
     // and leaves the player's saved game alone.
-    if (options_.memoryStore || !options_.replay.empty()) return;
+    if (options_.memoryStore || !options_.replay.empty()) return 0;
     dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
     std::error_code ec;
     fs::create_directories(dataDir_, ec);
     if (ec || !fs::is_directory(dataDir_)) {
         engine::Log::Warning("data directory " + dataDir_ + " cannot be used (" +
-                             (ec ? ec.message() : std::string("not a directory")) +
+                             DataDirectoryProblem(dataDir_, ec) +
                              "); playing on with progress kept in memory");
         dataDir_.clear();
-        return;
+        return 0;
     }
+    // A second copy on the same directory would save over the first one's
+    // progress (and lose its own): it stops here, before it touches anything.
+    engine::Result<engine::DirectoryLock> lock = engine::DirectoryLock::Acquire(dataDir_);
+    if (!lock) {
+        std::fprintf(stderr, "park: %s; close it first, or give another --data-dir\n", lock.Error().c_str());
+        dataDir_.clear();
+        return 2;
+    }
+    dataDirLock_ = std::move(lock).Value();
     engine::Log::SetFile((fs::path(dataDir_) / "park.log").string());
+    return 0;
+}
+
+int GameSession::CheckOutputFiles() const {
+    // Checked before the run, so a bad path costs nothing: a device or a
+    // directory is never written over.
+    std::vector<std::pair<const char*, std::string>> outputs = {{"--dump-state", options_.dumpState},
+                                                                {"--record", options_.record},
+                                                                {"--report", options_.report},
+                                                                {"--screenshot", options_.screenshot}};
+    if (!options_.report.empty()) outputs.emplace_back("--report", RunReport::ChartPath(options_.report));
+    for (const auto& [flag, path] : outputs) {
+        if (path.empty()) continue;
+        if (engine::Status fit = engine::CheckOutputPath(path); !fit) {
+            std::fprintf(stderr, "park: %s %s: %s\n", flag, path.c_str(), fit.Error().c_str());
+            return 2;
+        }
+    }
+    return 0;
 }
 
 int GameSession::Setup() {
     engine::Log::SetConsoleLevel(engine::LogLevel::Info);
+    if (int status = CheckOutputFiles(); status != 0) return status;
     if (!options_.replay.empty()) {
         engine::InputScriptResult loaded = engine::LoadInputScript(options_.replay);
         if (!loaded.Ok()) {
@@ -232,7 +275,7 @@ int GameSession::Setup() {
         }
         replayScript_ = std::move(loaded.script);
     }
-    SetupDataDirectory();
+    if (int status = SetupDataDirectory(); status != 0) return status;
     store_ = engine::SettingsStore::Open(dataDir_);
     for (const engine::ScriptStoreValue& v : replayScript_.store) {
         if (v.isFloat)
@@ -429,17 +472,16 @@ std::string GameSession::RecordingText() const {
 int GameSession::WriteRunFiles() {
     int status = 0;
     if (!options_.record.empty()) {
-        std::string err = engine::WriteFileAtomically(options_.record, RecordingText());
-        if (!err.empty()) {
-            std::fprintf(stderr, "park: %s\n", err.c_str());
+        if (engine::Status written = engine::WriteFileAtomically(options_.record, RecordingText());
+            !written) {
+            std::fprintf(stderr, "park: %s\n", written.Error().c_str());
             status = 1;
         }
     }
     if (!options_.report.empty()) {
         report_.Finish(*world_, *store_, StateHashText());
-        std::string err = report_.Write(options_.report);
-        if (!err.empty()) {
-            std::fprintf(stderr, "park: %s\n", err.c_str());
+        if (engine::Status written = report_.Write(options_.report); !written) {
+            std::fprintf(stderr, "park: %s\n", written.Error().c_str());
             status = 1;
         }
     }
@@ -536,9 +578,8 @@ std::string GameSession::StateJson() const {
 
 int GameSession::WriteDumpState() const {
     if (options_.dumpState.empty()) return 0;
-    std::string err = engine::WriteFileAtomically(options_.dumpState, StateJson());
-    if (!err.empty()) {
-        std::fprintf(stderr, "park: %s\n", err.c_str());
+    if (engine::Status written = engine::WriteFileAtomically(options_.dumpState, StateJson()); !written) {
+        std::fprintf(stderr, "park: %s\n", written.Error().c_str());
         return 1;
     }
     return 0;

@@ -22,12 +22,12 @@ double CpuSeconds() {
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& args) {
-    ParseResult parsed = ParseCommandLine(args);
-    if (!parsed.error.empty()) {
-        std::fprintf(stderr, "park: %s\n", parsed.error.c_str());
+    engine::Result<CommandLine> parsed = ParseCommandLine(args);
+    if (!parsed) {
+        std::fprintf(stderr, "park: %s\n", parsed.Error().c_str());
         return 2;
     }
-    const CommandLine& o = parsed.options;
+    const CommandLine& o = *parsed;
     if (o.help) {
         std::fputs(UsageText().c_str(), stdout);
         return 0;

@@ -5,6 +5,7 @@
 
 #include "app/SvgChart.h"
 #include "economy/MoneyManager.h"
+#include "platform/core/FileIo.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/JsonWriter.h"
 #include "platform/core/Prefs.h"
@@ -150,8 +151,7 @@ std::string RunReport::ChartPath(const std::string& reportPath) {
     return reportPath + ".svg";
 }
 
-std::string RunReport::Write(const std::string& path) const {
-    std::string err = engine::WriteFileAtomically(path, Json());
-    if (!err.empty()) return err;
+engine::Status RunReport::Write(const std::string& path) const {
+    if (engine::Status written = engine::WriteFileAtomically(path, Json()); !written) return written;
     return engine::WriteFileAtomically(ChartPath(path), Svg());
 }

@@ -18,6 +18,7 @@
 //   timescale X            the game clock's speed
 //   store int V KEY        a saved setting at the start (KEY is the rest of
 //   store float V KEY      the line, so it may hold spaces)
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,6 +57,15 @@ struct InputScript {
     std::vector<InputCommand> commands;  // in time order (stable for equal times)
 };
 
+// Largest script or recording read, in bytes (8 MiB, as for scene files).
+inline constexpr size_t kMaxInputScriptBytes = 8u * 1024u * 1024u;
+
+// The game clock's speeds a run may have, from the command line or a
+// recording: above 0 and at most 1000, and not so small that it rounds to 0
+// as the clock's float.
+bool TimeScaleInRange(double timeScale);
+inline constexpr std::string_view kTimeScaleRangeText = "a number above 0 and at most 1000";
+
 struct InputScriptResult {
     InputScript script;
     // "file:LINE: message", one per refused line.
@@ -64,7 +74,8 @@ struct InputScriptResult {
 };
 
 InputScriptResult ParseInputScript(std::string_view text, std::string_view fileName);
-// Reads and parses a file; an unreadable file is one error.
+// Reads and parses a file; an unreadable file (missing, not a regular file,
+// larger than kMaxInputScriptBytes) is one error.
 InputScriptResult LoadInputScript(const std::string& path);
 
 // One command as a script line ("at 1.250000 stick 0.5 -1").

@@ -427,19 +427,18 @@ Loader::Doc* Loader::LoadTemplateDoc(const Json& pathValue, const Ctx& ctx, cons
         Problem(*ctx.file, at, field, "expected a template file path, got " + Describe(pathValue));
         return nullptr;
     }
-    std::string error;
-    auto norm = NormalizeAssetPath(pathValue.get<std::string>(), error);
+    Result<std::string> norm = NormalizeAssetPath(pathValue.get<std::string>());
     if (!norm) {
-        Problem(*ctx.file, at, field, error);
+        Problem(*ctx.file, at, field, norm.Error());
         return nullptr;
     }
     auto it = docs_.find(*norm);
     if (it == docs_.end()) {
         auto doc = std::make_unique<Doc>();
         doc->path = *norm;
-        auto text = files_.Read(*norm, error);
+        Result<std::string> text = files_.Read(*norm);
         if (!text) {
-            doc->readError = error;
+            doc->readError = text.Error();
         } else if (Parse(*text, doc->path, doc->root)) {
             if (!doc->root.is_object())
                 Problem(doc->path, nullptr, {},
@@ -1200,20 +1199,17 @@ SceneLoadResult LoadSceneText(World& world, std::string_view text, const std::st
 }
 
 SceneLoadResult LoadScene(World& world, const std::string& file, const SceneLoadOptions& options) {
-    std::string error;
-    std::optional<std::string> text;
     std::string name = file;
+    Result<std::string> text = Result<std::string>::Fail("");
     if (options.files) {
-        if (auto norm = NormalizeAssetPath(file, error)) {
-            name = *norm;
-            text = options.files->Read(name, error);
-        }
+        Result<std::string> norm = NormalizeAssetPath(file);
+        text = norm ? options.files->Read(name = *norm) : norm;
     } else {
-        text = DiskFileSource::ReadFile(file, error);
+        text = DiskFileSource::ReadFile(file);
     }
     if (!text) {
         SceneLoadResult r;
-        r.problems.push_back({file, {}, {}, error, 0, 0});
+        r.problems.push_back({file, {}, {}, text.Error(), 0, 0});
         return r;
     }
     return LoadSceneText(world, *text, name, options);
