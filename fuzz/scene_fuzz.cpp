@@ -95,7 +95,7 @@ MemoryFileSource& Files() {
             const DataValue* c = d.Find("r");
             if (c && !c->IsNumber()) return AssetBuildResult::Fail("\"r\" must be a number");
             if (c) m->color.r = static_cast<float>(c->AsNumber());
-            return AssetBuildResult::Ok(m);
+            return AssetBuildResult(m);
         });
         MemoryFileSource f;
         f.Add("templates/ride.json", R"({

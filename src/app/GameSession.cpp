@@ -15,6 +15,8 @@
 #include "app/StateHash.h"
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
+#include "core/StoredProperty.h"
+#include "economy/MoneyManager.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/camera/VirtualCamera.h"
@@ -179,12 +181,25 @@ int GameSession::RunScreenshot() {
     scene.SetPresent(false);
     scene.RequestScreenshot(options_.screenshot, options_.screenshotAt.value_or(0.0));
     const int64_t limit = static_cast<int64_t>(options_.screenshotAt.value_or(0.0) * 60.0) + 120;
+    // The window's events are read so that Ctrl+C and SIGTERM (which the
+    // window turns into a quit request) stop a long wait for the frame.
+    engine::InputSnapshot windowEvents;
     for (int64_t i = 0; i < limit && scene.ScreenshotPending() && !w.QuitRequested(); ++i) {
+        window_->Poll(windowEvents, nullptr);
+        if (windowEvents.quit) {
+            w.Quit();
+            break;
+        }
         StepFrame(0.0f);
         ++framesRun_;
     }
     int status = 0;
-    if (scene.ScreenshotPending() || !scene.LastScreenshot().error.empty()) {
+    if (scene.ScreenshotPending() && w.QuitRequested()) {
+        std::fprintf(stderr,
+                     "park: screenshot %s not written: stopped at %.2f s, before the frame at %.2f s\n",
+                     options_.screenshot.c_str(), w.GetTime().time, options_.screenshotAt.value_or(0.0));
+        status = 1;
+    } else if (scene.ScreenshotPending() || !scene.LastScreenshot().error.empty()) {
         std::fprintf(stderr, "park: screenshot %s not written: %s\n", options_.screenshot.c_str(),
                      scene.LastScreenshot().error.empty() ? "no frame was drawn"
                                                           : scene.LastScreenshot().error.c_str());
@@ -264,16 +279,16 @@ int GameSession::Setup() {
     engine::Log::SetConsoleLevel(engine::LogLevel::Info);
     if (int status = CheckOutputFiles(); status != 0) return status;
     if (!options_.replay.empty()) {
-        engine::InputScriptResult loaded = engine::LoadInputScript(options_.replay);
-        if (!loaded.Ok()) {
-            for (const std::string& e : loaded.errors) std::fprintf(stderr, "%s\n", e.c_str());
+        engine::InputScriptResult loaded = engine::LoadInputScript(options_.replay, "recording");
+        if (!loaded) {
+            std::fprintf(stderr, "%s\n", loaded.Error().c_str());
             return 2;
         }
-        if (!loaded.script.seed) {
+        if (!loaded->seed) {
             std::fprintf(stderr, "park: %s: a recording needs its 'seed N' line\n", options_.replay.c_str());
             return 2;
         }
-        replayScript_ = std::move(loaded.script);
+        replayScript_ = std::move(loaded).Value();
     }
     if (int status = SetupDataDirectory(); status != 0) return status;
     store_ = engine::SettingsStore::Open(dataDir_);
@@ -299,13 +314,14 @@ int GameSession::Setup() {
         seed_ = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     engine::Random::Seed(seed_);
     // A bad input script is refused before the run, with its line numbers.
-    engine::InputScriptResult script;
+    engine::InputScript script;
     if (!options_.inputScript.empty()) {
-        script = engine::LoadInputScript(options_.inputScript);
-        if (!script.Ok()) {
-            for (const std::string& e : script.errors) std::fprintf(stderr, "%s\n", e.c_str());
+        engine::InputScriptResult loaded = engine::LoadInputScript(options_.inputScript);
+        if (!loaded) {
+            std::fprintf(stderr, "%s\n", loaded.Error().c_str());
             return 2;
         }
+        script = std::move(loaded).Value();
     }
     world_ = std::make_unique<engine::World>();
     double timeScale = options_.timeScale;
@@ -330,7 +346,7 @@ int GameSession::Setup() {
     if (options_.autoplay) input.UseSource<AutoPlayer>();
     if (!options_.record.empty()) world_->GetOrAddSystem<engine::InputRecorder>();
     if (!options_.inputScript.empty()) {
-        auto& scripted = engine::InputSystem::Of(*world_).UseSource<engine::ScriptedInput>(script.script);
+        auto& scripted = engine::InputSystem::Of(*world_).UseSource<engine::ScriptedInput>(script);
         std::vector<std::string> problems = scripted.Validate(*world_);
         if (!problems.empty()) {
             for (const std::string& e : problems) std::fprintf(stderr, "%s\n", e.c_str());
@@ -441,7 +457,8 @@ void GameSession::PrintSummary(double cpuSeconds) const {
     std::printf("objects: %zu\n", world_->ObjectCount());
     GameManager* gm = world_->FindObjectOfType<GameManager>();
     std::printf("level: %d\n", gm ? gm->CurrentLevel() : 1);
-    std::printf("balance: %.0f\n", engine::Prefs::GetFloat("CurrentMoney", 15000.0f));
+    std::printf("balance: %.0f\n",
+                engine::Prefs::GetFloat(StoreKeys::kCurrentMoney, MoneyManager::kStartingMoney));
     std::printf("events on record: %zu\n", store_->EventCount());
     std::printf("store: %s\n", store_->IsPersistent() ? store_->FilePath().c_str() : "memory only");
     std::printf("state hash: %s\n", StateHashText().c_str());
@@ -495,8 +512,8 @@ std::string GameSession::StateJson() const {
     j.Key("simulatedSeconds").Number(w.GetTime().time);
     j.Key("frames").Int(framesRun_);
     GameManager* gm = w.FindObjectOfType<GameManager>();
-    j.Key("level").Int(gm ? gm->CurrentLevel() : engine::Prefs::GetInt("CurrentLevel", 1));
-    j.Key("balance").Number(engine::Prefs::GetFloat("CurrentMoney", 15000.0f));
+    j.Key("level").Int(gm ? gm->CurrentLevel() : engine::Prefs::GetInt(StoreKeys::kCurrentLevel, 1));
+    j.Key("balance").Number(engine::Prefs::GetFloat(StoreKeys::kCurrentMoney, MoneyManager::kStartingMoney));
     j.Key("store").BeginObject();
     for (const engine::StoreEntry& e : store_->Entries()) {
         j.Key(e.key);
@@ -522,7 +539,7 @@ std::string GameSession::StateJson() const {
         j.EndObject();
     }
     j.EndArray();
-    j.Key("managersHired").Int(engine::Prefs::GetInt("CurrentManagerIndex", 0));
+    j.Key("managersHired").Int(engine::Prefs::GetInt(StoreKeys::kCurrentManagerIndex, 0));
     j.Key("keeper");
     if (PlayerMovements* keeper = w.FindObjectOfType<PlayerMovements>()) {
         engine::Vector3 p = keeper->GetTransform().Position();

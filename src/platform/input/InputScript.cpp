@@ -103,8 +103,9 @@ void ParseHeaderLine(std::string_view line, const std::vector<std::string_view>&
 }  // namespace
 
 InputScriptResult ParseInputScript(std::string_view text, std::string_view fileName) {
-    InputScriptResult result;
-    result.script.fileName = std::string(fileName);
+    InputScript script;
+    script.fileName = std::string(fileName);
+    std::string errors;
     int lineNo = 0;
     size_t pos = 0;
     while (pos <= text.size()) {
@@ -119,11 +120,12 @@ InputScriptResult ParseInputScript(std::string_view text, std::string_view fileN
         if (line.empty()) continue;
 
         auto fail = [&](const std::string& message) {
-            result.errors.push_back(std::string(fileName) + ":" + std::to_string(lineNo) + ": " + message);
+            if (!errors.empty()) errors += '\n';
+            errors += std::string(fileName) + ":" + std::to_string(lineNo) + ": " + message;
         };
         std::vector<std::string_view> w = Words(line);
         if (w[0] == "seed" || w[0] == "frames" || w[0] == "timescale" || w[0] == "store") {
-            ParseHeaderLine(line, w, result.script, fail);
+            ParseHeaderLine(line, w, script, fail);
             continue;
         }
         if (w[0] != "at") {
@@ -193,21 +195,17 @@ InputScriptResult ParseInputScript(std::string_view text, std::string_view fileN
             fail("unknown command '" + std::string(verb) + "'");
             continue;
         }
-        result.script.commands.push_back(std::move(cmd));
+        script.commands.push_back(std::move(cmd));
     }
-    std::stable_sort(result.script.commands.begin(), result.script.commands.end(),
+    if (!errors.empty()) return InputScriptResult::Fail(std::move(errors));
+    std::stable_sort(script.commands.begin(), script.commands.end(),
                      [](const InputCommand& a, const InputCommand& b) { return a.time < b.time; });
-    return result;
+    return script;
 }
 
-InputScriptResult LoadInputScript(const std::string& path) {
+InputScriptResult LoadInputScript(const std::string& path, std::string_view what) {
     Result<std::string> text = ReadInputFile(path, kMaxInputScriptBytes);
-    if (!text) {
-        InputScriptResult r;
-        r.script.fileName = path;
-        r.errors.push_back(path + ": cannot read the input script: " + text.Error());
-        return r;
-    }
+    if (!text) return InputScriptResult::Fail(path + ": cannot read the " + std::string(what) + ": " + text.Error());
     return ParseInputScript(*text, path);
 }
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Result.h"
 
 namespace engine {
 
@@ -57,6 +58,8 @@ struct InputScript {
     std::vector<InputCommand> commands;  // in time order (stable for equal times)
 };
 
+using InputScriptResult = Result<InputScript>;
+
 // Largest script or recording read, in bytes (8 MiB, as for scene files).
 inline constexpr size_t kMaxInputScriptBytes = 8u * 1024u * 1024u;
 
@@ -66,17 +69,12 @@ inline constexpr size_t kMaxInputScriptBytes = 8u * 1024u * 1024u;
 bool TimeScaleInRange(double timeScale);
 inline constexpr std::string_view kTimeScaleRangeText = "a number above 0 and at most 1000";
 
-struct InputScriptResult {
-    InputScript script;
-    // "file:LINE: message", one per refused line.
-    std::vector<std::string> errors;
-    bool Ok() const { return errors.empty(); }
-};
-
+// The script, or every refused line as "file:LINE: message", one a line.
 InputScriptResult ParseInputScript(std::string_view text, std::string_view fileName);
 // Reads and parses a file; an unreadable file (missing, not a regular file,
-// larger than kMaxInputScriptBytes) is one error.
-InputScriptResult LoadInputScript(const std::string& path);
+// larger than kMaxInputScriptBytes) is one error. `what` names the file in
+// that error ("input script", "recording").
+InputScriptResult LoadInputScript(const std::string& path, std::string_view what = "input script");
 
 // One command as a script line ("at 1.250000 stick 0.5 -1").
 std::string FormatInputCommand(const InputCommand& command);

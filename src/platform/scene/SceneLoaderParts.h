@@ -1,0 +1,184 @@
+#pragma once
+// The scene loader's own parts, shared by its source files and by nothing
+// else (it names the JSON parser's types, which stay inside platform/):
+//   SceneLoader.cpp      the load itself: objects, components, fields, checks
+//   SceneText.cpp        reading the JSON text: limits, syntax, positions
+//   SceneValues.cpp      field values by kind (numbers, vectors, colours...)
+//   SceneReferences.cpp  object paths and the references resolved after the build
+//   SceneTemplates.cpp   template files, instances, overrides and assets
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Result.h"
+#include "platform/scene/SceneLoader.h"
+
+namespace engine::scene_load {
+
+using Json = nlohmann::ordered_json;
+
+// "a number", "an array"... for "expected X, got Y" problems.
+std::string Describe(const Json& v);
+
+// What one read of the raw text finds before the parser sees it (see
+// PrescanText).
+struct Prescan {
+    bool tooDeep = false;
+    size_t deepAt = 0;
+    std::vector<std::pair<size_t, std::string_view>> duplicates;  // position, key
+};
+// Finds the first bracket that opens a level deeper than maxDepth (so the
+// parser never sees a hostile nesting) and every key written twice in one
+// object (the parser would keep the last silently). Skips texts and comments.
+Prescan PrescanText(std::string_view text, int maxDepth);
+
+// 1-based line and column of a byte position.
+void LineColumn(std::string_view text, size_t pos, int& line, int& column);
+
+DataValue ToData(const Json& v);
+
+// A number that a float holds: anything that rounds to a finite float (the
+// largest float, written in its shortest form, reads back a little above
+// FLT_MAX as a double).
+bool ToFloat(double d, float& out);
+
+inline bool IsRefKind(FieldKind k) {
+    return k == FieldKind::ObjectRef || k == FieldKind::ComponentRef;
+}
+
+class Loader {
+public:
+    Loader(World& world, const SceneLoadOptions& options, const SceneFileSource& files)
+        : world_(world), options_(options), limits_(options.limits), files_(files) {}
+
+    SceneLoadResult Run(std::string_view text, const std::string& fileName);
+
+private:
+    struct Ctx {
+        const std::string* file;  // the file this node was written in
+        GameObject* relRoot;      // what "./" means here (null outside templates and instances)
+    };
+    struct Doc {
+        std::string path;
+        Json root;
+        bool ok = false;
+        std::string readError;  // the file could not be read (reported at every use)
+    };
+    // Where a value is being written: named in problems, and kept with a
+    // reference that is resolved after the build.
+    struct ValueSite {
+        const std::string& label;  // "RideManager.seats[2]"
+        const Ctx& ctx;
+        GameObject& owner;
+        const void* topField;  // the component field the value belongs to
+        uint32_t serial;       // which setting of that field (a later one wins)
+    };
+    struct PendingRef {
+        GameObject* owner;
+        void* field;
+        const FieldOps* ops;
+        const FieldInfo* info;
+        std::string label;
+        const Json* value;
+        Ctx ctx;
+        const void* topField;
+        uint32_t serial;
+    };
+    struct AssetEntry {
+        size_t index;                           // into contents.assets
+        std::unordered_set<std::string> files;  // files that declare it
+    };
+
+    // SceneLoader.cpp
+    void Problem(const std::string& file, const GameObject* at, std::string field, std::string message);
+    void CheckKeys(const Json& node, std::initializer_list<const char*> allowed, const Ctx& ctx,
+                   const GameObject* at, const std::string& prefix = {});
+    GameObject* BuildObject(const Json& node, Transform* parent, bool asTemplate, const Ctx& ctx, int depth,
+                            bool fileRoot);
+    bool ReadName(const Json& node, const Ctx& ctx, const GameObject* at, std::string& name);
+    void ApplyObjectKeys(const Json& node, GameObject& go, const Ctx& ctx, int depth);
+    void ApplyTransform(const Json& node, Transform& t, const Ctx& ctx);
+    void AddComponentFrom(const Json& node, GameObject& go, const Ctx& ctx, size_t index);
+    void SetComponentKeys(const Json& node, Component& c, const Ctx& ctx, bool skipType,
+                          const char* typeKey = "type");
+    void SetField(Component& c, const FieldInfo& f, const Json& value, const Ctx& ctx);
+    void CheckSiblings();
+    void CheckSiblingList(const std::vector<GameObject*>& list, const GameObject* parent);
+
+    // SceneText.cpp
+    void SyntaxProblem(const std::string& file, std::string_view text, size_t pos, std::string message);
+    bool Parse(std::string_view text, const std::string& file, Json& out);
+
+    // SceneValues.cpp
+    void ParseValue(void* addr, const FieldOps& ops, const FieldInfo& info, const Json& v,
+                    const ValueSite& site);
+    void TypeProblem(const Json& v, const ValueSite& site, const std::string& expected);
+    bool InRange(double d, const FieldInfo& info, const ValueSite& site);
+    bool ReadFloats(const Json& v, size_t n, float* out, const std::string& label, const Ctx& ctx,
+                    const GameObject& owner, const char* what);
+    void ReadWhole(void* addr, const FieldOps& ops, const FieldInfo& info, const Json& v,
+                   const ValueSite& site);
+    void ReadNumber(void* addr, const FieldInfo& info, const Json& v, const ValueSite& site);
+    void ReadRotation(void* addr, const Json& v, const ValueSite& site);
+    void ReadColor(void* addr, const Json& v, const ValueSite& site);
+    void ReadEnum(void* addr, const FieldOps& ops, const FieldInfo& info, const Json& v,
+                  const ValueSite& site);
+    void ReadCurve(void* addr, const Json& v, const ValueSite& site);
+    void ReadArray(void* addr, const FieldOps& ops, const FieldInfo& info, const Json& v,
+                   const ValueSite& site);
+
+    // SceneReferences.cpp
+    void ReadReference(void* addr, const FieldOps& ops, const FieldInfo& info, const Json& v,
+                       const ValueSite& site);
+    Result<GameObject*> WalkPath(std::string_view path, const Ctx& ctx) const;
+    void ResolvePending();
+    Object* ResolveRef(const PendingRef& p);
+    void CheckRequired();
+
+    // SceneTemplates.cpp
+    void DeclareAssets(const std::string& file, const Json& section);
+    void ReadAsset(void* addr, const FieldOps& ops, const FieldInfo& info, const Json& v,
+                   const ValueSite& site);
+    Doc* LoadTemplateDoc(const Json& pathValue, const Ctx& ctx, const GameObject* at,
+                         const std::string& field);
+    GameObject* EnsureTemplate(const Json& pathValue, const Ctx& ctx, const GameObject* at,
+                               const std::string& field);
+    GameObject* BuildInstance(const Json& node, Transform* parent, bool asTemplate, const Ctx& ctx, int depth,
+                              bool fileRoot);
+    void ApplyOverride(const std::string& key, const Json& value, GameObject& root, const Ctx& ctx,
+                       int depth);
+
+    World& world_;
+    const SceneLoadOptions& options_;
+    const SceneLimits& limits_;
+    const SceneFileSource& files_;
+    SceneLoadResult result_;
+    std::string sceneFile_;
+    bool abort_ = false;
+    bool capped_ = false;
+    size_t objectCount_ = 0;
+    uint32_t serialCounter_ = 0;
+    std::map<std::string, std::unique_ptr<Doc>> docs_;
+    std::map<std::string, GameObject*> templateRoots_;
+    std::vector<std::string> instanceStack_;
+    std::map<std::string, AssetEntry, std::less<>> assets_;
+    std::vector<PendingRef> pending_;
+    std::unordered_map<const void*, uint32_t> fieldSerial_;
+    std::vector<std::pair<Component*, const std::string*>> createdComponents_;
+    std::vector<GameObject*> created_;
+    std::unordered_map<const GameObject*, const std::string*> objectFile_;
+    std::vector<GameObject*> sceneRoots_;
+};
+
+}  // namespace engine::scene_load

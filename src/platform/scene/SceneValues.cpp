@@ -1,0 +1,217 @@
+// Field values by kind: what each kind of field accepts from a scene file,
+// and the problem it reports otherwise.
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <string>
+
+#include "platform/core/AnimationCurve.h"
+#include "platform/scene/SceneFormat.h"
+#include "platform/scene/SceneLoaderParts.h"
+
+namespace engine::scene_load {
+
+using scene_format::FormatNumber;
+
+bool Loader::ReadFloats(const Json& v, size_t n, float* out, const std::string& label, const Ctx& ctx,
+                        const GameObject& owner, const char* what) {
+    bool ok = v.is_array() && v.size() == n;
+    for (size_t i = 0; ok && i < n; ++i) ok = v[i].is_number() && ToFloat(v[i].get<double>(), out[i]);
+    if (!ok) Problem(*ctx.file, &owner, label, std::string("expected ") + what + ", got " + Describe(v));
+    return ok;
+}
+
+void Loader::SetField(Component& c, const FieldInfo& f, const Json& value, const Ctx& ctx) {
+    void* addr = f.address(&c);
+    uint32_t serial = ++serialCounter_;
+    fieldSerial_[addr] = serial;
+    const std::string label = c.Type().name + "." + f.name;
+    ParseValue(addr, *f.ops, f, value, ValueSite{label, ctx, c.GetGameObject(), addr, serial});
+}
+
+void Loader::TypeProblem(const Json& v, const ValueSite& site, const std::string& expected) {
+    Problem(*site.ctx.file, &site.owner, site.label, "expected " + expected + ", got " + Describe(v));
+}
+
+bool Loader::InRange(double d, const FieldInfo& info, const ValueSite& site) {
+    if (!info.hasRange || (d >= info.minValue && d <= info.maxValue)) return true;
+    Problem(*site.ctx.file, &site.owner, site.label,
+            FormatNumber(d) + " is out of range " + FormatNumber(info.minValue) + " to " +
+                FormatNumber(info.maxValue));
+    return false;
+}
+
+void Loader::ParseValue(void* addr, const FieldOps& ops, const FieldInfo& info, const Json& v,
+                        const ValueSite& site) {
+    switch (ops.kind) {
+        case FieldKind::Bool:
+            if (!v.is_boolean()) return TypeProblem(v, site, "true or false");
+            *static_cast<bool*>(addr) = v.get<bool>();
+            return;
+        case FieldKind::Int:
+            return ReadWhole(addr, ops, info, v, site);
+        case FieldKind::Float:
+            return ReadNumber(addr, info, v, site);
+        case FieldKind::String:
+            if (!v.is_string()) return TypeProblem(v, site, "a text");
+            *static_cast<std::string*>(addr) = v.get<std::string>();
+            return;
+        case FieldKind::Vector2: {
+            float f[2];
+            if (ReadFloats(v, 2, f, site.label, site.ctx, site.owner, "[x, y]"))
+                *static_cast<Vector2*>(addr) = {f[0], f[1]};
+            return;
+        }
+        case FieldKind::Vector3: {
+            float f[3];
+            if (ReadFloats(v, 3, f, site.label, site.ctx, site.owner, "[x, y, z]"))
+                *static_cast<Vector3*>(addr) = {f[0], f[1], f[2]};
+            return;
+        }
+        case FieldKind::Quaternion:
+            return ReadRotation(addr, v, site);
+        case FieldKind::Color:
+            return ReadColor(addr, v, site);
+        case FieldKind::Enum:
+            return ReadEnum(addr, ops, info, v, site);
+        case FieldKind::Curve:
+            return ReadCurve(addr, v, site);
+        case FieldKind::ObjectRef:
+        case FieldKind::ComponentRef:
+            return ReadReference(addr, ops, info, v, site);
+        case FieldKind::Asset:
+            return ReadAsset(addr, ops, info, v, site);
+        case FieldKind::Array:
+            return ReadArray(addr, ops, info, v, site);
+    }
+}
+
+void Loader::ReadWhole(void* addr, const FieldOps& ops, const FieldInfo& info, const Json& v,
+                       const ValueSite& site) {
+    if (!v.is_number()) return TypeProblem(v, site, "a whole number");
+    double d = v.get<double>();
+    if (d != std::floor(d)) return TypeProblem(v, site, "a whole number");
+    if (d < INT_MIN || d > INT_MAX) {
+        Problem(*site.ctx.file, &site.owner, site.label,
+                FormatNumber(d) + " is too large for a whole-number field");
+        return;
+    }
+    if (InRange(d, info, site)) ops.setInt(addr, static_cast<int>(d));
+}
+
+void Loader::ReadNumber(void* addr, const FieldInfo& info, const Json& v, const ValueSite& site) {
+    if (!v.is_number()) return TypeProblem(v, site, "a number");
+    double d = v.get<double>();
+    float f = 0;
+    if (!ToFloat(d, f)) {
+        Problem(*site.ctx.file, &site.owner, site.label,
+                FormatNumber(d) + " is too large for a number field");
+        return;
+    }
+    if (InRange(d, info, site)) *static_cast<float*>(addr) = f;
+}
+
+void Loader::ReadRotation(void* addr, const Json& v, const ValueSite& site) {
+    float f[3];
+    if (!ReadFloats(v, 3, f, site.label, site.ctx, site.owner, "Euler degrees [x, y, z]")) return;
+    Quaternion q = Quaternion::Euler(f[0], f[1], f[2]);
+    *static_cast<Quaternion*>(addr) = q;
+    result_.contents.rotations[addr] = {q, {f[0], f[1], f[2]}};
+}
+
+void Loader::ReadColor(void* addr, const Json& v, const ValueSite& site) {
+    const char* expected = "a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a]";
+    if (v.is_string()) {
+        auto c = scene_format::ParseHexColor(v.get_ref<const std::string&>());
+        if (!c) return TypeProblem(v, site, expected);
+        *static_cast<Color*>(addr) = *c;
+        return;
+    }
+    float f[4] = {1, 1, 1, 1};
+    if (v.is_array() && v.size() == 3) {
+        if (ReadFloats(v, 3, f, site.label, site.ctx, site.owner, expected))
+            *static_cast<Color*>(addr) = {f[0], f[1], f[2], 1.0f};
+        return;
+    }
+    if (ReadFloats(v, 4, f, site.label, site.ctx, site.owner, expected))
+        *static_cast<Color*>(addr) = {f[0], f[1], f[2], f[3]};
+}
+
+void Loader::ReadEnum(void* addr, const FieldOps& ops, const FieldInfo& info, const Json& v,
+                      const ValueSite& site) {
+    const auto& names = info.enumNames;
+    if (v.is_string()) {
+        const std::string& s = v.get_ref<const std::string&>();
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == s) {
+                ops.setInt(addr, static_cast<int>(i));
+                return;
+            }
+        std::string list;
+        for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+        Problem(*site.ctx.file, &site.owner, site.label,
+                "'" + s + "' is not one of " + (list.empty() ? "(no names)" : list));
+        return;
+    }
+    if (!v.is_number()) return TypeProblem(v, site, "a name or a whole number");
+    double d = v.get<double>();
+    if (d != std::floor(d)) return TypeProblem(v, site, "a name or a whole number");
+    if (!names.empty() && (d < 0 || d >= static_cast<double>(names.size()))) {
+        Problem(*site.ctx.file, &site.owner, site.label,
+                FormatNumber(d) + " is out of range 0 to " + std::to_string(names.size() - 1));
+        return;
+    }
+    if (d < INT_MIN || d > INT_MAX) {
+        Problem(*site.ctx.file, &site.owner, site.label,
+                FormatNumber(d) + " is too large for a whole-number field");
+        return;
+    }
+    if (InRange(d, info, site)) ops.setInt(addr, static_cast<int>(d));
+}
+
+void Loader::ReadCurve(void* addr, const Json& v, const ValueSite& site) {
+    const char* expected = "a curve {\"keys\": [[time, value, inTangent, outTangent], ...]}";
+    if (!v.is_object() || !v.contains("keys") || !v["keys"].is_array() || v.size() != 1)
+        return TypeProblem(v, site, expected);
+    const Json& keys = v["keys"];
+    if (keys.size() > limits_.maxArrayElements) {
+        Problem(*site.ctx.file, &site.owner, site.label,
+                "curve has " + std::to_string(keys.size()) + " keys; the limit is " +
+                    std::to_string(limits_.maxArrayElements));
+        return;
+    }
+    AnimationCurve curve;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const Json& k = keys[i];
+        float f[4] = {0, 0, 0, 0};
+        std::string keyLabel = site.label + ".keys[" + std::to_string(i) + "]";
+        size_t n = k.is_array() && k.size() == 2 ? 2 : 4;
+        if (!ReadFloats(k, n, f, keyLabel, site.ctx, site.owner, "[time, value] or [time, value, in, out]"))
+            return;
+        if (!curve.keys.empty() && f[0] < curve.keys.back().time) {
+            Problem(*site.ctx.file, &site.owner, keyLabel, "curve keys must be in time order");
+            return;
+        }
+        curve.keys.push_back({f[0], f[1], f[2], f[3]});
+    }
+    *static_cast<AnimationCurve*>(addr) = std::move(curve);
+}
+
+void Loader::ReadArray(void* addr, const FieldOps& ops, const FieldInfo& info, const Json& v,
+                       const ValueSite& site) {
+    if (!v.is_array()) return TypeProblem(v, site, "an array");
+    if (v.size() > limits_.maxArrayElements) {
+        Problem(*site.ctx.file, &site.owner, site.label,
+                "array has " + std::to_string(v.size()) + " elements; the limit is " +
+                    std::to_string(limits_.maxArrayElements));
+        return;
+    }
+    ops.resize(addr, v.size());
+    for (size_t i = 0; i < v.size() && !abort_; ++i) {
+        const std::string label = site.label + "[" + std::to_string(i) + "]";
+        ParseValue(ops.at(addr, i), *ops.element, info, v[i],
+                   ValueSite{label, site.ctx, site.owner, site.topField, site.serial});
+    }
+}
+
+}  // namespace engine::scene_load
