@@ -34,14 +34,19 @@ std::string Describe(const Json& v);
 // What one read of the raw text finds before the parser sees it (see
 // PrescanText).
 struct Prescan {
-    bool tooDeep = false;
-    size_t deepAt = 0;
+    // The first thing that stops the load before the parser sees it, and
+    // where it stands; empty when there is none.
+    std::string problem;
+    size_t problemAt = 0;
     std::vector<std::pair<size_t, std::string_view>> duplicates;  // position, key
 };
-// Finds the first bracket that opens a level deeper than maxDepth (so the
-// parser never sees a hostile nesting) and every key written twice in one
-// object (the parser would keep the last silently). Skips texts and comments.
-Prescan PrescanText(std::string_view text, int maxDepth);
+// Finds what the parser must never see: a bracket that opens a level deeper
+// than the limit (a hostile nesting), an object with more keys than the
+// limit (the parser's ordered objects take time in the square of their
+// size), a number too large for any number type (the parser would refuse it
+// without saying where). Also finds every key written twice in one object
+// (the parser would keep the last silently). Skips texts and comments.
+Prescan PrescanText(std::string_view text, const SceneLimits& limits);
 
 // 1-based line and column of a byte position.
 void LineColumn(std::string_view text, size_t pos, int& line, int& column);

@@ -1,8 +1,11 @@
 // Reading a scene file's JSON text: the limits checked on the raw text, the
 // parse, and positions for syntax problems.
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/scene/SceneLoaderParts.h"
@@ -30,7 +33,7 @@ std::string Describe(const Json& v) {
     }
 }
 
-Prescan PrescanText(std::string_view text, int maxDepth) {
+Prescan PrescanText(std::string_view text, const SceneLimits& limits) {
     struct Frame {
         bool object = false;
         bool expectKey = false;
@@ -46,6 +49,11 @@ Prescan PrescanText(std::string_view text, int maxDepth) {
             if (f.keys[k].first == f.keys[k - 1].first)
                 out.duplicates.emplace_back(f.keys[k].second, f.keys[k].first);
     };
+    auto stop = [&](size_t at, std::string problem) {
+        out.problem = std::move(problem);
+        out.problemAt = at;
+        return out;
+    };
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (c == '"') {
@@ -54,9 +62,22 @@ Prescan PrescanText(std::string_view text, int maxDepth) {
                 if (text[i] == '\\') ++i;
             Frame& f = frames[depth];
             if (depth > 0 && f.object && f.expectKey) {
+                if (f.keys.size() >= limits.maxObjectKeys)
+                    return stop(begin - 1, "an object with more than " + std::to_string(limits.maxObjectKeys) +
+                                               " keys");
                 f.keys.emplace_back(text.substr(begin, std::min(i, text.size()) - begin), begin - 1);
                 f.expectKey = false;
             }
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            size_t end = i + 1;
+            while (end < text.size() && std::strchr("0123456789+-.eE", text[end]) != nullptr && text[end] != '\0')
+                ++end;
+            const std::string token(text.substr(i, end - i));
+            errno = 0;
+            const double value = std::strtod(token.c_str(), nullptr);
+            if (errno == ERANGE && std::isinf(value))
+                return stop(i, "number " + token + " is too large (the largest is about 1.8e308)");
+            i = end - 1;
         } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
             i = text.find('\n', i);
             if (i == std::string_view::npos) break;
@@ -65,11 +86,8 @@ Prescan PrescanText(std::string_view text, int maxDepth) {
             if (e == std::string_view::npos) break;
             i = e + 1;
         } else if (c == '[' || c == '{') {
-            if (static_cast<int>(++depth) > maxDepth) {
-                out.tooDeep = true;
-                out.deepAt = i;
-                return out;
-            }
+            if (static_cast<int>(++depth) > limits.maxDepth)
+                return stop(i, "nesting deeper than " + std::to_string(limits.maxDepth) + " levels");
             if (frames.size() <= depth) frames.resize(depth + 1);
             Frame& f = frames[depth];
             f.object = c == '{';
@@ -147,10 +165,9 @@ bool Loader::Parse(std::string_view text, const std::string& file, Json& out) {
                     std::to_string(kMaxSceneFileBytes) + " bytes (8 MiB)");
         return false;
     }
-    Prescan scan = PrescanText(text, limits_.maxDepth);
-    if (scan.tooDeep) {
-        SyntaxProblem(file, text, scan.deepAt,
-                      "nesting deeper than " + std::to_string(limits_.maxDepth) + " levels");
+    Prescan scan = PrescanText(text, limits_);
+    if (!scan.problem.empty()) {
+        SyntaxProblem(file, text, scan.problemAt, scan.problem);
         return false;
     }
     try {

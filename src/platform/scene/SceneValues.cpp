@@ -15,10 +15,19 @@ using scene_format::FormatNumber;
 
 bool Loader::ReadFloats(const Json& v, size_t n, float* out, const std::string& label, const Ctx& ctx,
                         const GameObject& owner, const char* what) {
-    bool ok = v.is_array() && v.size() == n;
-    for (size_t i = 0; ok && i < n; ++i) ok = v[i].is_number() && ToFloat(v[i].get<double>(), out[i]);
-    if (!ok) Problem(*ctx.file, &owner, label, std::string("expected ") + what + ", got " + Describe(v));
-    return ok;
+    auto fail = [&](const std::string& why) {
+        Problem(*ctx.file, &owner, label, std::string("expected ") + what + ", " + why);
+        return false;
+    };
+    if (!v.is_array()) return fail("got " + Describe(v));
+    if (v.size() != n) return fail("got an array of " + std::to_string(v.size()));
+    for (size_t i = 0; i < n; ++i) {
+        const std::string at = "[" + std::to_string(i) + "]";
+        if (!v[i].is_number()) return fail("got " + Describe(v[i]) + " at " + at);
+        const double d = v[i].get<double>();
+        if (!ToFloat(d, out[i])) return fail("but " + at + " is " + FormatNumber(d) + ", too large for a number");
+    }
+    return true;
 }
 
 void Loader::SetField(Component& c, const FieldInfo& f, const Json& value, const Ctx& ctx) {
@@ -128,13 +137,16 @@ void Loader::ReadColor(void* addr, const Json& v, const ValueSite& site) {
         return;
     }
     float f[4] = {1, 1, 1, 1};
-    if (v.is_array() && v.size() == 3) {
-        if (ReadFloats(v, 3, f, site.label, site.ctx, site.owner, expected))
-            *static_cast<Color*>(addr) = {f[0], f[1], f[2], 1.0f};
+    const size_t n = v.is_array() && v.size() == 3 ? 3 : 4;
+    if (!ReadFloats(v, n, f, site.label, site.ctx, site.owner, expected)) return;
+    for (size_t i = 0; i < n; ++i) {
+        if (f[i] >= 0.0f && f[i] <= 1.0f) continue;
+        Problem(*site.ctx.file, &site.owner, site.label,
+                "colour channels lie in 0 to 1; [" + std::to_string(i) + "] is " +
+                    FormatNumber(v[i].get<double>()));
         return;
     }
-    if (ReadFloats(v, 4, f, site.label, site.ctx, site.owner, expected))
-        *static_cast<Color*>(addr) = {f[0], f[1], f[2], f[3]};
+    *static_cast<Color*>(addr) = {f[0], f[1], f[2], f[3]};
 }
 
 void Loader::ReadEnum(void* addr, const FieldOps& ops, const FieldInfo& info, const Json& v,

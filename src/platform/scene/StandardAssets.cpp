@@ -29,7 +29,11 @@ Status ReadColor(const DataValue& v, Color& out, const char* field) {
         for (size_t i = 0; i < v.Size(); ++i) {
             if (!v.Items()[i].IsNumber())
                 return Status::Fail(std::string(field) + ": colour components must be numbers");
-            c[i] = static_cast<float>(v.Items()[i].AsNumber());
+            const double x = v.Items()[i].AsNumber();
+            if (!(x >= 0.0 && x <= 1.0))
+                return Status::Fail(std::string(field) + ": colour components lie in 0 to 1; [" +
+                                    std::to_string(i) + "] is " + scene_format::FormatNumber(x));
+            c[i] = static_cast<float>(x);
         }
         out = {c[0], c[1], c[2], c[3]};
         return {};
