@@ -39,7 +39,7 @@ struct SceneLimits {
     size_t maxObjects = 100000;  // objects made by one load, templates included
     size_t maxArrayElements = 100000;
     size_t maxObjectKeys = 10000;  // keys in one JSON object
-    size_t maxProblems = 1000;  // collecting stops after this many
+    size_t maxProblems = 1000;     // collecting stops after this many
 };
 
 struct SceneLoadOptions {

@@ -63,14 +63,15 @@ Prescan PrescanText(std::string_view text, const SceneLimits& limits) {
             Frame& f = frames[depth];
             if (depth > 0 && f.object && f.expectKey) {
                 if (f.keys.size() >= limits.maxObjectKeys)
-                    return stop(begin - 1, "an object with more than " + std::to_string(limits.maxObjectKeys) +
-                                               " keys");
+                    return stop(begin - 1,
+                                "an object with more than " + std::to_string(limits.maxObjectKeys) + " keys");
                 f.keys.emplace_back(text.substr(begin, std::min(i, text.size()) - begin), begin - 1);
                 f.expectKey = false;
             }
         } else if (c == '-' || (c >= '0' && c <= '9')) {
             size_t end = i + 1;
-            while (end < text.size() && std::strchr("0123456789+-.eE", text[end]) != nullptr && text[end] != '\0')
+            while (end < text.size() && std::strchr("0123456789+-.eE", text[end]) != nullptr &&
+                   text[end] != '\0')
                 ++end;
             const std::string token(text.substr(i, end - i));
             errno = 0;

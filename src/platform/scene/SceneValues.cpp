@@ -25,7 +25,8 @@ bool Loader::ReadFloats(const Json& v, size_t n, float* out, const std::string& 
         const std::string at = "[" + std::to_string(i) + "]";
         if (!v[i].is_number()) return fail("got " + Describe(v[i]) + " at " + at);
         const double d = v[i].get<double>();
-        if (!ToFloat(d, out[i])) return fail("but " + at + " is " + FormatNumber(d) + ", too large for a number");
+        if (!ToFloat(d, out[i]))
+            return fail("but " + at + " is " + FormatNumber(d) + ", too large for a number");
     }
     return true;
 }

@@ -99,7 +99,8 @@ TEST(SceneLoader, EveryFaultKindGivesItsExactMessage) {
          "scenes/test.json: /A: Probe.tint: colour channels lie in 0 to 1; [1] is -1"},
         {"colour channel too large",
          R"({"objects": [{"name": "A", "components": [{"type": "Probe", "tint": [2, -1, 1e39]}]}]})",
-         "scenes/test.json: /A: Probe.tint: expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a], but [2] "
+         "scenes/test.json: /A: Probe.tint: expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a], "
+         "but [2] "
          "is 1e+39, too large for a number"},
         {"material colour out of 0 to 1",
          R"({"assets": {"Red": {"kind": "material", "color": [2, 0, 0]}}, "objects": []})",

@@ -286,9 +286,9 @@ TEST(Tween, HugeTimeStepsPassWholeLoopsAtOnce) {
             .SetEase(Ease::Linear)
             .SetLoops(-1, LoopType::Yoyo)
             .OnStepComplete([&] { ++steps; });
-        Tween::Float(0, 1, 1.0f, [](float) {})
-            .SetLoops(1000000, LoopType::Restart)
-            .OnComplete([&] { ++completed; });
+        Tween::Float(0, 1, 1.0f, [](float) {}).SetLoops(1000000, LoopType::Restart).OnComplete([&] {
+            ++completed;
+        });
         Frames(world, 3);
         EXPECT_GE(endless, 0.0f) << timeScale;
         EXPECT_LE(endless, 1.0f) << timeScale;
