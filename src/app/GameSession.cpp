@@ -253,7 +253,10 @@ int GameSession::SetupDataDirectory() {
         return 2;
     }
     dataDirLock_ = std::move(lock).Value();
-    engine::Log::SetFile((fs::path(dataDir_) / "park.log").string());
+    // A directory the game cannot write in (a read-only volume) gets no log
+    // file; the store says in its one warning why nothing is written there.
+    if (::access(dataDir_.c_str(), W_OK) == 0)
+        engine::Log::SetFile((fs::path(dataDir_) / "park.log").string());
     return 0;
 }
 
@@ -457,11 +460,16 @@ void GameSession::PrintSummary(double cpuSeconds) const {
     std::printf("objects: %zu\n", world_->ObjectCount());
     GameManager* gm = world_->FindObjectOfType<GameManager>();
     std::printf("level: %d\n", gm ? gm->CurrentLevel() : 1);
-    std::printf("balance: %.0f\n",
-                engine::Prefs::GetFloat(StoreKeys::kCurrentMoney, MoneyManager::kStartingMoney));
+    std::printf("balance: %.0f\n", Balance());
     std::printf("events on record: %zu\n", store_->EventCount());
     std::printf("store: %s\n", store_->IsPersistent() ? store_->FilePath().c_str() : "memory only");
     std::printf("state hash: %s\n", StateHashText().c_str());
+}
+
+float GameSession::Balance() const {
+    // As the game reads it (a hostile saved value reads as its default).
+    if (const MoneyManager* money = world_->FindObjectOfType<MoneyManager>()) return money->currentMoney();
+    return engine::Prefs::GetFloat(StoreKeys::kCurrentMoney, MoneyManager::kStartingMoney);
 }
 
 std::string GameSession::StateHashText() const {
@@ -513,7 +521,7 @@ std::string GameSession::StateJson() const {
     j.Key("frames").Int(framesRun_);
     GameManager* gm = w.FindObjectOfType<GameManager>();
     j.Key("level").Int(gm ? gm->CurrentLevel() : engine::Prefs::GetInt(StoreKeys::kCurrentLevel, 1));
-    j.Key("balance").Number(engine::Prefs::GetFloat(StoreKeys::kCurrentMoney, MoneyManager::kStartingMoney));
+    j.Key("balance").Number(Balance());
     j.Key("store").BeginObject();
     for (const engine::StoreEntry& e : store_->Entries()) {
         j.Key(e.key);

@@ -45,6 +45,8 @@ public:
     engine::World& GetWorld() { return *world_; }
     // The state dump as JSON text.
     std::string StateJson() const;
+    // The player's balance now, in dollars.
+    float Balance() const;
     // The fingerprint of the state now, as hex text.
     std::string StateHashText() const;
     // The length of the run a --replay recording says it had.
