@@ -462,7 +462,14 @@ void GameSession::PrintSummary(double cpuSeconds) const {
     std::printf("level: %d\n", gm ? gm->CurrentLevel() : 1);
     std::printf("balance: %.0f\n", Balance());
     std::printf("events on record: %zu\n", store_->EventCount());
-    std::printf("store: %s\n", store_->IsPersistent() ? store_->FilePath().c_str() : "memory only");
+    // A file whose last saves failed is named with that, never as if all is well.
+    if (!store_->IsPersistent())
+        std::printf("store: memory only\n");
+    else if (store_->HasUnsavedValues())
+        std::printf("store: %s (the latest changes are not saved: see the warning above)\n",
+                    store_->FilePath().c_str());
+    else
+        std::printf("store: %s\n", store_->FilePath().c_str());
     std::printf("state hash: %s\n", StateHashText().c_str());
 }
 

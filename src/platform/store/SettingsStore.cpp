@@ -182,10 +182,12 @@ std::string WhyUnwritable(const std::filesystem::path& file, const std::string& 
             return "the disk is full";
     }
     std::error_code ec;
-    const bool exists = std::filesystem::exists(file, ec);
-    if (::access(exists ? file.c_str() : dir.c_str(), W_OK) != 0 && (errno == EACCES || errno == EPERM))
-        return exists ? "there is no permission to write it"
-                      : "there is no permission to write in '" + dir.string() + "'";
+    auto denied = [](const std::filesystem::path& path) {
+        return ::access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EPERM);
+    };
+    if (std::filesystem::exists(file, ec) && denied(file)) return "there is no permission to write it";
+    // Its log and index are made beside it.
+    if (denied(dir)) return "there is no permission to write in '" + dir.string() + "'";
     return sqliteCause;
 }
 

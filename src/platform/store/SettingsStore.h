@@ -97,6 +97,9 @@ public:
     // values stay in memory and the next Save() tries again; each distinct
     // cause is warned about once.
     bool Save();
+    // True when values changed since the last save that reached the disk
+    // (a save failed, or none was made since).
+    bool HasUnsavedValues() const { return !dirty_.empty(); }
     // Number of durable saves made to this file, over all sessions (it is
     // stored in the file by each save).
     uint64_t SaveCount() const { return saveCount_; }
