@@ -29,197 +29,211 @@ bool ParseSeconds(const std::string& s, double& out) {
     return ParseDouble(s, out) && out >= 0 && out <= kMaxRunSeconds;
 }
 
-// One flag of the program: how --help shows it, and what it sets. `apply` is
-// given the value (empty for a flag without one) and returns false for a bad
-// value; `badValue` is then the whole message.
+// One flag of the program: how --help shows it, and what it sets. A flag
+// without a value sets `on`; a file or folder goes to `text` (never empty);
+// any other value goes through `apply`, false for a bad one. `badValue` is
+// the whole message for a missing or bad value.
 struct Flag {
     const char* name;
-    const char* alias;     // a second spelling ("-h"), or null
-    const char* syntax;    // what follows the name in --help (" FILE", "=OUTCOME"); empty: no value
-    const char* help;      // lines of --help, '\n' between them
-    const char* badValue;  // the message for a missing or bad value
-    bool (*apply)(CommandLine& o, const std::string& value);
+    const char* alias = nullptr;  // a second spelling ("-h")
+    const char* syntax = "";      // what follows the name in --help (" FILE", "=OUTCOME"); "": no value
+    const char* help = "";        // lines of --help, '\n' between them
+    const char* badValue = nullptr;
+    bool CommandLine::*on = nullptr;
+    std::string CommandLine::*text = nullptr;
+    bool (*apply)(CommandLine& o, const std::string& value) = nullptr;
 };
 
 bool TakesValue(const Flag& f) {
     return f.syntax[0] != '\0';
 }
 
+bool Apply(const Flag& f, CommandLine& o, const std::string& value) {
+    if (f.on != nullptr) return o.*f.on = true;
+    if (f.text != nullptr) {
+        o.*f.text = value;
+        return !value.empty();
+    }
+    return f.apply(o, value);
+}
+
 // In the order --help lists them.
 const Flag kFlags[] = {
-    {"--help", "-h", "", "show this text and exit", nullptr,
-     [](CommandLine& o, const std::string&) { return o.help = true; }},
-    {"--version", nullptr, "", "print the version and exit", nullptr,
-     [](CommandLine& o, const std::string&) { return o.version = true; }},
-    {"--headless", nullptr, "", "run without a window (simulated 1/60 s frames)", nullptr,
-     [](CommandLine& o, const std::string&) { return o.headless = true; }},
-    {"--seconds", nullptr, " S", "stop after S simulated seconds (headless default: 20)",
-     "--seconds needs a number of seconds >= 0 (at most 1e9)",
-     [](CommandLine& o, const std::string& v) {
-         double d = 0;
-         if (!ParseSeconds(v, d)) return false;
-         o.seconds = d;
-         return true;
-     }},
-    {"--frames", nullptr, " N", "stop after N frames", "--frames needs a whole number >= 0",
-     [](CommandLine& o, const std::string& v) {
-         int64_t n = 0;
-         if (!ParseInteger(v, n) || n < 0) return false;
-         o.frames = n;
-         return true;
-     }},
-    {"--seed", nullptr, " N",
-     "seed the random numbers (a seeded headless run is\n"
-     "reproducible to the bit)",
-     "--seed needs a whole number >= 0",
-     [](CommandLine& o, const std::string& v) {
-         uint64_t n = 0;
-         if (!ParseInteger(v, n)) return false;
-         o.seed = n;
-         return true;
-     }},
-    {"--data-dir", nullptr, " DIR",
-     "keep saved progress and the log in DIR (default:\n"
-     "$XDG_DATA_HOME/idle-park, created if missing); one\n"
-     "copy of the game at a time may use it",
-     "--data-dir needs a directory",
-     [](CommandLine& o, const std::string& v) {
-         o.dataDir = v;
-         return !v.empty();
-     }},
-    {"--memory-store", nullptr, "", "keep saved progress in memory only", nullptr,
-     [](CommandLine& o, const std::string&) { return o.memoryStore = true; }},
-    {"--review", nullptr, "=OUTCOME",
-     "outcome of the local store-review flow:\n"
-     "ok, request-error or launch-error (default ok)",
-     "--review must be ok, request-error or launch-error",
-     [](CommandLine& o, const std::string& v) {
-         if (v != "ok" && v != "request-error" && v != "launch-error") return false;
-         o.review = v;
-         return true;
-     }},
-    {"--scene", nullptr, " FILE", "play this scene file instead of the park", "--scene needs a file",
-     [](CommandLine& o, const std::string& v) {
-         o.scene = v;
-         return !v.empty();
-     }},
-    {"--check-scene", nullptr, " FILE",
-     "check a scene file, print its problems, exit\n"
-     "(0 when clean, 2 when faulty)",
-     "--check-scene needs a file",
-     [](CommandLine& o, const std::string& v) {
-         o.checkScene = v;
-         return !v.empty();
-     }},
-    {"--input-script", nullptr, " FILE",
-     "timed input, one command a line: at T stick X Y,\n"
-     "at T hold, at T release, at T click X Y,\n"
-     "at T key NAME, at T walkto /Path/To/Object",
-     "--input-script needs a file",
-     [](CommandLine& o, const std::string& v) {
-         o.inputScript = v;
-         return !v.empty();
-     }},
-    {"--dump-state", nullptr, " FILE",
-     "at the end of the run, write what a player and a\n"
-     "saved game hold as JSON",
-     "--dump-state needs a file",
-     [](CommandLine& o, const std::string& v) {
-         o.dumpState = v;
-         return !v.empty();
-     }},
-    {"--screenshot", nullptr, " FILE",
-     "write a PNG of one drawn frame and exit (works with\n"
-     "no display, through the offscreen video driver)",
-     "--screenshot needs a file",
-     [](CommandLine& o, const std::string& v) {
-         o.screenshot = v;
-         return !v.empty();
-     }},
-    {"--at", nullptr, " S",
-     "with --screenshot: the frame at S simulated seconds\n"
-     "(default 0: the first frame)",
-     "--at needs a number of seconds >= 0 (at most 1e9)",
-     [](CommandLine& o, const std::string& v) {
-         double d = 0;
-         if (!ParseSeconds(v, d)) return false;
-         o.screenshotAt = d;
-         return true;
-     }},
-    {"--timescale", nullptr, " X", "run the game's clock X times faster (or slower)",
-     "--timescale needs a number in (0, 1000]",
-     [](CommandLine& o, const std::string& v) {
-         double d = 0;
-         if (!ParseDouble(v, d) || !engine::TimeScaleInRange(d)) return false;
-         o.timeScale = d;
-         o.timeScaleGiven = true;
-         return true;
-     }},
-    {"--autoplay", nullptr, "",
-     "a scripted player plays: walks to zones, collects\n"
-     "cash, starts and drives full rides, builds, hires\n"
-     "managers and unlocks the second area",
-     nullptr, [](CommandLine& o, const std::string&) { return o.autoplay = true; }},
-    {"--record", nullptr, " FILE",
-     "write the seed, the saved settings at the start and\n"
-     "the input frame by frame (input-script format)",
-     "--record needs a file",
-     [](CommandLine& o, const std::string& v) {
-         o.record = v;
-         return !v.empty();
-     }},
-    {"--replay", nullptr, " FILE",
-     "play a recording back headless from its seed and\n"
-     "settings (in memory) and print the state hash",
-     "--replay needs a file",
-     [](CommandLine& o, const std::string& v) {
-         o.replay = v;
-         return !v.empty();
-     }},
-    {"--report", nullptr, " FILE",
-     "write a JSON summary of the run and, beside it\n"
-     "(same name, .svg), a chart of balance and level",
-     "--report needs a file",
-     [](CommandLine& o, const std::string& v) {
-         o.report = v;
-         return !v.empty();
-     }},
-    {"--quiet", nullptr, "", "no progress line", nullptr,
-     [](CommandLine& o, const std::string&) { return o.quiet = true; }},
-    {"--log-saves", nullptr, "",
-     "print \"save COUNT DIGEST\" on standard output after\n"
-     "each save that reached the disk (COUNT: saves made\n"
-     "to the file so far; DIGEST: a fingerprint of every\n"
-     "saved value)",
-     nullptr, [](CommandLine& o, const std::string&) { return o.logSaves = true; }},
-    {"--hash-every", nullptr, " N",
-     "headless: print \"hash FRAME HEX\" every N frames,\n"
-     "the fingerprint of the game's state",
-     "--hash-every needs a whole number of frames > 0",
-     [](CommandLine& o, const std::string& v) {
-         int64_t n = 0;
-         if (!ParseInteger(v, n) || n <= 0) return false;
-         o.hashEvery = n;
-         return true;
-     }},
-    {"--rss-every", nullptr, " S",
-     "headless: print \"rss SECONDS KB OBJECTS\" every S\n"
-     "simulated seconds: the program's resident memory\n"
-     "and the number of scene objects",
-     "--rss-every needs a number of seconds > 0",
-     [](CommandLine& o, const std::string& v) {
-         double d = 0;
-         if (!ParseDouble(v, d) || d <= 0) return false;
-         o.rssEvery = d;
-         return true;
-     }},
-    {"--free-camera", nullptr, "",
-     "desktop free look in the window: the mouse turns the\n"
-     "camera, W A S D fly it (Q, E down and up, Shift\n"
-     "faster), left Alt frees or locks the cursor",
-     nullptr, [](CommandLine& o, const std::string&) { return o.freeCamera = true; }},
-    {"--fps", nullptr, "", "show the frame time in the top-left corner", nullptr,
-     [](CommandLine& o, const std::string&) { return o.showFrameTime = true; }},
+    {.name = "--help", .alias = "-h", .help = "show this text and exit", .on = &CommandLine::help},
+    {.name = "--version", .help = "print the version and exit", .on = &CommandLine::version},
+    {.name = "--headless",
+     .help = "run without a window (simulated 1/60 s frames)",
+     .on = &CommandLine::headless},
+    {.name = "--seconds",
+     .syntax = " S",
+     .help = "stop after S simulated seconds (headless default: 20)",
+     .badValue = "--seconds needs a number of seconds >= 0 (at most 1e9)",
+     .apply =
+         [](CommandLine& o, const std::string& v) {
+             double d = 0;
+             if (!ParseSeconds(v, d)) return false;
+             o.seconds = d;
+             return true;
+         }},
+    {.name = "--frames",
+     .syntax = " N",
+     .help = "stop after N frames",
+     .badValue = "--frames needs a whole number >= 0",
+     .apply =
+         [](CommandLine& o, const std::string& v) {
+             int64_t n = 0;
+             if (!ParseInteger(v, n) || n < 0) return false;
+             o.frames = n;
+             return true;
+         }},
+    {.name = "--seed",
+     .syntax = " N",
+     .help = "seed the random numbers (a seeded headless run is\n"
+             "reproducible to the bit)",
+     .badValue = "--seed needs a whole number >= 0",
+     .apply =
+         [](CommandLine& o, const std::string& v) {
+             uint64_t n = 0;
+             if (!ParseInteger(v, n)) return false;
+             o.seed = n;
+             return true;
+         }},
+    {.name = "--data-dir",
+     .syntax = " DIR",
+     .help = "keep saved progress and the log in DIR (default:\n"
+             "$XDG_DATA_HOME/idle-park, created if missing); one\n"
+             "copy of the game at a time may use it",
+     .badValue = "--data-dir needs a directory",
+     .text = &CommandLine::dataDir},
+    {.name = "--memory-store", .help = "keep saved progress in memory only", .on = &CommandLine::memoryStore},
+    {.name = "--review",
+     .syntax = "=OUTCOME",
+     .help = "outcome of the local store-review flow:\n"
+             "ok, request-error or launch-error (default ok)",
+     .badValue = "--review must be ok, request-error or launch-error",
+     .apply =
+         [](CommandLine& o, const std::string& v) {
+             if (v != "ok" && v != "request-error" && v != "launch-error") return false;
+             o.review = v;
+             return true;
+         }},
+    {.name = "--scene",
+     .syntax = " FILE",
+     .help = "play this scene file instead of the park",
+     .badValue = "--scene needs a file",
+     .text = &CommandLine::scene},
+    {.name = "--check-scene",
+     .syntax = " FILE",
+     .help = "check a scene file, print its problems, exit\n"
+             "(0 when clean, 2 when faulty)",
+     .badValue = "--check-scene needs a file",
+     .text = &CommandLine::checkScene},
+    {.name = "--input-script",
+     .syntax = " FILE",
+     .help = "timed input, one command a line: at T stick X Y,\n"
+             "at T hold, at T release, at T click X Y,\n"
+             "at T key NAME, at T walkto /Path/To/Object",
+     .badValue = "--input-script needs a file",
+     .text = &CommandLine::inputScript},
+    {.name = "--dump-state",
+     .syntax = " FILE",
+     .help = "at the end of the run, write what a player and a\n"
+             "saved game hold as JSON",
+     .badValue = "--dump-state needs a file",
+     .text = &CommandLine::dumpState},
+    {.name = "--screenshot",
+     .syntax = " FILE",
+     .help = "write a PNG of one drawn frame and exit (works with\n"
+             "no display, through the offscreen video driver)",
+     .badValue = "--screenshot needs a file",
+     .text = &CommandLine::screenshot},
+    {.name = "--at",
+     .syntax = " S",
+     .help = "with --screenshot: the frame at S simulated seconds\n"
+             "(default 0: the first frame)",
+     .badValue = "--at needs a number of seconds >= 0 (at most 1e9)",
+     .apply =
+         [](CommandLine& o, const std::string& v) {
+             double d = 0;
+             if (!ParseSeconds(v, d)) return false;
+             o.screenshotAt = d;
+             return true;
+         }},
+    {.name = "--timescale",
+     .syntax = " X",
+     .help = "run the game's clock X times faster (or slower)",
+     .badValue = "--timescale needs a number in (0, 1000]",
+     .apply =
+         [](CommandLine& o, const std::string& v) {
+             double d = 0;
+             if (!ParseDouble(v, d) || !engine::TimeScaleInRange(d)) return false;
+             o.timeScale = d;
+             o.timeScaleGiven = true;
+             return true;
+         }},
+    {.name = "--autoplay",
+     .help = "a scripted player plays: walks to zones, collects\n"
+             "cash, starts and drives full rides, builds, hires\n"
+             "managers and unlocks the second area",
+     .on = &CommandLine::autoplay},
+    {.name = "--record",
+     .syntax = " FILE",
+     .help = "write the seed, the saved settings at the start and\n"
+             "the input frame by frame (input-script format)",
+     .badValue = "--record needs a file",
+     .text = &CommandLine::record},
+    {.name = "--replay",
+     .syntax = " FILE",
+     .help = "play a recording back headless from its seed and\n"
+             "settings (in memory) and print the state hash",
+     .badValue = "--replay needs a file",
+     .text = &CommandLine::replay},
+    {.name = "--report",
+     .syntax = " FILE",
+     .help = "write a JSON summary of the run and, beside it\n"
+             "(same name, .svg), a chart of balance and level",
+     .badValue = "--report needs a file",
+     .text = &CommandLine::report},
+    {.name = "--quiet", .help = "no progress line", .on = &CommandLine::quiet},
+    {.name = "--log-saves",
+     .help = "print \"save COUNT DIGEST\" on standard output after\n"
+             "each save that reached the disk (COUNT: saves made\n"
+             "to the file so far; DIGEST: a fingerprint of every\n"
+             "saved value)",
+     .on = &CommandLine::logSaves},
+    {.name = "--hash-every",
+     .syntax = " N",
+     .help = "headless: print \"hash FRAME HEX\" every N frames,\n"
+             "the fingerprint of the game's state",
+     .badValue = "--hash-every needs a whole number of frames > 0",
+     .apply =
+         [](CommandLine& o, const std::string& v) {
+             int64_t n = 0;
+             if (!ParseInteger(v, n) || n <= 0) return false;
+             o.hashEvery = n;
+             return true;
+         }},
+    {.name = "--rss-every",
+     .syntax = " S",
+     .help = "headless: print \"rss SECONDS KB OBJECTS\" every S\n"
+             "simulated seconds: the program's resident memory\n"
+             "and the number of scene objects",
+     .badValue = "--rss-every needs a number of seconds > 0",
+     .apply =
+         [](CommandLine& o, const std::string& v) {
+             double d = 0;
+             if (!ParseDouble(v, d) || d <= 0) return false;
+             o.rssEvery = d;
+             return true;
+         }},
+    {.name = "--free-camera",
+     .help = "desktop free look in the window: the mouse turns the\n"
+             "camera, W A S D fly it (Q, E down and up, Shift\n"
+             "faster), left Alt frees or locks the cursor",
+     .on = &CommandLine::freeCamera},
+    {.name = "--fps",
+     .help = "show the frame time in the top-left corner",
+     .on = &CommandLine::showFrameTime},
 };
 
 const Flag* FindFlag(std::string_view name) {
@@ -280,14 +294,14 @@ engine::Result<CommandLine> ParseCommandLine(const std::vector<std::string>& arg
         if (flag == nullptr) return Failure::Fail("unknown argument '" + args[i] + "' (see --help)");
         if (!TakesValue(*flag)) {
             if (hasInline) return Failure::Fail(name + " takes no value");
-            flag->apply(o, {});
+            Apply(*flag, o, {});
             continue;
         }
         if (!hasInline) {
             if (i + 1 >= args.size()) return Failure::Fail(flag->badValue);
             value = args[++i];
         }
-        if (!flag->apply(o, value)) return Failure::Fail(flag->badValue);
+        if (!Apply(*flag, o, value)) return Failure::Fail(flag->badValue);
     }
     // One source of input at a time.
     const int sources = (o.autoplay ? 1 : 0) + (o.inputScript.empty() ? 0 : 1) + (o.replay.empty() ? 0 : 1);
