@@ -17,11 +17,11 @@
 #include "platform/render/SampleFrame.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/TextLayoutCache.h"
-#include "platform/render/Window.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/window/Window.h"
 
 namespace {
 

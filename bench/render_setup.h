@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/render/FrameRenderer.h"
-#include "platform/render/Window.h"
+#include "platform/window/Window.h"
 
 namespace bench {
 

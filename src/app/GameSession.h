@@ -15,10 +15,10 @@
 #include "platform/core/World.h"
 #include "platform/input/InputScript.h"
 #include "platform/render/FrameRenderer.h"
-#include "platform/render/Window.h"
 #include "platform/services/DeviceServices.h"
 #include "platform/store/DirectoryLock.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/window/Window.h"
 
 class GameSession {
 public:

@@ -11,6 +11,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
+#include "core/MoneyText.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -22,6 +23,10 @@ double CpuSeconds() {
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& args) {
+    // Money texts follow the player's locale, read once here; the process's
+    // own locale stays "C", so scene files, the store, reports, recordings
+    // and --dump-state never change with it.
+    MoneyText::UseNumberSymbols(MoneyText::NumberSymbolsOf(""));
     engine::Result<CommandLine> parsed = ParseCommandLine(args);
     if (!parsed) {
         std::fprintf(stderr, "park: %s\n", parsed.Error().c_str());

@@ -1,169 +1,50 @@
 #include "core/MoneyText.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <locale>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace {
 
-// Unsigned integer of fixed width, just big enough to hold any float's exact
-// value scaled to seven integer digits: the largest float is below 2^128 and
-// the smallest subnormal needs 10^52 / 2^149, so 320 bits leave room to spare.
-class BigUint {
-public:
-    explicit BigUint(std::uint64_t value) {
-        limbs[0] = static_cast<std::uint32_t>(value);
-        limbs[1] = static_cast<std::uint32_t>(value >> 32);
-    }
-
-    void MultiplySmall(std::uint32_t factor) {
-        std::uint64_t carry = 0;
-        for (auto& limb : limbs) {
-            const std::uint64_t current = static_cast<std::uint64_t>(limb) * factor + carry;
-            limb = static_cast<std::uint32_t>(current);
-            carry = current >> 32;
-        }
-    }
-
-    void ShiftLeft(int bits) {
-        const int limbShift = bits / 32;
-        const int bitShift = bits % 32;
-        for (int i = kLimbCount - 1; i >= 0; --i) {
-            const int from = i - limbShift;
-            std::uint32_t value = 0;
-            if (from >= 0) {
-                value = limbs[from] << bitShift;
-                if (bitShift != 0 && from > 0) value |= limbs[from - 1] >> (32 - bitShift);
-            }
-            limbs[i] = value;
-        }
-    }
-
-    [[nodiscard]] int Compare(const BigUint& other) const {
-        for (int i = kLimbCount - 1; i >= 0; --i) {
-            if (limbs[i] != other.limbs[i]) return limbs[i] < other.limbs[i] ? -1 : 1;
-        }
-        return 0;
-    }
-
-    // Requires *this >= other.
-    void Subtract(const BigUint& other) {
-        std::int64_t borrow = 0;
-        for (int i = 0; i < kLimbCount; ++i) {
-            std::int64_t diff = static_cast<std::int64_t>(limbs[i]) - other.limbs[i] - borrow;
-            borrow = diff < 0 ? 1 : 0;
-            if (diff < 0) diff += std::int64_t{1} << 32;
-            limbs[i] = static_cast<std::uint32_t>(diff);
-        }
-    }
-
-private:
-    static constexpr int kLimbCount = 10;
-    std::array<std::uint32_t, kLimbCount> limbs{};  // least significant first
-};
-
-constexpr std::uint32_t kSevenDigitsLow = 1'000'000;
-constexpr std::uint32_t kSevenDigitsHigh = 10'000'000;
-
-// A positive finite float rounded to seven significant digits, the seventh
-// rounded half to even on the float's exact binary value:
-// value ≈ digits × 10^exponent with digits in [10^6, 10^7).
-struct SevenDigits {
-    std::uint32_t digits;
-    int exponent;
-};
-
-// mantissa × 2^binaryExponent × 10^scale as a fraction of two 64-bit words,
-// if both fit.
-bool FitsInWord(std::uint64_t mantissa, int binaryExponent, int scale, std::uint64_t& numerator,
-                std::uint64_t& denominator) {
-    constexpr int kMaxPower = 19;  // 10^19 is the largest power of ten in 64 bits
-    if (binaryExponent <= -64 || binaryExponent >= 40 || scale > kMaxPower || scale < -kMaxPower)
-        return false;
-    numerator = binaryExponent >= 0 ? mantissa << binaryExponent : mantissa;  // mantissa < 2^24
-    denominator = binaryExponent < 0 ? std::uint64_t{1} << -binaryExponent : 1;
-    std::uint64_t power = 1;
-    for (int i = 0; i < (scale < 0 ? -scale : scale); ++i) power *= 10;
-    if (scale >= 0) return !__builtin_mul_overflow(numerator, power, &numerator);
-    return !__builtin_mul_overflow(denominator, power, &denominator);
+MoneyText::NumberSymbols& SymbolsInUse() {
+    static MoneyText::NumberSymbols symbols;
+    return symbols;
 }
 
-SevenDigits ToSevenDigits(float value) {
-    int binaryExponent = 0;
-    const float fraction = std::frexp(value, &binaryExponent);
-    // value = mantissa × 2^binaryExponent exactly, mantissa below 2^24.
-    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 24));
-    binaryExponent -= 24;
-
-    // Scale by 10^scale so that the quotient has seven integer digits; the
-    // logarithm only guesses the scale, the loop corrects it by one if needed.
-    int scale = 6 - static_cast<int>(std::floor(std::log10(static_cast<double>(value))));
-    for (;;) {
-        // Amounts of everyday size fit the division in 64 bits.
-        std::uint64_t smallNumerator = 0;
-        std::uint64_t smallDenominator = 0;
-        if (FitsInWord(mantissa, binaryExponent, scale, smallNumerator, smallDenominator)) {
-            auto quotient = static_cast<std::uint32_t>(smallNumerator / smallDenominator);
-            if (quotient >= kSevenDigitsHigh) {
-                --scale;
-                continue;
-            }
-            if (quotient < kSevenDigitsLow) {
-                ++scale;
-                continue;
-            }
-            const std::uint64_t remainder = smallNumerator % smallDenominator;
-            const std::uint64_t rest = smallDenominator - remainder;
-            if (remainder > rest || (remainder == rest && (quotient & 1U) != 0)) ++quotient;
-            if (quotient == kSevenDigitsHigh) {
-                quotient = kSevenDigitsLow;
-                --scale;
-            }
-            return {quotient, -scale};
-        }
-
-        BigUint numerator(mantissa);
-        BigUint denominator(1);
-        if (binaryExponent >= 0)
-            numerator.ShiftLeft(binaryExponent);
-        else
-            denominator.ShiftLeft(-binaryExponent);
-        for (int i = 0; i < scale; ++i) numerator.MultiplySmall(10);
-        for (int i = 0; i < -scale; ++i) denominator.MultiplySmall(10);
-
-        // Binary long division; a scale that is off by one gives a quotient
-        // below 10^8 < 2^27.
-        std::uint32_t quotient = 0;
-        for (int bit = 27; bit >= 0; --bit) {
-            BigUint shifted = denominator;
-            shifted.ShiftLeft(bit);
-            if (numerator.Compare(shifted) >= 0) {
-                numerator.Subtract(shifted);
-                quotient |= std::uint32_t{1} << bit;
-            }
-        }
-        if (quotient >= kSevenDigitsHigh) {
-            --scale;
-            continue;
-        }
-        if (quotient < kSevenDigitsLow) {
-            ++scale;
-            continue;
-        }
-
-        numerator.ShiftLeft(1);  // twice the remainder against the divisor: above, at or below a half
-        const int half = numerator.Compare(denominator);
-        if (half > 0 || (half == 0 && (quotient & 1U) != 0)) ++quotient;
-        if (quotient == kSevenDigitsHigh) {
-            quotient = kSevenDigitsLow;
-            --scale;
-        }
-        return {quotient, -scale};
+void AppendUtf8(std::string& out, wchar_t c) {
+    const auto u = static_cast<std::uint32_t>(c);
+    if (u < 0x80) {
+        out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (u >> 18));
+        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
     }
+}
+
+// Writes an integer's decimal digits, its sign as the symbols say.
+void AppendInteger(std::string& out, int n) {
+    char text[16];
+    const auto written = std::to_chars(text, text + sizeof text, n);
+    const char* digits = text;
+    if (*digits == '-') {
+        out += SymbolsInUse().minusSign;
+        ++digits;
+    }
+    out.append(digits, static_cast<const char*>(written.ptr));
 }
 
 constexpr std::uint64_t kPowersOfTen[] = {
@@ -201,7 +82,7 @@ public:
         ExactDecimal result;
         if (value == 0.0f) return result;
         result.negative = value < 0.0f;
-        const SevenDigits seven = ToSevenDigits(std::fabs(value));
+        const MoneyText::SevenDigits seven = MoneyText::ToSevenDigits(std::fabs(value));
         result.mantissa = seven.digits;
         result.scale = -seven.exponent;
         while (result.scale > 0 && result.mantissa % 10 == 0) {
@@ -236,7 +117,8 @@ public:
     // Writes the number with at least `minDecimals` decimals. Zero prints
     // without a sign, also when it came from a negative amount.
     void AppendText(std::string& out, int minDecimals = 0) const {
-        if (negative && mantissa != 0) out += '-';
+        const MoneyText::NumberSymbols& symbols = SymbolsInUse();
+        if (negative && mantissa != 0) out += symbols.minusSign;
         char digits[24];
         const auto [end, error] = std::to_chars(digits, digits + sizeof digits, mantissa);
         (void)error;  // a 64-bit integer always fits
@@ -245,19 +127,20 @@ public:
             out.append(digits, end);
             out.append(static_cast<std::size_t>(-scale), '0');
             if (minDecimals > 0) {
-                out += '.';
+                out += symbols.decimalSeparator;
                 out.append(static_cast<std::size_t>(minDecimals), '0');
             }
             return;
         }
         const int integerDigits = length - scale;
         if (integerDigits <= 0) {
-            out += "0.";
+            out += '0';
+            out += symbols.decimalSeparator;
             out.append(static_cast<std::size_t>(-integerDigits), '0');
             out.append(digits, end);
         } else {
             out.append(digits, digits + integerDigits);
-            out += '.';
+            out += symbols.decimalSeparator;
             out.append(digits + integerDigits, end);
         }
         if (minDecimals > scale) out.append(static_cast<std::size_t>(minDecimals - scale), '0');
@@ -289,66 +172,64 @@ bool NonFiniteText(float num, SmallCurrency& out) {
     return false;
 }
 
-// The general (shortest round-trip) text of a float: plain digits, or
-// d.dddE+XX once the number has more than nine integer digits.
-std::string GeneralText(float value) {
-    if (value == 0.0f) return "0";
-    char buffer[32];
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    (void)error;  // 32 characters always hold a float
-    // buffer holds [-]d[.ddd]e±XX
-    const char* cursor = buffer;
-    std::string out;
-    if (*cursor == '-') {
-        out += '-';
-        ++cursor;
-    }
-    char digits[16];
-    int digitCount = 0;
-    while (*cursor != 'e') {
-        if (*cursor != '.') digits[digitCount++] = *cursor;
-        ++cursor;
-    }
-    ++cursor;  // 'e'
-    int exponent = 0;
-    if (*cursor == '+') ++cursor;
-    std::from_chars(cursor, end, exponent);
-    const int integerDigits = exponent + 1;
-
-    constexpr int kMaxPlainIntegerDigits = 9;
-    if (integerDigits > kMaxPlainIntegerDigits || integerDigits < -3) {
-        out += digits[0];
-        if (digitCount > 1) {
-            out += '.';
-            out.append(digits + 1, digits + digitCount);
-        }
-        out += exponent < 0 ? "E-" : "E+";
-        const int magnitude = exponent < 0 ? -exponent : exponent;
-        if (magnitude < 10) out += '0';
-        out += std::to_string(magnitude);
-        return out;
-    }
-    if (integerDigits <= 0) {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-integerDigits), '0');
-        out.append(digits, digits + digitCount);
-    } else if (integerDigits >= digitCount) {
-        out.append(digits, digits + digitCount);
-        out.append(static_cast<std::size_t>(integerDigits - digitCount), '0');
-    } else {
-        out.append(digits, digits + integerDigits);
-        out += '.';
-        out.append(digits + integerDigits, digits + digitCount);
-    }
-    return out;
-}
-
 constexpr int kMaxDecimalPlaces = 28;
 
 }  // namespace
 
 namespace MoneyText {
+
+NumberSymbols NumberSymbolsOf(const char* localeName) {
+    NumberSymbols symbols;
+    try {
+        // The wide facets hold whole characters, also where a symbol takes
+        // more than one byte of the locale's encoding.
+        const std::locale locale(localeName);
+        symbols.decimalSeparator.clear();
+        AppendUtf8(symbols.decimalSeparator, std::use_facet<std::numpunct<wchar_t>>(locale).decimal_point());
+        const std::wstring negative = std::use_facet<std::moneypunct<wchar_t>>(locale).negative_sign();
+        if (!negative.empty()) {
+            symbols.minusSign.clear();
+            for (wchar_t c : negative) AppendUtf8(symbols.minusSign, c);
+        }
+    } catch (const std::runtime_error&) {
+        // Not installed (or not a locale name): the "C" symbols.
+        return NumberSymbols{};
+    }
+    return symbols;
+}
+
+bool IsLocaleInstalled(const char* localeName) {
+    try {
+        const std::locale locale(localeName);
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+void UseNumberSymbols(NumberSymbols symbols) {
+    SymbolsInUse() = std::move(symbols);
+}
+
+const NumberSymbols& CurrentNumberSymbols() {
+    return SymbolsInUse();
+}
+
+SevenDigits ToSevenDigits(float value) {
+    // The standard library rounds the exact binary value to the asked
+    // number of digits, halves to even: "d.dddddde±XX".
+    char text[32];
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 6);
+    (void)error;  // 32 characters always hold a float in this form
+    std::uint32_t digits = static_cast<std::uint32_t>(text[0] - '0');
+    for (int i = 2; i < 8; ++i) digits = digits * 10 + static_cast<std::uint32_t>(text[i] - '0');
+    const char* cursor = text + 9;  // the exponent's sign, after 'e'
+    const bool negative = *cursor == '-';
+    int exponent = 0;
+    std::from_chars(cursor + 1, end, exponent);
+    return {digits, (negative ? -exponent : exponent) - 6};
+}
 
 SmallCurrency GetSmallCurrency(float num, MidpointRounding midPoint, bool noAfterZero, int roundPlace) {
     SmallCurrency result;
@@ -375,18 +256,18 @@ SmallCurrency GetSmallCurrency(float num, MidpointRounding midPoint, bool noAfte
 }
 
 SmallCurrency GetSmallCurrency(int n) {
-    // The amount goes through its text and back into a float: the nearest
-    // float, so amounts beyond 2^24 lose their last digits here.
+    SmallCurrency result;
+    // Below a thousand (every negative amount too) the whole number as written.
+    if (n < 1000) {
+        AppendInteger(result.number, n);
+        return result;
+    }
+    // Thousands go through the nearest float, so amounts beyond 2^24 lose
+    // their last digits here.
     char text[16];
     const auto written = std::to_chars(text, text + sizeof text, n);
     float value = 0.0f;
     std::from_chars(text, written.ptr, value);
-
-    SmallCurrency result;
-    if (value < 1000.0f) {
-        result.number = GeneralText(value);
-        return result;
-    }
     result.number =
         ExactDecimal::FromFloat(value / 1000.0f).Rounded(1, MidpointRounding::AwayFromZero).Text(1);
     result.unit = "K";

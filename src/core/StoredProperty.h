@@ -91,6 +91,8 @@ inline constexpr std::string_view kBuiltPrefix = "Built";
 inline constexpr std::string_view kHasManagerPrefix = "hasManager";
 inline constexpr std::string_view kCurrentSeatsPrefix = "CurrentSeats";
 inline constexpr std::string_view kBuiltPart2Prefix = "BuiltPart2";
+// 1 from the purchase of a ride with a chest until the chest is collected.
+inline constexpr std::string_view kHasChestPrefix = "hasChest";
 inline std::string Compose(std::string_view prefix, std::string_view objectName) {
     std::string k;
     k.reserve(prefix.size() + objectName.size());

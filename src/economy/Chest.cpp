@@ -21,6 +21,10 @@ void Chest::Collect() {
     if (highlightObj) highlightObj->SetActive(false);
     // The zone stops reacting, so the chest pays only once.
     if (colliderMain) colliderMain->SetEnabled(false);
+    // Cleared before the credit: both saves of this step reach the disk
+    // together, and should they ever not, the chest is lost rather than
+    // paid twice.
+    if (!waiting_.key.empty()) waiting_.Set(false);
     MoneyManager::instance()->AddMoney(static_cast<float>(money));
     StartRoutine(ChestSequence());
 }

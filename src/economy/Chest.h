@@ -2,8 +2,10 @@
 // A treasure chest on its own zone, shown when its ride is built. Stepping
 // on it credits its sum at once; its banknotes fly one by one to the money
 // icon with a soft tap each, then the chest sinks, spins, shrinks and goes.
+#include <utility>
 #include <vector>
 
+#include "core/StoredProperty.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Routine.h"
 #include "player/ZoneTargets.h"
@@ -26,6 +28,9 @@ public:
 
     // Called by the chest zone when the keeper enters it.
     void Collect() override;
+    // The stored flag that says this chest still waits (its ride's); it is
+    // cleared when the chest pays.
+    void KeepWaitingUnder(StoredFlag waiting) { waiting_ = std::move(waiting); }
 
     // Timings of the sequence (seconds of game time).
     static constexpr float kNoteInterval = 0.1f;
@@ -36,4 +41,5 @@ public:
 
 private:
     engine::Routine ChestSequence();
+    StoredFlag waiting_;  // no key: nothing stored
 };

@@ -86,6 +86,11 @@ void MoneyCollection::ShowVfx(engine::GameObject* vf) {
         kVfxSeconds);
 }
 
+namespace {
+// Seconds of rounding allowed when a banknote's turn is compared with the clock.
+constexpr double kTurnSlack = 1e-6;
+}  // namespace
+
 engine::Routine MoneyCollection::FlyOut() {
     // The copy pops the first-landed banknote first. A fly-out still running
     // from an earlier collection keeps its own banknotes.
@@ -95,14 +100,27 @@ engine::Routine MoneyCollection::FlyOut() {
     leaving.insert(leaving.end(), stackMoneyObj.rbegin(), stackMoneyObj.rend());
     stackMoneyObj.clear();
     const size_t count = leaving.size();
-    const float gap = count ? kFlyOutSeconds / static_cast<float>(count) : 0.0f;
-    while (!leaving.empty()) {
-        engine::Ref<engine::GameObject> note = leaving.back();
-        leaving.pop_back();
-        if (note)
-            if (MoneyObjMove* mover = note->GetComponent<MoneyObjMove>()) mover->Move(true);
-        co_await engine::WaitForSeconds{gap};
+    const double gap = count ? static_cast<double>(kFlyOutSeconds) / static_cast<double>(count) : 0.0;
+    // Banknote k leaves k x gap after the first. Waits end on frame
+    // boundaries, so each frame sends every banknote whose turn has come:
+    // the cadence holds at any frame rate, several per frame for a big pile.
+    const double start = GetWorld().GetTime().time;
+    size_t sent = 0;
+    for (;;) {
+        const double elapsed = GetWorld().GetTime().time - start;
+        while (!leaving.empty() && static_cast<double>(sent) * gap <= elapsed + kTurnSlack) {
+            engine::Ref<engine::GameObject> note = leaving.back();
+            leaving.pop_back();
+            ++sent;
+            if (note)
+                if (MoneyObjMove* mover = note->GetComponent<MoneyObjMove>()) mover->Move(true);
+        }
+        if (leaving.empty()) break;
+        co_await engine::WaitForSeconds{static_cast<float>(static_cast<double>(sent) * gap - elapsed)};
     }
+    // The sequence lasts its 0.37 s whatever the frame rate.
+    const double left = static_cast<double>(sent) * gap - (GetWorld().GetTime().time - start);
+    if (left > kTurnSlack) co_await engine::WaitForSeconds{static_cast<float>(left)};
     // Hand the storage back for the next collection.
     if (flyOut_.capacity() < leaving.capacity()) flyOut_.swap(leaving);
 }

@@ -11,8 +11,8 @@ void MoneyManager::RegisterFields(engine::TypeBuilder<MoneyManager>&) {}
 void MoneyManager::Start() {
     if (GameManager::instance()->isTesting) SetCurrentMoney(kTestingMoney);
     const float balance = CurrentMoney();
-    // -1 as the change: count the balance up without a change pop-up.
-    UiManager::instance()->SetTextMoney(balance, balance, -1.0f);
+    // No change to show at start: the balance counts up without a pop-up.
+    UiManager::instance()->ShowBalance(balance, balance);
     HireManager::instance()->CanAddManager(balance);
 }
 

@@ -1,5 +1,8 @@
 #include "player/PlayerCollision.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/ExtensionMethods.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"
@@ -27,7 +30,7 @@ void PlayerCollision::OnTriggerEnter(engine::Collider& other) {
     // One branch per zone kind, each reading the type afresh: a callee may
     // turn its zone into another kind while it acts.
     if (op->type == OperationType::build) {
-        if (RideZoneTarget* ride = op->ride.Get()) ScheduleFailureCheck(ride->BuildRide());
+        if (RideZoneTarget* ride = op->ride.Get()) ScheduleFailureCheck(ride->BuildRide(), other);
     }
     if (op->type == OperationType::RideStart) {
         Haptic(engine::HapticKind::Selection);
@@ -42,7 +45,7 @@ void PlayerCollision::OnTriggerEnter(engine::Collider& other) {
     }
     if (op->type == OperationType::AddManager) {
         if (HireZoneTarget* hire = ZoneTargetSlot<HireZoneTarget>::Get())
-            ScheduleFailureCheck(hire->StartAddingManager());
+            ScheduleFailureCheck(hire->StartAddingManager(), other);
     }
     if (op->type == OperationType::SpyGlass) {
         if (SpyGlassZoneTarget* spyGlass = ZoneTargetSlot<SpyGlassZoneTarget>::Get())
@@ -54,13 +57,15 @@ void PlayerCollision::OnTriggerEnter(engine::Collider& other) {
         Haptic(engine::HapticKind::Selection);
     }
     if (op->type == OperationType::UnLockPart2) {
-        if (UnlockZoneTarget* unlock = op->unlockpart.Get()) ScheduleFailureCheck(unlock->StartUnLock());
+        if (UnlockZoneTarget* unlock = op->unlockpart.Get())
+            ScheduleFailureCheck(unlock->StartUnLock(), other);
     }
 }
 
 void PlayerCollision::OnTriggerExit(engine::Collider& other) {
     Operation* op = ZoneOf(other);
     if (!op) return;
+    std::erase_if(refusedZones_, [&](const engine::Ref<engine::Collider>& z) { return z.Get() == &other; });
     switch (op->type) {
         case OperationType::build:
             if (RideZoneTarget* ride = op->ride.Get()) ride->CancelBuildRide();
@@ -86,17 +91,57 @@ void PlayerCollision::OnTriggerExit(engine::Collider& other) {
     }
 }
 
-void PlayerCollision::ScheduleFailureCheck(bool r) {
+void PlayerCollision::ScheduleFailureCheck(bool r, engine::Collider& zone) {
+    if (!r && std::none_of(refusedZones_.begin(), refusedZones_.end(),
+                           [&](const engine::Ref<engine::Collider>& z) { return z.Get() == &zone; }))
+        refusedZones_.emplace_back(&zone);
     // The check runs even if the keeper has left in the meantime; by then it
     // sees the keeper moving and stays silent.
+    engine::Ref<engine::Collider> zoneRef(&zone);
     ExtensionMethods::Wait(
-        *this, [this, r] { FailureCheck(r); }, kFailureCheckDelay);
+        *this, [this, r, zoneRef] { FailureCheck(r, zoneRef); }, kFailureCheckDelay);
 }
 
-void PlayerCollision::FailureCheck(bool r) {
+void PlayerCollision::FailureCheck(bool r, const engine::Ref<engine::Collider>& zone) {
     if (r) return;
-    engine::Rigidbody* body = GetComponent<engine::Rigidbody>();
-    if (!body || body->Velocity().SqrMagnitude() >= 1e-10f) return;
+    const bool still = KeeperStill();
+    if (still) Fail();
+    // A keeper still walking now may stop inside the zone later: from here
+    // on each stop there gets its buzz.
+    const bool inside =
+        zone && std::any_of(refusedZones_.begin(), refusedZones_.end(),
+                            [&](const engine::Ref<engine::Collider>& z) { return z == zone; });
+    if (inside && !watchingStops_) {
+        watchingStops_ = true;
+        wasStill_ = still;
+    }
+}
+
+void PlayerCollision::Update() {
+    if (!watchingStops_) return;
+    if (!InRefusedZone()) {
+        watchingStops_ = false;
+        return;
+    }
+    const bool still = KeeperStill();
+    if (still && !wasStill_) Fail();
+    wasStill_ = still;
+}
+
+bool PlayerCollision::InRefusedZone() {
+    // A zone switched off or removed sends no leave; it no longer counts.
+    std::erase_if(refusedZones_, [](const engine::Ref<engine::Collider>& z) {
+        return !z || !z->IsEnabled() || !z->GetGameObject().ActiveInHierarchy();
+    });
+    return !refusedZones_.empty();
+}
+
+bool PlayerCollision::KeeperStill() const {
+    const engine::Rigidbody* body = GetComponent<engine::Rigidbody>();
+    return body && body->Velocity().SqrMagnitude() < 1e-10f;
+}
+
+void PlayerCollision::Fail() {
     ExtensionMethods::Print(this, "NOO!!");
     Haptic(engine::HapticKind::Failure);
 }

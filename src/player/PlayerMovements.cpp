@@ -25,19 +25,21 @@ void PlayerMovements::RegisterFields(engine::TypeBuilder<PlayerMovements>& t) {
     PARK_FIELD(t, isMove);
 }
 
-void PlayerMovements::SetMove(bool val) {
-    isMove = val;
+void PlayerMovements::SetMove(bool val, MoveHold reason) {
+    const auto bit = static_cast<std::uint8_t>(1U << static_cast<unsigned>(reason));
+    holds_ = val ? static_cast<std::uint8_t>(holds_ & ~bit) : static_cast<std::uint8_t>(holds_ | bit);
+    isMove = holds_ == 0;
     if (!val && anim) anim->SetBool("IsRun", false);
 }
 
 void PlayerMovements::Start() {
     playerRigid = GetComponent<engine::Rigidbody>();
-    SetMove(false);
+    SetMove(false, MoveHold::Intro);
     // A short hold while the intro camera hands over to the main one.
     ExtensionMethods::Wait(
         *this,
         [this] {
-            isMove = true;
+            SetMove(true, MoveHold::Intro);
             if (camIntro) camIntro->SetActive(false);
         },
         kStartHold);

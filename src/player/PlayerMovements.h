@@ -2,7 +2,10 @@
 // The park keeper's movement: the on-screen stick sets the keeper's velocity
 // every physics step and turns the keeper; every frame the run animation
 // follows the keeper's speed. Other parts freeze and release the keeper
-// through SetMove.
+// through SetMove, each for a reason of its own: the keeper moves only when
+// no reason holds him.
+#include <cstdint>
+
 #include "core/MonoSingleton.h"
 #include "platform/core/Object.h"
 
@@ -12,6 +15,14 @@ class Joystick;
 class Rigidbody;
 class VirtualCamera;
 }  // namespace engine
+
+// Why the keeper is held still.
+enum class MoveHold : std::uint8_t {
+    Intro,     // the first quarter second, while the intro camera hands over
+    Overview,  // the overview camera shows the park
+    Tutorial,  // the first tutorial shows
+    Ride,      // the keeper rides a ride he started
+};
 
 class PlayerMovements : public MonoSingleton<PlayerMovements> {
     PARK_COMPONENT(PlayerMovements, MonoSingleton<PlayerMovements>)
@@ -30,12 +41,14 @@ public:
     engine::Ref<engine::GameObject> camIntro;
     // Found on the keeper's own object at start.
     engine::Ref<engine::Rigidbody> playerRigid;
-    bool isMove = true;
+    bool isMove = true;  // no reason holds the keeper
 
     static void RegisterFields(engine::TypeBuilder<PlayerMovements>& t);
 
-    // Whether the keeper may move; freezing also stops the run animation.
-    void SetMove(bool val);
+    // Releases (true) or holds (false) the keeper for one reason; holding
+    // also stops the run animation. Releasing a reason that does not hold
+    // him changes nothing.
+    void SetMove(bool val, MoveHold reason);
 
     void Start() override;
     void FixedUpdate() override;
@@ -43,4 +56,7 @@ public:
 
     // Seconds of game time between the first frame and the keeper's control.
     static constexpr float kStartHold = 0.25f;
+
+private:
+    std::uint8_t holds_ = 0;  // one bit per MoveHold
 };

@@ -43,14 +43,14 @@ void SpyGlass::ZoomOut() {
     // gives the player time to look.
     ExtensionMethods::Wait(
         *this, [this] { isZoom = true; }, kTouchLockSeconds);
-    PlayerMovements::instance()->SetMove(false);
+    PlayerMovements::instance()->SetMove(false, MoveHold::Overview);
     ZentGameEvents::instance()->Haptic(engine::HapticKind::Success);
 }
 
 void SpyGlass::ZoomOutFinish() {
     isZoom = false;
     if (camObj) camObj->SetActive(false);
-    PlayerMovements::instance()->SetMove(true);
+    PlayerMovements::instance()->SetMove(true, MoveHold::Overview);
 }
 
 void SpyGlass::Update() {

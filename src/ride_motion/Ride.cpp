@@ -96,6 +96,7 @@ void Ride::Awake() {
     c2Def = speedChilds2;
     c3Def = speedChilds3;
     c4Def = speedchild5UpDown;
+    if (const engine::SplineFollower* follower = MainFollower()) railFollowSpeed_ = follower->followSpeed;
 }
 
 // ---- starting and ending a run ----------------------------------------------
@@ -108,6 +109,12 @@ void Ride::RideStart(bool IsManager) {
         UiManager::instance()->StartRideBar(speed, rideTime);
         isPlayerFree = false;
         if (rideTime != -1) StartRoutine(StopingRideAfterTime(rideTime));
+        // The keeper's train leaves the station too; its wheels set its pace.
+        if (isParkRail1)
+            if (engine::SplineFollower* follower = MainFollower()) {
+                follower->followSpeed = 0.0f;
+                follower->follow = true;
+            }
     }
     rideStart = true;
     lightEffect = StartRoutine(LightEffects());
@@ -150,6 +157,8 @@ void Ride::StopRide() {
         dragonT1.Kill();
         dragonT2.Kill();
     }
+    if (isParkRail1)
+        if (engine::SplineFollower* follower = MainFollower()) follower->followSpeed = railFollowSpeed_;
     if (rideManager) rideManager->StopRide();
     userFalled = false;
     for (const Ref<TweenAnimation>& anim : dotAnims)
@@ -159,6 +168,8 @@ void Ride::StopRide() {
 }
 
 void Ride::RailStop() {
+    // The keeper's train passes the station for as long as its time runs.
+    if (rideStart && !hasManager && !isStoping) return;
     if (engine::SplineFollower* follower = MainFollower()) follower->follow = false;
     StopRide();
 }
@@ -225,15 +236,25 @@ void Ride::StopBranch() {
     speedChilds3 = Clamp(speedChilds3 - speedMinChilds3 / kWindDownChilds3, 0, speedMaxChilds3);
     speedchild5UpDown =
         Clamp(speedchild5UpDown - speedchild5UpDown / kUpDownWindDown, 0, speedMaxchild5UpDown);
+    // A keeper's train rolls home at no less than its rest speed; the run
+    // ends when it reaches the station (RailStop).
+    const bool trainOnTheWay = TrainOnTheWay();
+    if (trainOnTheWay) speedChilds = std::max(speedChilds, speedMinChilds);
 
-    if (speed > 0 || speedChilds > 0 || speedChilds2 > 0 || speedChilds3 > 0) {
+    if (speed > 0 || speedChilds > 0 || speedChilds2 > 0 || speedChilds3 > 0 || trainOnTheWay) {
         RideMove();
     } else if (!isUfo) {
         StopRide();
     } else if (!isUfoStoping) {
         isUfoStoping = true;
         Transform& main = *mainRotationObj;
-        const float d = (kUfoRestEuler - main.LocalEulerAngles()).Magnitude();
+        // The tween turns the short way, so the bounce lasts by the angles
+        // taken the short way across 360 too.
+        const Vector3 e = main.LocalEulerAngles();
+        const Vector3 turn{engine::Mathf::DeltaAngle(e.x, kUfoRestEuler.x),
+                           engine::Mathf::DeltaAngle(e.y, kUfoRestEuler.y),
+                           engine::Mathf::DeltaAngle(e.z, kUfoRestEuler.z)};
+        const float d = turn.Magnitude();
         Ref<Ride> self(this);
         Tween::LocalRotate(main, kUfoRestEuler, kUfoBounceSecondsPerDegree * d)
             .SetEase(Ease::OutBounce)
@@ -290,6 +311,24 @@ void Ride::RideMove() {
         local.y = height;
         p->SetLocalPosition(local);
     }
+    if (isParkRail1 && !hasManager) PaceTrain();
+}
+
+bool Ride::TrainOnTheWay() const {
+    if (!isParkRail1 || hasManager || !rideStart) return false;
+    const engine::SplineFollower* follower = MainFollower();
+    return follower && follower->follow;
+}
+
+void Ride::PaceTrain() {
+    engine::SplineFollower* follower = MainFollower();
+    if (!follower) return;
+    // The train runs at its own pace while the wheels turn at their rest
+    // speed, and in proportion to them otherwise; homeward no slower than
+    // its own pace, so it always gets back.
+    float pace = c1Def > 0.0f ? railFollowSpeed_ * s2 / c1Def : railFollowSpeed_;
+    pace = std::max(pace, isStoping ? railFollowSpeed_ : 0.0f);
+    follower->followSpeed = pace;
 }
 
 // ---- timed sequences ----------------------------------------------------------

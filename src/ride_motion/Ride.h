@@ -163,6 +163,11 @@ public:
     static constexpr float kUfoSplineHomeSeconds = 3.5f;
 
 private:
+    // The train's own pace on its track (world units per second, its scene
+    // value): the pace of a manager's run, and of a keeper's run while the
+    // wheels turn at their rest speed.
+    float railFollowSpeed_ = 0.0f;
+
     // The end of a run.
     void StopRide();
     // Applies the target speeds to the parts for this frame.
@@ -181,5 +186,9 @@ private:
     // The spline UFO: out to the end, four legs to and fro, home to the middle.
     void UFO_2Ride();
     engine::SplineFollower* MainFollower() const;
+    // A keeper-driven train: whether it is still on its way round, and its
+    // pace for this frame from its wheels' applied speed.
+    bool TrainOnTheWay() const;
+    void PaceTrain();
     void SetAllLights(const std::shared_ptr<engine::Material>& material);
 };

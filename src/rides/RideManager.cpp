@@ -6,6 +6,7 @@
 #include "core/ExtensionMethods.h"
 #include "core/GameManager.h"
 #include "core/TorvMethods.h"
+#include "economy/Chest.h"
 #include "economy/MoneyCollection.h"
 #include "economy/MoneyManager.h"
 #include "platform/camera/VirtualCamera.h"
@@ -134,6 +135,11 @@ void RideManager::Awake() {
         StoredFlag{StoreKeys::Compose(StoreKeys::kHasManagerPrefix, rideName), FlagRule::NonZeroIsTrue, 0};
     seatsStore_ = StoredInt{StoreKeys::Compose(StoreKeys::kCurrentSeatsPrefix, rideName), currentSeats, 0,
                             StoreRanges::kMaxSeats};
+    chestStore_ =
+        StoredFlag{StoreKeys::Compose(StoreKeys::kHasChestPrefix, rideName), FlagRule::NonZeroIsTrue, 0};
+    // Collecting the chest clears the ride's key in the same step as it pays.
+    if (GameObject* box = chest.Get())
+        if (Chest* c = box->GetComponent<Chest>()) c->KeepWaitingUnder(chestStore_);
 
     RideBoarding* board = GetComponent<RideBoarding>();
     if (!board) board = &GetGameObject().AddComponent<RideBoarding>();
@@ -179,6 +185,7 @@ void RideManager::Start() {
             [this] {
                 HideTent(0.0f);
                 BuildRideParts();
+                if (isChest && hasChest()) ShowChest();
             },
             Random::Range(kRestoreDelayMin, kRestoreDelayMax));
     }
@@ -316,7 +323,15 @@ void RideManager::RaiseDetailParts() {
 }
 
 void RideManager::AddChest() {
-    if (isChest) SetActive(chest.Get(), true);
+    if (!isChest || !chest) return;
+    // Stored in the purchase's own save, so the chest is never lost to a
+    // restart before it is collected.
+    chestStore_.Set(true);
+    ShowChest();
+}
+
+void RideManager::ShowChest() {
+    SetActive(chest.Get(), true);
 }
 
 // ---- boarding and the ride cycle --------------------------------------------
@@ -368,8 +383,15 @@ void RideManager::SitRide(ParkUser& user) {
                 *this, [this] { StartRide(); }, Random::Range(kManagedStartMin, kManagedStartMax));
         } else {
             SetActive(StartZone(), true);
+            // Only a ride still waiting is announced: a keeper already on the
+            // start spot, or a manager hired meanwhile, may have started it.
             ExtensionMethods::Wait(
-                *this, [] { UiManager::instance()->NotiFyRideReady(); }, kRideReadyNoticeDelay);
+                *this,
+                [this] {
+                    GameObject* zone = StartZone();
+                    if (zone && zone->ActiveSelf() && !rideStart) UiManager::instance()->NotiFyRideReady();
+                },
+                kRideReadyNoticeDelay);
         }
     }
 }
@@ -382,7 +404,7 @@ void RideManager::StartRideManual() {
         RideManager* s = self.Get();
         if (!s) return;
         if (engine::VirtualCamera* cam = s->camManual.Get()) cam->priority = kRideCameraLive;
-        PlayerMovements::instance()->SetMove(false);
+        PlayerMovements::instance()->SetMove(false, MoveHold::Ride);
         if (engine::Image* fill = s->imgFillStart.Get()) fill->SetFillAmount(0.0f);
         SetActive(s->StartZone(), false);
         s->StartRide();
@@ -407,7 +429,7 @@ void RideManager::StartRide() {
 void RideManager::PlayerFree() {
     ZentGameEvents::instance()->Haptic(engine::HapticKind::Selection);
     if (engine::VirtualCamera* cam = camManual.Get()) cam->priority = kRideCameraOff;
-    PlayerMovements::instance()->SetMove(true);
+    PlayerMovements::instance()->SetMove(true, MoveHold::Ride);
 }
 
 void RideManager::UserFall() {

@@ -89,6 +89,9 @@ public:
     // "hasManager" + rideName; any non-zero value reads true.
     bool hasManager() const { return managerStore_.Get(); }
     void SetHasManager(bool value) { managerStore_.Set(value); }
+    // "hasChest" + rideName: the ride's chest was revealed and not yet
+    // collected, so it shows again at the next start.
+    bool hasChest() const { return chestStore_.Get(); }
 
     // ---- building ---------------------------------------------------------
     // Starts the one-second build fill; false when refused (building already,
@@ -151,12 +154,14 @@ private:
     void BuildRideParts();
     void RaiseDetailParts();
     void AddChest();
+    void ShowChest();
     void Purchase();
     void StartSetupRide();
     void SetSeatsLabel(const char* prefix, int count);
 
     StoredFlag builtStore_;
     StoredFlag managerStore_;
+    StoredFlag chestStore_;
     StoredInt seatsStore_;
     engine::Ref<RideBoarding> boarding_;
     bool setupRunning_ = false;

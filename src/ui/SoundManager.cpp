@@ -13,6 +13,15 @@ void SoundManager::RegisterFields(engine::TypeBuilder<SoundManager>& t) {
     PARK_FIELD(t, sfx_BuildRide);
 }
 
+void SoundManager::Awake() {
+    MonoSingleton<SoundManager>::Awake();
+    if (!bg) return;
+    // The scene may have set the music to play as it appears; only the sound
+    // setting decides, whichever of the two the scene creates first.
+    bg->playOnAwake = false;
+    if (!IsSound()) bg->Stop();
+}
+
 void SoundManager::Start() {
     if (IsSound() && bg) bg->Play();
 }

@@ -23,6 +23,9 @@ public:
     bool IsSound() const { return isSound_.Get(); }
     void SetIsSound(bool value) const { isSound_.Set(value); }
 
+    // Takes the music source over: it plays when this says so, never by
+    // itself when it appears.
+    void Awake() override;
     // Starts the music when sound is on.
     void Start() override;
     // Stores sound off and stops the music.

@@ -16,7 +16,7 @@ void TutorialManager::Start() {
         *this,
         [this] {
             ExtensionMethods::SetActiveAll(tutorial_1_AllObjs, true);
-            PlayerMovements::instance()->SetMove(false);
+            PlayerMovements::instance()->SetMove(false, MoveHold::Tutorial);
         },
         kShowDelay);
 }
@@ -24,5 +24,5 @@ void TutorialManager::Start() {
 void TutorialManager::Tutorial_1_Off() {
     SetIsTutorial_1(true);
     ExtensionMethods::SetActiveAll(tutorial_1_AllObjs, false);
-    PlayerMovements::instance()->SetMove(true);
+    PlayerMovements::instance()->SetMove(true, MoveHold::Tutorial);
 }

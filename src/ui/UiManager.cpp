@@ -70,11 +70,11 @@ void UiManager::StartCounter(float from, float to) {
         txtTotMoney, from, to, kCounterSeconds, [] {}, "$"));
 }
 
+void UiManager::ShowBalance(float money, float newMoney) {
+    StartCounter(money, newMoney);
+}
+
 void UiManager::SetTextMoney(float money, float newMoney, float actualMoney) {
-    if (actualMoney == -1.0f) {
-        StartCounter(money, newMoney);
-        return;
-    }
     if (!txtAddMoney) return;
     const engine::Transform& tmpl = *txtAddMoney;
     engine::GameObject& label =

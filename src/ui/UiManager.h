@@ -30,9 +30,13 @@ public:
     void Init() override {}
 
     // ---- money display ----
-    // Shows a balance change from `money` to `newMoney`; `actualMoney` is the
-    // signed change, and exactly -1 means "only show the value" (no label).
+    // Shows a balance change from `money` to `newMoney`: a label with the
+    // signed change `actualMoney` rises, then the balance counts. Any amount
+    // is a change, -1 too.
     void SetTextMoney(float money, float newMoney, float actualMoney);
+    // Only shows the balance: counts from `money` to `newMoney` with no
+    // label (the balance at start).
+    void ShowBalance(float money, float newMoney);
     // The money icon's transform: flying banknotes head for its screen point.
     engine::Transform* GetTransformMoneyIcon() const;
 

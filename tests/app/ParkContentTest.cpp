@@ -4,6 +4,7 @@
 // that every ride keeps cycling and every keeper-driven run ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -14,13 +15,17 @@
 #include "core/PoolingSystem.h"
 #include "economy/MoneyCollection.h"
 #include "economy/MoneyObjMove.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefs.h"
+#include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/nav/NavigationSystem.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/spline/SplinePath.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "player/PlayerMovements.h"
 #include "ride_motion/Ride.h"
@@ -247,6 +252,91 @@ TEST_F(ParkContent, EveryKeeperDrivenRunEnds) {
         Ride& ride = *station.ride.Get();
         station.rideStart = true;  // as the station does when the keeper's start fill completes
         ride.RideStart(false);
-        EXPECT_TRUE(RunUntil([&] { return !ride.rideStart; }, 120)) << path;
+        // A train goes round its track and stands at its station again.
+        const SplineFollower* train =
+            ride.isParkRail1 ? ride.mainRotationObj->GetComponent<SplineFollower>() : nullptr;
+        auto fromStation = [&] {
+            return (train->GetTransform().Position() - train->spline->Evaluate(0.0f)).Magnitude();
+        };
+        float farthest = 0.0f;
+        EXPECT_TRUE(RunUntil(
+            [&] {
+                if (train) farthest = std::max(farthest, fromStation());
+                return !ride.rideStart;
+            },
+            120))
+            << path;
+        if (train) {
+            EXPECT_GT(farthest, 5.0f) << path;
+            EXPECT_LT(fromStation(), 0.3f) << path;
+        }
     }
+}
+
+// The wheel's chest, bought but not yet collected, waits through restarts
+// and pays once: a restart after collecting shows it no more.
+TEST_F(ParkContent, AChestNotYetCollectedWaitsThroughRestartsAndPaysOnce) {
+    Prefs::SetInt("IsTutorial_1", 1);
+    LoadPark();
+    RideManager& ferris = Station(kFerris);
+    const std::string chestPath = std::string(kFerris) + "/OperationChest";
+    ASSERT_TRUE(WalkTo(std::string(kFerris) + "/OperationBuild"));
+    ASSERT_TRUE(RunUntil([&] { return ferris.isBuilt(); }, 3));
+    RunSeconds(1);
+    EXPECT_TRUE(Object(chestPath).ActiveSelf());
+
+    for (int restart = 0; restart < 2; ++restart) {
+        Restart();
+        EXPECT_FALSE(Object(chestPath).ActiveSelf());  // it comes with the ride
+        ASSERT_TRUE(RunUntil([&] { return Object(chestPath).ActiveSelf(); }, 2)) << "restart " << restart;
+    }
+    const float before = Balance();
+    ASSERT_TRUE(WalkTo(chestPath));
+    ASSERT_TRUE(RunUntil([&] { return world->FindByPath(chestPath) == nullptr; }, 10));
+    EXPECT_FLOAT_EQ(Balance(), before + 1500.0f);
+
+    Restart();
+    RunSeconds(3);
+    EXPECT_FALSE(Object(chestPath).ActiveSelf());
+    EXPECT_FLOAT_EQ(Balance(), before + 1500.0f);
+}
+
+// Walking at full speed to the middle of a build zone the player cannot
+// afford ($18K with $15K): the buzz comes when the keeper stops there.
+TEST_F(ParkContent, StoppingInAZoneTooDearBuzzes) {
+    Prefs::SetInt("IsTutorial_1", 1);
+    LoadPark();
+    RunSeconds(1);
+    ASSERT_TRUE(WalkTo("/Park/Area1/Rides/SwingBoat/OperationBuild"));
+    RunSeconds(1);
+    EXPECT_EQ(services.haptics->Count(HapticKind::Failure), 1u);
+    EXPECT_FALSE(Station("/Park/Area1/Rides/SwingBoat").isBuilt());
+}
+
+// With sound switched off, the park's music stays silent from the first
+// frame, an audio device present from the start.
+TEST_F(ParkContent, MusicStaysOffWhenSoundIsOff) {
+    Prefs::SetInt("IsSound", 0);
+    LoadPark();
+    RunSeconds(1);
+    EXPECT_FALSE(Object("/Music").GetComponent<AudioSource>()->IsPlaying());
+    EXPECT_EQ(audio.CountOf(AudioCallKind::Play), 0u);
+}
+
+// A scripted click lands where the script says: on the gear, it opens the
+// settings panel; a click beside every button opens nothing.
+TEST_F(ParkContent, AScriptedClickOnTheGearOpensTheSettings) {
+    Prefs::SetInt("IsTutorial_1", 1);
+    LoadPark();
+    RunSeconds(1);
+    GameObject& panel = Object("/Hud/Settings");
+    ASSERT_FALSE(panel.ActiveSelf());
+    const Vector2 gear = Object("/Hud/SettingsButton").GetComponent<RectTransform>()->ScreenRect().Center();
+    const auto width = static_cast<float>(Screen::Width()), height = static_cast<float>(Screen::Height());
+    input->At(Now(), ScriptedInput::Click(gear.x / width - 0.2f, gear.y / height));
+    RunSeconds(0.2);
+    EXPECT_FALSE(panel.ActiveSelf());
+    input->At(Now(), ScriptedInput::Click(gear.x / width, gear.y / height));
+    RunSeconds(0.2);
+    EXPECT_TRUE(panel.ActiveSelf());
 }

@@ -101,7 +101,11 @@ TEST(MoneyTextTest, IntegerFormTable) {
         {999, "999", ""},
         {-5, "-5", ""},
         {-1500, "-1500", ""},
-        {-2147483647 - 1, "-2.1474836E+09", ""},
+        // Below a thousand the whole number as written, however large a
+        // negative: no float in between to drop its last digits.
+        {-123456789, "-123456789", ""},
+        {-16777217, "-16777217", ""},
+        {-2147483647 - 1, "-2147483648", ""},
         {1000, "1.0", "K"},
         {1500, "1.5", "K"},
         {1050, "1.1", "K"},  // 1.05 as a float is just below, but seven digits round it back
@@ -141,3 +145,43 @@ TEST(MoneyTextTest, RoundHalvesToEven) {
 }
 
 }  // namespace
+
+// Text forms take the player's number symbols; the amounts and the rounding
+// stay the same.
+TEST(MoneyTextTest, TextFormsUseTheNumberSymbolsInUse) {
+    EXPECT_EQ(MoneyText::CurrentNumberSymbols().decimalSeparator, ".");  // "C" until told otherwise
+    MoneyText::UseNumberSymbols({",", "\u2212"});
+    struct SymbolCase {
+        SmallCurrency got;
+        const char* number;
+    };
+    const SymbolCase cases[] = {
+        {MoneyText::GetSmallCurrency(1500.0f, kEven), "1,5"},
+        {MoneyText::GetSmallCurrency(99999.0f), "100,00"},
+        {MoneyText::GetSmallCurrency(250000.0f), "0,25"},
+        {MoneyText::GetSmallCurrency(-2.5f), "\u22123"},
+        {MoneyText::GetSmallCurrency(-0.4f), "0"},
+        {MoneyText::GetSmallCurrency(1500), "1,5"},
+        {MoneyText::GetSmallCurrency(-123456789), "\u2212123456789"},
+        {MoneyText::GetSmallCurrency(2500000), "2500,0"},
+    };
+    for (const SymbolCase& c : cases) EXPECT_EQ(c.got.number, c.number);
+    EXPECT_EQ(MoneyText::ToCurrencyText(1500), "1,5<size=250> K</size>");
+    MoneyText::UseNumberSymbols({});
+}
+
+// The symbols come from a locale by name; a locale that is not installed
+// gives the "C" ones.
+TEST(MoneyTextTest, NumberSymbolsOfALocale) {
+    const MoneyText::NumberSymbols missing = MoneyText::NumberSymbolsOf("xx_NOWHERE.UTF-8");
+    EXPECT_EQ(missing.decimalSeparator, ".");
+    EXPECT_EQ(missing.minusSign, "-");
+    const MoneyText::NumberSymbols c = MoneyText::NumberSymbolsOf("C");
+    EXPECT_EQ(c.decimalSeparator, ".");
+    EXPECT_EQ(c.minusSign, "-");
+    if (!MoneyText::IsLocaleInstalled("de_DE.UTF-8"))
+        GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (tools/test generates it when run as root)";
+    const MoneyText::NumberSymbols german = MoneyText::NumberSymbolsOf("de_DE.UTF-8");
+    EXPECT_EQ(german.decimalSeparator, ",");
+    EXPECT_EQ(german.minusSign, "-");
+}

@@ -88,6 +88,37 @@ TEST_F(CashPile, DepositsThatLeaveNothingChangeOnlyTheAmount) {
     EXPECT_FALSE(engine::Prefs::HasKey("CurrentMoney"));
 }
 
+// At the real frame length every banknote that is due leaves in its frame,
+// several in one frame when the pile is large: the cadence holds and the
+// whole pile is off within 0.37 s.
+TEST_F(CashPile, AtSixtyFramesASecondTheFlyOutKeepsItsCadence) {
+    for (size_t count : {10u, 30u}) {
+        SCOPED_TRACE(count);
+        for (size_t i = 0; i < count; ++i) pile->AddMoney(1.0f);
+        Run(0.7f);
+        std::vector<MoneyObjMove*> notes;
+        for (size_t i = 0; i < count; ++i) notes.push_back(Note(i).GetComponent<MoneyObjMove>());
+        pile->CollectMoney();
+        const double start = world->GetTime().time;
+        const double gap = 0.37 / static_cast<double>(count);
+        std::vector<double> releasedAt(count, -1.0);
+        for (int frame = 0; frame <= 30; ++frame) {
+            for (size_t i = 0; i < count; ++i)
+                if (releasedAt[i] < 0 && (notes[i]->isMove || !notes[i]->GetGameObject().ActiveSelf()))
+                    releasedAt[i] = world->GetTime().time - start;
+            world->Step();
+        }
+        for (size_t i = 0; i < count; ++i) {
+            SCOPED_TRACE(i);
+            // In the first frame at or after its turn, i x 0.37 / count.
+            EXPECT_GE(releasedAt[i], static_cast<double>(i) * gap - 1e-6);
+            EXPECT_LT(releasedAt[i], static_cast<double>(i) * gap + 1.0 / 60.0);
+        }
+        EXPECT_LT(releasedAt.back(), 0.37);
+        Run(2.0f);
+    }
+}
+
 TEST_F(CashPile, CollectingCreditsAtOnceAndReleasesTheBanknotesFirstLandedFirst) {
     for (int i = 0; i < 10; ++i) pile->AddMoney(7.0f);
     Run(0.7f);

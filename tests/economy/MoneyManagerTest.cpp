@@ -37,14 +37,23 @@ TEST_F(MoneyAccount, BuyPaysOnlyWhatTheBalanceCovers) {
     EXPECT_EQ(Labels()[0]->text, "-15K $");
 }
 
-TEST_F(MoneyAccount, SpendingOneDollarReadsAsTheDisplayOnlyMarker) {
+// A change of one dollar either way is a change like any other: its label
+// rises, then the balance counts. Only the start shows the balance alone.
+TEST_F(MoneyAccount, OneDollarChangesShowTheirLabels) {
     world->Step();
+    EXPECT_TRUE(Labels().empty());  // the start-up count
     ASSERT_TRUE(moneyManager->Buy(1));
-    EXPECT_TRUE(Labels().empty());
-    // Counted at once: done within the counter's 0.6 s, before a label could rise.
-    Run(0.6f);
-    world->Step();
-    EXPECT_EQ(total->text, "$15.00K");  // 14999 in short form
+    ASSERT_EQ(Labels().size(), 1u);
+    EXPECT_EQ(Labels()[0]->text, "-1 $");
+    EXPECT_EQ(Labels()[0]->color, kDeductColor);
+    moneyManager->AddMoney(1.0f);
+    ASSERT_EQ(Labels().size(), 2u);
+    EXPECT_EQ(Labels()[1]->text, "+1 $");
+    Run(0.7f);
+    EXPECT_EQ(total->text, "$15K");  // the labels are still rising
+    Run(0.7f);
+    EXPECT_EQ(total->text, "$15K");  // 14999, then 15000 again
+    EXPECT_FLOAT_EQ(StoredMoney(), 15000.0f);
 }
 
 TEST_F(MoneyAccount, AddingNothingStillStoresAndShowsAChange) {

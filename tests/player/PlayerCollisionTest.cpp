@@ -240,6 +240,40 @@ TEST_F(Zones, RefusedZoneBuzzesOnlyWhenTheKeeperStandsStillThere) {
     EXPECT_EQ(services.haptics->Count(HapticKind::Selection), 0u);
 }
 
+// A keeper still walking 0.15 s after entering a refused zone gets the
+// buzz when he stops inside it: once for each stop, none after leaving.
+TEST_F(Zones, RefusedZoneBuzzesWhenTheKeeperStopsInsideItLater) {
+    gAccept = false;
+    OwnedZone("Operation", OperationType::build, 0);
+    auto failures = [&] { return services.haptics->Count(HapticKind::Failure); };
+    walker->velocity = {2, 0, 0};
+    WalkUntilCalls(1);
+    world.RunSeconds(0.4);  // still walking at the check
+    EXPECT_EQ(failures(), 0u);
+
+    walker->velocity = {};
+    world.RunFrames(3);
+    EXPECT_EQ(failures(), 1u);
+    EXPECT_EQ(Noos(), 1u);
+    world.RunSeconds(1.0);  // standing on gives nothing more
+    EXPECT_EQ(failures(), 1u);
+
+    walker->velocity = {2, 0, 0};  // a step on, still inside, and a stop
+    world.RunSeconds(0.1);
+    walker->velocity = {};
+    world.RunFrames(3);
+    EXPECT_EQ(failures(), 2u);
+    EXPECT_EQ(calls, (Calls{"ride.BuildRide"}));
+
+    walker->velocity = {6, 0, 0};  // out, and a stop beyond it
+    WalkUntilCalls(2);
+    world.RunSeconds(0.2);
+    walker->velocity = {};
+    world.RunSeconds(0.5);
+    EXPECT_EQ(failures(), 2u);
+    EXPECT_EQ(Noos(), 2u);
+}
+
 TEST_F(Zones, EnablingAZoneAroundAStandingKeeperEntersIt) {
     keeper->GetTransform().SetPosition({0, 1, 0});
     gAccept = false;

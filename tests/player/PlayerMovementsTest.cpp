@@ -158,7 +158,7 @@ TEST_F(Keeper, SetMoveFalseFreezesTheKeeperAndClearsTheRun) {
     ASSERT_TRUE(anim->GetBool("IsRun"));
     anim->SetFloat("RunSpeed", 3.0f);
 
-    moves->SetMove(false);
+    moves->SetMove(false, MoveHold::Ride);
     EXPECT_FALSE(anim->GetBool("IsRun"));
     Vector3 at = Position();
     Quaternion facing = keeper->GetTransform().Rotation();
@@ -170,8 +170,34 @@ TEST_F(Keeper, SetMoveFalseFreezesTheKeeperAndClearsTheRun) {
     EXPECT_FALSE(anim->GetBool("IsRun"));
     EXPECT_EQ(anim->GetFloat("RunSpeed"), 3.0f);
 
-    moves->SetMove(true);
+    moves->SetMove(true, MoveHold::Ride);
     world.RunFrames(5);
     EXPECT_NEAR(body->Velocity().x, 5.0f, 1e-4f);
     EXPECT_TRUE(anim->GetBool("IsRun"));
+}
+
+// Each reason holds the keeper on its own: with two holding, releasing one
+// leaves him still, releasing the other lets him walk, in either order.
+TEST_F(Keeper, TheKeeperWalksOnlyWhenNoReasonHoldsHim) {
+    const MoveHold reasons[] = {MoveHold::Overview, MoveHold::Tutorial, MoveHold::Ride};
+    thumb->touching = true;
+    thumb->stick = {1, 0};
+    world.RunSeconds(0.5);  // past the start hold
+    for (MoveHold first : reasons) {
+        for (MoveHold second : reasons) {
+            if (first == second) continue;
+            SCOPED_TRACE(static_cast<int>(first) * 10 + static_cast<int>(second));
+            moves->SetMove(false, first);
+            moves->SetMove(false, second);
+            moves->SetMove(true, first);
+            moves->SetMove(true, first);  // a second release changes nothing
+            world.RunFrames(3);
+            EXPECT_FALSE(moves->isMove);
+            EXPECT_EQ(body->Velocity(), Vector3());
+            moves->SetMove(true, second);
+            world.RunFrames(3);
+            EXPECT_TRUE(moves->isMove);
+            EXPECT_NEAR(body->Velocity().x, 5.0f, 1e-4f);
+        }
+    }
 }

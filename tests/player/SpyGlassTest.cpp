@@ -10,6 +10,8 @@
 #include "player/PlayerMovements.h"
 #include "player/SpyGlass.h"
 #include "support/InstalledDevices.h"
+#include "support/SmallParkParts.h"
+#include "ui/TutorialManager.h"
 #include "ui/ZentGameEvents.h"
 
 using namespace engine;
@@ -107,4 +109,34 @@ TEST_F(Overview, LeavingBeforeTheCircleIsFullDrainsItAndNoZoomHappens) {
     EXPECT_FALSE(overviewCam->ActiveSelf());
     EXPECT_TRUE(keeper->isMove);
     EXPECT_EQ(services.haptics->Count(HapticKind::Success), 0u);
+}
+
+// The overview and the first tutorial each hold the keeper on their own:
+// ending one while the other shows leaves him held, whichever ends first.
+TEST_F(Overview, TheTutorialEndingDuringTheOverviewLeavesTheKeeperHeld) {
+    GameObject& hint = world.CreateGameObject("Hint");
+    hint.SetActive(false);
+    Prefs::SetInt("IsTutorial_1", 1);  // armed by hand below, at each round
+    auto& tutorial = world.CreateGameObject("Tutorial").AddComponent<TutorialManager>();
+    parkparts::FieldOf<std::vector<Ref<GameObject>>>(tutorial,
+                                                     "tutorial_1_AllObjs") = {Ref<GameObject>(&hint)};
+    for (bool tutorialEndsFirst : {true, false}) {
+        SCOPED_TRACE(tutorialEndsFirst ? "tutorial ends first" : "overview ends first");
+        Prefs::SetInt("IsTutorial_1", 0);
+        tutorial.Start();  // shown 3 s from now
+        spy->ZoomOut();
+        world.RunSeconds(3.1);
+        ASSERT_TRUE(hint.ActiveSelf());
+        ASSERT_TRUE(spy->isZoom);
+        if (tutorialEndsFirst) {
+            tutorial.Tutorial_1_Off();
+            EXPECT_FALSE(keeper->isMove);  // the overview camera still shows
+            spy->ZoomOutFinish();
+        } else {
+            spy->ZoomOutFinish();
+            EXPECT_FALSE(keeper->isMove);  // the tutorial still shows
+            tutorial.Tutorial_1_Off();
+        }
+        EXPECT_TRUE(keeper->isMove);
+    }
 }

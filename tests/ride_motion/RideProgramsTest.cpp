@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/core/Random.h"
@@ -249,6 +250,68 @@ TEST_F(RideRig, RailRunEndsWhenTheTrainReachesTheEndOfItsPath) {
     EXPECT_FALSE(ride->rideStart);
     EXPECT_FALSE(train.follow);
     EXPECT_DOUBLE_EQ(train.GetPercent(), 1.0);
+    world.RunFrames(61);
+    EXPECT_EQ(seatsLabel->GetText(), "Seats 0/1");
+}
+
+// A keeper-driven train runs its track too: as fast as its wheels turn
+// (faster while the screen is held), past the station as often as its time
+// allows, and once the time is up it rolls home and the run ends there.
+TEST_F(RideRig, KeeperDrivenTrainRunsItsTrackAndEndsBackAtTheStation) {
+    auto& path = world.CreateGameObject("Rail").AddComponent<SplinePath>();
+    for (int i = 0; i < 8; ++i) {
+        const float a = static_cast<float>(i) * Mathf::kPi / 4.0f;
+        path.points.push_back({4.0f * std::sin(a), 0.0f, -4.0f * std::cos(a)});  // about 25 units round
+    }
+    path.closed = true;
+    auto& train = main->GetGameObject().AddComponent<SplineFollower>();
+    train.spline = &path;
+    train.follow = false;
+    train.followSpeed = 3.2f;
+    train.wrapMode = SplineWrap::Loop;
+    train.triggerPositions = {1.0f};
+    train.triggerActions = {"/CarouselRide:Ride.RailStop"};
+    auto& wheel = world.CreateGameObject("Wheel", main).GetTransform();
+    ride->isParkRail1 = true;
+    Speeds(0, 0, 0);
+    ride->childDir = {1, 0, 0};
+    ride->childRotations = {&wheel};
+    ride->speedChilds = 60;
+    ride->speedMinChilds = 60;
+    ride->speedMaxChilds = 400;
+    ride->rideTime = 10;
+    Begin();
+    SeatOneRider();
+    const Vector3 station = path.Evaluate(0.0f);
+
+    ride->RideStart(false);
+    world.RunFrames(120);  // coasting: the wheels' rest speed
+    EXPECT_GT((main->Position() - station).Magnitude(), 1.0f);
+    const float coasting = train.followSpeed;
+    EXPECT_NEAR(coasting, 3.2f, 0.1f);
+    pointer->held = true;
+    world.RunFrames(300);
+    EXPECT_GT(train.followSpeed, 2.0f * coasting);
+    // It has passed the station at least once and runs on until its time is up.
+    int frames = 420;
+    int laps = 0;
+    double last = train.GetPercent();
+    while (frames < 590) {
+        world.Step();
+        ++frames;
+        if (train.GetPercent() < last) ++laps;
+        last = train.GetPercent();
+    }
+    EXPECT_GE(laps, 1);
+    EXPECT_TRUE(ride->rideStart);
+    EXPECT_EQ(rideCam->priority, RideManager::kRideCameraLive);
+
+    pointer->held = false;
+    ASSERT_GT(FramesUntilRest(60 * 30), 0);
+    EXPECT_FALSE(ride->rideStart);
+    EXPECT_EQ(rideCam->priority, RideManager::kRideCameraOff);  // released in the wind-down
+    EXPECT_FALSE(train.follow);
+    EXPECT_LT((main->Position() - station).Magnitude(), 0.3f);
     world.RunFrames(61);
     EXPECT_EQ(seatsLabel->GetText(), "Seats 0/1");
 }

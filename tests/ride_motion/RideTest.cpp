@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/core/Random.h"
 #include "platform/graphics/Material.h"
 #include "ride_motion/RideRig.h"
@@ -246,23 +248,32 @@ TEST_F(RideRig, RunStartsLightsAnimationsAndDecorationsAndTheEndPutsThemToRest) 
     EXPECT_NEAR(Signed(main->LocalEulerAngles().x), 0, 0.01);
 }
 
+// The bounce lasts 0.07 s for every degree of the short way to the rest
+// pose, each angle taken across 360 the way the turn itself goes.
 TEST_F(RideRig, UfoBouncesIntoItsRestPoseBeforeTheRunEnds) {
+    struct Case {
+        Vector3 stop;  // local Euler angles where the wind-down leaves the main part
+        double seconds;
+    };
+    const Case cases[] = {
+        {{0, 90, 200}, 4.9},          // 70 degrees
+        {{0, 348.64f, 270}, 7.0952},  // 101.36 degrees the short way, not 258.64
+        {{350, 80, 300}, 0.07 * std::sqrt(10.0 * 10 + 10 * 10 + 30 * 30)},
+    };
     // Coasting holds the speed at its floor 8.1, which winds down by 0.1 a frame.
     Speeds(8.1f, 8.1f, 20);
     ride->dir = {0, 0, 0};
     ride->rideTime = 0.5f;
     ride->isUfo = true;
-    main->SetLocalEulerAngles({0, 90, 200});
     Begin();
-
-    ride->RideStart(false);
-    while (!ride->isUfoStoping) world.Step();
-    // 70 degrees from the rest pose: 0.07 s a degree, 4.9 s.
-    world.RunFrames(292);
-    EXPECT_TRUE(ride->rideStart);
-    world.RunFrames(3);
-    EXPECT_FALSE(ride->rideStart);
-    EXPECT_FALSE(ride->isUfoStoping);
-    const Vector3 e = main->LocalEulerAngles();
-    EXPECT_NEAR(Quaternion::Angle(Quaternion::Euler(e), Quaternion::Euler({0, 90, 270})), 0, 0.05);
+    for (const Case& c : cases) {
+        main->SetLocalEulerAngles(c.stop);
+        ride->RideStart(false);
+        while (!ride->isUfoStoping) world.Step();
+        const int frames = FramesUntilRest(60 * 30);
+        EXPECT_NEAR(frames / 60.0, c.seconds, 2.5 / 60) << c.stop.x << " " << c.stop.y << " " << c.stop.z;
+        EXPECT_FALSE(ride->isUfoStoping);
+        const Vector3 e = main->LocalEulerAngles();
+        EXPECT_NEAR(Quaternion::Angle(Quaternion::Euler(e), Quaternion::Euler({0, 90, 270})), 0, 0.05);
+    }
 }

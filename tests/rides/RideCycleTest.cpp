@@ -130,6 +130,33 @@ TEST_F(RideScene, ManagedRideStartsItselfAndRestsFiveSeconds) {
     EXPECT_LE(total, 1.0 + 9.0 + 5.0 + 0.05);
 }
 
+// The ride-ready notice is for a ride still waiting: a keeper already on
+// the start spot, or a manager hired meanwhile, starts it before the notice
+// is due, and then none shows.
+TEST_F(RideScene, NoRideReadyNoticeForARideThatNoLongerWaits) {
+    struct Case {
+        const char* name;
+        void (*act)(RideManager&);
+    };
+    const Case cases[] = {
+        {"KeeperStarts", [](RideManager& rm) { rm.StartRideManual(); }},
+        {"ManagerHired", [](RideManager& rm) { rm.AddManager(); }},
+    };
+    for (const Case& c : cases) {
+        std::vector<ParkUser*> visitors = PlaceVisitors(1);
+        if (!crowd) MakeCrowd(visitors);
+        Station s = MakeStation({.name = c.name, .seats = 1, .builtRequire = false});
+        world.Step();
+        Call(visitors, s);
+        s.rm->SitRide(*visitors[0]);
+        ASSERT_TRUE(s.startZone->ActiveSelf()) << c.name;
+        c.act(*s.rm);
+        ASSERT_TRUE(StepUntil([&] { return s.rm->rideStart; }, 1.6)) << c.name;
+        RunFor(1.0);  // past the 1.45 s the notice would have waited
+        EXPECT_FALSE(rideReadyNotice->ActiveSelf()) << c.name;
+    }
+}
+
 TEST_F(RideScene, ThrownRidersFlyUpAndBackWearingTheirLooks) {
     std::vector<ParkUser*> visitors = PlaceVisitors(2);
     MakeCrowd(visitors);

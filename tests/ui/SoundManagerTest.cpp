@@ -40,3 +40,35 @@ TEST_F(Sound, SwitchedOffStaysSilentAfterARestart) {
     sound->Collect();
     EXPECT_EQ(Coins(), 1u);
 }
+
+// A music source set to play when it appears plays only if the sound
+// setting says so, whichever of it and the sound manager the scene creates
+// first, and with a device present from the start.
+TEST(SoundSetting, DecidesWhetherTheMusicPlaysAtLoad) {
+    for (bool soundOn : {false, true}) {
+        for (bool musicFirst : {false, true}) {
+            SCOPED_TRACE(std::string(soundOn ? "sound on" : "sound off") +
+                         (musicFirst ? ", music first" : ", manager first"));
+            InstalledDevices devices;
+            engine::Prefs::SetInt("IsSound", soundOn ? 1 : 0);
+            engine::World w;
+            w.BeginConstruction();
+            engine::AudioSource* music = nullptr;
+            auto makeMusic = [&] {
+                music = &w.CreateGameObject("Music").AddComponent<engine::AudioSource>();
+                music->clip = EconomyWorld::Clip("Music", "music");
+                music->loop = true;
+                music->playOnAwake = true;
+            };
+            if (musicFirst) makeMusic();
+            SoundManager& sound = w.CreateGameObject("Managers").AddComponent<SoundManager>();
+            if (!musicFirst) makeMusic();
+            SetField(sound, "bg", engine::Ref<engine::AudioSource>(music));
+            w.EndConstruction();
+            w.Step();
+            EXPECT_EQ(music->IsPlaying(), soundOn);
+            w.RunFrames(30);
+            EXPECT_EQ(music->IsPlaying(), soundOn);
+        }
+    }
+}

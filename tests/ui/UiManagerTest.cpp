@@ -18,6 +18,7 @@ TEST_F(MoneyDisplay, ChangeLabelsBySignAndSize) {
         {25.0f, "+25 $", false},      {-15000.0f, "-15K $", true},
         {1500.0f, "+1.5K $", false},  {0.0f, "-0 $", false},  // "+" only above zero, template colour
         {1225.0f, "+1.23K $", false},                         // halves away from zero on the label
+        {-1.0f, "-1 $", true},        {1.0f, "+1 $", false},  // no amount is kept for a marker
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -27,7 +28,7 @@ TEST_F(MoneyDisplay, ChangeLabelsBySignAndSize) {
         EXPECT_EQ(label->color, c.deduct ? kDeductColor : kTemplateColor);
         EXPECT_TRUE(label->GetGameObject().ActiveSelf());
     }
-    EXPECT_EQ(Labels().size(), 5u);
+    EXPECT_EQ(Labels().size(), 7u);
 }
 
 TEST_F(MoneyDisplay, BalanceMovesOnlyAfterTheLabelHasRisen) {

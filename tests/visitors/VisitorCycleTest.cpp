@@ -25,7 +25,8 @@ TEST_F(VisitorCycle, FromTheEntranceToARideAndBackToWandering) {
 
     // Called: whoever is idle may go; the one sent walks with priority 0.
     ParkUser* rider = nullptr;
-    ASSERT_TRUE(StepUntil([&] { return m.RideAvailable(1, *ride->pointIn, *ride) == 1; }, 10.0));
+    ASSERT_TRUE(StepUntil(
+        [&] { return EveryVisitorStarted(m) && m.RideAvailable(1, *ride->pointIn, *ride) == 1; }, 10.0));
     for (const auto& u : m.AllUsers())
         if (u->getState() == UserState::goingToRide) rider = u.Get();
     ASSERT_NE(rider, nullptr);

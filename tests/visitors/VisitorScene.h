@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/core/Random.h"
 #include "support/SmallParkParts.h"
 #include "visitors/RideSeatTarget.h"
 
@@ -57,6 +58,8 @@ protected:
     static constexpr Vector3 kJoin{0, 0, -18};
 
     void SetUp() override {
+        // A fixed seed: a test sees the same draws on every run.
+        Random::Seed(20261223);
         ASSERT_EQ(BakeGround(world, 40), "");
 
         idle = {Point("Idle1", {-12, 0, -12}), Point("Idle2", {12, 0, -12})};
@@ -108,6 +111,14 @@ protected:
     }
     static bool ArmedThisFrame(ParkUser& user) { return user.GetComponent<WatchProbe>()->armedAtLateUpdate; }
 
+    // Whether every visitor that may be called has had its Start. A station
+    // calls from its routine, after the frame's Start step; a test calling
+    // between frames waits for it too, or its call is undone by Start.
+    static bool EveryVisitorStarted(const UserManager& m) {
+        for (const auto& u : m.AllUsers())
+            if (u && !u->IsStarted()) return false;
+        return true;
+    }
     static std::vector<Ref<Transform>> ToRefs(const std::vector<Transform*>& ts) {
         return {ts.begin(), ts.end()};
     }

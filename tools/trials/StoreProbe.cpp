@@ -58,7 +58,8 @@ KeyKind KindOf(const std::string& key) {
     if (key == "IsSound" || key == "IsHaptic" || key == "IsTutorial_1" || key == "IsPointsIdle_2")
         return KeyKind::Flag;
     if (StartsWith(key, "CurrentSeats")) return KeyKind::Int;
-    if (StartsWith(key, "Built") || StartsWith(key, "hasManager")) return KeyKind::Flag;
+    if (StartsWith(key, "Built") || StartsWith(key, "hasManager") || StartsWith(key, "hasChest"))
+        return KeyKind::Flag;
     return KeyKind::Unknown;
 }
 
@@ -161,6 +162,13 @@ int Check(const fs::path& dir) {
     if (managers > builtRides)
         problem(std::to_string(managers) + " manager(s) hired for " + std::to_string(builtRides) +
                 " built ride(s)");
+    // A chest waits only beside a ride that was bought.
+    for (const auto& [key, row] : rows) {
+        if (!StartsWith(key, "hasChest") || row.type != 1 || row.intValue != 1) continue;
+        const std::string ride = key.substr(std::string("hasChest").size());
+        if (intOf(("Built" + ride).c_str(), 0) != 1)
+            problem("a chest waits at '" + ride + "', which is not built");
+    }
 
     std::vector<engine::StoreEntry> entries;
     for (const auto& [key, row] : rows) {

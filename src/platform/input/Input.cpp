@@ -27,6 +27,7 @@ void Input::Apply(const InputFrame& frame) {
     const bool wasHeld = s.pointerHeld;
     const std::array<bool, kMouseButtonCount> mouseWas = s.frame.mouseHeld;
     const std::bitset<kKeyCount> keysWere = s.frame.keysHeld;
+    const bool touchWas = s.frame.touchCount > 0;
     s.frame = frame;
 
     for (int b = 0; b < kMouseButtonCount; ++b) {
@@ -45,6 +46,9 @@ void Input::Apply(const InputFrame& frame) {
         s.pointerPosition = frame.touches[0].position;
     } else if (frame.touchTappedInFrame) {
         s.pointerPosition = frame.touchTapPosition;
+    } else if (touchWas && !frame.mouseHeld[0] && !frame.mouseReleasedInFrame[0]) {
+        // A finger lifted this frame: the release is where it last touched
+        // (a button under it is clicked), not wherever the mouse was left.
     } else {
         s.pointerPosition = frame.mousePosition;
     }

@@ -23,7 +23,7 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/FrameRenderer.h"
-#include "platform/render/Window.h"
+#include "platform/window/Window.h"
 
 namespace engine {
 

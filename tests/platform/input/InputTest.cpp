@@ -44,9 +44,13 @@ TEST(Input, PointerPressAndReleaseFlagsLastOneFrame) {
     ExpectPointer({true, true, false}, "touch begins");
     EXPECT_EQ(Input::TouchCount(), 1);
     EXPECT_EQ(Input::PointerPosition(), (Vector2{300, 400}));
-    src.TouchUp(7, {300, 400});
+    src.TouchMove(7, {320, 410});
+    world.Step();
+    src.TouchUp(7, {320, 410});
     world.Step();
     ExpectPointer({false, false, true}, "touch ends");
+    // The release is where the finger lifted, not where the mouse is.
+    EXPECT_EQ(Input::PointerPosition(), (Vector2{320, 410}));
 }
 
 TEST(Input, TapsBetweenTwoFramesStillPressAndRelease) {

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "platform/render/SampleFrame.h"
-#include "platform/render/Window.h"
+#include "platform/window/Window.h"
 #include "support/AllocationCounter.h"
 
 namespace engine {

@@ -15,11 +15,11 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Gui.h"
-#include "platform/render/WindowInputSource.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/window/WindowInputSource.h"
 
 namespace engine {
 namespace {

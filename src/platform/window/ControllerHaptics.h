@@ -3,8 +3,8 @@
 // the window's game controllers.
 //
 //   localHaptics.SetRumbleHandler(ControllerRumbleHandler(window));
-#include "platform/render/Window.h"
 #include "platform/services/DeviceServices.h"
+#include "platform/window/Window.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "platform/render/WindowInputSource.h"
+#include "platform/window/WindowInputSource.h"
 
 #include "platform/core/Screen.h"
 #include "platform/core/World.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/render/InputSnapshot.h"
 #include "platform/render/RenderStatus.h"
+#include "platform/window/InputSnapshot.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "platform/render/VirtualController.h"
+#include "platform/window/VirtualController.h"
 
 #include <SDL.h>
 

@@ -1,16 +1,16 @@
 // Game controllers in the window: haptics rumble them and the left stick
 // reaches the game's input, with a software controller plugged in.
-#include "platform/render/ControllerHaptics.h"
+#include "platform/window/ControllerHaptics.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
-#include "platform/render/VirtualController.h"
-#include "platform/render/WindowInputSource.h"
 #include "platform/services/LocalServices.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/window/VirtualController.h"
+#include "platform/window/WindowInputSource.h"
 
 namespace engine {
 namespace {

@@ -5,7 +5,7 @@
 //
 //   InputSystem::Of(world).UseSource<WindowInputSource>(window);
 #include "platform/input/EventInputSource.h"
-#include "platform/render/Window.h"
+#include "platform/window/Window.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "platform/render/ControllerHaptics.h"
+#include "platform/window/ControllerHaptics.h"
 
 namespace engine {
 
