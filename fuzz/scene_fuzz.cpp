@@ -305,7 +305,10 @@ private:
                 std::snprintf(buf, sizeof buf, "#%08x", in_.ConsumeIntegral<uint32_t>());
                 t_.Str(buf);
             } else {
-                Floats(4);
+                // Colour channels lie in 0 to 1.
+                t_.Open('[');
+                for (int i = 0; i < 4; ++i) t_.Comma(), t_.Num(in_.ConsumeFloatingPointInRange<double>(0, 1));
+                t_.Close(']');
             }
         }
         if (in_.ConsumeBool()) {
