@@ -363,8 +363,14 @@ std::string SettingsStore::OpenFile(OpenMode mode, bool& damaged, int& code) {
 
     const bool readOnly = mode != OpenMode::ReadWrite || sqlite3_db_readonly(db_, "main") == 1;
     if (!readOnly) {
-        code = sqlite3_exec(db_, kSchemaSql, nullptr, nullptr, nullptr);
-        if (code != SQLITE_OK) return fail(code, Describe(db_, code));
+        // The tables come in one transaction: a start killed part way leaves
+        // all of them or none, never a file with some.
+        code = sqlite3_exec(db_, (std::string("BEGIN IMMEDIATE;") + kSchemaSql + "COMMIT;").c_str(), nullptr,
+                            nullptr, nullptr);
+        if (code != SQLITE_OK) {
+            if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return fail(code, Describe(db_, code));
+        }
     }
 
     std::string loadError = LoadFromDatabase(code);
