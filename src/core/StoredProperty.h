@@ -29,9 +29,9 @@ struct StoredInt {
         const int clamped = v < minValue ? minValue : maxValue;
         if (!warned) {
             warned = true;
-            engine::Log::Warning("store: '" + key + "' holds " + std::to_string(v) + ", outside the game's range " +
-                                 std::to_string(minValue) + " to " + std::to_string(maxValue) + "; it reads as " +
-                                 std::to_string(clamped));
+            engine::Log::Warning("store: '" + key + "' holds " + std::to_string(v) +
+                                 ", outside the game's range " + std::to_string(minValue) + " to " +
+                                 std::to_string(maxValue) + "; it reads as " + std::to_string(clamped));
         }
         return clamped;
     }
@@ -53,7 +53,8 @@ struct StoredFloat {
         if (!warned) {
             warned = true;
             engine::Log::Warning("store: '" + key + "' holds " + (std::isnan(v) ? "no number" : "infinity") +
-                                 "; it reads as its default " + std::to_string(static_cast<int>(defaultValue)));
+                                 "; it reads as its default " +
+                                 std::to_string(static_cast<int>(defaultValue)));
         }
         return defaultValue;
     }

@@ -78,7 +78,8 @@ bool Log::SetFile(const std::string& path) {
     // game until something reads it. Only a regular file is written.
     struct stat info {};
     const bool special = ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
-    const int fd = special ? -1 : ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    const int fd =
+        special ? -1 : ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
     const char* why = nullptr;
     if (special) {
         why = "it is not a regular file";

@@ -205,7 +205,8 @@ InputScriptResult ParseInputScript(std::string_view text, std::string_view fileN
 
 InputScriptResult LoadInputScript(const std::string& path, std::string_view what) {
     Result<std::string> text = ReadInputFile(path, kMaxInputScriptBytes);
-    if (!text) return InputScriptResult::Fail(path + ": cannot read the " + std::string(what) + ": " + text.Error());
+    if (!text)
+        return InputScriptResult::Fail(path + ": cannot read the " + std::string(what) + ": " + text.Error());
     return ParseInputScript(*text, path);
 }
 

@@ -56,26 +56,26 @@ void Loader::Problem(const std::string& file, const GameObject* at, std::string 
         {file, at ? at->Path() : std::string(), std::move(field), std::move(message), 0, 0});
 }
 
-void Loader::CheckKeys(const Json& node, std::initializer_list<const char*> allowed, const Ctx& ctx,
+void Loader::CheckKeys(const DataValue& node, std::initializer_list<const char*> allowed, const Ctx& ctx,
                        const GameObject* at, const std::string& prefix) {
-    for (auto it = node.begin(); it != node.end(); ++it) {
+    for (const DataValue::Member& m : node.Members()) {
         bool known = false;
         for (const char* a : allowed)
-            if (it.key() == a) known = true;
-        if (!known) Problem(*ctx.file, at, prefix + it.key(), "unknown key");
+            if (m.first == a) known = true;
+        if (!known) Problem(*ctx.file, at, prefix + m.first, "unknown key");
     }
 }
 
 // ---- objects ----------------------------------------------------------------
 
-bool Loader::ReadName(const Json& node, const Ctx& ctx, const GameObject* at, std::string& name) {
-    auto it = node.find("name");
-    if (it == node.end()) return false;
-    if (!it->is_string()) {
+bool Loader::ReadName(const DataValue& node, const Ctx& ctx, const GameObject* at, std::string& name) {
+    const DataValue* it = node.Find("name");
+    if (!it) return false;
+    if (!it->IsString()) {
         Problem(*ctx.file, at, "name", "expected a text, got " + Describe(*it));
         return false;
     }
-    std::string n = it->get<std::string>();
+    std::string n = it->AsString();
     if (n.empty() || n.find('/') != std::string::npos || n.find(':') != std::string::npos) {
         Problem(*ctx.file, at, "name", "a name may not be empty or contain '/' or ':'");
         return false;
@@ -84,11 +84,11 @@ bool Loader::ReadName(const Json& node, const Ctx& ctx, const GameObject* at, st
     return true;
 }
 
-GameObject* Loader::BuildObject(const Json& node, Transform* parent, bool asTemplate, const Ctx& ctx,
+GameObject* Loader::BuildObject(const DataValue& node, Transform* parent, bool asTemplate, const Ctx& ctx,
                                 int depth, bool fileRoot) {
     if (abort_) return nullptr;
     const GameObject* parentGo = parent ? &parent->GetGameObject() : nullptr;
-    if (!node.is_object()) {
+    if (!node.IsObject()) {
         Problem(*ctx.file, parentGo, parent ? "children" : "objects",
                 "expected an object, got " + Describe(node));
         return nullptr;
@@ -98,10 +98,10 @@ GameObject* Loader::BuildObject(const Json& node, Transform* parent, bool asTemp
                 "objects nest deeper than " + std::to_string(limits_.maxDepth) + " levels");
         return nullptr;
     }
-    if (node.contains("instance")) return BuildInstance(node, parent, asTemplate, ctx, depth, fileRoot);
+    if (node.Find("instance")) return BuildInstance(node, parent, asTemplate, ctx, depth, fileRoot);
 
     std::string name = "(unnamed)";
-    if (!ReadName(node, ctx, parentGo, name) && !node.contains("name"))
+    if (!ReadName(node, ctx, parentGo, name) && !node.Find("name"))
         Problem(*ctx.file, parentGo, "name", "an object needs a name");
     if (++objectCount_ > limits_.maxObjects) {
         Problem(*ctx.file, parentGo, {}, "more than " + std::to_string(limits_.maxObjects) + " objects");
@@ -122,38 +122,38 @@ GameObject* Loader::BuildObject(const Json& node, Transform* parent, bool asTemp
     return &go;
 }
 
-void Loader::ApplyObjectKeys(const Json& node, GameObject& go, const Ctx& ctx, int depth) {
-    auto tag = node.find("tag");
-    if (tag != node.end()) {
-        if (tag->is_string())
-            go.SetTag(tag->get<std::string>());
+void Loader::ApplyObjectKeys(const DataValue& node, GameObject& go, const Ctx& ctx, int depth) {
+    const DataValue* tag = node.Find("tag");
+    if (tag) {
+        if (tag->IsString())
+            go.SetTag(tag->AsString());
         else
             Problem(*ctx.file, &go, "tag", "expected a text, got " + Describe(*tag));
     }
-    auto active = node.find("active");
-    if (active != node.end()) {
-        if (active->is_boolean())
-            go.SetActive(active->get<bool>());
+    const DataValue* active = node.Find("active");
+    if (active) {
+        if (active->IsBool())
+            go.SetActive(active->AsBool());
         else
             Problem(*ctx.file, &go, "active", "expected true or false, got " + Describe(*active));
     }
-    auto transform = node.find("transform");
-    if (transform != node.end()) ApplyTransform(*transform, go.GetTransform(), ctx);
-    auto components = node.find("components");
-    if (components != node.end()) {
-        if (!components->is_array()) {
+    const DataValue* transform = node.Find("transform");
+    if (transform) ApplyTransform(*transform, go.GetTransform(), ctx);
+    const DataValue* components = node.Find("components");
+    if (components) {
+        if (!components->IsArray()) {
             Problem(*ctx.file, &go, "components", "expected an array, got " + Describe(*components));
         } else {
-            for (size_t i = 0; i < components->size() && !abort_; ++i)
-                AddComponentFrom((*components)[i], go, ctx, i);
+            for (size_t i = 0; i < components->Size() && !abort_; ++i)
+                AddComponentFrom(components->Items()[i], go, ctx, i);
         }
     }
-    auto children = node.find("children");
-    if (children != node.end()) {
-        if (!children->is_array()) {
+    const DataValue* children = node.Find("children");
+    if (children) {
+        if (!children->IsArray()) {
             Problem(*ctx.file, &go, "children", "expected an array, got " + Describe(*children));
         } else {
-            for (const Json& child : *children) {
+            for (const DataValue& child : children->Items()) {
                 if (abort_) break;
                 BuildObject(child, &go.GetTransform(), go.IsTemplate(), ctx, depth + 1, false);
             }
@@ -161,44 +161,44 @@ void Loader::ApplyObjectKeys(const Json& node, GameObject& go, const Ctx& ctx, i
     }
 }
 
-void Loader::ApplyTransform(const Json& node, Transform& t, const Ctx& ctx) {
+void Loader::ApplyTransform(const DataValue& node, Transform& t, const Ctx& ctx) {
     GameObject& go = t.GetGameObject();
-    if (!node.is_object()) {
+    if (!node.IsObject()) {
         Problem(*ctx.file, &go, "transform", "expected an object, got " + Describe(node));
         return;
     }
     CheckKeys(node, {"position", "rotation", "scale"}, ctx, &go, "transform.");
     float v[3];
-    if (auto p = node.find("position"); p != node.end())
+    if (const DataValue* p = node.Find("position"))
         if (ReadFloats(*p, 3, v, "transform.position", ctx, go, "[x, y, z]"))
             t.SetLocalPosition({v[0], v[1], v[2]});
-    if (auto r = node.find("rotation"); r != node.end())
+    if (const DataValue* r = node.Find("rotation"))
         if (ReadFloats(*r, 3, v, "transform.rotation", ctx, go, "Euler degrees [x, y, z]")) {
             t.SetLocalRotation(Quaternion::Euler(v[0], v[1], v[2]));
             result_.contents.rotations[&t] = {t.LocalRotation(), {v[0], v[1], v[2]}};
         }
-    if (auto s = node.find("scale"); s != node.end())
+    if (const DataValue* s = node.Find("scale"))
         if (ReadFloats(*s, 3, v, "transform.scale", ctx, go, "[x, y, z]"))
             t.SetLocalScale({v[0], v[1], v[2]});
 }
 
-void Loader::AddComponentFrom(const Json& node, GameObject& go, const Ctx& ctx, size_t index) {
+void Loader::AddComponentFrom(const DataValue& node, GameObject& go, const Ctx& ctx, size_t index) {
     std::string where = "components[" + std::to_string(index) + "]";
-    if (!node.is_object()) {
+    if (!node.IsObject()) {
         Problem(*ctx.file, &go, where, "expected an object, got " + Describe(node));
         return;
     }
     // The type is named by "type", or by "component" for a component that
     // has a field of its own called "type" (a zone's kind of action).
-    auto componentIt = node.find("component");
-    const bool namedByComponent = componentIt != node.end();
-    auto typeIt = namedByComponent ? componentIt : node.find("type");
-    if (typeIt == node.end() || !typeIt->is_string()) {
+    const DataValue* componentIt = node.Find("component");
+    const bool namedByComponent = componentIt != nullptr;
+    auto typeIt = namedByComponent ? componentIt : node.Find("type");
+    if (!typeIt || !typeIt->IsString()) {
         Problem(*ctx.file, &go, where,
                 namedByComponent ? "\"component\" must be a type name" : "a component needs a \"type\" text");
         return;
     }
-    const std::string typeName = typeIt->get<std::string>();
+    const std::string typeName = typeIt->AsString();
     const ComponentType* type = ComponentRegistry::Find(typeName);
     if (!type) {
         Problem(*ctx.file, &go, where, "unknown component type '" + typeName + "'");
@@ -217,18 +217,18 @@ void Loader::AddComponentFrom(const Json& node, GameObject& go, const Ctx& ctx, 
     SetComponentKeys(node, *c, ctx, true, namedByComponent ? "component" : "type");
 }
 
-void Loader::SetComponentKeys(const Json& node, Component& c, const Ctx& ctx, bool skipType,
+void Loader::SetComponentKeys(const DataValue& node, Component& c, const Ctx& ctx, bool skipType,
                               const char* typeKey) {
     const ComponentType& type = c.Type();
-    for (auto it = node.begin(); it != node.end() && !abort_; ++it) {
-        const std::string& key = it.key();
+    for (const auto& [key, value] : node.Members()) {
+        if (abort_) break;
         if (skipType && key == typeKey) continue;
         if (key == "enabled") {
-            if (it->is_boolean())
-                c.SetEnabled(it->get<bool>());
+            if (value.IsBool())
+                c.SetEnabled(value.AsBool());
             else
                 Problem(*ctx.file, &c.GetGameObject(), type.name + ".enabled",
-                        "expected true or false, got " + Describe(*it));
+                        "expected true or false, got " + Describe(value));
             continue;
         }
         const FieldInfo* f = type.FindField(key);
@@ -237,7 +237,7 @@ void Loader::SetComponentKeys(const Json& node, Component& c, const Ctx& ctx, bo
                     type.name + " has no field '" + key + "'");
             continue;
         }
-        SetField(c, *f, it.value(), ctx);
+        SetField(c, *f, value, ctx);
     }
 }
 
@@ -267,20 +267,20 @@ void Loader::CheckSiblings() {
 SceneLoadResult Loader::Run(std::string_view text, const std::string& fileName) {
     sceneFile_ = fileName;
     world_.BeginConstruction();
-    Json root;
+    DataValue root;
     if (Parse(text, sceneFile_, root)) {
         Ctx ctx{&sceneFile_, nullptr};
-        if (!root.is_object()) {
+        if (!root.IsObject()) {
             Problem(sceneFile_, nullptr, {},
                     "a scene file holds an object with \"objects\", got " + Describe(root));
         } else {
             CheckKeys(root, {"assets", "objects"}, ctx, nullptr);
-            if (auto assets = root.find("assets"); assets != root.end()) DeclareAssets(sceneFile_, *assets);
-            auto objects = root.find("objects");
-            if (objects == root.end() || !objects->is_array()) {
+            if (const DataValue* assets = root.Find("assets")) DeclareAssets(sceneFile_, *assets);
+            const DataValue* objects = root.Find("objects");
+            if (!objects || !objects->IsArray()) {
                 Problem(sceneFile_, nullptr, "objects", "a scene needs an \"objects\" array");
             } else {
-                for (const Json& node : *objects) {
+                for (const DataValue& node : objects->Items()) {
                     if (abort_) break;
                     if (GameObject* go = BuildObject(node, nullptr, false, ctx, 1, false))
                         sceneRoots_.push_back(go);

@@ -1,13 +1,12 @@
 #pragma once
 // The scene loader's own parts, shared by its source files and by nothing
-// else (it names the JSON parser's types, which stay inside platform/):
+// else. The loader works on the neutral DataValue tree; only SceneText.cpp
+// knows the JSON parser that makes it.
 //   SceneLoader.cpp      the load itself: objects, components, fields, checks
 //   SceneText.cpp        reading the JSON text: limits, syntax, positions
 //   SceneValues.cpp      field values by kind (numbers, vectors, colours...)
 //   SceneReferences.cpp  object paths and the references resolved after the build
 //   SceneTemplates.cpp   template files, instances, overrides and assets
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -22,14 +21,13 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Result.h"
+#include "platform/scene/DataValue.h"
 #include "platform/scene/SceneLoader.h"
 
 namespace engine::scene_load {
 
-using Json = nlohmann::ordered_json;
-
 // "a number", "an array"... for "expected X, got Y" problems.
-std::string Describe(const Json& v);
+std::string Describe(const DataValue& v);
 
 // What one read of the raw text finds before the parser sees it (see
 // PrescanText).
@@ -50,8 +48,6 @@ Prescan PrescanText(std::string_view text, const SceneLimits& limits);
 
 // 1-based line and column of a byte position.
 void LineColumn(std::string_view text, size_t pos, int& line, int& column);
-
-DataValue ToData(const Json& v);
 
 // A number that a float holds: anything that rounds to a finite float (the
 // largest float, written in its shortest form, reads back a little above
@@ -76,7 +72,7 @@ private:
     };
     struct Doc {
         std::string path;
-        Json root;
+        DataValue root;
         bool ok = false;
         std::string readError;  // the file could not be read (reported at every use)
     };
@@ -95,7 +91,7 @@ private:
         const FieldOps* ops;
         const FieldInfo* info;
         std::string label;
-        const Json* value;
+        const DataValue* value;
         Ctx ctx;
         const void* topField;
         uint32_t serial;
@@ -107,44 +103,44 @@ private:
 
     // SceneLoader.cpp
     void Problem(const std::string& file, const GameObject* at, std::string field, std::string message);
-    void CheckKeys(const Json& node, std::initializer_list<const char*> allowed, const Ctx& ctx,
+    void CheckKeys(const DataValue& node, std::initializer_list<const char*> allowed, const Ctx& ctx,
                    const GameObject* at, const std::string& prefix = {});
-    GameObject* BuildObject(const Json& node, Transform* parent, bool asTemplate, const Ctx& ctx, int depth,
-                            bool fileRoot);
-    bool ReadName(const Json& node, const Ctx& ctx, const GameObject* at, std::string& name);
-    void ApplyObjectKeys(const Json& node, GameObject& go, const Ctx& ctx, int depth);
-    void ApplyTransform(const Json& node, Transform& t, const Ctx& ctx);
-    void AddComponentFrom(const Json& node, GameObject& go, const Ctx& ctx, size_t index);
-    void SetComponentKeys(const Json& node, Component& c, const Ctx& ctx, bool skipType,
+    GameObject* BuildObject(const DataValue& node, Transform* parent, bool asTemplate, const Ctx& ctx,
+                            int depth, bool fileRoot);
+    bool ReadName(const DataValue& node, const Ctx& ctx, const GameObject* at, std::string& name);
+    void ApplyObjectKeys(const DataValue& node, GameObject& go, const Ctx& ctx, int depth);
+    void ApplyTransform(const DataValue& node, Transform& t, const Ctx& ctx);
+    void AddComponentFrom(const DataValue& node, GameObject& go, const Ctx& ctx, size_t index);
+    void SetComponentKeys(const DataValue& node, Component& c, const Ctx& ctx, bool skipType,
                           const char* typeKey = "type");
-    void SetField(Component& c, const FieldInfo& f, const Json& value, const Ctx& ctx);
+    void SetField(Component& c, const FieldInfo& f, const DataValue& value, const Ctx& ctx);
     void CheckSiblings();
     void CheckSiblingList(const std::vector<GameObject*>& list, const GameObject* parent);
 
     // SceneText.cpp
     void SyntaxProblem(const std::string& file, std::string_view text, size_t pos, std::string message);
-    bool Parse(std::string_view text, const std::string& file, Json& out);
+    bool Parse(std::string_view text, const std::string& file, DataValue& out);
 
     // SceneValues.cpp
-    void ParseValue(void* addr, const FieldOps& ops, const FieldInfo& info, const Json& v,
+    void ParseValue(void* addr, const FieldOps& ops, const FieldInfo& info, const DataValue& v,
                     const ValueSite& site);
-    void TypeProblem(const Json& v, const ValueSite& site, const std::string& expected);
+    void TypeProblem(const DataValue& v, const ValueSite& site, const std::string& expected);
     bool InRange(double d, const FieldInfo& info, const ValueSite& site);
-    bool ReadFloats(const Json& v, size_t n, float* out, const std::string& label, const Ctx& ctx,
+    bool ReadFloats(const DataValue& v, size_t n, float* out, const std::string& label, const Ctx& ctx,
                     const GameObject& owner, const char* what);
-    void ReadWhole(void* addr, const FieldOps& ops, const FieldInfo& info, const Json& v,
+    void ReadWhole(void* addr, const FieldOps& ops, const FieldInfo& info, const DataValue& v,
                    const ValueSite& site);
-    void ReadNumber(void* addr, const FieldInfo& info, const Json& v, const ValueSite& site);
-    void ReadRotation(void* addr, const Json& v, const ValueSite& site);
-    void ReadColor(void* addr, const Json& v, const ValueSite& site);
-    void ReadEnum(void* addr, const FieldOps& ops, const FieldInfo& info, const Json& v,
+    void ReadNumber(void* addr, const FieldInfo& info, const DataValue& v, const ValueSite& site);
+    void ReadRotation(void* addr, const DataValue& v, const ValueSite& site);
+    void ReadColor(void* addr, const DataValue& v, const ValueSite& site);
+    void ReadEnum(void* addr, const FieldOps& ops, const FieldInfo& info, const DataValue& v,
                   const ValueSite& site);
-    void ReadCurve(void* addr, const Json& v, const ValueSite& site);
-    void ReadArray(void* addr, const FieldOps& ops, const FieldInfo& info, const Json& v,
+    void ReadCurve(void* addr, const DataValue& v, const ValueSite& site);
+    void ReadArray(void* addr, const FieldOps& ops, const FieldInfo& info, const DataValue& v,
                    const ValueSite& site);
 
     // SceneReferences.cpp
-    void ReadReference(void* addr, const FieldOps& ops, const FieldInfo& info, const Json& v,
+    void ReadReference(void* addr, const FieldOps& ops, const FieldInfo& info, const DataValue& v,
                        const ValueSite& site);
     Result<GameObject*> WalkPath(std::string_view path, const Ctx& ctx) const;
     void ResolvePending();
@@ -152,16 +148,16 @@ private:
     void CheckRequired();
 
     // SceneTemplates.cpp
-    void DeclareAssets(const std::string& file, const Json& section);
-    void ReadAsset(void* addr, const FieldOps& ops, const FieldInfo& info, const Json& v,
+    void DeclareAssets(const std::string& file, const DataValue& section);
+    void ReadAsset(void* addr, const FieldOps& ops, const FieldInfo& info, const DataValue& v,
                    const ValueSite& site);
-    Doc* LoadTemplateDoc(const Json& pathValue, const Ctx& ctx, const GameObject* at,
+    Doc* LoadTemplateDoc(const DataValue& pathValue, const Ctx& ctx, const GameObject* at,
                          const std::string& field);
-    GameObject* EnsureTemplate(const Json& pathValue, const Ctx& ctx, const GameObject* at,
+    GameObject* EnsureTemplate(const DataValue& pathValue, const Ctx& ctx, const GameObject* at,
                                const std::string& field);
-    GameObject* BuildInstance(const Json& node, Transform* parent, bool asTemplate, const Ctx& ctx, int depth,
-                              bool fileRoot);
-    void ApplyOverride(const std::string& key, const Json& value, GameObject& root, const Ctx& ctx,
+    GameObject* BuildInstance(const DataValue& node, Transform* parent, bool asTemplate, const Ctx& ctx,
+                              int depth, bool fileRoot);
+    void ApplyOverride(const std::string& key, const DataValue& value, GameObject& root, const Ctx& ctx,
                        int depth);
 
     World& world_;

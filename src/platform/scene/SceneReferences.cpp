@@ -7,9 +7,9 @@
 
 namespace engine::scene_load {
 
-void Loader::ReadReference(void* addr, const FieldOps& ops, const FieldInfo& info, const Json& v,
+void Loader::ReadReference(void* addr, const FieldOps& ops, const FieldInfo& info, const DataValue& v,
                            const ValueSite& site) {
-    if (v.is_null()) {
+    if (v.IsNull()) {
         if (!info.optional) {
             Problem(*site.ctx.file, &site.owner, site.label, "this reference may not be empty");
             return;
@@ -17,7 +17,7 @@ void Loader::ReadReference(void* addr, const FieldOps& ops, const FieldInfo& inf
         ops.setRef(addr, nullptr);
         return;
     }
-    if (!v.is_string() && !(v.is_object() && v.contains("template")))
+    if (!v.IsString() && !(v.IsObject() && v.Find("template")))
         return TypeProblem(v, site, "a path, {\"template\": file} or null");
     ops.setRef(addr, nullptr);
     pending_.push_back(
@@ -83,13 +83,13 @@ Result<GameObject*> Loader::WalkPath(std::string_view path, const Ctx& ctx) cons
 }
 
 Object* Loader::ResolveRef(const PendingRef& p) {
-    const Json& v = *p.value;
+    const DataValue& v = *p.value;
     const std::string& file = *p.ctx.file;
     GameObject* go = nullptr;
     std::string typeName;
     std::string shown;
-    if (v.is_string()) {
-        std::string s = v.get<std::string>();
+    if (v.IsString()) {
+        std::string s = v.AsString();
         shown = s;
         size_t colon = s.rfind(':');
         if (colon != std::string::npos) {
@@ -108,22 +108,22 @@ Object* Loader::ResolveRef(const PendingRef& p) {
         }
         go = *found;
     } else {
-        for (auto it = v.begin(); it != v.end(); ++it)
-            if (it.key() != "template" && it.key() != "component")
-                Problem(file, p.owner, p.label + "." + it.key(), "unknown key");
-        auto comp = v.find("component");
-        if (comp != v.end()) {
-            if (p.ops->kind == FieldKind::ObjectRef || !comp->is_string()) {
+        for (const DataValue::Member& m : v.Members())
+            if (m.first != "template" && m.first != "component")
+                Problem(file, p.owner, p.label + "." + m.first, "unknown key");
+        const DataValue* comp = v.Find("component");
+        if (comp) {
+            if (p.ops->kind == FieldKind::ObjectRef || !comp->IsString()) {
                 Problem(file, p.owner, p.label + ".component",
                         p.ops->kind == FieldKind::ObjectRef ? "an object reference names no component"
                                                             : "expected a component type name");
                 return nullptr;
             }
-            typeName = comp->get<std::string>();
+            typeName = comp->AsString();
         }
         go = EnsureTemplate(v["template"], p.ctx, p.owner, p.label);
         if (!go) return nullptr;
-        shown = "template " + v["template"].get<std::string>();
+        shown = "template " + v["template"].AsString();
     }
     if (p.ops->kind == FieldKind::ObjectRef) return go;
     const ComponentType* want = p.ops->refType();

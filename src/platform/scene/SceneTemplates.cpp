@@ -9,10 +9,10 @@
 
 namespace engine::scene_load {
 
-void Loader::ReadAsset(void* addr, const FieldOps& ops, const FieldInfo& info, const Json& v,
+void Loader::ReadAsset(void* addr, const FieldOps& ops, const FieldInfo& info, const DataValue& v,
                        const ValueSite& site) {
     const std::string& file = *site.ctx.file;
-    if (v.is_null()) {
+    if (v.IsNull()) {
         if (!info.optional) {
             Problem(file, &site.owner, site.label, "this asset may not be empty");
             return;
@@ -20,8 +20,8 @@ void Loader::ReadAsset(void* addr, const FieldOps& ops, const FieldInfo& info, c
         ops.setAsset(addr, nullptr);
         return;
     }
-    if (!v.is_string()) return TypeProblem(v, site, "an asset name or null");
-    const std::string& name = v.get_ref<const std::string&>();
+    if (!v.IsString()) return TypeProblem(v, site, "an asset name or null");
+    const std::string& name = v.AsString();
     auto it = assets_.find(name);
     if (it == assets_.end() || (!it->second.files.count(file) && !it->second.files.count(sceneFile_))) {
         Problem(file, &site.owner, site.label,
@@ -39,28 +39,27 @@ void Loader::ReadAsset(void* addr, const FieldOps& ops, const FieldInfo& info, c
         Problem(file, &site.owner, site.label, "asset '" + name + "' has the wrong type for this field");
 }
 
-void Loader::DeclareAssets(const std::string& file, const Json& section) {
-    if (!section.is_object()) {
+void Loader::DeclareAssets(const std::string& file, const DataValue& section) {
+    if (!section.IsObject()) {
         Problem(file, nullptr, "assets", "expected an object of named assets, got " + Describe(section));
         return;
     }
-    for (auto it = section.begin(); it != section.end() && !abort_; ++it) {
-        const std::string& name = it.key();
-        const Json& decl = it.value();
+    for (const auto& [name, decl] : section.Members()) {
+        if (abort_) break;
         std::string field = "assets." + name;
-        if (!decl.is_object()) {
+        if (!decl.IsObject()) {
             Problem(file, nullptr, field, "expected an object, got " + Describe(decl));
             continue;
         }
-        auto kindIt = decl.find("kind");
-        if (kindIt == decl.end() || !kindIt->is_string()) {
+        const DataValue* kindIt = decl.Find("kind");
+        if (!kindIt || !kindIt->IsString()) {
             Problem(file, nullptr, field, "an asset needs a \"kind\" text");
             continue;
         }
-        const std::string kind = kindIt->get<std::string>();
+        const std::string kind = kindIt->AsString();
         DataValue data = DataValue::Object();
-        for (auto m = decl.begin(); m != decl.end(); ++m)
-            if (m.key() != "kind") data.Set(m.key(), ToData(m.value()));
+        for (const DataValue::Member& m : decl.Members())
+            if (m.first != "kind") data.Set(m.first, m.second);
         auto existing = assets_.find(name);
         if (existing != assets_.end()) {
             const LoadedAsset& first = result_.contents.assets[existing->second.index];
@@ -91,13 +90,13 @@ void Loader::DeclareAssets(const std::string& file, const Json& section) {
     }
 }
 
-Loader::Doc* Loader::LoadTemplateDoc(const Json& pathValue, const Ctx& ctx, const GameObject* at,
+Loader::Doc* Loader::LoadTemplateDoc(const DataValue& pathValue, const Ctx& ctx, const GameObject* at,
                                      const std::string& field) {
-    if (!pathValue.is_string()) {
+    if (!pathValue.IsString()) {
         Problem(*ctx.file, at, field, "expected a template file path, got " + Describe(pathValue));
         return nullptr;
     }
-    Result<std::string> norm = NormalizeAssetPath(pathValue.get<std::string>());
+    Result<std::string> norm = NormalizeAssetPath(pathValue.AsString());
     if (!norm) {
         Problem(*ctx.file, at, field, norm.Error());
         return nullptr;
@@ -110,7 +109,7 @@ Loader::Doc* Loader::LoadTemplateDoc(const Json& pathValue, const Ctx& ctx, cons
         if (!text) {
             doc->readError = text.Error();
         } else if (Parse(*text, doc->path, doc->root)) {
-            if (!doc->root.is_object())
+            if (!doc->root.IsObject())
                 Problem(doc->path, nullptr, {},
                         "a template file holds one object, got " + Describe(doc->root));
             else
@@ -119,8 +118,8 @@ Loader::Doc* Loader::LoadTemplateDoc(const Json& pathValue, const Ctx& ctx, cons
         it = docs_.emplace(*norm, std::move(doc)).first;
         Doc& d = *it->second;
         if (d.ok) {
-            auto assets = d.root.find("assets");
-            if (assets != d.root.end()) DeclareAssets(d.path, *assets);
+            const DataValue* assets = d.root.Find("assets");
+            if (assets) DeclareAssets(d.path, *assets);
         }
     }
     Doc& d = *it->second;
@@ -128,7 +127,7 @@ Loader::Doc* Loader::LoadTemplateDoc(const Json& pathValue, const Ctx& ctx, cons
     return d.ok ? &d : nullptr;
 }
 
-GameObject* Loader::EnsureTemplate(const Json& pathValue, const Ctx& ctx, const GameObject* at,
+GameObject* Loader::EnsureTemplate(const DataValue& pathValue, const Ctx& ctx, const GameObject* at,
                                    const std::string& field) {
     Doc* doc = LoadTemplateDoc(pathValue, ctx, at, field);
     if (!doc) return nullptr;
@@ -146,7 +145,7 @@ GameObject* Loader::EnsureTemplate(const Json& pathValue, const Ctx& ctx, const 
     return root;
 }
 
-GameObject* Loader::BuildInstance(const Json& node, Transform* parent, bool asTemplate, const Ctx& ctx,
+GameObject* Loader::BuildInstance(const DataValue& node, Transform* parent, bool asTemplate, const Ctx& ctx,
                                   int depth, bool fileRoot) {
     const GameObject* parentGo = parent ? &parent->GetGameObject() : nullptr;
     auto checkKeys = [&](const GameObject* at) {
@@ -190,19 +189,21 @@ GameObject* Loader::BuildInstance(const Json& node, Transform* parent, bool asTe
     if (ReadName(node, ctx, parentGo, name)) root->SetName(name);
     objectFile_[root] = ctx.file;
     ApplyObjectKeys(node, *root, here, depth);
-    auto overrides = node.find("overrides");
-    if (overrides != node.end()) {
-        if (!overrides->is_object()) {
+    const DataValue* overrides = node.Find("overrides");
+    if (overrides) {
+        if (!overrides->IsObject()) {
             Problem(*ctx.file, root, "overrides", "expected an object, got " + Describe(*overrides));
         } else {
-            for (auto it = overrides->begin(); it != overrides->end() && !abort_; ++it)
-                ApplyOverride(it.key(), it.value(), *root, here, depth);
+            for (const auto& [key, value] : overrides->Members()) {
+                if (abort_) break;
+                ApplyOverride(key, value, *root, here, depth);
+            }
         }
     }
     return root;
 }
 
-void Loader::ApplyOverride(const std::string& key, const Json& value, GameObject& root, const Ctx& ctx,
+void Loader::ApplyOverride(const std::string& key, const DataValue& value, GameObject& root, const Ctx& ctx,
                            int depth) {
     std::string field = "overrides." + key;
     size_t colon = key.rfind(':');
@@ -218,7 +219,7 @@ void Loader::ApplyOverride(const std::string& key, const Json& value, GameObject
         }
         target = *found;
     }
-    if (!value.is_object()) {
+    if (!value.IsObject()) {
         Problem(*ctx.file, target, field, "expected an object, got " + Describe(value));
         return;
     }

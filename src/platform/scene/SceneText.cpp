@@ -6,32 +6,138 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/scene/SceneLoaderParts.h"
 
 namespace engine::scene_load {
 
-std::string Describe(const Json& v) {
-    switch (v.type()) {
-        case Json::value_t::null:
+std::string Describe(const DataValue& v) {
+    switch (v.GetKind()) {
+        case DataValue::Kind::Null:
             return "null";
-        case Json::value_t::boolean:
-            return v.get<bool>() ? "true" : "false";
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned:
-        case Json::value_t::number_float:
+        case DataValue::Kind::Bool:
+            return v.AsBool() ? "true" : "false";
+        case DataValue::Kind::Number:
             return "a number";
-        case Json::value_t::string:
+        case DataValue::Kind::String:
             return "a text";
-        case Json::value_t::array:
+        case DataValue::Kind::Array:
             return "an array";
-        case Json::value_t::object:
+        case DataValue::Kind::Object:
             return "an object";
-        default:
-            return "a value of no scene type";
     }
+    return "a value of no scene type";
 }
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Builds the DataValue tree straight from the parser's events, and keeps
+// the parser's first error with its position.
+class TreeBuilder final : public nlohmann::json_sax<Json> {
+public:
+    // `lastKeyWins`: a key written twice in one object keeps its first place
+    // and its last value, as a parsed JSON object would (only asked for when
+    // the text has such keys: they are reported, and cost a lookup each).
+    explicit TreeBuilder(bool lastKeyWins) : lastKeyWins_(lastKeyWins) {}
+
+    DataValue TakeRoot() { return std::move(root_); }
+    size_t ErrorAt() const { return errorAt_; }
+    const std::string& Error() const { return error_; }
+
+    bool null() override { return Add(DataValue()); }
+    bool boolean(bool v) override { return Add(DataValue::Bool(v)); }
+    bool number_integer(number_integer_t v) override {
+        return Add(DataValue::Number(static_cast<double>(v)));
+    }
+    bool number_unsigned(number_unsigned_t v) override {
+        return Add(DataValue::Number(static_cast<double>(v)));
+    }
+    bool number_float(number_float_t v, const string_t&) override { return Add(DataValue::Number(v)); }
+    bool string(string_t& v) override { return Add(DataValue::String(std::move(v))); }
+    bool binary(binary_t&) override { return Add(DataValue()); }  // JSON text has none
+    bool start_object(std::size_t) override {
+        open_.push_back({true, {}, {}, {}});
+        return true;
+    }
+    bool key(string_t& k) override {
+        open_.back().key = std::move(k);
+        return true;
+    }
+    bool end_object() override {
+        Level level = std::move(open_.back());
+        open_.pop_back();
+        if (lastKeyWins_) KeepLastOfEachKey(level.members);
+        return Add(DataValue::Object(std::move(level.members)));
+    }
+    bool start_array(std::size_t) override {
+        open_.push_back({false, {}, {}, {}});
+        return true;
+    }
+    bool end_array() override {
+        Level level = std::move(open_.back());
+        open_.pop_back();
+        return Add(DataValue::Array(std::move(level.items)));
+    }
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& ex) override {
+        // The parser's text carries its own prefix and position; keep the reason.
+        const std::string what = ex.what();
+        const size_t col = what.find("column ");
+        const size_t colon = col == std::string::npos ? std::string::npos : what.find(": ", col);
+        const size_t close = what.find("] ");
+        error_ = colon != std::string::npos   ? what.substr(colon + 2)
+                 : close != std::string::npos ? what.substr(close + 2)
+                                              : what;
+        errorAt_ = position > 0 ? position - 1 : 0;
+        return false;
+    }
+
+private:
+    struct Level {
+        bool object;
+        std::string key;
+        std::vector<DataValue::Member> members;
+        std::vector<DataValue> items;
+    };
+
+    bool Add(DataValue v) {
+        if (open_.empty()) {
+            root_ = std::move(v);
+        } else if (open_.back().object) {
+            open_.back().members.emplace_back(std::move(open_.back().key), std::move(v));
+        } else {
+            open_.back().items.push_back(std::move(v));
+        }
+        return true;
+    }
+
+    static void KeepLastOfEachKey(std::vector<DataValue::Member>& members) {
+        std::unordered_map<std::string, size_t> first;
+        std::vector<DataValue::Member> kept;
+        for (DataValue::Member& m : members) {
+            auto [it, fresh] = first.emplace(m.first, kept.size());
+            if (fresh)
+                kept.push_back(std::move(m));
+            else
+                kept[it->second].second = std::move(m.second);
+        }
+        members = std::move(kept);
+    }
+
+    bool lastKeyWins_;
+    std::vector<Level> open_;
+    DataValue root_;
+    std::string error_;
+    size_t errorAt_ = 0;
+};
+
+}  // namespace
 
 Prescan PrescanText(std::string_view text, const SceneLimits& limits) {
     struct Frame {
@@ -118,31 +224,6 @@ void LineColumn(std::string_view text, size_t pos, int& line, int& column) {
     column = static_cast<int>(pos - lineStart) + 1;
 }
 
-DataValue ToData(const Json& v) {
-    switch (v.type()) {
-        case Json::value_t::boolean:
-            return DataValue::Bool(v.get<bool>());
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned:
-        case Json::value_t::number_float:
-            return DataValue::Number(v.get<double>());
-        case Json::value_t::string:
-            return DataValue::String(v.get<std::string>());
-        case Json::value_t::array: {
-            DataValue a = DataValue::Array();
-            for (const Json& e : v) a.Push(ToData(e));
-            return a;
-        }
-        case Json::value_t::object: {
-            DataValue o = DataValue::Object();
-            for (auto it = v.begin(); it != v.end(); ++it) o.Set(it.key(), ToData(it.value()));
-            return o;
-        }
-        default:
-            return DataValue();
-    }
-}
-
 bool ToFloat(double d, float& out) {
     static const double kLimit = (2.0 - std::ldexp(1.0, -24)) * std::ldexp(1.0, 127);
     if (!(std::fabs(d) < kLimit)) return false;
@@ -159,7 +240,7 @@ void Loader::SyntaxProblem(const std::string& file, std::string_view text, size_
     LineColumn(text, pos, p.line, p.column);
 }
 
-bool Loader::Parse(std::string_view text, const std::string& file, Json& out) {
+bool Loader::Parse(std::string_view text, const std::string& file, DataValue& out) {
     if (text.size() > kMaxSceneFileBytes) {
         Problem(file, nullptr, {},
                 "file is " + std::to_string(text.size()) + " bytes; the limit is " +
@@ -171,24 +252,13 @@ bool Loader::Parse(std::string_view text, const std::string& file, Json& out) {
         SyntaxProblem(file, text, scan.problemAt, scan.problem);
         return false;
     }
-    try {
-        out = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true,
-                          /*ignore_comments=*/true);
-    } catch (const Json::parse_error& e) {
-        // The parser's text carries its own prefix and position; keep the reason.
-        std::string what = e.what();
-        size_t col = what.find("column ");
-        size_t colon = col == std::string::npos ? std::string::npos : what.find(": ", col);
-        std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
-        size_t pos = e.byte > 0 ? e.byte - 1 : 0;
-        SyntaxProblem(file, text, pos, reason);
-        return false;
-    } catch (const Json::exception& e) {
-        std::string what = e.what();
-        size_t close = what.find("] ");
-        Problem(file, nullptr, {}, close == std::string::npos ? what : what.substr(close + 2));
+    TreeBuilder builder(!scan.duplicates.empty());
+    if (!Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json,
+                         /*strict=*/true, /*ignore_comments=*/true)) {
+        SyntaxProblem(file, text, builder.ErrorAt(), builder.Error());
         return false;
     }
+    out = builder.TakeRoot();
     // Positions are in order: count lines as we go instead of from the start.
     int line = 1;
     size_t lineStart = 0, scanned = 0;
