@@ -89,24 +89,24 @@ double ThreadCpuSeconds() {
 constexpr int64_t kWindowedReportFrames = 60 * 60 * 60;
 }  // namespace
 
-std::string GameSession::OpenDisplay(bool hidden) {
-    engine::RenderStatus status;
+engine::Status GameSession::OpenDisplay(bool hidden) {
     engine::WindowConfig config;
     config.hidden = hidden;
-    window_ = engine::Window::Open(config, status);
-    if (!window_) return status.error.empty() ? "no window" : status.error;
-    renderer_ = engine::FrameRenderer::Create({}, status);
-    if (!renderer_) {
+    engine::Result<std::unique_ptr<engine::Window>> window = engine::Window::Open(config);
+    if (!window) return window.ToStatus();
+    window_ = std::move(window).Value();
+    engine::Result<std::unique_ptr<engine::FrameRenderer>> renderer = engine::FrameRenderer::Create({});
+    if (!renderer) {
         window_.reset();
-        return status.error.empty() ? "no renderer" : status.error;
+        return renderer.ToStatus();
     }
-    return "";
+    renderer_ = std::move(renderer).Value();
+    return {};
 }
 
 int GameSession::RunWindowed(int64_t frameLimit) {
-    std::string error = OpenDisplay(false);
-    if (!error.empty()) {
-        std::fprintf(stderr, "park: cannot open the window: %s\n", error.c_str());
+    if (engine::Status opened = OpenDisplay(false); !opened) {
+        std::fprintf(stderr, "park: cannot open the window: %s\n", opened.Error().c_str());
         return 1;
     }
     engine::World& w = *world_;
@@ -171,9 +171,8 @@ int GameSession::RunWindowed(int64_t frameLimit) {
 
 int GameSession::RunScreenshot() {
     if (!CanOpenWindow()) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    std::string error = OpenDisplay(true);
-    if (!error.empty()) {
-        std::fprintf(stderr, "park: cannot draw the screenshot: %s\n", error.c_str());
+    if (engine::Status opened = OpenDisplay(true); !opened) {
+        std::fprintf(stderr, "park: cannot draw the screenshot: %s\n", opened.Error().c_str());
         return 1;
     }
     engine::World& w = *world_;
@@ -199,10 +198,10 @@ int GameSession::RunScreenshot() {
                      "park: screenshot %s not written: stopped at %.2f s, before the frame at %.2f s\n",
                      options_.screenshot.c_str(), w.GetTime().time, options_.screenshotAt.value_or(0.0));
         status = 1;
-    } else if (scene.ScreenshotPending() || !scene.LastScreenshot().error.empty()) {
-        std::fprintf(stderr, "park: screenshot %s not written: %s\n", options_.screenshot.c_str(),
-                     scene.LastScreenshot().error.empty() ? "no frame was drawn"
-                                                          : scene.LastScreenshot().error.c_str());
+    } else if (scene.ScreenshotPending() || !scene.LastScreenshot().Ok()) {
+        std::fprintf(
+            stderr, "park: screenshot %s not written: %s\n", options_.screenshot.c_str(),
+            scene.LastScreenshot().Ok() ? "no frame was drawn" : scene.LastScreenshot().Error().c_str());
         status = 1;
     }
     return status;
@@ -518,6 +517,11 @@ int GameSession::WriteRunFiles() {
         }
     }
     return status;
+}
+
+std::string GameSession::ReportJsonNow() {
+    report_.Finish(*world_, *store_, StateHashText());
+    return report_.Json();
 }
 
 std::string GameSession::StateJson() const {

@@ -43,6 +43,7 @@ public:
         std::vector<Milestone> milestones;
         double cpuMsMean = 0.0;
         double cpuMsP99 = 0.0;
+        double cpuMsMedian = 0.0;
         std::string stateHash;
     };
 
