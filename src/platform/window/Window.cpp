@@ -27,12 +27,11 @@ void PinLoadedLibraries() {
 
 }  // namespace
 
-std::unique_ptr<Window> Window::Open(const WindowConfig& config, RenderStatus& status) {
+Result<std::unique_ptr<Window>> Window::Open(const WindowConfig& config) {
     // The video system, once up, stays up until the process ends: GL drivers
     // unloaded at its quit would leave their allocations behind unreachable.
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        status = RenderStatus::Fail(std::string("cannot start the video system: ") + SDL_GetError());
-        return nullptr;
+        return Status::Fail(std::string("cannot start the video system: ") + SDL_GetError());
     }
     // Controllers are optional: without them the game plays on touch, mouse
     // and keys.
@@ -55,14 +54,13 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, RenderStatus& s
     SDL_Window* sdlWindow = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                              SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
     if (!sdlWindow) {
-        status = RenderStatus::Fail(std::string("cannot create the window: ") + SDL_GetError());
-        return nullptr;
+        return Status::Fail(std::string("cannot create the window: ") + SDL_GetError());
     }
     w->window_ = sdlWindow;
     SDL_GLContext context = SDL_GL_CreateContext(sdlWindow);
     if (!context) {
-        status = RenderStatus::Fail(std::string("cannot create an OpenGL ES 3.0 context: ") + SDL_GetError());
-        return nullptr;  // the destructor closes the window
+        // The destructor closes the window.
+        return Status::Fail(std::string("cannot create an OpenGL ES 3.0 context: ") + SDL_GetError());
     }
     w->context_ = context;
     SDL_GL_MakeCurrent(sdlWindow, context);
@@ -74,7 +72,6 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, RenderStatus& s
     else
         SDL_GL_SetSwapInterval(0);
     w->RefreshSize();
-    status = {};
     return w;
 }
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/render/RenderStatus.h"
+#include "platform/core/Result.h"
 #include "platform/window/InputSnapshot.h"
 #include "platform/window/PointerTracker.h"
 
@@ -50,7 +50,7 @@ public:
     Window& operator=(const Window&) = delete;
 
     // A window with a current GL context, or the reason there is none.
-    static std::unique_ptr<Window> Open(const WindowConfig& config, RenderStatus& status);
+    static Result<std::unique_ptr<Window>> Open(const WindowConfig& config);
 
     // Reads every pending event into the snapshot (one-poll flags are reset
     // first), telling the listener about each as well.
