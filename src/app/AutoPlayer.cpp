@@ -200,9 +200,14 @@ int AutoPlayer::BanknotesAt(const GameObject& zone) const {
 const engine::Button* AutoPlayer::ScreenPrompt(engine::World& world) {
     const float screenArea =
         static_cast<float>(engine::Screen::Width()) * static_cast<float>(engine::Screen::Height());
-    world.FindObjectsOfType(buttonScratch_);
-    for (const engine::Button* b : buttonScratch_) {
-        if (!b->IsLive() || !b->interactable) continue;
+    if (world.GetTime().time >= nextButtonScan_) {
+        world.FindObjectsOfType(buttonScratch_, true);
+        buttons_.assign(buttonScratch_.begin(), buttonScratch_.end());
+        nextButtonScan_ = world.GetTime().time + kButtonScanSeconds;
+    }
+    for (const engine::Ref<engine::Button>& ref : buttons_) {
+        const engine::Button* b = ref.Get();
+        if (!b || !b->IsLive() || !b->interactable) continue;
         const auto* rt = b->GetComponent<engine::RectTransform>();
         const engine::Canvas* canvas = rt ? rt->RootCanvas() : nullptr;
         if (!canvas || !canvas->IsLive() || canvas->renderMode != engine::CanvasRenderMode::ScreenSpace)
@@ -253,14 +258,10 @@ void AutoPlayer::FinishZone(bool refused) {
     SetStick({});
 }
 
-void AutoPlayer::StartWalk(engine::World& world, Zone& zone) {
+bool AutoPlayer::StartWalk(engine::World& world, Zone& zone) {
     GameObject* keeper = Keeper(world);
     GameObject* go = zone.object.Get();
-    if (!keeper || !go) return;
-    target_ = go;
-    targetType_ = zone.operation->type;
-    targetIndex_ = static_cast<size_t>(&zone - zones_.data());
-    activity_ = Activity::Walking;
+    if (!keeper || !go) return true;
     const Vector3 from = keeper->GetTransform().Position();
     const Vector3 to = go->GetTransform().Position();
     path_.clear();
@@ -268,13 +269,22 @@ void AutoPlayer::StartWalk(engine::World& world, Zone& zone) {
     const engine::NavigationSystem* nav = world.GetSystem<engine::NavigationSystem>();
     if (const engine::NavMesh* mesh = nav ? nav->Mesh() : nullptr) {
         engine::NavPath p = mesh->FindPath(from, to);
+        if (p.status == engine::NavPathStatus::Partial) {
+            zone.unreachableOnBake = nav->SceneBakeCount();
+            return false;
+        }
         if (p.status != engine::NavPathStatus::Invalid && p.corners.size() > 1)
             path_.assign(p.corners.begin() + 1, p.corners.end() - 1);
     }
+    target_ = go;
+    targetType_ = zone.operation->type;
+    targetIndex_ = static_cast<size_t>(&zone - zones_.data());
+    activity_ = Activity::Walking;
     path_.push_back(to);  // the last leg goes to the zone's centre itself
     phaseStart_ = world.GetTime().time;
     stuckCheck_ = phaseStart_ + kStuckSeconds;
     stuckDistance_ = FlatDistance(from, to);
+    return true;
 }
 
 void AutoPlayer::Walk(engine::World& world) {
@@ -308,6 +318,7 @@ void AutoPlayer::Walk(engine::World& world) {
     }
     if (now >= stuckCheck_) {
         if (stuckDistance_ - toZone < kStuckProgress) {
+            ++walksGivenUp_;
             FinishZone(true);
             return;
         }
@@ -392,8 +403,11 @@ void AutoPlayer::Decide(engine::World& world) {
             bestScore = score;
         }
     };
+    const engine::NavigationSystem* nav = world.GetSystem<engine::NavigationSystem>();
+    const int bake = nav ? nav->SceneBakeCount() : -1;
     for (Zone& z : zones_) {
         if (!z.object || !z.operation || !z.object.Get()->ActiveInHierarchy()) continue;
+        if (z.unreachableOnBake >= 0 && z.unreachableOnBake == bake) continue;
         if (z.refused && balanceText && z.refusedAt == *balanceText) continue;
         z.refused = false;
         if (!z.seen) {
@@ -433,10 +447,12 @@ void AutoPlayer::Decide(engine::World& world) {
         }
     }
     exploring_ = best && bestRule == 8;
-    if (best)
-        StartWalk(world, *best);
-    else
+    if (!best) {
         SetStick({});
+        return;
+    }
+    // Out of reach: marked, so the next choice passes it over.
+    if (!StartWalk(world, *best)) Decide(world);
 }
 
 void AutoPlayer::Poll(engine::World& world, engine::InputFrame& frame) {

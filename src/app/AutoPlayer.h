@@ -26,7 +26,9 @@
 //   9. Otherwise let go of the stick and wait.
 //   A zone whose fill circle does not start, that is still there after
 //   kMaxStandSeconds, or that the keeper cannot get closer to, is not tried
-//   again until the balance text changes.
+//   again until the balance text changes. A zone no walkable path leads to
+//   (the second area behind its closed gate) is not tried until the
+//   walkable ground changes.
 // Walking steers the stick along a navigation-mesh path when the world has a
 // mesh, straight otherwise. Nothing here draws random numbers, so a run is
 // decided by the game's seed alone.
@@ -90,6 +92,8 @@ public:
     const engine::GameObject* Target() const { return target_.Get(); }
     // Zones acted on (stood in until done) so far.
     int ZonesVisited() const { return zonesVisited_; }
+    // Walks given up because the keeper got no closer to the zone.
+    int WalksGivenUp() const { return walksGivenUp_; }
 
     // Reading what the screen shows: "$15K" is 15000, "$1.5K" 1500, "$0.25M"
     // 250000, "Fare $25" none (only texts that begin with "$" are amounts).
@@ -104,6 +108,10 @@ private:
         // it reads otherwise.
         std::string refusedAt;
         bool refused = false;
+        // The walkable mesh (its scene bake) on which no path led to the
+        // zone: behind a wall that has not opened yet. Tried again once the
+        // mesh is baked anew.
+        int unreachableOnBake = -1;
     };
 
     void Decide(engine::World& world);
@@ -117,7 +125,8 @@ private:
     int BanknotesAt(const engine::GameObject& zone) const;
     bool SpeedBarShown() const;
 
-    void StartWalk(engine::World& world, Zone& zone);
+    // False, with the zone marked, when no walkable path leads to it.
+    bool StartWalk(engine::World& world, Zone& zone);
     void Walk(engine::World& world);
     void Stand(engine::World& world);
     void Ride();
@@ -141,7 +150,13 @@ private:
     std::vector<Zone> zones_;
     std::vector<engine::TextGraphic*> textScratch_;
     std::vector<engine::Image*> imageScratch_;
-    std::vector<engine::Button*> buttonScratch_;  // the screen's buttons, for the prompt glance
+    // Every button of the scene, shown or not, for the prompt glance (the
+    // scene's prompts are there from the start, hidden): looked for again
+    // every kButtonScanSeconds.
+    static constexpr double kButtonScanSeconds = 10.0;
+    std::vector<engine::Ref<engine::Button>> buttons_;
+    std::vector<engine::Button*> buttonScratch_;
+    double nextButtonScan_ = 0.0;
 
     Activity activity_ = Activity::Waiting;
     engine::Ref<engine::GameObject> target_;
@@ -164,4 +179,5 @@ private:
     bool haveLastPos_ = false;
     float fullStickStep_ = 0.0f;  // world units a full stick moved the keeper in one frame
     int zonesVisited_ = 0;
+    int walksGivenUp_ = 0;
 };

@@ -27,12 +27,12 @@ int RunProgram(const std::vector<std::string>& args) {
     // own locale stays "C", so scene files, the store, reports, recordings
     // and --dump-state never change with it.
     MoneyText::UseNumberSymbols(MoneyText::NumberSymbolsOf(""));
-    ParseResult parsed = ParseCommandLine(args);
-    if (!parsed.error.empty()) {
-        std::fprintf(stderr, "park: %s\n", parsed.error.c_str());
+    engine::Result<CommandLine> parsed = ParseCommandLine(args);
+    if (!parsed) {
+        std::fprintf(stderr, "park: %s\n", parsed.Error().c_str());
         return 2;
     }
-    const CommandLine& o = parsed.options;
+    const CommandLine& o = *parsed;
     if (o.help) {
         std::fputs(UsageText().c_str(), stdout);
         return 0;

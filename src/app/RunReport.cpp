@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "app/SvgChart.h"
+#include "core/StoredProperty.h"
 #include "economy/MoneyManager.h"
+#include "platform/core/FileIo.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/JsonWriter.h"
 #include "platform/core/Prefs.h"
@@ -19,9 +21,10 @@ void RunReport::Begin(const engine::World& world, uint64_t seed, int64_t planned
     rideKeys_.clear();
     areaKeys_.clear();
     for (const RideManager* ride : world.FindObjectsOfType<RideManager>(true))
-        if (ride->isBuiltRequire) rideKeys_.push_back("Built" + ride->GetGameObject().Name());
+        if (ride->isBuiltRequire)
+            rideKeys_.push_back(StoreKeys::Compose(StoreKeys::kBuiltPrefix, ride->GetGameObject().Name()));
     for (const UnLockNewPart* area : world.FindObjectsOfType<UnLockNewPart>(true))
-        areaKeys_.push_back("BuiltPart2" + area->GetGameObject().Name());
+        areaKeys_.push_back(StoreKeys::Compose(StoreKeys::kBuiltPart2Prefix, area->GetGameObject().Name()));
     cpuMs_.clear();
     cpuMs_.reserve(static_cast<size_t>(std::max<int64_t>(plannedFrames, 0)));
     sampleEvery_ = std::max<int64_t>(1, plannedFrames / kMaxChartPoints);
@@ -41,13 +44,13 @@ void RunReport::Reach(const char* name, double seconds) {
 
 void RunReport::Sample(const engine::World& world) {
     const double t = world.GetTime().time;
-    const double balance = engine::Prefs::GetFloat("CurrentMoney", MoneyManager::kStartingMoney);
-    const int level = engine::Prefs::GetInt("CurrentLevel", 1);
+    const double balance = engine::Prefs::GetFloat(StoreKeys::kCurrentMoney, MoneyManager::kStartingMoney);
+    const int level = engine::Prefs::GetInt(StoreKeys::kCurrentLevel, 1);
     int built = 0;
     for (const std::string& key : rideKeys_) built += engine::Prefs::GetInt(key, 0) != 0 ? 1 : 0;
     bool area2 = false;
     for (const std::string& key : areaKeys_) area2 = area2 || engine::Prefs::GetInt(key, 0) != 0;
-    const int managers = engine::Prefs::GetInt("CurrentManagerIndex", 0);
+    const int managers = engine::Prefs::GetInt(StoreKeys::kCurrentManagerIndex, 0);
     if (built > 0) Reach("first_ride", t);
     if (managers > 0) Reach("first_manager", t);
     if (area2) Reach("area2", t);
@@ -154,8 +157,7 @@ std::string RunReport::ChartPath(const std::string& reportPath) {
     return reportPath + ".svg";
 }
 
-std::string RunReport::Write(const std::string& path) const {
-    std::string err = engine::WriteFileAtomically(path, Json());
-    if (!err.empty()) return err;
+engine::Status RunReport::Write(const std::string& path) const {
+    if (engine::Status written = engine::WriteFileAtomically(path, Json()); !written) return written;
     return engine::WriteFileAtomically(ChartPath(path), Svg());
 }

@@ -133,7 +133,8 @@ void RideManager::Awake() {
         StoredFlag{StoreKeys::Compose(StoreKeys::kBuiltPrefix, rideName), FlagRule::NonZeroIsTrue, 0};
     managerStore_ =
         StoredFlag{StoreKeys::Compose(StoreKeys::kHasManagerPrefix, rideName), FlagRule::NonZeroIsTrue, 0};
-    seatsStore_ = StoredInt{StoreKeys::Compose(StoreKeys::kCurrentSeatsPrefix, rideName), currentSeats};
+    seatsStore_ = StoredInt{StoreKeys::Compose(StoreKeys::kCurrentSeatsPrefix, rideName), currentSeats, 0,
+                            StoreRanges::kMaxSeats};
     chestStore_ =
         StoredFlag{StoreKeys::Compose(StoreKeys::kHasChestPrefix, rideName), FlagRule::NonZeroIsTrue, 0};
     // Collecting the chest clears the ride's key in the same step as it pays.

@@ -153,13 +153,13 @@ extern "C" {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    ParseResult parsed = ParseCommandLine(args);
-    if (!parsed.error.empty()) {
-        std::fprintf(stderr, "park: %s\n", parsed.error.c_str());
+    engine::Result<CommandLine> parsed = ParseCommandLine(args);
+    if (!parsed) {
+        std::fprintf(stderr, "park: %s\n", parsed.Error().c_str());
         return 2;
     }
     // The session lives as long as the page.
-    auto* session = new GameSession(parsed.options);
+    auto* session = new GameSession(*parsed);
     if (int status = session->Setup(); status != 0) return status;
     return session->StartInBrowser();
 }

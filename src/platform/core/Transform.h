@@ -8,6 +8,7 @@
 // transform are worked out when first asked for, exactly as the parent chain
 // gives them, and kept until its own or a parent's local pose changes. A
 // park whose scenery stands still then reads its world poses for nothing.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -84,10 +85,16 @@ public:
 
     // Set whenever the local pose changes; systems clear it when they have synced.
     bool hasChanged = true;
+    // Rises every time the local pose (or the parent) changes; stamps of all
+    // transforms come from one counter, so the largest stamp along a chain
+    // of parents tells a system whether a world pose may have moved since it
+    // last looked, without computing it.
+    uint64_t ChangeStamp() const { return changeStamp_; }
 
 private:
     void MarkChanged() {
         hasChanged = true;
+        changeStamp_ = ++changeClock_;
         ForgetWorldPose();
     }
     // Drops the kept world poses of this transform and everything below it.
@@ -97,6 +104,8 @@ private:
     void ForgetKept();
     // Records that a world pose of this transform is kept (one of kKept...).
     void Keep(uint8_t what) const;
+    static inline uint64_t changeClock_ = 0;
+    uint64_t changeStamp_ = ++changeClock_;
     friend class World;
     friend class GameObject;
     Vector3 localPosition_{};

@@ -89,14 +89,17 @@ void NavCrowd::ForgetAgent(int id) {
 
 bool NavCrowd::SetDestination(int id, Vector3 point) {
     Agent& a = At(id);
-    if (!a.asked || !(point.x == a.askedPoint.x && point.y == a.askedPoint.y && point.z == a.askedPoint.z)) {
-        a.askedRef = Snap(point, settings_.destinationSearchExtents, &a.askedSnapped);
-        a.askedPoint = point;
-        a.asked = true;
+    // The mesh never changes under a crowd, so the same point snaps to the
+    // same place: callers that repeat their destination every frame cost no
+    // mesh search.
+    if (!a.haveRequest || !(a.requested == point)) {
+        a.requestRef = Snap(point, settings_.destinationSearchExtents, &a.requestSnapped);
+        a.requested = point;
+        a.haveRequest = true;
     }
-    const Vector3 snapped = a.askedSnapped;
-    const uint32_t ref = a.askedRef;
+    const uint32_t ref = a.requestRef;
     if (!ref) return false;
+    const Vector3 snapped = a.requestSnapped;
     const bool same = Vector3::Distance(snapped, a.destination) < kSameDestination;
     if (same && (a.move == Move::Queued || a.move == Move::Moving)) return true;
     if (same && a.move == Move::Arrived) {
