@@ -21,7 +21,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -188,17 +187,19 @@ public:
     void SetFrameTime(float frameTime) { config_.frameTime = frameTime; }
 
     // ---- systems -------------------------------------------------------
+    // Found by a slot number each system type takes on first use, so the
+    // systems game code asks for every frame cost one indexed read.
     template <class T>
     T* GetSystem() const {
-        auto it = systemIndex_.find(std::type_index(typeid(T)));
-        return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+        const size_t slot = SystemSlot<T>();
+        return slot < systemBySlot_.size() ? static_cast<T*>(systemBySlot_[slot]) : nullptr;
     }
     template <class T, class... Args>
     T& GetOrAddSystem(Args&&... args) {
         if (T* s = GetSystem<T>()) return *s;
         auto s = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *s;
-        AddSystem(std::type_index(typeid(T)), std::move(s));
+        AddSystem(SystemSlot<T>(), std::move(s));
         return ref;
     }
 
@@ -213,7 +214,13 @@ private:
     friend class Component;
     friend class Behaviour;
     friend class Transform;
-    void AddSystem(std::type_index key, std::unique_ptr<WorldSystem> system);
+    static size_t NextSystemSlot();
+    template <class T>
+    static size_t SystemSlot() {
+        static const size_t slot = NextSystemSlot();
+        return slot;
+    }
+    void AddSystem(size_t slot, std::unique_ptr<WorldSystem> system);
     void RunFixedSteps();
     void RunStarts();
     void ProcessDestroyed();
@@ -252,7 +259,7 @@ private:
 
     std::vector<std::unique_ptr<WorldSystem>> systems_;
     std::vector<WorldSystem*> systemOrder_;
-    std::unordered_map<std::type_index, WorldSystem*> systemIndex_;
+    std::vector<WorldSystem*> systemBySlot_;  // by SystemSlot; empty where none was added
 };
 
 }  // namespace engine
