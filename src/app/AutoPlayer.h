@@ -14,9 +14,12 @@
 //      is past it (pulses); with no zone shown, hold.
 //   2. A start zone is shown (a full ride waits): walk there and stand in it.
 //   3. A chest zone is shown: walk onto it.
-//   4. A purchase (build, hire, unlock) whose price label the balance text
-//      covers: walk there and stand until the zone goes away; the cheapest
-//      first (ties: build, hire, unlock, then scene order).
+//   4. The purchase (build, hire, seat upgrade, unlock) that pays back
+//      soonest, when the balance text covers its price label: walk there and
+//      stand until the zone goes away. While the best one is not affordable
+//      yet, none is bought: the player saves up (see "Choosing by return").
+//      In its first kLookRoundSeconds the player buys nothing while a zone
+//      is still unseen (it looks round first, rule 8).
 //   5. A cash pile holds at least kMinBanknotes banknotes: walk onto its
 //      zone (the fullest pile first).
 //   6. Any cash pile with a banknote on it, the nearest first.
@@ -27,6 +30,20 @@
 //   A zone whose fill circle does not start, that is still there after
 //   kMaxStandSeconds, or that the keeper cannot get closer to, is not tried
 //   again until the balance text changes.
+// Before all of these, a "COLLECT" button on the screen (the earnings that
+// waited while the game was away) is tapped, as is a prompt that covers the
+// screen.
+//
+// Choosing by return: each purchase on offer is given the time until it has
+// paid for itself, counted from now: the wait until the balance covers its
+// price (at the income of the last minute, read off the balance text), plus
+// its price over what it adds per second. A player reads what a ride adds
+// from its stats panel: fare times seats once per cycle (kManagedCycleSeconds
+// for a ride with a manager, kKeeperCycleSeconds for one the keeper starts,
+// whose earnings share the keeper with every other such ride). A manager makes
+// the best ride still without one run by itself; a seat upgrade adds one
+// fare a cycle; a ride not bought yet (and the park's second area) is
+// expected to pay like the rides bought so far, per dollar of their price.
 // Walking steers the stick along a navigation-mesh path when the world has a
 // mesh, straight otherwise. Nothing here draws random numbers, so a run is
 // decided by the game's seed alone.
@@ -77,6 +94,18 @@ public:
     static constexpr double kStuckSeconds = 3.0;
     static constexpr float kStuckProgress = 0.2f;
     static constexpr int kMinBanknotes = 3;
+    // A ride's cycle as a player comes to know it (seconds of game time):
+    // with a manager, and started by the keeper.
+    static constexpr double kManagedCycleSeconds = 70.0;
+    static constexpr double kKeeperCycleSeconds = 75.0;
+    // Seconds a first ride is expected to take to pay for itself, before any
+    // ride was bought to learn from.
+    static constexpr double kFirstBuildPayback = 600.0;
+    // For this many seconds after the start, while zones are still unseen,
+    // the player looks round before spending anything.
+    static constexpr double kLookRoundSeconds = 8.0;
+    // The income is measured over this many seconds of game time.
+    static constexpr double kIncomeSeconds = 60.0;
 
     enum class Activity { Waiting, Walking, Standing, Riding };
 
@@ -90,6 +119,15 @@ public:
     const engine::GameObject* Target() const { return target_.Get(); }
     // Zones acted on (stood in until done) so far.
     int ZonesVisited() const { return zonesVisited_; }
+    // Seconds the purchase behind `zone` (priced `price` dollars) would take
+    // to pay for itself once bought, as the player estimates it from the
+    // rides' stats panels as last read (ReadRides); infinite when it adds
+    // nothing that can be seen.
+    double PaybackSeconds(const engine::GameObject& zone, OperationType type, double price);
+    // Reads every ride's stats panel once, for the estimates of a decision.
+    void ReadRides();
+    // The income of the last minute, dollars per second of game time.
+    double Income() const { return income_; }
 
     // Reading what the screen shows: "$15K" is 15000, "$1.5K" 1500, "$0.25M"
     // 250000, "Fare $25" none (only texts that begin with "$" are amounts).
@@ -116,6 +154,26 @@ private:
     float FillOf(const engine::GameObject& zone);
     int BanknotesAt(const engine::GameObject& zone) const;
     bool SpeedBarShown() const;
+    // What a ride's stats panel shows: fare, seats and whether it has a
+    // manager; `shown` is false while the panel is hidden (not bought yet).
+    struct StationView {
+        bool shown = false;
+        double fare = 0.0;
+        int seats = 0;
+        bool managed = false;
+    };
+    StationView ReadStation(const engine::GameObject& station);
+    struct RideView {
+        const engine::GameObject* station = nullptr;
+        StationView view;
+    };
+    const StationView* ViewOf(const engine::GameObject* station) const;
+    std::vector<RideView> rides_;  // as last read
+    int keeperRides_ = 0;          // rides on show that earn and have no manager
+    double bestUnmanagedLoad_ = 0.0;  // the largest fare times seats among those
+    void TrackIncome(double now);
+    // A "COLLECT" button on the screen, or null.
+    const engine::Button* CollectButton(engine::World& world);
 
     void StartWalk(engine::World& world, Zone& zone);
     void Walk(engine::World& world);
@@ -160,6 +218,18 @@ private:
 
     engine::Vector2 stick_{};
     bool hold_ = false;
+    // Rides bought, with what they cost: what a ride not bought yet may earn
+    // is judged by these.
+    struct Bought {
+        engine::Ref<engine::GameObject> station;
+        double price = 0.0;
+    };
+    std::vector<Bought> bought_;
+    double targetPrice_ = 0.0;
+    engine::Ref<engine::GameObject> targetStation_;  // the target zone's parent (a build zone goes when done)
+    double income_ = 0.0;  // dollars per second of game time
+    double incomeGained_ = 0.0, incomeFrom_ = 0.0, nextIncomeLook_ = 0.0;
+    std::optional<double> lastBalance_;
     engine::Vector3 lastKeeperPos_{};
     bool haveLastPos_ = false;
     float fullStickStep_ = 0.0f;  // world units a full stick moved the keeper in one frame

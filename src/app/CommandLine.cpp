@@ -29,7 +29,9 @@ options:
   --help                 show this text and exit
   --version              print the version and exit
   --headless             run without a window (simulated 1/60 s frames)
-  --seconds S            stop after S simulated seconds (headless default: 20)
+  --seconds S            stop after S simulated seconds (headless default: 20;
+                         with no display and no --headless, a demo of 180 in
+                         which the scripted player plays)
   --frames N             stop after N frames
   --seed N               seed the random numbers (a seeded headless run is
                          reproducible to the bit)
@@ -74,6 +76,13 @@ options:
                          camera, W A S D fly it (Q, E down and up, Shift
                          faster), left Alt frees or locks the cursor
   --fps                  show the frame time in the top-left corner
+  --now UNIX_SECONDS     start the calendar clock at this time (seconds since
+                         1970-01-01 UTC) instead of the system clock; it runs
+                         on with the game (what managed rides earned while
+                         the game was away is counted on this clock)
+  --away-at S            headless: after S seconds of play the game goes to
+                         the background, as a player leaving it...
+  --away-for S           ...and comes back S seconds of calendar time later
 
 exit status: 0 done, 1 a failure while running, 2 bad input (flags, scene)
 )";
@@ -178,6 +187,21 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--dump-state") {
             if (!value(v) || v.empty()) return fail("--dump-state needs a file");
             o.dumpState = v;
+        } else if (a == "--now") {
+            int64_t n = 0;
+            if (!value(v) || !ParseInteger(v, n) || n < kEarliestNow || n > kLatestNow)
+                return fail("--now needs Unix seconds from " + std::to_string(kEarliestNow) + " to " +
+                            std::to_string(kLatestNow));
+            o.now = n;
+        } else if (a == "--away-at") {
+            double d;
+            if (!value(v) || !ParseDouble(v, d) || d < 0) return fail("--away-at needs a number of seconds >= 0");
+            o.awayAt = d;
+        } else if (a == "--away-for") {
+            double d;
+            if (!value(v) || !ParseDouble(v, d) || d <= 0 || d > 1e9)
+                return fail("--away-for needs a number of seconds > 0 (at most 1e9)");
+            o.awayFor = d;
         } else if (a == "--timescale") {
             double d;
             if (!value(v) || !ParseDouble(v, d) || d <= 0 || d > 1000)
@@ -196,6 +220,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     const int sources = (o.autoplay ? 1 : 0) + (o.inputScript.empty() ? 0 : 1) + (o.replay.empty() ? 0 : 1);
     if (sources > 1) return fail("--autoplay, --input-script and --replay cannot be combined");
     if (o.screenshotAt && o.screenshot.empty()) return fail("--at needs --screenshot");
+    if (o.awayAt.has_value() != (o.awayFor > 0)) return fail("--away-at and --away-for go together");
     return r;
 }
 

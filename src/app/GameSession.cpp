@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "app/StateHash.h"
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
+#include "economy/MoneyManager.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/camera/VirtualCamera.h"
@@ -22,6 +24,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Random.h"
+#include "platform/core/WallClock.h"
 #include "platform/graphics/Camera.h"
 #include "platform/input/InputRecorder.h"
 #include "platform/input/InputScript.h"
@@ -58,6 +61,7 @@ GameSession::GameSession(const CommandLine& options) : options_(options) {}
 GameSession::~GameSession() {
     if (world_) world_->Quit();
     world_.reset();
+    engine::WallClock::Install({});
     // The last events (and anything the teardown wrote) go out now rather
     // than in the store's destructor, so the save can be reported.
     if (store_ && probes_) probes_->AfterSave(store_->Save());
@@ -66,7 +70,7 @@ GameSession::~GameSession() {
     engine::Log::SetFile("");
 }
 
-bool GameSession::CanOpenWindow() const {
+bool GameSession::CanOpenWindow() {
     for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
         const char* v = std::getenv(var);
         if (v && *v) return true;
@@ -99,12 +103,47 @@ std::string GameSession::OpenDisplay(bool hidden) {
     return "";
 }
 
+void GameSession::InstallClock(bool simulated) {
+    clockBase_ = options_.now.value_or(engine::WallClock::SystemNow());
+    if (simulated) {
+        engine::WallClock::Install([this] {
+            const double played = world_ ? world_->GetTime().unscaledTime : 0.0;
+            return clockBase_ + static_cast<int64_t>(std::floor(played)) + awayOffset_;
+        });
+    } else if (options_.now) {
+        // In a window the clock runs on real time, in the background too.
+        const auto start = std::chrono::steady_clock::now();
+        engine::WallClock::Install([this, start] {
+            return clockBase_ + std::chrono::duration_cast<std::chrono::seconds>(
+                                    std::chrono::steady_clock::now() - start)
+                                    .count();
+        });
+    } else {
+        engine::WallClock::Install({});
+    }
+}
+
+void GameSession::SetBackground(bool paused) {
+    prefs_->HoldSaves();
+    world_->ApplicationPause(paused);
+    prefs_->FlushHeld();
+}
+
+void GameSession::GoAway(double seconds) {
+    const double at = world_->GetTime().time;
+    SetBackground(true);
+    awayOffset_ += static_cast<int64_t>(std::llround(seconds));
+    report_.Away(at, seconds);
+    SetBackground(false);
+}
+
 int GameSession::RunWindowed(int64_t frameLimit) {
     std::string error = OpenDisplay(false);
     if (!error.empty()) {
         std::fprintf(stderr, "park: cannot open the window: %s\n", error.c_str());
         return 1;
     }
+    InstallClock(false);
     engine::World& w = *world_;
     audio_ = engine::OpenAudioDeviceOrSilence(std::cerr);
     engine::Audio::Install(audio_.get());
@@ -131,6 +170,7 @@ int GameSession::RunWindowed(int64_t frameLimit) {
             window_->Poll(windowEvents, nullptr);
             if (windowEvents.quit) w.Quit();
         }
+        if (paused) SetBackground(true);
         while (paused && !w.QuitRequested()) {
             // In the background the game stands still and is silent, as on a phone.
             engine::Audio::Backend().SetMasterMute(true);
@@ -141,6 +181,7 @@ int GameSession::RunWindowed(int64_t frameLimit) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             last = Clock::now();
         }
+        if (!paused && w.ApplicationPaused()) SetBackground(false);
         engine::Audio::Backend().SetMasterMute(false);
         // Hold the target frame rate the game asked for (vsync may already do it).
         int target = w.Settings().targetFrameRate;
@@ -172,6 +213,7 @@ int GameSession::RunScreenshot() {
         std::fprintf(stderr, "park: cannot draw the screenshot: %s\n", error.c_str());
         return 1;
     }
+    InstallClock(true);
     engine::World& w = *world_;
     auto& scene = w.GetOrAddSystem<engine::SceneRenderer>(*window_, *renderer_);
     scene.SetPresent(false);
@@ -372,8 +414,13 @@ int GameSession::RunHeadless(int64_t frames) {
     const int64_t step = std::max<int64_t>(1, frames / 20);
     bool tty = isatty(STDERR_FILENO);
     const bool reporting = !options_.report.empty();
+    InstallClock(true);
     if (reporting) report_.Begin(w, seed_, frames);
     for (int64_t i = 0; i < frames && !w.QuitRequested(); ++i) {
+        if (options_.awayAt && !awayDone_ && w.GetTime().time >= *options_.awayAt) {
+            awayDone_ = true;
+            GoAway(options_.awayFor);
+        }
         const double before = reporting ? ThreadCpuSeconds() : 0.0;
         StepFrame(0.0f);
         ++framesRun_;
@@ -399,6 +446,15 @@ void GameSession::PrintSummary(double cpuSeconds) const {
     GameManager* gm = world_->FindObjectOfType<GameManager>();
     std::printf("level: %d\n", gm ? gm->CurrentLevel() : 1);
     std::printf("balance: %.0f\n", engine::Prefs::GetFloat("CurrentMoney", 15000.0f));
+    int bought = 0, managed = 0;
+    for (const RideManager* r : world_->FindObjectsOfType<RideManager>(true)) {
+        if (!r->isBuiltRequire) continue;
+        bought += r->isBuilt() ? 1 : 0;
+        managed += r->isBuilt() && r->hasManager() ? 1 : 0;
+    }
+    std::printf("rides bought: %d, with a manager: %d\n", bought, managed);
+    if (const MoneyManager* money = world_->FindObjectOfType<MoneyManager>())
+        std::printf("earned this run: %.0f\n", money->EarnedThisRun());
     std::printf("events on record: %zu\n", store_->EventCount());
     std::printf("store: %s\n", store_->IsPersistent() ? store_->FilePath().c_str() : "memory only");
     std::printf("state hash: %s\n", StateHashText().c_str());

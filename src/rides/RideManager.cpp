@@ -635,8 +635,8 @@ void RideManager::ApplyWaitingSeats() {
                 t.SetLocalScale(Vector3{0, 0, 0});
                 Tween::Scale(t, target, kSeatPopSeconds).SetEase(Ease::OutBack);
             }
-        // More seats in the park bring more visitors.
-        UserManager::instance()->TotalUserSeats(1);
+        // A seat more in the park brings a visitor more.
+        UserManager::instance()->AddVisitors(1);
     }
     if (setupRunning_) SetSeatsLabel("Strength ", static_cast<int>(rideUsers.size()));
 }

@@ -109,6 +109,10 @@ void UserManager::TotalUserSeats(int n) {
         StartRoutine(AddPeople(1));
 }
 
+void UserManager::AddVisitors(int n) {
+    if (n > 0) StartRoutine(AddPeople(n));
+}
+
 Transform* UserManager::GetRandomIdlePoint() {
     const auto& list = isPointsIdle2 ? wayPointsIdle2 : wayPointsIdle;
     if (list.empty()) return nullptr;

@@ -30,6 +30,9 @@ public:
 
     // A ride station reports its seats; more visitors come as the sum grows.
     void TotalUserSeats(int n);
+    // `n` more visitors walk in (one for each seat a ride gains by an
+    // upgrade), a second from now.
+    void AddVisitors(int n);
     // A random idle point of the list in use (null only in a faulty scene).
     engine::Transform* GetRandomIdlePoint();
     // Sends up to requireUsers idle visitors to pos for the station; returns
