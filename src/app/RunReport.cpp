@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "app/SvgChart.h"
 #include "core/StoredProperty.h"
@@ -13,6 +14,21 @@
 #include "rides/RideManager.h"
 #include "rides/UnLockNewPart.h"
 #include "visitors/ParkUser.h"
+
+namespace {
+// "$950", "$12.5K", "$1.13M": an amount as the chart's labels show it (the
+// same in every locale, like the rest of the report).
+std::string ShortDollars(double amount) {
+    char buf[32];
+    if (amount >= 1e6)
+        std::snprintf(buf, sizeof buf, "$%.2fM", amount / 1e6);
+    else if (amount >= 1e3)
+        std::snprintf(buf, sizeof buf, "$%.1fK", amount / 1e3);
+    else
+        std::snprintf(buf, sizeof buf, "$%.0f", amount);
+    return buf;
+}
+}  // namespace
 
 void RunReport::Begin(const engine::World& world, uint64_t seed, int64_t plannedFrames) {
     summary_ = {};
@@ -195,7 +211,7 @@ std::string RunReport::Svg() const {
         chart.bands.push_back({from, from + a.forSeconds, "away " + SvgChart::TickText(a.forSeconds) + " s"});
     }
     for (const Summary::Collection& c : summary_.idleCollections)
-        chart.markers.push_back({ChartTime(c.seconds), "collected $" + SvgChart::TickText(std::round(c.amount))});
+        chart.markers.push_back({ChartTime(c.seconds), "collected " + ShortDollars(c.amount)});
     return chart.Render();
 }
 
