@@ -59,7 +59,7 @@ const NavMesh& ParkMesh() {
     static std::unique_ptr<NavMesh> mesh = [] {
         auto result = NavMesh::Build(ParkGeometry());
         if (!result.Ok()) std::abort();
-        return std::move(result.mesh);
+        return std::move(result).Value();
     }();
     return *mesh;
 }
@@ -166,11 +166,11 @@ void BM_NavMesh_BuildPark(benchmark::State& state) {
     for (auto _ : state) {
         auto result = NavMesh::Build(g);
         if (!result.Ok()) {
-            state.SkipWithError(result.error.c_str());
+            state.SkipWithError(result.Error().c_str());
             break;
         }
-        polys = result.mesh->PolygonCount();
-        benchmark::DoNotOptimize(result.mesh.get());
+        polys = (*result)->PolygonCount();
+        benchmark::DoNotOptimize(result->get());
     }
     state.counters["polygons"] = polys;
     state.counters["obstacles"] = static_cast<double>(g.obstacles.size());

@@ -3,7 +3,6 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
-find_package(glm REQUIRED)
 find_package(SDL2 REQUIRED)
 find_package(SDL2_mixer REQUIRED)
 # Bullet's shipped CMake config is broken (relative paths): use pkg-config.
@@ -21,7 +20,7 @@ find_path(STB_INCLUDE_DIR stb_truetype.h PATH_SUFFIXES stb REQUIRED)
 add_library(park_thirdparty INTERFACE)
 target_include_directories(park_thirdparty SYSTEM INTERFACE ${RECAST_INCLUDE_DIR} ${STB_INCLUDE_DIR})
 target_link_libraries(park_thirdparty INTERFACE
-  SQLite::SQLite3 nlohmann_json::nlohmann_json glm::glm
+  SQLite::SQLite3 nlohmann_json::nlohmann_json
   SDL2_mixer::SDL2_mixer SDL2::SDL2
   PkgConfig::BULLET PkgConfig::GLESV2
   ${DETOUR_CROWD_LIB} ${DETOUR_LIB} ${RECAST_LIB}

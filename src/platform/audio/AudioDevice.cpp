@@ -13,9 +13,9 @@ std::atomic<bool> silenceTold{false};
 }
 
 std::unique_ptr<AudioBackend> OpenAudioDeviceOrSilence(std::ostream& log) {
-    SdlMixerBackend::OpenResult opened = SdlMixerBackend::Open();
-    if (opened.backend) return std::move(opened.backend);
-    if (!silenceTold.exchange(true)) log << opened.error << "; playing without sound\n";
+    auto opened = SdlMixerBackend::Open();
+    if (opened) return std::move(opened).Value();
+    if (!silenceTold.exchange(true)) log << opened.Error() << "; playing without sound\n";
     return std::make_unique<NullAudioBackend>();
 }
 

@@ -28,21 +28,15 @@ float Clamp01(float value) {
 
 }  // namespace
 
-SdlMixerBackend::OpenResult SdlMixerBackend::Open(int voiceCount) {
-    OpenResult result;
-    if (deviceOpen) {
-        result.error = "audio: the sound device is already open";
-        return result;
-    }
+Result<std::unique_ptr<SdlMixerBackend>> SdlMixerBackend::Open(int voiceCount) {
+    if (deviceOpen) return Status::Fail("audio: the sound device is already open");
     voiceCount = std::clamp(voiceCount, 1, kMaxVoices);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        result.error = std::string("audio: cannot start SDL audio: ") + SDL_GetError();
-        return result;
-    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return Status::Fail(std::string("audio: cannot start SDL audio: ") + SDL_GetError());
     if (Mix_OpenAudio(kRequestedFrequency, AUDIO_S16SYS, kRequestedChannels, kChunkBytes) != 0) {
-        result.error = std::string("audio: cannot open a sound device: ") + Mix_GetError();
+        Status failed = Status::Fail(std::string("audio: cannot open a sound device: ") + Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return result;
+        return failed;
     }
     std::unique_ptr<SdlMixerBackend> backend(new SdlMixerBackend());
     int frequency = 0;
@@ -55,8 +49,7 @@ SdlMixerBackend::OpenResult SdlMixerBackend::Open(int voiceCount) {
     const int allocated = Mix_AllocateChannels(voiceCount);
     backend->voices.resize(static_cast<std::size_t>(allocated));
     deviceOpen = true;
-    result.backend = std::move(backend);
-    return result;
+    return backend;
 }
 
 SdlMixerBackend::~SdlMixerBackend() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/audio/AudioBackend.h"
+#include "platform/core/Result.h"
 
 namespace engine {
 
@@ -17,11 +18,7 @@ public:
 
     // Either a backend or the reason there is none (no device, no driver,
     // already open).
-    struct OpenResult {
-        std::unique_ptr<SdlMixerBackend> backend;
-        std::string error;
-    };
-    static OpenResult Open(int voiceCount = kDefaultVoiceCount);
+    static Result<std::unique_ptr<SdlMixerBackend>> Open(int voiceCount = kDefaultVoiceCount);
 
     ~SdlMixerBackend() override;
     SdlMixerBackend(const SdlMixerBackend&) = delete;

@@ -137,11 +137,9 @@ dtNavMesh* NavMesh::Detour() const {
     return impl_->mesh;
 }
 
-NavMeshBuildResult NavMesh::Build(const NavGeometry& geometry, const NavBuildSettings& s) {
-    NavMeshBuildResult result;
-    auto fail = [&result](std::string message) {
-        result.error = std::move(message);
-        return std::move(result);
+Result<std::unique_ptr<NavMesh>> NavMesh::Build(const NavGeometry& geometry, const NavBuildSettings& s) {
+    auto fail = [](std::string message) {
+        return Result<std::unique_ptr<NavMesh>>::Fail(std::move(message));
     };
     if (!(s.cellSize > 0.0f) || !(s.cellHeight > 0.0f))
         return fail("navigation mesh: cell size and cell height must be above zero");
@@ -318,8 +316,7 @@ NavMeshBuildResult NavMesh::Build(const NavGeometry& geometry, const NavBuildSet
     mesh->settings_ = s;
     mesh->boundsMin_ = ToVector(pmesh.p->bmin);
     mesh->boundsMax_ = ToVector(pmesh.p->bmax);
-    result.mesh = std::move(mesh);
-    return result;
+    return mesh;
 }
 
 bool NavMesh::SamplePosition(Vector3 point, float maxDistance, Vector3* out) const {

@@ -7,20 +7,13 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Result.h"
 #include "platform/nav/NavBuildSettings.h"
 #include "platform/nav/NavGeometry.h"
 
 class dtNavMesh;
 
 namespace engine {
-
-class NavMesh;
-
-struct NavMeshBuildResult {
-    std::unique_ptr<NavMesh> mesh;  // null when the build failed
-    std::string error;              // why it failed, for a person to read
-    bool Ok() const { return mesh != nullptr; }
-};
 
 enum class NavPathStatus : unsigned char {
     Complete,  // reaches the requested end
@@ -45,7 +38,10 @@ struct NavRaycastHit {
 
 class NavMesh {
 public:
-    static NavMeshBuildResult Build(const NavGeometry& geometry, const NavBuildSettings& settings = {});
+    // The mesh, or why none could be built (bad settings or ground), for a
+    // person to read.
+    static Result<std::unique_ptr<NavMesh>> Build(const NavGeometry& geometry,
+                                                  const NavBuildSettings& settings = {});
     ~NavMesh();
     NavMesh(const NavMesh&) = delete;
     NavMesh& operator=(const NavMesh&) = delete;

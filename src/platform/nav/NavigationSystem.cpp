@@ -38,12 +38,12 @@ bool NavigationSystem::BakeScene(World& world, const NavBuildSettings& settings,
 
 bool NavigationSystem::Build(const NavGeometry& geometry, const NavBuildSettings& settings,
                              std::string* error) {
-    NavMeshBuildResult result = NavMesh::Build(geometry, settings);
+    auto result = NavMesh::Build(geometry, settings);
     if (!result.Ok()) {
-        if (error) *error = result.error;
+        if (error) *error = result.Error();
         return false;
     }
-    SetMesh(std::move(result.mesh));
+    SetMesh(std::move(result).Value());
     return true;
 }
 

@@ -66,7 +66,28 @@ std::unique_ptr<btCollisionShape> MakeShape(const ColliderDesc& d, float boxMarg
     throw std::logic_error("unknown collider shape");
 }
 
-uint64_t PairKey(ColliderId a, ColliderId b) {
+// Inside the world, bodies, colliders and joints are named by their slot; ids
+// (slot and generation) are what callers hold. Trigger pairs, tree leaves and
+// the order of events all go by slot, as they did before ids had generations.
+using Slot = uint32_t;
+constexpr Slot kNoSlot = UINT32_MAX;
+
+constexpr Slot SlotOf(uint64_t id) {
+    return static_cast<Slot>(id & 0xffffffffu);
+}
+constexpr uint32_t GenerationOf(uint64_t id) {
+    return static_cast<uint32_t>(id >> 32);
+}
+constexpr uint64_t MakeId(Slot slot, uint32_t generation) {
+    return (static_cast<uint64_t>(generation) << 32) | slot;
+}
+
+// A freed slot's next generation; 0 is never used, so a zeroed id is never live.
+uint32_t NextGeneration(uint32_t generation) {
+    return generation == UINT32_MAX ? 1 : generation + 1;
+}
+
+uint64_t PairKey(Slot a, Slot b) {
     if (a > b) std::swap(a, b);
     return (static_cast<uint64_t>(a) << 32) | b;
 }
@@ -86,8 +107,9 @@ struct OverlapProbe final : btCollisionWorld::ContactResultCallback {
 struct PhysicsWorld::Impl {
     struct ColliderSlot {
         bool used = false;
+        uint32_t generation = 1;  // of the id this slot hands out next, or now while used
         ColliderDesc desc;
-        BodyId body = kNoPhysicsId;
+        Slot body = kNoSlot;
         btTransform carrier = btTransform::getIdentity();     // body-relative, or world
         btTransform shapeLocal = btTransform::getIdentity();  // carrier * center
         std::unique_ptr<btCollisionShape> shape;
@@ -102,28 +124,30 @@ struct PhysicsWorld::Impl {
     };
     struct BodySlot {
         bool used = false;
+        uint32_t generation = 1;
         BodyDesc desc;
         std::unique_ptr<btRigidBody> rb;
         std::unique_ptr<btCompoundShape> compound;
-        std::vector<ColliderId> colliders;
-        std::vector<JointId> joints;
+        std::vector<Slot> colliders;
+        std::vector<Slot> joints;
         btTransform lastSynced;  // body pose the overlap objects were placed at
         bool dirty = true;       // shape, mass or kind changed: rebuild before the step
         bool inWorld = false;
     };
     struct JointSlot {
         bool used = false;
-        BodyId a = kNoPhysicsId;
-        BodyId b = kNoPhysicsId;
+        uint32_t generation = 1;
+        Slot a = kNoSlot;
+        Slot b = kNoSlot;
         std::unique_ptr<btTypedConstraint> constraint;
         bool inWorld = false;
     };
     // Collects the colliders of a bounds query as candidate pairs.
     struct CandidateCollector final : btDbvt::ICollide {
         Impl* impl = nullptr;
-        ColliderId self = 0;
+        Slot self = 0;
         void Process(const btDbvtNode* leaf) override {
-            auto other = static_cast<ColliderId>(reinterpret_cast<uintptr_t>(leaf->data));
+            auto other = static_cast<Slot>(reinterpret_cast<uintptr_t>(leaf->data));
             if (other != self && impl->PairCounts(self, other))
                 impl->candidates.push_back(PairKey(self, other));
         }
@@ -154,10 +178,10 @@ struct PhysicsWorld::Impl {
     std::vector<ColliderSlot> colliders;
     std::vector<BodySlot> bodies;
     std::vector<JointSlot> joints;
-    std::vector<ColliderId> freeColliders;
-    std::vector<BodyId> freeBodies;
-    std::vector<JointId> freeJoints;
-    std::vector<BodyId> dirtyBodies;
+    std::vector<Slot> freeColliders;
+    std::vector<Slot> freeBodies;
+    std::vector<Slot> freeJoints;
+    std::vector<Slot> dirtyBodies;
     std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;  // until bodies drop them
     std::vector<std::unique_ptr<btCompoundShape>> retiredCompounds;
     bool jointsPending = false;
@@ -182,31 +206,77 @@ struct PhysicsWorld::Impl {
     }
 
     // ---- lookup ----------------------------------------------------------
-    ColliderSlot& C(ColliderId id) {
-        if (id >= colliders.size() || !colliders[id].used) throw std::logic_error("no such collider");
-        return colliders[id];
+    // The slot of a live id. A stale id (its object destroyed, the slot
+    // perhaps reused since) or a made-up one is a programming fault.
+    template <class SlotT>
+    static Slot LiveSlot(const std::vector<SlotT>& slots, uint64_t id, const char* what) {
+        const Slot slot = SlotOf(id);
+        if (slot >= slots.size() || !slots[slot].used || slots[slot].generation != GenerationOf(id))
+            throw std::logic_error(std::string("no such ") + what);
+        return slot;
     }
-    const ColliderSlot& C(ColliderId id) const { return const_cast<Impl*>(this)->C(id); }
-    BodySlot& B(BodyId id) {
-        if (id >= bodies.size() || !bodies[id].used) throw std::logic_error("no such body");
-        return bodies[id];
+    template <class SlotT>
+    static bool IsLive(const std::vector<SlotT>& slots, uint64_t id) {
+        const Slot slot = SlotOf(id);
+        return slot < slots.size() && slots[slot].used && slots[slot].generation == GenerationOf(id);
     }
-    const BodySlot& B(BodyId id) const { return const_cast<Impl*>(this)->B(id); }
+    Slot LiveColliderSlot(ColliderId id) const { return LiveSlot(colliders, id, "collider"); }
+    Slot LiveBodySlot(BodyId id) const { return LiveSlot(bodies, id, "body"); }
+    Slot LiveJointSlot(JointId id) const { return LiveSlot(joints, id, "joint"); }
+    ColliderSlot& LiveCollider(ColliderId id) { return colliders[LiveColliderSlot(id)]; }
+    const ColliderSlot& LiveCollider(ColliderId id) const { return colliders[LiveColliderSlot(id)]; }
+    BodySlot& LiveBody(BodyId id) { return bodies[LiveBodySlot(id)]; }
+    const BodySlot& LiveBody(BodyId id) const { return bodies[LiveBodySlot(id)]; }
+    // kNoPhysicsId stands for "no body" wherever a body is optional.
+    Slot OptionalBodySlot(BodyId id) const { return id == kNoPhysicsId ? kNoSlot : LiveBodySlot(id); }
 
-    bool PairCounts(ColliderId a, ColliderId b) const {
+    ColliderId ColliderIdOf(Slot slot) const { return MakeId(slot, colliders[slot].generation); }
+    BodyId BodyIdOf(Slot slot) const {
+        return slot == kNoSlot ? kNoPhysicsId : MakeId(slot, bodies[slot].generation);
+    }
+    JointId JointIdOf(Slot slot) const { return MakeId(slot, joints[slot].generation); }
+
+    // Takes a slot off the free list (or adds one) and marks it used, keeping
+    // its generation.
+    template <class SlotT>
+    static Slot TakeSlot(std::vector<SlotT>& slots, std::vector<Slot>& freeSlots) {
+        Slot slot;
+        if (!freeSlots.empty()) {
+            slot = freeSlots.back();
+            freeSlots.pop_back();
+        } else {
+            slot = static_cast<Slot>(slots.size());
+            slots.emplace_back();
+        }
+        const uint32_t generation = slots[slot].generation;
+        slots[slot] = SlotT{};
+        slots[slot].generation = generation;
+        slots[slot].used = true;
+        return slot;
+    }
+    // Empties a slot and retires its id: the next one made there differs.
+    template <class SlotT>
+    static void FreeSlot(std::vector<SlotT>& slots, std::vector<Slot>& freeSlots, Slot slot) {
+        const uint32_t generation = slots[slot].generation;
+        slots[slot] = SlotT{};
+        slots[slot].generation = NextGeneration(generation);
+        freeSlots.push_back(slot);
+    }
+
+    bool PairCounts(Slot a, Slot b) const {
         const ColliderSlot& ca = colliders[a];
         const ColliderSlot& cb = colliders[b];
         if (!ca.desc.isTrigger && !cb.desc.isTrigger) return false;
-        if (ca.body == kNoPhysicsId && cb.body == kNoPhysicsId) return false;
+        if (ca.body == kNoSlot && cb.body == kNoSlot) return false;
         return ca.body != cb.body;
     }
 
     btTransform ColliderWorld(const ColliderSlot& c) const {
-        if (c.body == kNoPhysicsId) return c.shapeLocal;
+        if (c.body == kNoSlot) return c.shapeLocal;
         return bodies[c.body].rb->getWorldTransform() * c.shapeLocal;
     }
 
-    void MarkDirty(BodyId id) {
+    void MarkDirty(Slot id) {
         BodySlot& b = bodies[id];
         if (!b.dirty) {
             b.dirty = true;
@@ -215,15 +285,14 @@ struct PhysicsWorld::Impl {
     }
 
     // Drops every remembered pair of the collider: no exit will be sent.
-    void ForgetPairs(ColliderId id) {
+    void ForgetPairs(Slot id) {
         std::erase_if(previousPairs, [id](uint64_t key) {
-            return static_cast<ColliderId>(key >> 32) == id ||
-                   static_cast<ColliderId>(key & 0xffffffffu) == id;
+            return static_cast<Slot>(key >> 32) == id || static_cast<Slot>(key & 0xffffffffu) == id;
         });
     }
 
     // ---- collider membership -------------------------------------------
-    void AddToWorlds(ColliderId id) {
+    void AddToWorlds(Slot id) {
         ColliderSlot& c = colliders[id];
         if (!c.desc.enabled) return;
         c.overlapObject->setCollisionShape(c.exactShape ? c.exactShape.get() : c.shape.get());
@@ -231,9 +300,9 @@ struct PhysicsWorld::Impl {
         PlaceOverlapObject(c);
         if (c.desc.isTrigger)
             c.leaf = triggerTree.insert(c.volume, LeafData(id));
-        else if (c.body == kNoPhysicsId)
+        else if (c.body == kNoSlot)
             c.leaf = staticSolidTree.insert(c.volume, LeafData(id));
-        if (c.body == kNoPhysicsId) {
+        if (c.body == kNoSlot) {
             if (!c.desc.isTrigger) {
                 c.staticObject->setCollisionShape(c.shape.get());
                 c.staticObject->setWorldTransform(c.shapeLocal);
@@ -248,7 +317,7 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    void RemoveFromWorlds(ColliderId id) {
+    void RemoveFromWorlds(Slot id) {
         ColliderSlot& c = colliders[id];
         if (c.leaf) {
             (c.desc.isTrigger ? triggerTree : staticSolidTree).remove(c.leaf);
@@ -259,10 +328,10 @@ struct PhysicsWorld::Impl {
             dynamics.removeCollisionObject(c.staticObject.get());
             c.inDynamicsWorld = false;
         }
-        if (c.body != kNoPhysicsId && !c.desc.isTrigger && c.desc.enabled) MarkDirty(c.body);
+        if (c.body != kNoSlot && !c.desc.isTrigger && c.desc.enabled) MarkDirty(c.body);
     }
 
-    static void* LeafData(ColliderId id) { return reinterpret_cast<void*>(static_cast<uintptr_t>(id)); }
+    static void* LeafData(Slot id) { return reinterpret_cast<void*>(static_cast<uintptr_t>(id)); }
 
     // Puts the test object at the collider's current world pose and
     // refreshes its bounds (and its tree leaf, if it has one).
@@ -289,7 +358,7 @@ struct PhysicsWorld::Impl {
     }
 
     // ---- bodies ----------------------------------------------------------
-    void RemoveJointFromWorld(JointId id) {
+    void RemoveJointFromWorld(Slot id) {
         JointSlot& j = joints[id];
         if (j.inWorld) {
             dynamics.removeConstraint(j.constraint.get());
@@ -298,17 +367,17 @@ struct PhysicsWorld::Impl {
         jointsPending = true;
     }
 
-    void RebuildBody(BodyId id) {
+    void RebuildBody(Slot id) {
         BodySlot& b = bodies[id];
         b.dirty = false;
         btRigidBody& rb = *b.rb;
-        for (JointId j : b.joints) RemoveJointFromWorld(j);
+        for (Slot j : b.joints) RemoveJointFromWorld(j);
         if (b.inWorld) dynamics.removeRigidBody(&rb);
 
         // Solid, enabled colliders make the body's shape.
         const ColliderSlot* first = nullptr;
         int solidCount = 0;
-        for (ColliderId cid : b.colliders) {
+        for (Slot cid : b.colliders) {
             const ColliderSlot& c = colliders[cid];
             if (c.desc.isTrigger || !c.desc.enabled) continue;
             if (!first) first = &c;
@@ -320,7 +389,7 @@ struct PhysicsWorld::Impl {
             shape = first->shape.get();
         } else if (solidCount > 0) {
             b.compound = std::make_unique<btCompoundShape>(true, solidCount);
-            for (ColliderId cid : b.colliders) {
+            for (Slot cid : b.colliders) {
                 const ColliderSlot& c = colliders[cid];
                 if (c.desc.isTrigger || !c.desc.enabled) continue;
                 b.compound->addChildShape(c.shapeLocal, c.shape.get());
@@ -394,7 +463,7 @@ struct PhysicsWorld::Impl {
     }
 
     void Flush() {
-        for (BodyId id : dirtyBodies)
+        for (Slot id : dirtyBodies)
             if (bodies[id].used && bodies[id].dirty) RebuildBody(id);
         dirtyBodies.clear();
         retiredShapes.clear();
@@ -409,25 +478,16 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    JointId AddJoint(BodyId a, BodyId b, std::unique_ptr<btTypedConstraint> constraint) {
-        JointId id;
-        if (!freeJoints.empty()) {
-            id = freeJoints.back();
-            freeJoints.pop_back();
-        } else {
-            id = static_cast<JointId>(joints.size());
-            joints.emplace_back();
-        }
+    JointId AddJoint(Slot a, Slot b, std::unique_ptr<btTypedConstraint> constraint) {
+        const Slot id = TakeSlot(joints, freeJoints);
         JointSlot& j = joints[id];
-        j = JointSlot{};
-        j.used = true;
         j.a = a;
         j.b = b;
         j.constraint = std::move(constraint);
         bodies[a].joints.push_back(id);
-        if (b != kNoPhysicsId) bodies[b].joints.push_back(id);
+        if (b != kNoSlot) bodies[b].joints.push_back(id);
         jointsPending = true;  // joins the world at the next step, after its bodies
-        return id;
+        return JointIdOf(id);
     }
 
     void Wake(BodySlot& b) {
@@ -458,7 +518,7 @@ struct PhysicsWorld::Impl {
             const btTransform& pose = b.rb->getWorldTransform();
             if (pose == b.lastSynced) continue;
             b.lastSynced = pose;
-            for (ColliderId cid : b.colliders) {
+            for (Slot cid : b.colliders) {
                 ColliderSlot& c = colliders[cid];
                 if (!c.live) continue;
                 c.overlapObject->setWorldTransform(pose * c.shapeLocal);
@@ -472,7 +532,7 @@ struct PhysicsWorld::Impl {
         collect.impl = this;
         for (BodySlot& b : bodies) {
             if (!b.used) continue;
-            for (ColliderId cid : b.colliders) {
+            for (Slot cid : b.colliders) {
                 const ColliderSlot& c = colliders[cid];
                 if (!c.live) continue;
                 collect.self = cid;
@@ -512,9 +572,10 @@ struct PhysicsWorld::Impl {
     }
 
     void Emit(TriggerEventKind kind, uint64_t key) {
-        auto a = static_cast<ColliderId>(key >> 32);
-        auto b = static_cast<ColliderId>(key & 0xffffffffu);
-        events.push_back({kind, a, b, colliders[a].desc.userData, colliders[b].desc.userData});
+        auto a = static_cast<Slot>(key >> 32);
+        auto b = static_cast<Slot>(key & 0xffffffffu);
+        events.push_back(
+            {kind, ColliderIdOf(a), ColliderIdOf(b), colliders[a].desc.userData, colliders[b].desc.userData});
     }
 };
 
@@ -547,17 +608,8 @@ const std::vector<TriggerEvent>& PhysicsWorld::TriggerEvents() const {
 
 BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
     Impl& m = *impl_;
-    BodyId id;
-    if (!m.freeBodies.empty()) {
-        id = m.freeBodies.back();
-        m.freeBodies.pop_back();
-    } else {
-        id = static_cast<BodyId>(m.bodies.size());
-        m.bodies.emplace_back();
-    }
+    const Slot id = Impl::TakeSlot(m.bodies, m.freeBodies);
     Impl::BodySlot& b = m.bodies[id];
-    b = Impl::BodySlot{};
-    b.used = true;
     b.desc = desc;
     btRigidBody::btRigidBodyConstructionInfo info(std::max(desc.mass, kMinMass), nullptr, &m.emptyShape);
     b.rb = std::make_unique<btRigidBody>(info);
@@ -568,35 +620,35 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
     b.dirty = false;
     m.MarkDirty(id);
     ++m.liveBodies;
-    return id;
+    return m.BodyIdOf(id);
 }
 
 void PhysicsWorld::DestroyBody(BodyId body) {
     Impl& m = *impl_;
-    Impl::BodySlot& b = m.B(body);
-    for (JointId j : std::vector<JointId>(b.joints)) DestroyJoint(j);
+    const Slot slot = m.LiveBodySlot(body);
+    Impl::BodySlot& b = m.bodies[slot];
+    for (Slot j : std::vector<Slot>(b.joints)) DestroyJoint(m.JointIdOf(j));
     btTransform pose = b.rb->getWorldTransform();
-    for (ColliderId cid : std::vector<ColliderId>(b.colliders)) {
+    for (Slot cid : std::vector<Slot>(b.colliders)) {
         Impl::ColliderSlot& c = m.colliders[cid];
-        AttachCollider(cid, kNoPhysicsId, FromBt(pose * c.carrier));
+        AttachCollider(m.ColliderIdOf(cid), kNoPhysicsId, FromBt(pose * c.carrier));
     }
     if (b.inWorld) m.dynamics.removeRigidBody(b.rb.get());
     if (b.compound) m.retiredCompounds.push_back(std::move(b.compound));
-    b = Impl::BodySlot{};
-    m.freeBodies.push_back(body);
+    Impl::FreeSlot(m.bodies, m.freeBodies, slot);
     --m.liveBodies;
 }
 
 bool PhysicsWorld::IsBody(BodyId body) const {
-    return body < impl_->bodies.size() && impl_->bodies[body].used;
+    return Impl::IsLive(impl_->bodies, body);
 }
 
 PhysicsPose PhysicsWorld::GetBodyPose(BodyId body) const {
-    return FromBt(impl_->B(body).rb->getWorldTransform());
+    return FromBt(impl_->LiveBody(body).rb->getWorldTransform());
 }
 
 void PhysicsWorld::SetBodyPose(BodyId body, const PhysicsPose& pose) {
-    Impl::BodySlot& b = impl_->B(body);
+    Impl::BodySlot& b = impl_->LiveBody(body);
     btTransform t = ToBt(pose);
     b.rb->setWorldTransform(t);
     // A kinematic body keeps its previous pose as the start of its motion,
@@ -606,25 +658,25 @@ void PhysicsWorld::SetBodyPose(BodyId body, const PhysicsPose& pose) {
 }
 
 Vector3 PhysicsWorld::GetVelocity(BodyId body) const {
-    return FromBt(impl_->B(body).rb->getLinearVelocity());
+    return FromBt(impl_->LiveBody(body).rb->getLinearVelocity());
 }
 void PhysicsWorld::SetVelocity(BodyId body, Vector3 velocity) {
-    Impl::BodySlot& b = impl_->B(body);
+    Impl::BodySlot& b = impl_->LiveBody(body);
     if (b.desc.isKinematic) return;
     b.rb->setLinearVelocity(ToBt(velocity));
     if (velocity.SqrMagnitude() > 0) impl_->Wake(b);
 }
 Vector3 PhysicsWorld::GetAngularVelocity(BodyId body) const {
-    return FromBt(impl_->B(body).rb->getAngularVelocity());
+    return FromBt(impl_->LiveBody(body).rb->getAngularVelocity());
 }
 void PhysicsWorld::SetAngularVelocity(BodyId body, Vector3 radiansPerSecond) {
-    Impl::BodySlot& b = impl_->B(body);
+    Impl::BodySlot& b = impl_->LiveBody(body);
     if (b.desc.isKinematic) return;
     b.rb->setAngularVelocity(ToBt(radiansPerSecond) * b.rb->getAngularFactor());
     if (radiansPerSecond.SqrMagnitude() > 0) impl_->Wake(b);
 }
 void PhysicsWorld::AddImpulse(BodyId body, Vector3 impulse) {
-    Impl::BodySlot& b = impl_->B(body);
+    Impl::BodySlot& b = impl_->LiveBody(body);
     if (b.desc.isKinematic) return;
     // Mass properties must be current for the velocity change to be right.
     if (b.dirty) impl_->Flush();
@@ -632,23 +684,23 @@ void PhysicsWorld::AddImpulse(BodyId body, Vector3 impulse) {
     impl_->Wake(b);
 }
 void PhysicsWorld::AddForce(BodyId body, Vector3 force) {
-    Impl::BodySlot& b = impl_->B(body);
+    Impl::BodySlot& b = impl_->LiveBody(body);
     if (b.desc.isKinematic) return;
     b.rb->applyCentralForce(ToBt(force));
     impl_->Wake(b);
 }
 
 const BodyDesc& PhysicsWorld::GetBodyDesc(BodyId body) const {
-    Impl::BodySlot& b = const_cast<Impl&>(*impl_).B(body);
+    Impl::BodySlot& b = const_cast<Impl&>(*impl_).LiveBody(body);
     b.desc.pose = FromBt(b.rb->getWorldTransform());
     return b.desc;
 }
 void PhysicsWorld::SetMass(BodyId body, float mass) {
-    impl_->B(body).desc.mass = mass;
-    impl_->MarkDirty(body);
+    impl_->LiveBody(body).desc.mass = mass;
+    impl_->MarkDirty(SlotOf(body));
 }
 void PhysicsWorld::SetKinematic(BodyId body, bool isKinematic) {
-    Impl::BodySlot& b = impl_->B(body);
+    Impl::BodySlot& b = impl_->LiveBody(body);
     if (b.desc.isKinematic == isKinematic) return;
     b.desc.isKinematic = isKinematic;
     if (isKinematic) {
@@ -656,28 +708,28 @@ void PhysicsWorld::SetKinematic(BodyId body, bool isKinematic) {
         b.rb->setAngularVelocity(btVector3(0, 0, 0));
     }
     b.rb->setInterpolationWorldTransform(b.rb->getWorldTransform());
-    impl_->MarkDirty(body);
+    impl_->MarkDirty(SlotOf(body));
 }
 void PhysicsWorld::SetUseGravity(BodyId body, bool useGravity) {
-    Impl::BodySlot& b = impl_->B(body);
+    Impl::BodySlot& b = impl_->LiveBody(body);
     b.desc.useGravity = useGravity;
     impl_->ApplyGravity(b);
     impl_->Wake(b);
 }
 void PhysicsWorld::SetContinuousCollision(BodyId body, bool continuous) {
-    Impl::BodySlot& b = impl_->B(body);
+    Impl::BodySlot& b = impl_->LiveBody(body);
     if (b.desc.continuousCollision == continuous) return;
     b.desc.continuousCollision = continuous;
-    impl_->MarkDirty(body);
+    impl_->MarkDirty(SlotOf(body));
 }
 void PhysicsWorld::SetDrag(BodyId body, float drag) {
-    impl_->B(body).desc.drag = drag;
+    impl_->LiveBody(body).desc.drag = drag;
 }
 void PhysicsWorld::SetAngularDrag(BodyId body, float angularDrag) {
-    impl_->B(body).desc.angularDrag = angularDrag;
+    impl_->LiveBody(body).desc.angularDrag = angularDrag;
 }
 void PhysicsWorld::SetFreezeRotation(BodyId body, bool x, bool y, bool z) {
-    Impl::BodySlot& b = impl_->B(body);
+    Impl::BodySlot& b = impl_->LiveBody(body);
     b.desc.freezeRotationX = x;
     b.desc.freezeRotationY = y;
     b.desc.freezeRotationZ = z;
@@ -686,27 +738,18 @@ void PhysicsWorld::SetFreezeRotation(BodyId body, bool x, bool y, bool z) {
     b.rb->setAngularVelocity(b.rb->getAngularVelocity() * factor);
 }
 bool PhysicsWorld::IsSleeping(BodyId body) const {
-    return impl_->B(body).rb->getActivationState() == ISLAND_SLEEPING;
+    return impl_->LiveBody(body).rb->getActivationState() == ISLAND_SLEEPING;
 }
 
 // ---- colliders ---------------------------------------------------------------
 
 ColliderId PhysicsWorld::CreateCollider(const ColliderDesc& desc, BodyId body, const PhysicsPose& pose) {
     Impl& m = *impl_;
-    if (body != kNoPhysicsId) m.B(body);  // validates
-    ColliderId id;
-    if (!m.freeColliders.empty()) {
-        id = m.freeColliders.back();
-        m.freeColliders.pop_back();
-    } else {
-        id = static_cast<ColliderId>(m.colliders.size());
-        m.colliders.emplace_back();
-    }
+    const Slot bodySlot = m.OptionalBodySlot(body);
+    const Slot id = Impl::TakeSlot(m.colliders, m.freeColliders);
     Impl::ColliderSlot& c = m.colliders[id];
-    c = Impl::ColliderSlot{};
-    c.used = true;
     c.desc = desc;
-    c.body = body;
+    c.body = bodySlot;
     c.carrier = ToBt(pose);
     m.UpdateShapeLocal(c);
     m.MakeShapes(c);
@@ -715,35 +758,36 @@ ColliderId PhysicsWorld::CreateCollider(const ColliderDesc& desc, BodyId body, c
     c.staticObject = std::make_unique<btCollisionObject>();
     c.staticObject->setUserIndex(static_cast<int>(id));
     c.staticObject->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-    if (body != kNoPhysicsId) m.bodies[body].colliders.push_back(id);
+    if (bodySlot != kNoSlot) m.bodies[bodySlot].colliders.push_back(id);
     m.AddToWorlds(id);
     ++m.liveColliders;
-    return id;
+    return m.ColliderIdOf(id);
 }
 
 void PhysicsWorld::DestroyCollider(ColliderId collider) {
     Impl& m = *impl_;
-    Impl::ColliderSlot& c = m.C(collider);
-    m.RemoveFromWorlds(collider);
-    m.ForgetPairs(collider);
-    if (c.body != kNoPhysicsId) std::erase(m.bodies[c.body].colliders, collider);
+    const Slot slot = m.LiveColliderSlot(collider);
+    Impl::ColliderSlot& c = m.colliders[slot];
+    m.RemoveFromWorlds(slot);
+    m.ForgetPairs(slot);
+    if (c.body != kNoSlot) std::erase(m.bodies[c.body].colliders, slot);
     // The body may still hold the shape until it is rebuilt.
     m.retiredShapes.push_back(std::move(c.shape));
-    c = Impl::ColliderSlot{};
-    m.freeColliders.push_back(collider);
+    Impl::FreeSlot(m.colliders, m.freeColliders, slot);
     --m.liveColliders;
 }
 
 bool PhysicsWorld::IsCollider(ColliderId collider) const {
-    return collider < impl_->colliders.size() && impl_->colliders[collider].used;
+    return Impl::IsLive(impl_->colliders, collider);
 }
 const ColliderDesc& PhysicsWorld::GetColliderDesc(ColliderId collider) const {
-    return impl_->C(collider).desc;
+    return impl_->LiveCollider(collider).desc;
 }
 
 void PhysicsWorld::SetColliderDesc(ColliderId collider, const ColliderDesc& desc) {
     Impl& m = *impl_;
-    Impl::ColliderSlot& c = m.C(collider);
+    const Slot slot = m.LiveColliderSlot(collider);
+    Impl::ColliderSlot& c = m.colliders[slot];
     const ColliderDesc old = c.desc;
     bool geometry = old.shape != desc.shape || !(old.size == desc.size) || old.radius != desc.radius ||
                     old.height != desc.height || old.direction != desc.direction;
@@ -752,22 +796,22 @@ void PhysicsWorld::SetColliderDesc(ColliderId collider, const ColliderDesc& desc
                       old.bounciness != desc.bounciness;
     c.desc.userData = desc.userData;
     if (!membership) return;
-    m.RemoveFromWorlds(collider);
+    m.RemoveFromWorlds(slot);
     // Switching trigger flag or enabled state starts the pairs afresh;
     // a change of size or offset keeps them, so a zone that grows sends no
     // second enter.
-    if (old.isTrigger != desc.isTrigger || !desc.enabled) m.ForgetPairs(collider);
+    if (old.isTrigger != desc.isTrigger || !desc.enabled) m.ForgetPairs(slot);
     c.desc = desc;
     m.UpdateShapeLocal(c);
     if (geometry) {
         m.retiredShapes.push_back(std::move(c.shape));
         m.MakeShapes(c);
     }
-    m.AddToWorlds(collider);
+    m.AddToWorlds(slot);
 }
 
 void PhysicsWorld::SetColliderEnabled(ColliderId collider, bool enabled) {
-    ColliderDesc d = impl_->C(collider).desc;
+    ColliderDesc d = impl_->LiveCollider(collider).desc;
     if (d.enabled == enabled) return;
     d.enabled = enabled;
     SetColliderDesc(collider, d);
@@ -775,7 +819,7 @@ void PhysicsWorld::SetColliderEnabled(ColliderId collider, bool enabled) {
 
 void PhysicsWorld::SetColliderPose(ColliderId collider, const PhysicsPose& pose) {
     Impl& m = *impl_;
-    Impl::ColliderSlot& c = m.C(collider);
+    Impl::ColliderSlot& c = m.LiveCollider(collider);
     c.carrier = ToBt(pose);
     m.UpdateShapeLocal(c);
     if (c.live) m.PlaceOverlapObject(c);
@@ -783,55 +827,60 @@ void PhysicsWorld::SetColliderPose(ColliderId collider, const PhysicsPose& pose)
         c.staticObject->setWorldTransform(c.shapeLocal);
         m.dynamics.updateSingleAabb(c.staticObject.get());
     }
-    if (c.body != kNoPhysicsId && !c.desc.isTrigger && c.desc.enabled) m.MarkDirty(c.body);
+    if (c.body != kNoSlot && !c.desc.isTrigger && c.desc.enabled) m.MarkDirty(c.body);
 }
 
 void PhysicsWorld::AttachCollider(ColliderId collider, BodyId body, const PhysicsPose& pose) {
     Impl& m = *impl_;
-    Impl::ColliderSlot& c = m.C(collider);
-    if (body != kNoPhysicsId) m.B(body);
-    m.RemoveFromWorlds(collider);
-    m.ForgetPairs(collider);
-    if (c.body != kNoPhysicsId) std::erase(m.bodies[c.body].colliders, collider);
-    c.body = body;
+    const Slot slot = m.LiveColliderSlot(collider);
+    const Slot bodySlot = m.OptionalBodySlot(body);
+    Impl::ColliderSlot& c = m.colliders[slot];
+    m.RemoveFromWorlds(slot);
+    m.ForgetPairs(slot);
+    if (c.body != kNoSlot) std::erase(m.bodies[c.body].colliders, slot);
+    c.body = bodySlot;
     c.carrier = ToBt(pose);
     m.UpdateShapeLocal(c);
-    if (body != kNoPhysicsId) m.bodies[body].colliders.push_back(collider);
-    m.AddToWorlds(collider);
+    if (bodySlot != kNoSlot) m.bodies[bodySlot].colliders.push_back(slot);
+    m.AddToWorlds(slot);
 }
 
 BodyId PhysicsWorld::ColliderBody(ColliderId collider) const {
-    return impl_->C(collider).body;
+    return impl_->BodyIdOf(impl_->LiveCollider(collider).body);
 }
 
 PhysicsPose PhysicsWorld::GetColliderWorldPose(ColliderId collider) const {
-    return FromBt(impl_->ColliderWorld(impl_->C(collider)));
+    return FromBt(impl_->ColliderWorld(impl_->LiveCollider(collider)));
 }
 
 // ---- joints ------------------------------------------------------------------
 
 JointId PhysicsWorld::CreateConeTwistJoint(const ConeTwistJointDesc& desc) {
     Impl& m = *impl_;
-    btRigidBody& a = *m.B(desc.bodyA).rb;
+    const Slot slotA = m.LiveBodySlot(desc.bodyA);
+    const Slot slotB = m.OptionalBodySlot(desc.bodyB);
+    btRigidBody& a = *m.bodies[slotA].rb;
     btVector3 axis = ToBt(desc.axis.Normalized());
     if (axis.length2() < 1e-12f) axis.setValue(0, 1, 0);
     btTransform frame(shortestArcQuat(btVector3(1, 0, 0), axis), ToBt(desc.anchor));
     std::unique_ptr<btConeTwistConstraint> c;
-    if (desc.bodyB == kNoPhysicsId) {
+    if (slotB == kNoSlot) {
         c = std::make_unique<btConeTwistConstraint>(a, a.getWorldTransform().inverse() * frame);
     } else {
-        btRigidBody& b = *m.B(desc.bodyB).rb;
+        btRigidBody& b = *m.bodies[slotB].rb;
         c = std::make_unique<btConeTwistConstraint>(a, b, a.getWorldTransform().inverse() * frame,
                                                     b.getWorldTransform().inverse() * frame);
     }
     c->setLimit(desc.swingSpan1 * Mathf::kDeg2Rad, desc.swingSpan2 * Mathf::kDeg2Rad,
                 desc.twistSpan * Mathf::kDeg2Rad);
-    return m.AddJoint(desc.bodyA, desc.bodyB, std::move(c));
+    return m.AddJoint(slotA, slotB, std::move(c));
 }
 
 JointId PhysicsWorld::CreateHingeJoint(const HingeJointDesc& desc) {
     Impl& m = *impl_;
-    btRigidBody& a = *m.B(desc.bodyA).rb;
+    const Slot slotA = m.LiveBodySlot(desc.bodyA);
+    const Slot slotB = m.OptionalBodySlot(desc.bodyB);
+    btRigidBody& a = *m.bodies[slotA].rb;
     btVector3 axis = ToBt(desc.axis.Normalized());
     if (axis.length2() < 1e-12f) axis.setValue(1, 0, 0);
     btVector3 anchor = ToBt(desc.anchor);
@@ -839,31 +888,30 @@ JointId PhysicsWorld::CreateHingeJoint(const HingeJointDesc& desc) {
     btVector3 pivotA = ta.invXform(anchor);
     btVector3 axisA = ta.getBasis().transpose() * axis;
     std::unique_ptr<btHingeConstraint> c;
-    if (desc.bodyB == kNoPhysicsId) {
+    if (slotB == kNoSlot) {
         c = std::make_unique<btHingeConstraint>(a, pivotA, axisA);
     } else {
-        btRigidBody& b = *m.B(desc.bodyB).rb;
+        btRigidBody& b = *m.bodies[slotB].rb;
         const btTransform& tb = b.getWorldTransform();
         c = std::make_unique<btHingeConstraint>(a, b, pivotA, tb.invXform(anchor), axisA,
                                                 tb.getBasis().transpose() * axis);
     }
     if (desc.useLimits) c->setLimit(desc.lowerLimit * Mathf::kDeg2Rad, desc.upperLimit * Mathf::kDeg2Rad);
-    return m.AddJoint(desc.bodyA, desc.bodyB, std::move(c));
+    return m.AddJoint(slotA, slotB, std::move(c));
 }
 
 void PhysicsWorld::DestroyJoint(JointId joint) {
     Impl& m = *impl_;
-    if (!IsJoint(joint)) throw std::logic_error("no such joint");
-    Impl::JointSlot& j = m.joints[joint];
+    const Slot slot = m.LiveJointSlot(joint);
+    Impl::JointSlot& j = m.joints[slot];
     if (j.inWorld) m.dynamics.removeConstraint(j.constraint.get());
-    for (BodyId b : {j.a, j.b})
-        if (b != kNoPhysicsId) std::erase(m.bodies[b].joints, joint);
-    j = Impl::JointSlot{};
-    m.freeJoints.push_back(joint);
+    for (Slot b : {j.a, j.b})
+        if (b != kNoSlot) std::erase(m.bodies[b].joints, slot);
+    Impl::FreeSlot(m.joints, m.freeJoints, slot);
 }
 
 bool PhysicsWorld::IsJoint(JointId joint) const {
-    return joint < impl_->joints.size() && impl_->joints[joint].used;
+    return Impl::IsLive(impl_->joints, joint);
 }
 
 size_t PhysicsWorld::BodyCount() const {

@@ -25,10 +25,16 @@
 
 namespace engine {
 
-using BodyId = uint32_t;
-using ColliderId = uint32_t;
-using JointId = uint32_t;
-inline constexpr uint32_t kNoPhysicsId = UINT32_MAX;
+// Bodies, colliders and joints are named by ids that carry their slot and
+// the slot's generation (which goes up when what was in the slot is
+// destroyed). An id kept past its object's destruction is stale for good:
+// IsBody, IsCollider and IsJoint read false for it, every other call treats it
+// as a programming fault (std::logic_error), and it never reaches whatever is
+// made in that slot later.
+using BodyId = uint64_t;
+using ColliderId = uint64_t;
+using JointId = uint64_t;
+inline constexpr uint64_t kNoPhysicsId = UINT64_MAX;
 
 enum class ColliderShape : uint8_t { Box, Sphere, Capsule };
 
@@ -95,7 +101,8 @@ struct HingeJointDesc {
 
 enum class TriggerEventKind : uint8_t { Enter, Stay, Exit };
 
-// colliderA has the lower id of the pair.
+// colliderA is the one of the pair in the lower slot (in a world that has
+// destroyed nothing, the one made first).
 struct TriggerEvent {
     TriggerEventKind kind;
     ColliderId colliderA;
@@ -116,8 +123,8 @@ public:
 
     // One fixed step of fixedDt seconds, then the trigger pass.
     void Step(float fixedDt);
-    // The events of the last step, ordered by (colliderA, colliderB). The
-    // vector is reused by the next step.
+    // The events of the last step, ordered by the slots of (colliderA,
+    // colliderB). The vector is reused by the next step.
     const std::vector<TriggerEvent>& TriggerEvents() const;
 
     // ---- bodies ----------------------------------------------------------

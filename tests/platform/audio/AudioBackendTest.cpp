@@ -63,10 +63,12 @@ TEST(NullAudioBackendTest, AcceptsEverythingAndPlaysNothing) {
 
 // Tests run with SDL's dummy audio driver: a real mixer with no speaker.
 TEST(SdlMixerBackendTest, PlaysLoopsOneShotsAndStops) {
-    SdlMixerBackend::OpenResult opened = SdlMixerBackend::Open();
-    ASSERT_TRUE(opened.backend) << opened.error;
-    SdlMixerBackend& audio = *opened.backend;
-    EXPECT_FALSE(SdlMixerBackend::Open().backend);  // one device per process
+    auto opened = SdlMixerBackend::Open();
+    ASSERT_TRUE(opened) << opened.Error();
+    SdlMixerBackend& audio = **opened;
+    const auto another = SdlMixerBackend::Open();  // one device per process
+    EXPECT_FALSE(another);
+    EXPECT_EQ(another.Error(), "audio: the sound device is already open");
 
     const AudioClipId music = audio.LoadClip(AudioSynth::MusicLoop(), "bg");
     const AudioClipId coin = audio.LoadClip(AudioSynth::Coin(), "coin");
@@ -103,12 +105,13 @@ TEST(SdlMixerBackendTest, PlaysLoopsOneShotsAndStops) {
 }
 
 TEST(SdlMixerBackendTest, RunsOutOfVoicesWithoutFault) {
-    SdlMixerBackend::OpenResult opened = SdlMixerBackend::Open(2);
-    ASSERT_TRUE(opened.backend) << opened.error;
-    const AudioClipId music = opened.backend->LoadClip(AudioSynth::MusicLoop(), "bg");
-    EXPECT_NE(opened.backend->Play(music, 1.0f, true), kNoAudioVoice);
-    EXPECT_NE(opened.backend->Play(music, 1.0f, true), kNoAudioVoice);
-    EXPECT_EQ(opened.backend->Play(music, 1.0f, true), kNoAudioVoice);
+    auto opened = SdlMixerBackend::Open(2);
+    ASSERT_TRUE(opened) << opened.Error();
+    SdlMixerBackend& audio = **opened;
+    const AudioClipId music = audio.LoadClip(AudioSynth::MusicLoop(), "bg");
+    EXPECT_NE(audio.Play(music, 1.0f, true), kNoAudioVoice);
+    EXPECT_NE(audio.Play(music, 1.0f, true), kNoAudioVoice);
+    EXPECT_EQ(audio.Play(music, 1.0f, true), kNoAudioVoice);
 }
 
 TEST(AudioDeviceTest, FallsBackToSilenceAndSaysSoOnce) {

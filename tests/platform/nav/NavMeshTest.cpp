@@ -134,7 +134,7 @@ TEST(NavMeshTest, BadInputIsReportedNotThrown) {
         SCOPED_TRACE(c.name);
         const auto result = NavMesh::Build(c.geometry, c.settings);
         EXPECT_FALSE(result.Ok());
-        EXPECT_NE(result.error.find(c.mentions), std::string::npos) << result.error;
+        EXPECT_NE(result.Error().find(c.mentions), std::string::npos) << result.Error();
     }
 }
 

@@ -22,8 +22,8 @@ inline NavGeometry WallScene() {
 
 inline std::unique_ptr<NavMesh> BuildOrFail(const NavGeometry& g, const engine::NavBuildSettings& s = {}) {
     auto result = NavMesh::Build(g, s);
-    EXPECT_TRUE(result.Ok()) << result.error;
-    return std::move(result.mesh);
+    EXPECT_TRUE(result.Ok()) << result.Error();
+    return result.Ok() ? std::move(result).Value() : nullptr;
 }
 
 // True when p stands inside the wall of WallScene.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -412,4 +413,62 @@ TEST(PhysicsWorld, SameInputsGiveBitIdenticalResults) {
     std::vector<PhysicsPose> a = run(), b = run();
     ASSERT_EQ(a.size(), b.size());
     EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(PhysicsPose)), 0);
+}
+
+// A limp figure's parts are destroyed and new ones made in the freed slots
+// every few seconds; an id kept by mistake must never steer the newcomer.
+TEST(PhysicsWorld, StaleIdsNeverReachWhatIsMadeInTheirSlot) {
+    PhysicsWorld w;
+    int oldTag = 0, newTag = 0;
+    BodyId oldBody = FloatingBody(w, {0, 0, 0});
+    BodyId anchor = FloatingBody(w, {0, 2, 0});
+    ColliderDesc oldDesc = Sphere(0.5f);
+    oldDesc.userData = &oldTag;
+    ColliderId oldCollider = w.CreateCollider(oldDesc, oldBody);
+    HingeJointDesc hinge;
+    hinge.bodyA = oldBody;
+    hinge.bodyB = anchor;
+    hinge.anchor = {0, 1, 0};
+    JointId oldJoint = w.CreateHingeJoint(hinge);
+    w.DestroyBody(oldBody);  // its joint goes with it; its collider stays, static
+    w.DestroyCollider(oldCollider);
+
+    BodyId newBody = FloatingBody(w, {5, 0, 0});
+    ColliderDesc newDesc = Sphere(0.5f, true);
+    newDesc.userData = &newTag;
+    ColliderId newCollider = w.CreateCollider(newDesc, newBody);
+    hinge.bodyA = newBody;
+    hinge.anchor = {2.5f, 1, 0};
+    JointId newJoint = w.CreateHingeJoint(hinge);
+    // The slots were reused; the ids were not.
+    EXPECT_NE(newBody, oldBody);
+    EXPECT_NE(newCollider, oldCollider);
+    EXPECT_NE(newJoint, oldJoint);
+    EXPECT_FALSE(w.IsBody(oldBody));
+    EXPECT_FALSE(w.IsCollider(oldCollider));
+    EXPECT_FALSE(w.IsJoint(oldJoint));
+    EXPECT_TRUE(w.IsBody(newBody) && w.IsCollider(newCollider) && w.IsJoint(newJoint));
+
+    // Every use of a stale id is refused and leaves the newcomers as they were.
+    EXPECT_THROW(w.SetVelocity(oldBody, {9, 9, 9}), std::logic_error);
+    EXPECT_THROW(w.DestroyBody(oldBody), std::logic_error);
+    EXPECT_THROW(w.SetColliderEnabled(oldCollider, false), std::logic_error);
+    EXPECT_THROW(w.DestroyCollider(oldCollider), std::logic_error);
+    EXPECT_THROW(w.AttachCollider(newCollider, oldBody, {}), std::logic_error);
+    EXPECT_THROW(w.CreateCollider(Box({1, 1, 1}), oldBody), std::logic_error);
+    EXPECT_THROW(w.DestroyJoint(oldJoint), std::logic_error);
+    EXPECT_EQ(w.GetVelocity(newBody), Vector3(0, 0, 0));
+    EXPECT_TRUE(w.GetColliderDesc(newCollider).enabled);
+    EXPECT_EQ(w.ColliderBody(newCollider), newBody);
+    EXPECT_TRUE(w.IsJoint(newJoint));
+    EXPECT_EQ(w.BodyCount(), 2u);
+    EXPECT_EQ(w.ColliderCount(), 1u);
+
+    // Events name the newcomer by its own id.
+    w.CreateCollider(Box({20, 20, 20}), kNoPhysicsId);
+    w.Step(kDt);
+    ASSERT_EQ(Tally(w).enter, 1);
+    const TriggerEvent& e = w.TriggerEvents()[0];
+    EXPECT_TRUE(e.colliderA == newCollider || e.colliderB == newCollider);
+    EXPECT_EQ(e.colliderA == newCollider ? e.userDataA : e.userDataB, &newTag);
 }

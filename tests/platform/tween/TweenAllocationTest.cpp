@@ -37,6 +37,15 @@ TEST(TweenAllocation, SteadyStateStartRunAndEndAllocateNothing) {
     EXPECT_EQ(done, 6 * 200);
 }
 
+namespace {
+// Lets the callback's heap copy escape, so the optimiser cannot drop the
+// new/delete pair (clang -O3 removes an allocation whose pointer never leaves
+// the function, and the count below would read 0).
+void Escape(TweenCallback& callback) {
+    asm volatile("" : : "g"(&callback) : "memory");
+}
+}  // namespace
+
 TEST(TweenAllocation, SmallCapturesStayInline) {
     int a = 0;
     double b = 0, c = 0, d = 0, e = 0;
@@ -47,6 +56,7 @@ TEST(TweenAllocation, SmallCapturesStayInline) {
     } big{};
     long before = AllocationCount();
     TweenCallback large = [big] { (void)big; };
+    Escape(large);
     EXPECT_FALSE(large.IsInline());
     EXPECT_EQ(AllocationCount() - before, 1);
 }

@@ -13,8 +13,6 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-
 void Frames(World& w, int n) {
     for (int i = 0; i < n; ++i) w.Step();
 }
