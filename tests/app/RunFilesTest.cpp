@@ -106,6 +106,26 @@ TEST_F(RunFiles, TheReportHoldsTheRunsFiguresAndAChartBesideIt) {
         EXPECT_NE(svg.find(part), std::string::npos) << part;
 }
 
+// An absence shows in the report and, shaded, on the chart, whose time
+// runs on through it.
+TEST_F(RunFiles, AnAbsenceIsInTheReportAndShadedOnTheChart) {
+    CommandLine o = Options();
+    o.autoplay = true;
+    o.now = 1750000000;
+    o.awayAt = 10.0;
+    o.awayFor = 900.0;
+    o.report = (dir / "away.json").string();
+    Run(o, 60 * 20);
+    const nlohmann::json j = nlohmann::json::parse(ReadAll(dir / "away.json"));
+    ASSERT_EQ(j["away"].size(), 1u);
+    EXPECT_NEAR(j["away"][0]["atSeconds"].get<double>(), 10.0, 0.02);
+    EXPECT_EQ(j["away"][0]["forSeconds"], 900.0);
+    EXPECT_NEAR(j["simulatedSeconds"].get<double>(), 20.0, 0.01);  // play time only
+    const std::string svg = ReadAll(dir / "away.svg");
+    for (const char* part : {"away 900 s", "play and away", "fill=\"#d9d9d9\""})
+        EXPECT_NE(svg.find(part), std::string::npos) << part;
+}
+
 TEST_F(RunFiles, ARecordedAutoplayReplaysToTheSameHash) {
     CommandLine o = Options();
     o.autoplay = true;
