@@ -81,7 +81,8 @@ int SeatsOf(std::string_view text) {
     const size_t slash = text.find('/');
     if (slash == std::string_view::npos) return 0;
     int n = 0;
-    for (size_t i = slash + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) n = n * 10 + (text[i] - '0');
+    for (size_t i = slash + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        n = n * 10 + (text[i] - '0');
     return n;
 }
 
@@ -194,9 +195,10 @@ std::optional<double> AutoPlayer::PriceOf(const GameObject& zone) {
             balance = t->Get();
     textScratch_.clear();
     zone.GetComponentsInChildren<engine::TextGraphic>(textScratch_);
-    const bool onZone = std::any_of(textScratch_.begin(), textScratch_.end(), [](const engine::TextGraphic* t) {
-        return ParseAmount(engine::RichTextPlain(t->GetText())).has_value();
-    });
+    const bool onZone =
+        std::any_of(textScratch_.begin(), textScratch_.end(), [](const engine::TextGraphic* t) {
+            return ParseAmount(engine::RichTextPlain(t->GetText())).has_value();
+        });
     const engine::Transform* parent = zone.GetTransform().Parent();
     if (!onZone && parent) {
         textScratch_.clear();
@@ -400,7 +402,8 @@ void AutoPlayer::FinishZone(bool refused) {
     if (!refused && activity_ == Activity::Standing) {
         ++zonesVisited_;
         // A ride bought: what it earns tells what the next one may.
-        if (targetType_ == OperationType::build && targetStation_) bought_.push_back({targetStation_, targetPrice_});
+        if (targetType_ == OperationType::build && targetStation_)
+            bought_.push_back({targetStation_, targetPrice_});
     }
     target_ = nullptr;
     activity_ = Activity::Waiting;

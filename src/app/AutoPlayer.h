@@ -168,8 +168,8 @@ private:
         StationView view;
     };
     const StationView* ViewOf(const engine::GameObject* station) const;
-    std::vector<RideView> rides_;  // as last read
-    int keeperRides_ = 0;          // rides on show that earn and have no manager
+    std::vector<RideView> rides_;     // as last read
+    int keeperRides_ = 0;             // rides on show that earn and have no manager
     double bestUnmanagedLoad_ = 0.0;  // the largest fare times seats among those
     void TrackIncome(double now);
     // A "COLLECT" button on the screen, or null.
@@ -227,7 +227,7 @@ private:
     std::vector<Bought> bought_;
     double targetPrice_ = 0.0;
     engine::Ref<engine::GameObject> targetStation_;  // the target zone's parent (a build zone goes when done)
-    double income_ = 0.0;  // dollars per second of game time
+    double income_ = 0.0;                            // dollars per second of game time
     double incomeGained_ = 0.0, incomeFrom_ = 0.0, nextIncomeLook_ = 0.0;
     std::optional<double> lastBalance_;
     engine::Vector3 lastKeeperPos_{};

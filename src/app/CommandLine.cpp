@@ -195,7 +195,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.now = n;
         } else if (a == "--away-at") {
             double d;
-            if (!value(v) || !ParseDouble(v, d) || d < 0) return fail("--away-at needs a number of seconds >= 0");
+            if (!value(v) || !ParseDouble(v, d) || d < 0)
+                return fail("--away-at needs a number of seconds >= 0");
             o.awayAt = d;
         } else if (a == "--away-for") {
             double d;

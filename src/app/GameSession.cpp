@@ -114,9 +114,9 @@ void GameSession::InstallClock(bool simulated) {
         // In a window the clock runs on real time, in the background too.
         const auto start = std::chrono::steady_clock::now();
         engine::WallClock::Install([this, start] {
-            return clockBase_ + std::chrono::duration_cast<std::chrono::seconds>(
-                                    std::chrono::steady_clock::now() - start)
-                                    .count();
+            return clockBase_ +
+                   std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
+                       .count();
         });
     } else {
         engine::WallClock::Install({});

@@ -96,8 +96,8 @@ private:
     std::unique_ptr<engine::FrameRenderer> renderer_;
     std::unique_ptr<engine::World> world_;
     int64_t framesRun_ = 0;
-    int64_t clockBase_ = 0;    // Unix seconds at the start of the simulated clock
-    int64_t awayOffset_ = 0;   // calendar seconds spent away so far
+    int64_t clockBase_ = 0;   // Unix seconds at the start of the simulated clock
+    int64_t awayOffset_ = 0;  // calendar seconds spent away so far
     bool awayDone_ = false;
 };
 

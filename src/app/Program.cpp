@@ -62,7 +62,8 @@ int RunProgram(const std::vector<std::string>& args) {
     double cpuStart = CpuSeconds();
     if (!o.screenshot.empty()) {
         status = session.RunScreenshot();
-    } else if (!o.headless && o.replay.empty() && GameSession::CanOpenWindow()) {  // a replay always runs headless
+    } else if (!o.headless && o.replay.empty() &&
+               GameSession::CanOpenWindow()) {  // a replay always runs headless
         int64_t limit =
             o.frames ? *o.frames : (o.seconds ? static_cast<int64_t>(*o.seconds * 60.0 + 0.5) : -1);
         status = session.RunWindowed(limit);

@@ -38,7 +38,8 @@ void RunReport::Begin(const engine::World& world, uint64_t seed, int64_t planned
     upgradeKeys_.clear();
     for (const RideManager* ride : world.FindObjectsOfType<RideManager>(true)) {
         if (ride->isBuiltRequire) rideKeys_.push_back("Built" + ride->GetGameObject().Name());
-        upgradeKeys_.push_back(StoreKeys::Compose(StoreKeys::kSeatUpgradesPrefix, ride->GetGameObject().Name()));
+        upgradeKeys_.push_back(
+            StoreKeys::Compose(StoreKeys::kSeatUpgradesPrefix, ride->GetGameObject().Name()));
     }
     lastPending_ = engine::Prefs::GetFloat(StoreKeys::kIdlePending, 0.0f);
     for (const UnLockNewPart* area : world.FindObjectsOfType<UnLockNewPart>(true))
@@ -194,8 +195,8 @@ std::string RunReport::Json() const {
 std::string RunReport::Svg() const {
     SvgChart chart;
     chart.title = "Idle Park run, seed " + std::to_string(summary_.seed);
-    chart.xLabel = summary_.away.empty() ? "simulated time (seconds)"
-                                         : "simulated time (seconds, play and away)";
+    chart.xLabel =
+        summary_.away.empty() ? "simulated time (seconds)" : "simulated time (seconds, play and away)";
     chart.leftLabel = "balance (dollars)";
     chart.rightLabel = "level";
     chart.rightMinStep = 1.0;

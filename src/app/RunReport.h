@@ -91,8 +91,8 @@ private:
     double ChartTime(double playSeconds) const;
 
     Summary summary_;
-    std::vector<std::string> rideKeys_;  // "Built" + ride name, rides that must be bought
-    std::vector<std::string> areaKeys_;  // "BuiltPart2" + area name
+    std::vector<std::string> rideKeys_;     // "Built" + ride name, rides that must be bought
+    std::vector<std::string> areaKeys_;     // "BuiltPart2" + area name
     std::vector<std::string> upgradeKeys_;  // "SeatUpgrades" + ride name
     float lastPending_ = 0.0f;
     std::vector<float> cpuMs_;

@@ -39,8 +39,8 @@ bool Earns(const RideManager& r) {
 
 int IdleEarnings::NowStamp() {
     const int64_t s = engine::WallClock::Now() - kEpochUnixSeconds;
-    return static_cast<int>(std::clamp<int64_t>(s, std::numeric_limits<int>::min() + 1,
-                                                std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<int64_t>(s, std::numeric_limits<int>::min() + 1, std::numeric_limits<int>::max()));
 }
 
 void IdleEarnings::FindStations() {
@@ -153,9 +153,8 @@ void IdleEarnings::Update() {
             if (managed && s.lastStartManaged && s.lastStart >= 0.0) {
                 const float timed = static_cast<float>(t - s.lastStart);
                 const float before = s.cycle > 0.0f ? s.cycle : engine::Prefs::GetFloat(s.cycleKey, 0.0f);
-                s.cycle = std::isfinite(before) && before >= 1.0f
-                              ? before + (timed - before) * kCycleBlend
-                              : timed;
+                s.cycle =
+                    std::isfinite(before) && before >= 1.0f ? before + (timed - before) * kCycleBlend : timed;
             }
             s.lastStart = t;
             s.lastStartManaged = managed;
@@ -184,8 +183,7 @@ void IdleEarnings::ShowPanel() {
     const float pending = Pending();
     if (pending < SmallestFare()) return;
     if (engine::Text* text = txtEarned.Get()) {
-        const SmallCurrency c =
-            TorvMethods::GetSmallCurrency(pending, MidpointRounding::ToEven, false, 2);
+        const SmallCurrency c = TorvMethods::GetSmallCurrency(pending, MidpointRounding::ToEven, false, 2);
         text->SetText("While you were away your managers earned $" + c.number + c.unit);
     }
     if (p) p->SetActive(true);

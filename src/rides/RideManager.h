@@ -95,8 +95,8 @@ public:
     std::vector<engine::Ref<engine::MeshRenderer>> upgradeSeats;
     std::vector<engine::Ref<engine::GameObject>> upgradeSeatLooks;
     engine::Ref<engine::Text> txtUpdateSeatsCost;  // copied from RideSetup
-    bool isUpgrading = false;      // an upgrade fill has started and the keeper has not left
-    HoldFill tweenUpgradeSeats;    // the upgrade fill, or its reset
+    bool isUpgrading = false;                      // an upgrade fill has started and the keeper has not left
+    HoldFill tweenUpgradeSeats;                    // the upgrade fill, or its reset
 
     static void RegisterFields(engine::TypeBuilder<RideManager>& t);
 
@@ -207,8 +207,8 @@ private:
     StoredInt seatUpgradesStore_;
     engine::Ref<RideBoarding> boarding_;
     bool setupRunning_ = false;
-    bool raised_ = false;       // the ride stands (raised after a purchase or at start)
-    int baseSeats_ = 0;         // the scene's seat count, before upgrades
-    int seatsAdded_ = 0;        // upgrades applied to currentSeats so far
-    int seatsWaiting_ = 0;      // bought seats waiting for the end of the cycle
+    bool raised_ = false;   // the ride stands (raised after a purchase or at start)
+    int baseSeats_ = 0;     // the scene's seat count, before upgrades
+    int seatsAdded_ = 0;    // upgrades applied to currentSeats so far
+    int seatsWaiting_ = 0;  // bought seats waiting for the end of the cycle
 };

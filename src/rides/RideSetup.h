@@ -25,7 +25,7 @@ public:
     engine::Ref<engine::Image> imgFillStart;
     // The seat-upgrade circle; its parent object is the upgrade zone.
     engine::Ref<engine::Image> imgFillUpdateSeats;
-    engine::Ref<engine::Image> imgFillUpdateFare;   // not read by the station
+    engine::Ref<engine::Image> imgFillUpdateFare;  // not read by the station
 
     // Stats text.
     engine::Ref<engine::Text> txtStatSeats;

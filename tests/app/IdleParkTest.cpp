@@ -78,8 +78,9 @@ protected:
     // A tap in the middle of an on-screen widget.
     void Tap(const std::string& path) {
         Rect r = Object(path).GetComponent<RectTransform>()->ScreenRect();
-        input->At(Now(), ScriptedInput::Click((r.x + r.width * 0.5f) / static_cast<float>(Screen::Width()),
-                                              (r.y + r.height * 0.5f) / static_cast<float>(Screen::Height())));
+        input->At(Now(),
+                  ScriptedInput::Click((r.x + r.width * 0.5f) / static_cast<float>(Screen::Width()),
+                                       (r.y + r.height * 0.5f) / static_cast<float>(Screen::Height())));
         world->RunFrames(3);
     }
     static void SaveManagedWheel() {

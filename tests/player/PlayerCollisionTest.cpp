@@ -217,10 +217,10 @@ TEST_F(Zones, RefusedZoneBuzzesOnlyWhenTheKeeperStandsStillThere) {
         bool stop;
         bool buzz;
     } cases[] = {
-        {OperationType::build, false, true, true},       {OperationType::AddManager, false, true, true},
-        {OperationType::UnLockPart2, false, true, true}, {OperationType::build, false, false, false},
+        {OperationType::build, false, true, true},        {OperationType::AddManager, false, true, true},
+        {OperationType::UnLockPart2, false, true, true},  {OperationType::build, false, false, false},
         {OperationType::UpgradeSeats, false, true, true}, {OperationType::UpgradeSeats, true, true, false},
-        {OperationType::build, true, true, false},       {OperationType::UnLockPart2, true, true, false},
+        {OperationType::build, true, true, false},        {OperationType::UnLockPart2, true, true, false},
     };
     float x = 0;
     for (const Case& c : cases) {

@@ -330,7 +330,8 @@ inline Station AddStation(World& w, const StationOptions& o = {}) {
             GameObject& look = Child(w, ("AddedLook" + std::to_string(i)).c_str(), root, {}, false);
             s.addedLooks.push_back(&look);
             rm.upgradeSeatLooks.emplace_back(look);
-            GameObject& seat = Child(w, ("AddedSeat" + std::to_string(i)).c_str(), look.GetTransform(), {}, false);
+            GameObject& seat =
+                Child(w, ("AddedSeat" + std::to_string(i)).c_str(), look.GetTransform(), {}, false);
             s.addedSeats.push_back(&seat.AddComponent<MeshRenderer>());
             rm.upgradeSeats.emplace_back(s.addedSeats.back());
         }

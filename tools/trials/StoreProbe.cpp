@@ -333,7 +333,8 @@ int Read(const fs::path& dir, const std::string& key) {
         if (code == SQLITE_ROW && sqlite3_column_int(statement, 0) == 1)
             std::printf("%lld\n", static_cast<long long>(sqlite3_column_int64(statement, 1)));
         else if (code == SQLITE_ROW)
-            std::printf("%.9g\n", static_cast<double>(static_cast<float>(sqlite3_column_double(statement, 1))));
+            std::printf("%.9g\n",
+                        static_cast<double>(static_cast<float>(sqlite3_column_double(statement, 1))));
         else if (code == SQLITE_DONE)
             std::printf("absent\n");
         else
