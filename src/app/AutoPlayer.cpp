@@ -67,6 +67,14 @@ bool IsPurchase(OperationType t) {
            t == OperationType::UpgradeSeats;
 }
 
+// A live button a tap can press, on a live screen-space canvas.
+bool OnScreen(const engine::Button& b) {
+    if (!b.IsLive() || !b.interactable) return false;
+    const auto* rt = b.GetComponent<engine::RectTransform>();
+    const engine::Canvas* canvas = rt ? rt->RootCanvas() : nullptr;
+    return canvas && canvas->IsLive() && canvas->renderMode == engine::CanvasRenderMode::ScreenSpace;
+}
+
 const GameObject* ParentOf(const GameObject& go) {
     const engine::Transform* parent = go.GetTransform().Parent();
     return parent ? &parent->GetGameObject() : nullptr;
@@ -337,11 +345,7 @@ void AutoPlayer::TrackIncome(double now) {
 const engine::Button* AutoPlayer::CollectButton(engine::World& world) {
     world.FindObjectsOfType(buttonScratch_);
     for (const engine::Button* b : buttonScratch_) {
-        if (!b->IsLive() || !b->interactable) continue;
-        const auto* rt = b->GetComponent<engine::RectTransform>();
-        const engine::Canvas* canvas = rt ? rt->RootCanvas() : nullptr;
-        if (!canvas || !canvas->IsLive() || canvas->renderMode != engine::CanvasRenderMode::ScreenSpace)
-            continue;
+        if (!OnScreen(*b)) continue;
         textScratch_.clear();
         b->GetGameObject().GetComponentsInChildren<engine::TextGraphic>(textScratch_);
         for (const engine::TextGraphic* t : textScratch_)
@@ -355,12 +359,8 @@ const engine::Button* AutoPlayer::ScreenPrompt(engine::World& world) {
         static_cast<float>(engine::Screen::Width()) * static_cast<float>(engine::Screen::Height());
     world.FindObjectsOfType(buttonScratch_);
     for (const engine::Button* b : buttonScratch_) {
-        if (!b->IsLive() || !b->interactable) continue;
-        const auto* rt = b->GetComponent<engine::RectTransform>();
-        const engine::Canvas* canvas = rt ? rt->RootCanvas() : nullptr;
-        if (!canvas || !canvas->IsLive() || canvas->renderMode != engine::CanvasRenderMode::ScreenSpace)
-            continue;
-        engine::Rect r = rt->ScreenRect();
+        if (!OnScreen(*b)) continue;
+        engine::Rect r = b->GetComponent<engine::RectTransform>()->ScreenRect();
         if (r.width * r.height >= 0.8f * screenArea) return b;
     }
     return nullptr;

@@ -607,14 +607,7 @@ void RideManager::AddSeat(bool inPlay) {
         return;
     }
     // Restored at creation: the seats stand from the start.
-    while (seatsWaiting_ > 0) {
-        const size_t k = static_cast<size_t>(seatsAdded_);
-        ++currentSeats;
-        ++seatsAdded_;
-        --seatsWaiting_;
-        if (k < upgradeSeats.size() && upgradeSeats[k]) usersInSeat.push_back(upgradeSeats[k]);
-        if (k < upgradeSeatLooks.size()) SetActive(upgradeSeatLooks[k].Get(), true);
-    }
+    while (seatsWaiting_ > 0) PlaceNextSeat(false);
 }
 
 void RideManager::ApplyWaitingSeats() {
@@ -622,23 +615,27 @@ void RideManager::ApplyWaitingSeats() {
     // a seat added then would call a visitor to a ride that leaves without it.
     if (seatsWaiting_ <= 0 || rideStart || static_cast<int>(rideUsers.size()) >= currentSeats) return;
     while (seatsWaiting_ > 0) {
-        const size_t k = static_cast<size_t>(seatsAdded_);
-        ++currentSeats;
-        ++seatsAdded_;
-        --seatsWaiting_;
-        if (k < upgradeSeats.size() && upgradeSeats[k]) usersInSeat.push_back(upgradeSeats[k]);
-        if (k < upgradeSeatLooks.size())
-            if (GameObject* look = upgradeSeatLooks[k].Get()) {
-                look->SetActive(true);
-                Transform& t = look->GetTransform();
-                const Vector3 target = t.LocalScale();
-                t.SetLocalScale(Vector3{0, 0, 0});
-                Tween::Scale(t, target, kSeatPopSeconds).SetEase(Ease::OutBack);
-            }
+        PlaceNextSeat(true);
         // A seat more in the park brings a visitor more.
         UserManager::instance()->AddVisitors(1);
     }
     if (setupRunning_) SetSeatsLabel("Strength ", static_cast<int>(rideUsers.size()));
+}
+
+void RideManager::PlaceNextSeat(bool popIn) {
+    const size_t k = static_cast<size_t>(seatsAdded_);
+    ++currentSeats;
+    ++seatsAdded_;
+    --seatsWaiting_;
+    if (k < upgradeSeats.size() && upgradeSeats[k]) usersInSeat.push_back(upgradeSeats[k]);
+    GameObject* look = k < upgradeSeatLooks.size() ? upgradeSeatLooks[k].Get() : nullptr;
+    if (!look) return;
+    look->SetActive(true);
+    if (!popIn) return;
+    Transform& t = look->GetTransform();
+    const Vector3 target = t.LocalScale();
+    t.SetLocalScale(Vector3{0, 0, 0});
+    Tween::Scale(t, target, kSeatPopSeconds).SetEase(Ease::OutBack);
 }
 
 PARK_REGISTER_COMPONENT(RideManager);

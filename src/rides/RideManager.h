@@ -197,6 +197,8 @@ private:
     // `animate`), or keeps it for the end of the cycle running now.
     void AddSeat(bool animate);
     void ApplyWaitingSeats();
+    // One waiting seat joins: the seat count, its figure and its look.
+    void PlaceNextSeat(bool popIn);
     // Shows the upgrade zone with its price while an upgrade can be bought.
     void RefreshUpgradeZone();
 
