@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/render/FrameRenderer.h"
 #include "platform/window/Window.h"
@@ -18,17 +19,25 @@ struct RenderScreen {
     // the message in `error` when either cannot be made.
     bool Open(int w, int h, std::string& error) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        engine::RenderStatus status;
         engine::WindowConfig config;
         config.width = w;
         config.height = h;
         config.hidden = true;
         config.highDpi = false;
         config.vsync = false;
-        window = engine::Window::Open(config, status);
-        if (window) renderer = engine::FrameRenderer::Create({}, status);
-        error = status.error;
-        return renderer != nullptr;
+        engine::Result<std::unique_ptr<engine::Window>> opened = engine::Window::Open(config);
+        if (!opened) {
+            error = opened.Error();
+            return false;
+        }
+        window = std::move(opened).Value();
+        engine::Result<std::unique_ptr<engine::FrameRenderer>> made = engine::FrameRenderer::Create({});
+        if (!made) {
+            error = made.Error();
+            return false;
+        }
+        renderer = std::move(made).Value();
+        return true;
     }
     // The renderer goes first: it needs the window's context to let go of its GL objects.
     void Close() {

@@ -89,18 +89,19 @@ double ThreadCpuSeconds() {
 constexpr int64_t kWindowedReportFrames = 60 * 60 * 60;
 }  // namespace
 
-std::string GameSession::OpenDisplay(bool hidden) {
-    engine::RenderStatus status;
+engine::Status GameSession::OpenDisplay(bool hidden) {
     engine::WindowConfig config;
     config.hidden = hidden;
-    window_ = engine::Window::Open(config, status);
-    if (!window_) return status.error.empty() ? "no window" : status.error;
-    renderer_ = engine::FrameRenderer::Create({}, status);
-    if (!renderer_) {
+    engine::Result<std::unique_ptr<engine::Window>> window = engine::Window::Open(config);
+    if (!window) return window.ToStatus();
+    window_ = std::move(window).Value();
+    engine::Result<std::unique_ptr<engine::FrameRenderer>> renderer = engine::FrameRenderer::Create({});
+    if (!renderer) {
         window_.reset();
-        return status.error.empty() ? "no renderer" : status.error;
+        return renderer.ToStatus();
     }
-    return "";
+    renderer_ = std::move(renderer).Value();
+    return {};
 }
 
 void GameSession::InstallClock(bool simulated) {
@@ -138,9 +139,8 @@ void GameSession::GoAway(double seconds) {
 }
 
 int GameSession::RunWindowed(int64_t frameLimit) {
-    std::string error = OpenDisplay(false);
-    if (!error.empty()) {
-        std::fprintf(stderr, "park: cannot open the window: %s\n", error.c_str());
+    if (engine::Status opened = OpenDisplay(false); !opened) {
+        std::fprintf(stderr, "park: cannot open the window: %s\n", opened.Error().c_str());
         return 1;
     }
     InstallClock(false);
@@ -208,9 +208,8 @@ int GameSession::RunWindowed(int64_t frameLimit) {
 
 int GameSession::RunScreenshot() {
     if (!CanOpenWindow()) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    std::string error = OpenDisplay(true);
-    if (!error.empty()) {
-        std::fprintf(stderr, "park: cannot draw the screenshot: %s\n", error.c_str());
+    if (engine::Status opened = OpenDisplay(true); !opened) {
+        std::fprintf(stderr, "park: cannot draw the screenshot: %s\n", opened.Error().c_str());
         return 1;
     }
     InstallClock(true);
@@ -224,10 +223,10 @@ int GameSession::RunScreenshot() {
         ++framesRun_;
     }
     int status = 0;
-    if (scene.ScreenshotPending() || !scene.LastScreenshot().error.empty()) {
-        std::fprintf(stderr, "park: screenshot %s not written: %s\n", options_.screenshot.c_str(),
-                     scene.LastScreenshot().error.empty() ? "no frame was drawn"
-                                                          : scene.LastScreenshot().error.c_str());
+    if (scene.ScreenshotPending() || !scene.LastScreenshot().Ok()) {
+        std::fprintf(
+            stderr, "park: screenshot %s not written: %s\n", options_.screenshot.c_str(),
+            scene.LastScreenshot().Ok() ? "no frame was drawn" : scene.LastScreenshot().Error().c_str());
         status = 1;
     }
     return status;
@@ -500,6 +499,11 @@ int GameSession::WriteRunFiles() {
         }
     }
     return status;
+}
+
+std::string GameSession::ReportJsonNow() {
+    report_.Finish(*world_, *store_, StateHashText());
+    return report_.Json();
 }
 
 std::string GameSession::StateJson() const {

@@ -37,6 +37,15 @@ public:
     // Plays in a window on real time until it closes (or the frame limit);
     // 0, or 1 when the window cannot be opened.
     int RunWindowed(int64_t frameLimit);
+    // In the browser: draws on the page's canvas and hands the frame loop to
+    // the browser's animation frame, then returns (0, or 1 when the page
+    // gives no WebGL 2 context). Built only in the web build
+    // (app/web/BrowserLoop.cpp).
+    int StartInBrowser();
+    // One frame of the browser's loop, on the page's animation frame.
+    void BrowserFrame();
+    // The page was hidden or shown: the game pauses silent, or goes on.
+    void BrowserVisibility(bool hidden);
     // Draws simulated frames until the --screenshot frame is written; 0 or 1.
     int RunScreenshot();
     void PrintSummary(double cpuSeconds) const;
@@ -54,6 +63,10 @@ public:
     // written.
     int WriteRunFiles();
     const RunReport& Report() const { return report_; }
+    // The --report summary of the run so far, as JSON text.
+    std::string ReportJsonNow();
+    // Durable saves the store has made, over all sessions of its file.
+    uint64_t SaveCount() const { return store_ ? store_->SaveCount() : 0; }
 
 private:
     // One frame of the world (dt in seconds of real time; 0: the configured
@@ -69,8 +82,8 @@ private:
     // Headless: the game leaves for `seconds` of calendar time and returns.
     void GoAway(double seconds);
     void SetupDataDirectory();
-    // Opens the window and its renderer; an error message, or "".
-    std::string OpenDisplay(bool hidden);
+    // Opens the window and its renderer, or says why it could not.
+    engine::Status OpenDisplay(bool hidden);
     void BuildWorld();
     std::string RecordingText() const;
     // --free-camera and --fps: the developer aids, added to the loaded scene.

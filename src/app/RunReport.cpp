@@ -138,6 +138,9 @@ void RunReport::Finish(const engine::World& world, const engine::SettingsStore& 
             std::min(sorted.size() - 1, static_cast<size_t>(std::ceil(0.99 * sorted.size())) - 1);
         std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(k), sorted.end());
         summary_.cpuMsP99 = sorted[k];
+        const size_t mid = sorted.size() / 2;
+        std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(mid), sorted.end());
+        summary_.cpuMsMedian = sorted[mid];
     }
     summary_.stateHash = stateHash;
 }
@@ -185,6 +188,7 @@ std::string RunReport::Json() const {
     j.EndArray();
     j.Key("cpuMsPerFrame").BeginObject();
     j.Key("mean").Number(s.cpuMsMean);
+    j.Key("median").Number(s.cpuMsMedian);
     j.Key("p99").Number(s.cpuMsP99);
     j.EndObject();
     j.Key("stateHash").String(s.stateHash);

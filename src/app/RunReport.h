@@ -58,6 +58,7 @@ public:
         std::vector<Collection> idleCollections;
         double cpuMsMean = 0.0;
         double cpuMsP99 = 0.0;
+        double cpuMsMedian = 0.0;
         std::string stateHash;
     };
 

@@ -28,6 +28,13 @@ void MoneyCollection::RegisterFields(engine::TypeBuilder<MoneyCollection>& t) {
     PARK_FIELD(t, moneyObjCol).Range(1, 2);
 }
 
+void MoneyCollection::Awake() {
+    // An empty pile: nothing to collect and no label, whatever the scene set.
+    if (money > 0.0f) return;
+    if (moneyCollider) moneyCollider->SetEnabled(false);
+    if (txtBg) txtBg->SetActive(false);
+}
+
 void MoneyCollection::AddMoney(float m) {
     money += m;
     if (!(money > 0.0f)) return;

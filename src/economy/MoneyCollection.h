@@ -35,6 +35,7 @@ public:
     int moneyObjCol = 1;   // column of the next banknote: 1 or 2
     static void RegisterFields(engine::TypeBuilder<MoneyCollection>& t);
 
+    void Awake() override;
     // Pays `m` dollars in (one fare per seated visitor).
     void AddMoney(float m);
     // Credits the pile to the balance and clears it; nothing when empty.

@@ -71,14 +71,23 @@ void PlayerMovements::Update() {
     if (!isMove) return;
     engine::Rigidbody* body = playerRigid.Get();
     if (!body) return;
-    if (engine::Input::GetPointer()) {
+    // Keys and a controller's stick steer without the pointer held; they
+    // run the keeper by the same thresholds as a thumb on the screen.
+    const bool steeredOtherwise =
+        !engine::Input::GetPointer() && joyStick && joyStick->Direction().Magnitude() > 0.0f;
+    const bool released = engine::Input::GetPointerUp();
+    if (engine::Input::GetPointer() || (steeredOtherwise && !released)) {
         float s = body->Velocity().Magnitude();
         if (anim) {
             anim->SetFloat("RunSpeed", s > 0.4f ? s : 1.0f);
             anim->SetBool("IsRun", s > 0.3f);
         }
-    } else if (engine::Input::GetPointerUp()) {
+    } else if (released) {
         ExtensionMethods::ZeroVelocity(*body);
         if (anim) anim->SetBool("IsRun", false);
+    } else if (steered_) {
+        // The keys let go: the stick is centred, the keeper stops.
+        if (anim) anim->SetBool("IsRun", false);
     }
+    steered_ = steeredOtherwise;
 }

@@ -59,4 +59,6 @@ public:
 
 private:
     std::uint8_t holds_ = 0;  // one bit per MoveHold
+    // Keys or a controller steered the keeper in the last frame.
+    bool steered_ = false;
 };

@@ -144,6 +144,13 @@ engine::GameObject* BarPanel(const engine::Ref<engine::Image>& needle) {
     engine::Transform* panel = parent ? parent->Parent() : nullptr;
     return panel ? &panel->GetGameObject() : nullptr;
 }
+// What shows the ride time: the fill's own frame (its parent) where it has
+// one inside the bar panel, else the fill itself.
+engine::GameObject* TimeTrack(engine::Image& fill, const engine::GameObject* panel) {
+    engine::Transform* parent = fill.GetTransform().Parent();
+    if (parent && &parent->GetGameObject() != panel) return &parent->GetGameObject();
+    return &fill.GetGameObject();
+}
 }  // namespace
 
 void UiManager::StartRideBar(float dSpeed, float time) {
@@ -152,7 +159,12 @@ void UiManager::StartRideBar(float dSpeed, float time) {
     defaultSpeedBar = dSpeed;
     if (barTimeFill) {
         barTimeFill->SetFillAmount(1.0f);
-        engine::Tween::Fill(*barTimeFill, 0.0f, time);
+        // A ride without a time limit (time -1) runs until its own program
+        // ends it: its bar shows no clock at all rather than one that is
+        // empty from the start.
+        const bool timed = time >= 0.0f;
+        if (engine::GameObject* track = TimeTrack(*barTimeFill, BarPanel(barArrow2))) track->SetActive(timed);
+        if (timed) engine::Tween::Fill(*barTimeFill, 0.0f, time);
     }
     corBonusBar = StartRoutine(SetBonusBar());
 }

@@ -2,6 +2,7 @@
 
 #include "core/ExtensionMethods.h"
 #include "core/TorvMethods.h"
+#include "platform/animation/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
@@ -75,23 +76,50 @@ engine::Routine UserManager::AddPeople(int p) {
             go.SetActive(true);
 
             // The template's behaviour and agent are off: tweens walk the
-            // visitor in until it stands on the paths.
+            // visitor in until it stands on the paths, telling its animator
+            // how fast they carry it so that its walk plays.
             Ref<UserManager> self(this);
             Ref<ParkUser> walker(user);
             Ref<Transform> join(spawn.GetChild(1));
-            Tween::Move(t, spawn.GetChild(0)->Position(), kEntryWalk).OnComplete([self, walker, join] {
-                if (!self || !walker || !join) return;
-                Transform& wt = walker->GetTransform();
-                const Vector3 to = join->Position();
-                Tween::LookAt(wt, to, kEntryTurn);
-                Tween::Move(wt, to, kEntryJoin).SetEase(engine::Ease::Linear).OnComplete([self, walker] {
-                    if (self && walker) self->FinishEntryWalk(*walker);
+            Tween::Move(t, spawn.GetChild(0)->Position(), kEntryWalk)
+                .OnUpdate(EntryPace(*user))
+                .OnComplete([self, walker, join] {
+                    if (!self || !walker || !join) return;
+                    Transform& wt = walker->GetTransform();
+                    const Vector3 to = join->Position();
+                    Tween::LookAt(wt, to, kEntryTurn);
+                    Tween::Move(wt, to, kEntryJoin)
+                        .SetEase(engine::Ease::Linear)
+                        .OnUpdate(EntryPace(*walker))
+                        .OnComplete([self, walker] {
+                            if (self && walker) self->FinishEntryWalk(*walker);
+                        });
                 });
-            });
         }
         const float pacing = allUsers.size() < static_cast<size_t>(kSmallCrowd) ? kQuickPacing : kSlowPacing;
         co_await engine::WaitForSeconds{Random::Range(kSpawnPauseMin, kSpawnPauseMax) * pacing};
     }
+}
+
+namespace {
+// A tween's update call that tells a walker's animator its speed (units per
+// second of game time) from how far it moved since the last call.
+struct WalkPace {
+    Ref<Transform> body;
+    Ref<engine::Animator> anim;
+    mutable Vector3 last;
+    void operator()() const {
+        if (!body || !anim) return;
+        const float dt = body->GetWorld().GetTime().deltaTime;
+        const Vector3 now = body->Position();
+        if (dt > 0.0f) anim->SetFloat("Speed", (now - last).Magnitude() / dt);
+        last = now;
+    }
+};
+}  // namespace
+
+engine::TweenCallback UserManager::EntryPace(ParkUser& user) {
+    return WalkPace{&user.GetTransform(), user.anim, user.GetTransform().Position()};
 }
 
 void UserManager::FinishEntryWalk(ParkUser& user) {

@@ -10,6 +10,7 @@
 #include "core/StoredProperty.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Transform.h"
+#include "platform/tween/TweenHandle.h"
 #include "visitors/ParkUser.h"
 #include "visitors/RideSeatTarget.h"
 #include "visitors/UserState.h"
@@ -59,6 +60,9 @@ public:
 private:
     engine::Routine AddPeople(int p);
     void FinishEntryWalk(ParkUser& user);
+    // Sets the visitor's "Speed" from how fast the entry-walk tween carries
+    // it (its behaviour, which does that later, is still off).
+    static engine::TweenCallback EntryPace(ParkUser& user);
     void SetPosUser(ParkUser& user, UserState state);
 
     std::vector<engine::Ref<ParkUser>> allUsers;

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "app/GameSession.h"
+#include "economy/MoneyCollection.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/nav/NavigationSystem.h"
+#include "platform/physics/Collider.h"
 #include "platform/scene/SceneLoader.h"
 #include "player/PlayerMovements.h"
 #include "support/GameTestWorld.h"
@@ -46,4 +48,29 @@ TEST_F(ParkPlay, VisitorsWalkInAndTheKeeperWalks) {
     UserManager* users = world->FindObjectOfType<UserManager>();
     ASSERT_NE(users, nullptr);
     EXPECT_GE(users->AllUsers().size(), 5u);
+}
+
+// Every ride's cash pile, built or not: empty with its collect zone off and
+// its label hidden, the first banknote going to column 1, and a label and a
+// collection effect to show.
+TEST_F(ParkPlay, EveryCashPileStartsEmptyInColumnOneWithItsLabelAndEffect) {
+    SceneLoadResult r = LoadScene(*world, ParkFile());
+    ASSERT_TRUE(r.Ok()) << r.ProblemsText();
+    world->Step();
+    std::vector<MoneyCollection*> piles;
+    world->FindObjectsOfType(piles, true);
+    ASSERT_GE(piles.size(), 10u);
+    for (const MoneyCollection* pile : piles) {
+        SCOPED_TRACE(pile->GetGameObject().Path());
+        EXPECT_EQ(pile->moneyObjCol, 1);
+        EXPECT_EQ(pile->moneyObjRows, 0);
+        ASSERT_TRUE(pile->txtBg);
+        ASSERT_TRUE(pile->Vfx3);
+        EXPECT_FALSE(pile->Vfx3->ActiveSelf());
+        ASSERT_TRUE(pile->moneyCollider);
+        if (pile->GetGameObject().ActiveInHierarchy()) {
+            EXPECT_FALSE(pile->moneyCollider->IsEnabled());
+            EXPECT_FALSE(pile->txtBg->ActiveSelf());
+        }
+    }
 }

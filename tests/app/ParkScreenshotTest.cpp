@@ -28,6 +28,7 @@
 #include "player/PlayerMovements.h"
 #include "rides/RideManager.h"
 #include "support/GameTestWorld.h"
+#include "support/RenderScreen.h"
 #include "ui/UiManager.h"
 
 using namespace engine;
@@ -87,15 +88,7 @@ class ParkScreen : public GameTestWorld {
 protected:
     void SetUp() override {
         GameTestWorld::SetUp();
-        RenderStatus status;
-        WindowConfig config;
-        config.hidden = true;
-        config.highDpi = false;
-        config.vsync = false;
-        window = Window::Open(config, status);
-        ASSERT_TRUE(window) << status.error;
-        renderer = FrameRenderer::Create({}, status);
-        ASSERT_TRUE(renderer) << status.error;
+        ASSERT_TRUE(OpenRenderScreen(window, renderer));
         SceneLoadResult loaded = LoadScene(*world, std::string(PARK_SOURCE_DIR) + "/assets/scenes/park.json");
         ASSERT_TRUE(loaded.Ok()) << loaded.ProblemsText();
         ASSERT_TRUE(NavigationSystem::Of(*world).BakeScene(*world));

@@ -99,6 +99,9 @@ TEST_F(RunFiles, TheReportHoldsTheRunsFiguresAndAChartBesideIt) {
     EXPECT_EQ(names, (std::vector<std::string>{"area2", "first_ride", "all_rides", "first_manager"}));
     EXPECT_LT(last, 20.0);
     EXPECT_GE(j["cpuMsPerFrame"]["p99"].get<double>(), j["cpuMsPerFrame"]["mean"].get<double>() * 0.5);
+    // The median frame is one of the frames: never above the 99th percentile.
+    EXPECT_GT(j["cpuMsPerFrame"]["median"].get<double>(), 0.0);
+    EXPECT_LE(j["cpuMsPerFrame"]["median"].get<double>(), j["cpuMsPerFrame"]["p99"].get<double>());
 
     const std::string svg = ReadAll(dir / "run.svg");
     EXPECT_EQ(svg.rfind("<svg", 0), 0u);

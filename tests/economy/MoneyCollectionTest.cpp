@@ -74,6 +74,33 @@ TEST_F(CashPile, FaresStackInTwoColumnsRowByRow) {
     EXPECT_TRUE(noticeCollect->ActiveSelf());
 }
 
+TEST_F(CashPile, ANewPileHasItsCollectZoneOffAndNoLabelUntilMoneyLiesThere) {
+    // A scene that leaves the zone on and the label shown: the pile turns
+    // both off while it is empty.
+    engine::GameObject& obj = world->CreateGameObject("Pile2");
+    engine::GameObject& zoneObj = world->CreateGameObject("OperationCollect", &obj.GetTransform());
+    auto& onZone = zoneObj.AddComponent<engine::BoxCollider>();
+    onZone.isTrigger = true;
+    engine::GameObject& shownLabel = world->CreateGameObject("Bg", &obj.GetTransform());
+    world->BeginConstruction();
+    auto& second = obj.AddComponent<MoneyCollection>();
+    second.moneyCollider = &onZone;
+    second.txtBg = &shownLabel;
+    second.moneyObjSpawnPoint = &obj.GetTransform();
+    second.moneyObjTargetA = &obj.GetTransform();
+    second.moneyObjTargetB = &obj.GetTransform();
+    world->EndConstruction();
+    world->Step();
+    EXPECT_FALSE(onZone.IsEnabled());
+    EXPECT_FALSE(shownLabel.ActiveSelf());
+    second.AddMoney(10.0f);
+    EXPECT_TRUE(onZone.IsEnabled());
+    EXPECT_TRUE(shownLabel.ActiveSelf());
+    second.CollectMoney();
+    EXPECT_FALSE(onZone.IsEnabled());
+    EXPECT_FALSE(shownLabel.ActiveSelf());
+}
+
 TEST_F(CashPile, DepositsThatLeaveNothingChangeOnlyTheAmount) {
     pile->AddMoney(-5.0f);
     pile->AddMoney(5.0f);  // back to exactly 0

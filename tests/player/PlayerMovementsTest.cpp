@@ -132,6 +132,29 @@ TEST_F(Keeper, RunAnimationFollowsTheSpeedWhileTheScreenIsHeld) {
     }
 }
 
+TEST_F(Keeper, KeysAndAControllerRunTheKeeperByTheSameThresholds) {
+    // No thumb on the screen: the stick is deflected by keys or a controller.
+    moves->speed = 50;  // full stick: 1 world unit per second
+    world.RunFrames(20);
+    const struct {
+        float stick;
+        bool isRun;
+        float runSpeed;
+    } cases[] = {{0.35f, true, 1.0f}, {0.3f, false, 1.0f}, {0.5f, true, 0.5f}, {1.0f, true, 1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stick);
+        thumb->stick = {0, c.stick};
+        world.RunFrames(5);
+        EXPECT_EQ(anim->GetBool("IsRun"), c.isRun);
+        EXPECT_NEAR(anim->GetFloat("RunSpeed"), c.runSpeed, 1e-5f);
+    }
+    // Letting go of the keys stops the run with the keeper.
+    thumb->stick = {0, 0};
+    world.RunFrames(2);
+    EXPECT_FALSE(anim->GetBool("IsRun"));
+    EXPECT_EQ(body->Velocity(), Vector3());
+}
+
 TEST_F(Keeper, LiftingTheThumbStopsTheKeeperAtOnce) {
     thumb->touching = true;
     thumb->stick = {1, 0};
@@ -148,7 +171,10 @@ TEST_F(Keeper, LiftingTheThumbStopsTheKeeperAtOnce) {
     double lastStep = world.GetTime().fixedTime;
     while (world.GetTime().fixedTime == lastStep) world.Step();
     EXPECT_NEAR(body->Velocity().x, 5.0f, 1e-4f);
-    EXPECT_FALSE(anim->GetBool("IsRun"));  // left alone while the screen is free
+    // A stick still deflected with the screen free (keys, a controller)
+    // runs the keeper again from the next frame.
+    world.Step();
+    EXPECT_TRUE(anim->GetBool("IsRun"));
 }
 
 TEST_F(Keeper, SetMoveFalseFreezesTheKeeperAndClearsTheRun) {

@@ -90,6 +90,21 @@ TEST_F(SpeedBar, ShowsNeedleFillAndOneZone) {
     EXPECT_FLOAT_EQ(ui->DefaultSpeedBar(), 0.0f);
 }
 
+TEST_F(SpeedBar, ARideWithoutATimeLimitShowsNoClockAndTheNextTimedRideShowsItAgain) {
+    world->Step();
+    ui->StartRideBar(10.0f, -1.0f);  // the swinging boat's program ends the ride itself
+    Run(2.0f);
+    EXPECT_FALSE(timeFill->GetGameObject().ActiveInHierarchy());
+    EXPECT_FLOAT_EQ(timeFill->FillAmount(), 1.0f);
+    EXPECT_TRUE(ui->IsBarBonus());  // the bonus zone works as on any ride
+    ui->StopRideBar(10.0f);
+
+    ui->StartRideBar(10.0f, 4.0f);
+    EXPECT_TRUE(timeFill->GetGameObject().ActiveInHierarchy());
+    Run(2.0f);
+    EXPECT_LT(timeFill->FillAmount(), 0.5f);
+}
+
 TEST_F(SpeedBar, HoldingTheNeedleInTheZoneForHalfASecondPaysALevelScaledBonus) {
     for (int level : {1, 10}) {
         SCOPED_TRACE(level);

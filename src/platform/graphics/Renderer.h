@@ -19,6 +19,10 @@ public:
     // sharedMaterial when empty.
     std::vector<std::shared_ptr<Material>> sharedMaterials;
     bool castShadow = true;
+    // How opaque it was last drawn, 0..1: below 1 while it stood between the
+    // camera and what the camera keeps in view (KeepInView). The renderer's
+    // own, not scene data; multiplies the material's alpha.
+    float drawnOpacity = 1.0f;
     static void RegisterFields(TypeBuilder<Renderer>& t);
 };
 

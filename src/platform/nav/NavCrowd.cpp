@@ -25,15 +25,6 @@ constexpr int kCorridorPolys = 256;
 // Neighbour search radius of a priority-0 agent: small enough that it never
 // sees another agent, so nothing steers or pushes it.
 constexpr float kIgnoreOthersRange = 1e-3f;
-// Two destinations closer than this (world units) are the same destination.
-constexpr float kSameDestination = 0.01f;
-// An agent held off its end point (avoidance keeps it about one radius from
-// the mesh border, and others may stand on the spot) is taken to have
-// arrived when it is this many radii from the end, beyond its stopping
-// distance, and has made no progress for kStallSeconds.
-constexpr float kStallRadii = 3.0f;
-constexpr float kStallSeconds = 0.5f;
-constexpr float kProgressEpsilon = 0.01f;
 
 Vector3 ToVector(const float* v) {
     return {v[0], v[1], v[2]};
@@ -63,11 +54,7 @@ float PathLengthFrom(const float* start, const float* corners, int count) {
 }  // namespace
 
 NavCrowd::NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings) : mesh_(mesh), settings_(settings) {
-    if (settings_.maxAgents <= 0 || settings_.maxAgents > 65535)
-        throw std::invalid_argument("NavCrowd: maxAgents must lie in 1..65535");
-    if (!(settings_.maxAgentRadius > 0.0f))
-        throw std::invalid_argument("NavCrowd: maxAgentRadius must be > 0");
-    settings_.maxPathsPerUpdate = std::max(1, settings_.maxPathsPerUpdate);
+    PrepareAgents();
     crowd_ = dtAllocCrowd();
     planner_ = dtAllocNavMeshQuery();
     if (!crowd_ || !planner_ ||
@@ -86,12 +73,6 @@ NavCrowd::NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings) : mesh
     avoid.adaptiveRings = 2;
     avoid.adaptiveDepth = 1;
     crowd_->setObstacleAvoidanceParams(0, &avoid);
-
-    agents_.resize(static_cast<size_t>(settings_.maxAgents));
-    queue_.resize(static_cast<size_t>(settings_.maxAgents));
-    activeIds_.reserve(agents_.size());
-    activePositions_.reserve(agents_.size());
-    activeVelocities_.reserve(agents_.size());
     pathScratch_.resize(kCorridorPolys);
     straightScratch_.resize(static_cast<size_t>(kCorridorPolys + 2) * 3);
 }
@@ -99,20 +80,6 @@ NavCrowd::NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings) : mesh
 NavCrowd::~NavCrowd() {
     dtFreeCrowd(crowd_);
     dtFreeNavMeshQuery(planner_);
-}
-
-NavCrowd::Agent& NavCrowd::At(int id) {
-    if (id < 0 || id >= settings_.maxAgents || !agents_[static_cast<size_t>(id)].active)
-        throw std::out_of_range("NavCrowd: no agent with id " + std::to_string(id));
-    return agents_[static_cast<size_t>(id)];
-}
-
-const NavCrowd::Agent& NavCrowd::At(int id) const {
-    return const_cast<NavCrowd*>(this)->At(id);
-}
-
-bool NavCrowd::IsActive(int id) const {
-    return id >= 0 && id < settings_.maxAgents && agents_[static_cast<size_t>(id)].active;
 }
 
 void NavCrowd::ApplyParams(int id) {
@@ -139,6 +106,13 @@ void NavCrowd::ApplyParams(int id) {
     crowd_->updateAgentParameters(id, &p);
 }
 
+uint32_t NavCrowd::Snap(Vector3 point, Vector3 extents, Vector3* nearest) const {
+    float p[3];
+    const dtPolyRef ref = NearestPoly(*planner_, crowd_->getFilter(0), point, extents, p);
+    if (ref) *nearest = ToVector(p);
+    return ref;
+}
+
 int NavCrowd::AddAgent(Vector3 position, const NavAgentParams& params) {
     dtCrowdAgentParams p;
     std::memset(&p, 0, sizeof(p));
@@ -146,79 +120,24 @@ int NavCrowd::AddAgent(Vector3 position, const NavAgentParams& params) {
     p.height = std::max(params.height, 0.01f);
     p.collisionQueryRange = 1.0f;
     p.pathOptimizationRange = 1.0f;
-    float nearest[3];
-    if (!NearestPoly(*planner_, crowd_->getFilter(0), position, settings_.placementSearchExtents, nearest))
-        return -1;
-    const int id = crowd_->addAgent(nearest, &p);
+    Vector3 nearest;
+    if (!Snap(position, settings_.placementSearchExtents, &nearest)) return -1;
+    const float at[3] = {nearest.x, nearest.y, nearest.z};
+    const int id = crowd_->addAgent(at, &p);
     if (id < 0) return -1;
     const dtCrowdAgent* ag = crowd_->getAgent(id);
     if (ag->state != DT_CROWDAGENT_STATE_WALKING) {
         crowd_->removeAgent(id);
         return -1;
     }
-    Agent& a = agents_[static_cast<size_t>(id)];
-    const bool inQueue = a.inQueue;  // a stale ring entry of a removed agent stays valid
-    a = Agent{};
-    a.inQueue = inQueue;
-    a.params = params;
-    a.active = true;
-    a.destination = ToVector(ag->npos);
-    a.arrivedAt = a.destination;
-    a.denseIndex = static_cast<int>(activeIds_.size());
-    activeIds_.push_back(id);
-    activePositions_.push_back(ToVector(ag->npos));
-    activeVelocities_.push_back(Vector3{});
-    ApplyParams(id);
+    AdoptAgent(id, ToVector(ag->npos), params);
     return id;
 }
 
 void NavCrowd::RemoveAgent(int id) {
-    Agent& a = At(id);
+    At(id);
     crowd_->removeAgent(id);
-    // Swap-remove from the dense arrays.
-    const int last = static_cast<int>(activeIds_.size()) - 1;
-    const int di = a.denseIndex;
-    if (di != last) {
-        const int moved = activeIds_[static_cast<size_t>(last)];
-        activeIds_[static_cast<size_t>(di)] = moved;
-        activePositions_[static_cast<size_t>(di)] = activePositions_[static_cast<size_t>(last)];
-        activeVelocities_[static_cast<size_t>(di)] = activeVelocities_[static_cast<size_t>(last)];
-        agents_[static_cast<size_t>(moved)].denseIndex = di;
-    }
-    activeIds_.pop_back();
-    activePositions_.pop_back();
-    activeVelocities_.pop_back();
-    a.active = false;
-    a.move = Move::Idle;
-    a.denseIndex = -1;
-}
-
-bool NavCrowd::SetDestination(int id, Vector3 point) {
-    Agent& a = At(id);
-    float nearest[3];
-    const dtPolyRef ref =
-        NearestPoly(*planner_, crowd_->getFilter(0), point, settings_.destinationSearchExtents, nearest);
-    if (!ref) return false;
-    const Vector3 snapped = ToVector(nearest);
-    const bool same = Vector3::Distance(snapped, a.destination) < kSameDestination;
-    if (same && (a.move == Move::Queued || a.move == Move::Moving)) return true;
-    if (same && a.move == Move::Arrived) {
-        // Still standing where it arrived: nothing to do. Pushed away since:
-        // walk back.
-        const Vector3 now = ToVector(crowd_->getAgent(id)->npos);
-        const float dx = now.x - a.arrivedAt.x, dz = now.z - a.arrivedAt.z;
-        if (dx * dx + dz * dz <= a.params.radius * a.params.radius) return true;
-    }
-    a.destination = snapped;
-    a.destinationRef = ref;
-    a.move = Move::Queued;
-    a.partial = false;
-    if (!a.inQueue) {
-        queue_[(queueHead_ + queueSize_) % queue_.size()] = id;
-        ++queueSize_;
-        a.inQueue = true;
-    }
-    return true;
+    ForgetAgent(id);
 }
 
 void NavCrowd::ResetPath(int id) {
@@ -230,10 +149,10 @@ void NavCrowd::ResetPath(int id) {
 
 bool NavCrowd::Warp(int id, Vector3 position) {
     Agent& a = At(id);
-    float nearest[3];
-    const dtPolyRef ref =
-        NearestPoly(*planner_, crowd_->getFilter(0), position, settings_.placementSearchExtents, nearest);
+    Vector3 snapped;
+    const dtPolyRef ref = Snap(position, settings_.placementSearchExtents, &snapped);
     if (!ref) return false;
+    const float nearest[3] = {snapped.x, snapped.y, snapped.z};
     dtCrowdAgent* ag = crowd_->getEditableAgent(id);
     crowd_->resetMoveTarget(id);
     ag->corridor.reset(ref, nearest);
@@ -249,16 +168,9 @@ bool NavCrowd::Warp(int id, Vector3 position) {
     ag->state = DT_CROWDAGENT_STATE_WALKING;
     a.move = Move::Idle;
     a.partial = false;
-    activePositions_[static_cast<size_t>(a.denseIndex)] = ToVector(nearest);
+    activePositions_[static_cast<size_t>(a.denseIndex)] = snapped;
     activeVelocities_[static_cast<size_t>(a.denseIndex)] = Vector3{};
     return true;
-}
-
-void NavCrowd::SetStopped(int id, bool stopped) {
-    Agent& a = At(id);
-    if (a.stopped == stopped) return;
-    a.stopped = stopped;
-    ApplyParams(id);
 }
 
 void NavCrowd::PlanPath(int id) {
@@ -292,10 +204,7 @@ void NavCrowd::PlanPath(int id) {
     ag->partial = partial;
     ag->targetState = DT_CROWDAGENT_TARGET_VALID;
     ag->targetReplanTime = 0.0f;
-    a.move = Move::Moving;
-    a.partial = partial;
-    a.bestRemaining = 1e30f;
-    a.stallTime = 0.0f;
+    BeginPath(a, partial);
 }
 
 void NavCrowd::CheckArrival(int id, float dt) {
@@ -314,16 +223,7 @@ void NavCrowd::CheckArrival(int id, float dt) {
         if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) return;  // the end is not in sight
         remaining = PathLengthFrom(ag->npos, ag->cornerVerts, ag->ncorners);
     }
-    const float stop = std::max(a.params.stoppingDistance, settings_.arrivalTolerance);
-    if (remaining < a.bestRemaining - kProgressEpsilon) {
-        a.bestRemaining = remaining;
-        a.stallTime = 0.0f;
-    } else {
-        a.stallTime += dt;
-    }
-    const bool stalled =
-        !a.stopped && a.stallTime >= kStallSeconds && remaining <= stop + kStallRadii * a.params.radius;
-    if (remaining > stop && !stalled) return;
+    if (!ArrivalDue(a, remaining, dt)) return;
     crowd_->resetMoveTarget(id);
     a.move = Move::Arrived;
     a.arrivedAt = ToVector(ag->npos);
@@ -332,17 +232,7 @@ void NavCrowd::CheckArrival(int id, float dt) {
 void NavCrowd::Update(float dt) {
     if (!(dt > 0.0f)) return;
     ++updateCount_;
-    int planned = 0;
-    while (planned < settings_.maxPathsPerUpdate && queueSize_ > 0) {
-        const int id = queue_[queueHead_];
-        queueHead_ = (queueHead_ + 1) % queue_.size();
-        --queueSize_;
-        Agent& a = agents_[static_cast<size_t>(id)];
-        a.inQueue = false;
-        if (!a.active || a.move != Move::Queued) continue;  // removed or reset since it asked
-        PlanPath(id);
-        ++planned;
-    }
+    ServeQueue();
     crowd_->update(dt, nullptr);
     const size_t n = activeIds_.size();
     for (size_t i = 0; i < n; ++i) {
@@ -369,10 +259,6 @@ Vector3 NavCrowd::DesiredVelocity(int id) const {
     return ToVector(crowd_->getAgent(id)->nvel);
 }
 
-Vector3 NavCrowd::Destination(int id) const {
-    return At(id).destination;
-}
-
 float NavCrowd::ComputeRemaining(int id) const {
     const dtCrowdAgent* ag = crowd_->getAgent(id);
     if (ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END))
@@ -385,70 +271,6 @@ float NavCrowd::ComputeRemaining(int id) const {
         count == 0)
         return dtVdist(ag->npos, ag->corridor.getTarget());
     return PathLengthFrom(ag->npos, straightScratch_.data(), count);
-}
-
-float NavCrowd::RemainingDistance(int id) const {
-    const Agent& a = At(id);
-    switch (a.move) {
-        case Move::Idle:
-        case Move::Arrived:
-            return 0.0f;
-        case Move::Queued:
-            return Vector3::Distance(Position(id), a.destination);
-        case Move::Moving:
-            break;
-    }
-    if (a.remainingStamp != updateCount_) {
-        a.remainingCache = ComputeRemaining(id);
-        a.remainingStamp = updateCount_;
-    }
-    return a.remainingCache;
-}
-
-bool NavCrowd::PathPending(int id) const {
-    return At(id).move == Move::Queued;
-}
-bool NavCrowd::HasPath(int id) const {
-    return At(id).move == Move::Moving;
-}
-bool NavCrowd::PathPartial(int id) const {
-    return At(id).partial;
-}
-bool NavCrowd::HasArrived(int id) const {
-    return At(id).move == Move::Arrived;
-}
-bool NavCrowd::IsStopped(int id) const {
-    return At(id).stopped;
-}
-const NavAgentParams& NavCrowd::Params(int id) const {
-    return At(id).params;
-}
-
-void NavCrowd::SetParams(int id, const NavAgentParams& params) {
-    At(id).params = params;
-    ApplyParams(id);
-}
-
-void NavCrowd::SetSpeed(int id, float speed) {
-    At(id).params.speed = speed;
-    ApplyParams(id);
-}
-
-void NavCrowd::SetAcceleration(int id, float acceleration) {
-    At(id).params.acceleration = acceleration;
-    ApplyParams(id);
-}
-
-void NavCrowd::SetStoppingDistance(int id, float distance) {
-    At(id).params.stoppingDistance = distance;
-}
-
-void NavCrowd::SetAvoidancePriority(int id, int priority) {
-    Agent& a = At(id);
-    priority = std::clamp(priority, 0, 99);
-    if (a.params.avoidancePriority == priority) return;
-    a.params.avoidancePriority = priority;
-    ApplyParams(id);
 }
 
 size_t NavCrowd::MemoryBytes() const {

@@ -152,12 +152,33 @@ private:
         mutable float remainingCache = 0.0f;
     };
 
+    // Backend steps (NavCrowd.cpp on Detour, web/WebNavCrowd.cpp in a
+    // browser).
     void ApplyParams(int id);
     void PlanPath(int id);
     void CheckArrival(int id, float dt);
     float ComputeRemaining(int id) const;
+    // The walkable polygon nearest `point` within `extents` (half sizes)
+    // and the nearest point on it; 0 when there is none.
+    uint32_t Snap(Vector3 point, Vector3 extents, Vector3* nearest) const;
+
+    // The crowd's own bookkeeping, the same for every backend
+    // (NavCrowdBookkeeping.cpp).
     Agent& At(int id);
     const Agent& At(int id) const;
+    // Checks the settings and takes the memory for every agent up front.
+    void PrepareAgents();
+    // A fresh record for an agent the backend has just placed at `position`.
+    void AdoptAgent(int id, Vector3 position, const NavAgentParams& params);
+    // Drops the record of a removed agent.
+    void ForgetAgent(int id);
+    // Plans up to maxPathsPerUpdate of the queued paths, first come first.
+    void ServeQueue();
+    // The planned path is being walked (partial: it ends short).
+    void BeginPath(Agent& a, bool partial);
+    // The arrival rule on the rest of the path (world units) after dt
+    // seconds of walking: true when the agent has arrived.
+    bool ArrivalDue(Agent& a, float remaining, float dt);
 
     const NavMesh& mesh_;
     NavCrowdSettings settings_;

@@ -2,6 +2,7 @@
 // Input of a navigation-mesh build: the walkable ground as a triangle list
 // and the footprints of things that block walking (rides, fences, stalls).
 // Ground triangles may have either winding; they are all taken as ground.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,14 @@ struct NavObstacle {
     // Cylinder: upright, radius and full height in world units.
     float radius = 0.5f;
     float height = 1.0f;
+
+    // Cylinders are carved as this many-sided polygons, circumscribed so the
+    // carved area never falls inside the round footprint.
+    static constexpr int kFootprintMaxVerts = 16;
+    // The footprint on the ground plane as a convex polygon (x, y, z
+    // triples, y unused) and its vertical range; returns the vertex count
+    // (below 3 for a box that covers no ground).
+    int Footprint(std::array<float, 3 * kFootprintMaxVerts>& verts, float* yMin, float* yMax) const;
 
     static NavObstacle Box(Vector3 center, Vector3 halfExtents, Quaternion rotation = Quaternion::Identity());
     static NavObstacle Cylinder(Vector3 center, float radius, float height);

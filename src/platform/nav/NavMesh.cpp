@@ -11,7 +11,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/nav/NavBuildInput.h"
+
 namespace engine {
+
+static_assert(NavBuildInput::kMaxVertsPerPoly == DT_VERTS_PER_POLYGON);
 
 namespace {
 
@@ -20,9 +24,6 @@ constexpr unsigned short kWalkFlag = 1;
 // How far around a path's start and end the mesh is searched, world units.
 constexpr float kPathSearchExtents[3] = {2.0f, 4.0f, 2.0f};
 constexpr int kMaxPathPolys = 1024;
-// Cylinders are carved as this many-sided polygons, circumscribed so the
-// carved area never falls inside the round footprint.
-constexpr int kCylinderSides = 16;
 
 // Collects Recast's error messages so a failed build can say why.
 class BuildContext : public rcContext {
@@ -52,62 +53,6 @@ struct RecastPtr {
     }
 };
 
-// Footprint of an obstacle on the ground plane as a convex polygon
-// (x, y, z triples, y unused), with its vertical range.
-int ObstacleFootprint(const NavObstacle& o, std::array<float, 3 * kCylinderSides>& verts, float* yMin,
-                      float* yMax) {
-    if (o.shape == NavObstacle::Shape::Cylinder) {
-        const float r = o.radius / std::cos(Mathf::kPi / kCylinderSides);
-        for (int i = 0; i < kCylinderSides; ++i) {
-            // Clockwise or counter-clockwise does not matter to the marking.
-            const float a = 2.0f * Mathf::kPi * static_cast<float>(i) / kCylinderSides;
-            verts[i * 3 + 0] = o.center.x + r * std::cos(a);
-            verts[i * 3 + 1] = o.center.y;
-            verts[i * 3 + 2] = o.center.z + r * std::sin(a);
-        }
-        *yMin = o.center.y - o.height * 0.5f;
-        *yMax = o.center.y + o.height * 0.5f;
-        return kCylinderSides;
-    }
-    // Box: project the eight corners and take their convex hull.
-    std::array<Vector2, 8> pts;
-    float lo = FLT_MAX, hi = -FLT_MAX;
-    int n = 0;
-    for (int sx = -1; sx <= 1; sx += 2)
-        for (int sy = -1; sy <= 1; sy += 2)
-            for (int sz = -1; sz <= 1; sz += 2) {
-                Vector3 local{o.halfExtents.x * sx, o.halfExtents.y * sy, o.halfExtents.z * sz};
-                Vector3 w = o.center + o.rotation * local;
-                pts[n++] = {w.x, w.z};
-                lo = std::min(lo, w.y);
-                hi = std::max(hi, w.y);
-            }
-    std::sort(pts.begin(), pts.end(),
-              [](Vector2 a, Vector2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-    auto cross = [](Vector2 o2, Vector2 a, Vector2 b) {
-        return (a.x - o2.x) * (b.y - o2.y) - (a.y - o2.y) * (b.x - o2.x);
-    };
-    std::array<Vector2, 16> hull;
-    int k = 0;
-    for (int i = 0; i < 8; ++i) {
-        while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
-        hull[k++] = pts[i];
-    }
-    for (int i = 6, t = k + 1; i >= 0; --i) {
-        while (k >= t && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
-        hull[k++] = pts[i];
-    }
-    const int count = std::max(0, k - 1);
-    for (int i = 0; i < count; ++i) {
-        verts[i * 3 + 0] = hull[i].x;
-        verts[i * 3 + 1] = o.center.y;
-        verts[i * 3 + 2] = hull[i].y;
-    }
-    *yMin = lo;
-    *yMax = hi;
-    return count;
-}
-
 Vector3 ToVector(const float* v) {
     return {v[0], v[1], v[2]};
 }
@@ -124,12 +69,6 @@ struct NavMesh::Impl {
     }
 };
 
-float NavPath::Length() const {
-    float total = 0.0f;
-    for (size_t i = 1; i < corners.size(); ++i) total += Vector3::Distance(corners[i - 1], corners[i]);
-    return total;
-}
-
 NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) {}
 NavMesh::~NavMesh() = default;
 
@@ -141,39 +80,12 @@ Result<std::unique_ptr<NavMesh>> NavMesh::Build(const NavGeometry& geometry, con
     auto fail = [](std::string message) {
         return Result<std::unique_ptr<NavMesh>>::Fail(std::move(message));
     };
-    if (!(s.cellSize > 0.0f) || !(s.cellHeight > 0.0f))
-        return fail("navigation mesh: cell size and cell height must be above zero");
-    if (s.agentRadius < 0.0f || !(s.agentHeight > 0.0f) || s.agentMaxClimb < 0.0f)
-        return fail(
-            "navigation mesh: agent radius, height and climb must not be negative (height above zero)");
-    if (s.agentMaxSlope < 0.0f || s.agentMaxSlope >= 90.0f)
-        return fail("navigation mesh: walkable slope must lie in [0, 90) degrees");
-    if (s.maxVertsPerPoly < 3 || s.maxVertsPerPoly > DT_VERTS_PER_POLYGON)
-        return fail("navigation mesh: vertices per polygon must lie in 3..6");
-    if (geometry.indices.empty() || geometry.indices.size() % 3 != 0)
-        return fail("navigation mesh: the ground has no triangles (or an index count not a multiple of 3)");
-    const int vertexCount = static_cast<int>(geometry.vertices.size());
-    for (int index : geometry.indices)
-        if (index < 0 || index >= vertexCount)
-            return fail("navigation mesh: a ground triangle refers to vertex " + std::to_string(index) +
-                        " of " + std::to_string(vertexCount));
-
-    // Ground triangles are walkable whatever their winding: turn each to
-    // face up, as Recast tells ground from walls by the normal.
-    std::vector<float> verts(static_cast<size_t>(vertexCount) * 3);
-    for (int i = 0; i < vertexCount; ++i) {
-        verts[i * 3 + 0] = geometry.vertices[i].x;
-        verts[i * 3 + 1] = geometry.vertices[i].y;
-        verts[i * 3 + 2] = geometry.vertices[i].z;
-    }
-    std::vector<int> tris(geometry.indices);
-    const int triCount = static_cast<int>(tris.size() / 3);
-    for (int t = 0; t < triCount; ++t) {
-        const Vector3& a = geometry.vertices[tris[t * 3]];
-        const Vector3& b = geometry.vertices[tris[t * 3 + 1]];
-        const Vector3& c = geometry.vertices[tris[t * 3 + 2]];
-        if (Vector3::Cross(b - a, c - a).y < 0.0f) std::swap(tris[t * 3 + 1], tris[t * 3 + 2]);
-    }
+    Result<NavBuildInput> input = NavBuildInput::Prepare(geometry, s);
+    if (!input) return fail(input.Error());
+    std::vector<float>& verts = input->vertices;
+    std::vector<int>& tris = input->triangles;
+    const int vertexCount = input->VertexCount();
+    const int triCount = input->TriangleCount();
 
     rcConfig cfg;
     std::memset(&cfg, 0, sizeof(cfg));
@@ -227,10 +139,10 @@ Result<std::unique_ptr<NavMesh>> NavMesh::Build(const NavGeometry& geometry, con
 
     // Obstacles are marked before erosion so that their edges, too, keep
     // agents one radius away.
-    std::array<float, 3 * kCylinderSides> footprint;
+    std::array<float, 3 * NavObstacle::kFootprintMaxVerts> footprint;
     for (const NavObstacle& o : geometry.obstacles) {
         float yMin = 0.0f, yMax = 0.0f;
-        const int n = ObstacleFootprint(o, footprint, &yMin, &yMax);
+        const int n = o.Footprint(footprint, &yMin, &yMax);
         if (n < 3) continue;  // a degenerate box covers no ground
         rcMarkConvexPolyArea(&ctx, footprint.data(), n, yMin - s.agentMaxClimb, yMax, RC_NULL_AREA, *chf);
     }

@@ -26,7 +26,11 @@ struct NavPath {
     // Straight-line corners from start to end, both included.
     std::vector<Vector3> corners;
     // Sum of the corner-to-corner distances, world units.
-    float Length() const;
+    float Length() const {
+        float total = 0.0f;
+        for (size_t i = 1; i < corners.size(); ++i) total += Vector3::Distance(corners[i - 1], corners[i]);
+        return total;
+    }
 };
 
 struct NavRaycastHit {

@@ -46,6 +46,8 @@ struct DrawItem {
     Color emission = Color::Black();  // added after lighting (rgb)
     float unlit = 0.0f;               // 0 = toon lit, 1 = flat colour
     bool castShadow = false;          // a blob shadow on the ground below it
+    // Who drew it, for picking (FrameRenderer::Pick): 0 = nobody to report.
+    uint32_t pickId = 0;
 };
 
 enum class QuadFill : uint8_t { None, Horizontal, Vertical, Radial360 };

@@ -221,8 +221,8 @@ const FontAtlas::Glyph& FontAtlas::Face::Find(uint32_t cp) const {
     return ascii['?' - 32];
 }
 
-std::unique_ptr<FontAtlas> FontAtlas::Load(SpriteAtlas& atlas, const std::vector<std::string>& searchFolders,
-                                           RenderStatus& status) {
+Result<std::unique_ptr<FontAtlas>> FontAtlas::Load(SpriteAtlas& atlas,
+                                                   const std::vector<std::string>& searchFolders) {
     const std::vector<std::string> folders = searchFolders.empty() ? SystemFontFolders() : searchFolders;
     std::unique_ptr<FontAtlas> font(new FontAtlas());
     font->regularPath_ = FindFile(folders, "DejaVuSans.ttf");
@@ -230,9 +230,8 @@ std::unique_ptr<FontAtlas> FontAtlas::Load(SpriteAtlas& atlas, const std::vector
     if (font->regularPath_.empty() && font->boldPath_.empty()) {
         std::string where;
         for (const std::string& f : folders) where += (where.empty() ? "" : ", ") + f;
-        status = RenderStatus::Fail("no interface font: DejaVuSans.ttf or DejaVuSans-Bold.ttf not found in " +
-                                    where + " (install the fonts-dejavu-core package)");
-        return nullptr;
+        return Status::Fail("no interface font: DejaVuSans.ttf or DejaVuSans-Bold.ttf not found in " + where +
+                            " (install the fonts-dejavu-core package)");
     }
     // With one face only, it serves for both plain and bold text.
     if (font->regularPath_.empty()) font->regularPath_ = font->boldPath_;
@@ -240,10 +239,8 @@ std::unique_ptr<FontAtlas> FontAtlas::Load(SpriteAtlas& atlas, const std::vector
     std::string error;
     if (!BakeFace(font->regularPath_, atlas, font->faces_[0], error) ||
         !BakeFace(font->boldPath_, atlas, font->faces_[1], error)) {
-        status = RenderStatus::Fail(error);
-        return nullptr;
+        return Status::Fail(error);
     }
-    status = {};
     return font;
 }
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Result.h"
 #include "platform/render/DrawList.h"
-#include "platform/render/RenderStatus.h"
 #include "platform/render/SpriteAtlas.h"
 
 namespace engine {
@@ -53,8 +53,8 @@ public:
 
     // Finds the font files in the given folders (searched recursively), or in
     // the standard system font folders when none are given.
-    static std::unique_ptr<FontAtlas> Load(SpriteAtlas& atlas, const std::vector<std::string>& searchFolders,
-                                           RenderStatus& status);
+    static Result<std::unique_ptr<FontAtlas>> Load(SpriteAtlas& atlas,
+                                                   const std::vector<std::string>& searchFolders);
 
     // Lays out text inside the rectangle (x, y: bottom left, pixels) and
     // appends one quad per visible glyph to `out`. The position only moves

@@ -10,141 +10,10 @@
 #include <cstring>
 #include <string>
 
+#include "platform/render/ShaderSources.h"
+
 namespace engine {
 namespace {
-
-// The toon ramp is evaluated per vertex: our meshes are low-poly with a
-// normal per face (flat faces light the same either way), and a fragment
-// shader that only passes the colour on is what keeps a software
-// rasteriser fast at phone resolutions.
-const char* kLitVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aModel0;
-layout(location = 3) in vec4 aModel1;
-layout(location = 4) in vec4 aModel2;
-layout(location = 5) in vec4 aModel3;
-layout(location = 6) in vec4 aColor;
-layout(location = 7) in vec4 aEmission;
-uniform mat4 uViewProj;
-uniform vec3 uLightDir;    // towards the light
-uniform vec3 uLightColor;  // colour times intensity
-uniform vec3 uAmbient;
-out vec4 vColor;
-void main() {
-    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    // Dividing by the squared axis scales turns the normal correctly for
-    // any rotation with non-uniform scale (no shear in our transforms).
-    vec3 s2 = vec3(dot(aModel0.xyz, aModel0.xyz), dot(aModel1.xyz, aModel1.xyz), dot(aModel2.xyz, aModel2.xyz));
-    vec3 n = normalize(mat3(model) * (aNormal / max(s2, vec3(1e-8))));
-    float ndl = dot(n, uLightDir);
-    // A soft two-step toon ramp: shadow side, lit side, and a gentle highlight band.
-    float ramp = smoothstep(-0.08, 0.12, ndl) * 0.78 + smoothstep(0.55, 0.75, ndl) * 0.22;
-    vec3 sky = uAmbient * (0.88 + 0.12 * n.y);
-    vec3 lit = aColor.rgb * (sky + uLightColor * ramp * 0.72) + aEmission.rgb;
-    vec3 unlit = aColor.rgb + aEmission.rgb;
-    vColor = vec4(mix(lit, unlit, aEmission.a), aColor.a);
-    gl_Position = uViewProj * (model * vec4(aPosition, 1.0));
-}
-)";
-
-const char* kLitFragment = R"(#version 300 es
-precision mediump float;
-in vec4 vColor;
-out vec4 fragColor;
-void main() {
-    fragColor = vColor;
-}
-)";
-
-const char* kShadowVertex = R"(#version 300 es
-layout(location = 0) in vec2 aCorner;
-layout(location = 1) in vec4 aCentreRadius;
-layout(location = 2) in float aAlpha;
-uniform mat4 uViewProj;
-out vec2 vLocal;
-out float vAlpha;
-void main() {
-    vLocal = aCorner;
-    vAlpha = aAlpha;
-    vec3 p = aCentreRadius.xyz + vec3(aCorner.x, 0.0, aCorner.y) * aCentreRadius.w;
-    gl_Position = uViewProj * vec4(p, 1.0);
-}
-)";
-
-const char* kShadowFragment = R"(#version 300 es
-precision mediump float;
-in vec2 vLocal;
-in float vAlpha;
-out vec4 fragColor;
-void main() {
-    float d = length(vLocal);
-    // No discard: the blend leaves the ground as it is where a is 0, and
-    // a shader that never discards keeps the early depth test.
-    float a = (1.0 - smoothstep(0.15, 1.0, d)) * vAlpha;
-    fragColor = vec4(0.05, 0.07, 0.12, a);
-}
-)";
-
-const char* kUiVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec2 aLocal;
-layout(location = 3) in vec4 aColor;
-layout(location = 4) in vec4 aParams;
-layout(location = 5) in vec4 aOutline;
-uniform mat4 uMatrix;  // pixels to clip space, or world to clip space for panels
-out vec2 vUv;
-out vec2 vLocal;
-out vec4 vColor;
-out vec4 vParams;
-out vec4 vOutline;
-void main() {
-    vUv = aUv;
-    vLocal = aLocal;
-    vColor = vec4(aColor.rgb * aColor.a, aColor.a);
-    vOutline = vec4(aOutline.rgb * aOutline.a, aOutline.a);
-    vParams = aParams;
-    gl_Position = uMatrix * vec4(aPosition, 1.0);
-}
-)";
-
-// Modes: 0 sprite, 1 distance-field glyph (params.y: outline width in
-// field units), 2 sprite with a radial fill. Each mode is its own program
-// (MODE is defined before this text): a software rasteriser runs every
-// branch of a shader for every pixel, so one shader for all three would
-// make each sprite pay for the glyph edge and the fill's angle.
-const char* kUiFragmentBody = R"(
-precision mediump float;
-in vec2 vUv;
-in vec2 vLocal;
-in vec4 vColor;
-in vec4 vParams;
-in vec4 vOutline;
-uniform sampler2D uAtlas;
-out vec4 fragColor;
-const float kTau = 6.28318530718;
-void main() {
-    vec4 t = texture(uAtlas, vUv);
-#if MODE == 1
-    float edge = 160.0 / 255.0;
-    float w = max(fwidth(t.a) * 0.75, 1.0 / 255.0);
-    float fill = smoothstep(edge - w, edge + w, t.a);
-    float outer = edge - vParams.y;
-    float rim = vParams.y > 0.0 ? smoothstep(outer - w, outer + w, t.a) : 0.0;
-    fragColor = vColor * fill + vOutline * rim * (1.0 - fill * vColor.a);
-#else
-#if MODE == 2
-    vec2 p = vLocal - 0.5;
-    float a = atan(p.y, p.x);
-    // Angle swept from the start direction, in the fill's direction.
-    float swept = mod((vParams.z - a) * vParams.w, kTau);
-    if (swept > vParams.y * kTau) discard;
-#endif
-    fragColor = t * vColor;
-#endif
-}
-)";
 
 // How to read back the build of a shader or of a program: both report a
 // status and a log the same way, and are deleted when they fail.
@@ -210,6 +79,21 @@ float ColumnLength(const float m[16], int c) {
     return std::sqrt(m[c * 4] * m[c * 4] + m[c * 4 + 1] * m[c * 4 + 1] + m[c * 4 + 2] * m[c * 4 + 2]);
 }
 
+// A footprint this many times longer than wide, and longer than the
+// minimum (world units, half lengths), casts no blob shadow.
+constexpr float kLongFootprint = 4.0f;
+constexpr float kLongFootprintMin = 0.5f;
+
+// The camera's view and projection for a viewport of the given size (pixels).
+void ViewProjection(const CameraView& cam, int width, int height, float out[16]) {
+    float view[16], proj[16];
+    float aspect =
+        cam.aspect > 0 ? cam.aspect : static_cast<float>(width) / static_cast<float>(std::max(1, height));
+    Matrix4::View(cam.position, cam.rotation, view);
+    Matrix4::Perspective(cam.fieldOfView, aspect, cam.nearClip, cam.farClip, proj);
+    Matrix4::Multiply(proj, view, out);
+}
+
 struct Frustum {
     float planes[6][4];
     explicit Frustum(const float m[16]) {
@@ -231,33 +115,26 @@ struct Frustum {
 
 }  // namespace
 
-std::unique_ptr<FrameRenderer> FrameRenderer::Create(const RendererConfig& config, RenderStatus& status) {
+Result<std::unique_ptr<FrameRenderer>> FrameRenderer::Create(const RendererConfig& config) {
     std::unique_ptr<FrameRenderer> r(new FrameRenderer());
-    if (!r->Init(config, status)) return nullptr;
-    status = {};
+    if (Status status = r->Init(config); !status) return status;
     return r;
 }
 
-bool FrameRenderer::Init(const RendererConfig& config, RenderStatus& status) {
-    if (!glGetString(GL_VERSION)) {
-        status = RenderStatus::Fail("no current OpenGL ES context");
-        return false;
-    }
+Status FrameRenderer::Init(const RendererConfig& config) {
+    if (!glGetString(GL_VERSION)) return Status::Fail("no current OpenGL ES context");
     std::string error;
-    litProgram_ = Link(kLitVertex, kLitFragment, error);
-    if (litProgram_) shadowProgram_ = Link(kShadowVertex, kShadowFragment, error);
+    litProgram_ = Link(shaders::kLitVertex, shaders::kLitFragment, error);
+    if (litProgram_) shadowProgram_ = Link(shaders::kShadowVertex, shaders::kShadowFragment, error);
     for (int mode = 0; mode < kUiModes && shadowProgram_; ++mode) {
         std::string fragment =
-            "#version 300 es\n#define MODE " + std::to_string(mode) + "\n" + kUiFragmentBody;
-        uiPrograms_[mode] = Link(kUiVertex, fragment.c_str(), error);
+            "#version 300 es\n#define MODE " + std::to_string(mode) + "\n" + shaders::kUiFragment;
+        uiPrograms_[mode] = Link(shaders::kUiVertex, fragment.c_str(), error);
         if (!uiPrograms_[mode]) break;
         uiMatrix_[mode] = glGetUniformLocation(uiPrograms_[mode], "uMatrix");
         uiAtlas_[mode] = glGetUniformLocation(uiPrograms_[mode], "uAtlas");
     }
-    if (!uiPrograms_[kUiModes - 1]) {
-        status = RenderStatus::Fail(error);
-        return false;
-    }
+    if (!uiPrograms_[kUiModes - 1]) return Status::Fail(error);
     litViewProj_ = glGetUniformLocation(litProgram_, "uViewProj");
     litLightDir_ = glGetUniformLocation(litProgram_, "uLightDir");
     litLightColor_ = glGetUniformLocation(litProgram_, "uLightColor");
@@ -265,8 +142,9 @@ bool FrameRenderer::Init(const RendererConfig& config, RenderStatus& status) {
     shadowViewProj_ = glGetUniformLocation(shadowProgram_, "uViewProj");
 
     atlas_ = std::make_unique<SpriteAtlas>();
-    font_ = FontAtlas::Load(*atlas_, config.fontFolders, status);
-    if (!font_) return false;
+    Result<std::unique_ptr<FontAtlas>> font = FontAtlas::Load(*atlas_, config.fontFolders);
+    if (!font) return font.ToStatus();
+    font_ = std::move(font).Value();
 
     glGenTextures(1, &atlasTexture_);
     glBindTexture(GL_TEXTURE_2D, atlasTexture_);
@@ -318,7 +196,7 @@ bool FrameRenderer::Init(const RendererConfig& config, RenderStatus& status) {
     }
     glGenBuffers(1, &uiIndices_);
     glBindVertexArray(0);
-    return true;
+    return {};
 }
 
 FrameRenderer::~FrameRenderer() {
@@ -343,14 +221,8 @@ void FrameRenderer::Render(const DrawList& list, int width, int height) {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    float view[16], proj[16], viewProj[16];
-    const CameraView& cam = list.camera;
-    float aspect =
-        cam.aspect > 0 ? cam.aspect : static_cast<float>(width) / static_cast<float>(std::max(1, height));
-    Matrix4::View(cam.position, cam.rotation, view);
-    Matrix4::Perspective(cam.fieldOfView, aspect, cam.nearClip, cam.farClip, proj);
-    Matrix4::Multiply(proj, view, viewProj);
-
+    float viewProj[16];
+    ViewProjection(list.camera, width, height, viewProj);
     DrawWorld(list, viewProj);
     DrawInterface(list, viewProj, width, height);
     glBindVertexArray(0);
@@ -378,9 +250,20 @@ void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
         ++counts_[slot];
         slotRadius_[slot] = std::max(slotRadius_[slot], mesh.boundingRadius * scale);
         if (it.castShadow) {
-            // A little wider than the footprint, so that the soft edge shows.
-            float radius =
-                mesh.horizontalRadius * std::max(ColumnLength(m, 0), ColumnLength(m, 2)) * 1.5f + 0.1f;
+            // A round blob fits a round or square footprint; a long thin one
+            // (a fence rail, a beam) would lay a disc as wide as it is long,
+            // so it casts none. The blob is a little wider than the
+            // footprint, so that the soft edge shows.
+            const Vector3& h = mesh.halfExtents;
+            const float extentX = std::fabs(m[0]) * h.x + std::fabs(m[4]) * h.y + std::fabs(m[8]) * h.z;
+            const float extentZ = std::fabs(m[2]) * h.x + std::fabs(m[6]) * h.y + std::fabs(m[10]) * h.z;
+            const float longSide = std::max(extentX, extentZ), shortSide = std::min(extentX, extentZ);
+            if (longSide > kLongFootprint * shortSide && longSide > kLongFootprintMin) continue;
+            // An oblong one (a bench) gets a blob of its mean size.
+            float radius = std::min(mesh.horizontalRadius * std::max(ColumnLength(m, 0), ColumnLength(m, 2)),
+                                    0.5f * (longSide + shortSide)) *
+                               1.5f +
+                           0.1f;
             float above = m[13] - list.groundHeight;
             // Shadows fade as things rise (a ride's cars high in the air).
             float fade = Mathf::Clamp01(1.0f - above / (radius * 4.0f + 3.0f));
@@ -436,15 +319,7 @@ void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
             uint32_t count = starts_[slot + 1] - starts_[slot];
             if (count == 0 || (slotRadius_[slot] >= kLargeRadius) != large) continue;
             const MeshLibrary::GpuMesh& gm = meshes_.At(static_cast<MeshHandle>(mesh));
-            glBindVertexArray(gm.vao);
-            glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-            size_t offset = static_cast<size_t>(starts_[slot]) * sizeof(Instance);
-            for (GLuint a = 0; a < 6; ++a) {
-                glEnableVertexAttribArray(2 + a);
-                glVertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                      reinterpret_cast<const void*>(offset + a * 4 * sizeof(float)));
-                glVertexAttribDivisor(2 + a, 1);
-            }
+            BindInstances(gm, starts_[slot]);
             glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_SHORT, nullptr,
                                     static_cast<GLsizei>(count));
             ++stats_.drawCalls;
@@ -483,6 +358,72 @@ void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
         drawGroups(meshSlots, true);
     }
     glDepthMask(GL_TRUE);
+}
+
+void FrameRenderer::BindInstances(const MeshLibrary::GpuMesh& mesh, size_t first) {
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const size_t offset = first * sizeof(Instance);
+    for (GLuint a = 0; a < 6; ++a) {
+        glEnableVertexAttribArray(2 + a);
+        glVertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<const void*>(offset + a * 4 * sizeof(float)));
+        glVertexAttribDivisor(2 + a, 1);
+    }
+}
+
+uint32_t FrameRenderer::Pick(const DrawList& list, int width, int height, int x, int y) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+    glViewport(0, 0, width, height);
+    glDisable(GL_BLEND);
+    glDisable(GL_DITHER);  // the ids must come back exactly
+    glClearColor(0, 0, 0, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    float viewProj[16];
+    ViewProjection(list.camera, width, height, viewProj);
+
+    // Every opaque item in its id's colour: unlit, so the colour arrives as
+    // it was given (24 bits of id in red, green and blue).
+    order_.clear();
+    instances_.clear();
+    for (uint32_t i = 0; i < list.items.size(); ++i) {
+        const DrawItem& it = list.items[i];
+        if (!meshes_.Valid(it.mesh) || it.color.a < 0.999f) continue;
+        Instance& inst = instances_.emplace_back();
+        std::memcpy(inst.model, it.model, sizeof inst.model);
+        inst.color[0] = static_cast<float>(it.pickId & 0xFFu) / 255.0f;
+        inst.color[1] = static_cast<float>((it.pickId >> 8) & 0xFFu) / 255.0f;
+        inst.color[2] = static_cast<float>((it.pickId >> 16) & 0xFFu) / 255.0f;
+        inst.color[3] = 1.0f;
+        inst.emission[0] = inst.emission[1] = inst.emission[2] = 0.0f;
+        inst.emission[3] = 1.0f;
+        order_.push_back(i);
+    }
+    Upload(GL_ARRAY_BUFFER, instanceBuffer_, instanceCapacity_, instances_.data(),
+           instances_.size() * sizeof(Instance));
+    glUseProgram(litProgram_);
+    glUniformMatrix4fv(litViewProj_, 1, GL_FALSE, viewProj);
+    glUniform3f(litLightDir_, 0, 1, 0);
+    glUniform3f(litLightColor_, 0, 0, 0);
+    glUniform3f(litAmbient_, 0, 0, 0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    for (size_t k = 0; k < order_.size(); ++k) {
+        const MeshLibrary::GpuMesh& gm = meshes_.At(list.items[order_[k]].mesh);
+        BindInstances(gm, k);
+        glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_SHORT, nullptr, 1);
+    }
+    uint8_t px[4] = {};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glEnable(GL_DITHER);
+    glBindVertexArray(0);
+    return static_cast<uint32_t>(px[0]) | static_cast<uint32_t>(px[1]) << 8 |
+           static_cast<uint32_t>(px[2]) << 16;
 }
 
 void FrameRenderer::AddQuad(const UiItem& q) {
@@ -717,13 +658,13 @@ void FrameRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& heig
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the window is opaque
 }
 
-RenderStatus FrameRenderer::Screenshot(const std::string& path) const {
+Status FrameRenderer::Screenshot(const std::string& path) const {
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     ReadPixels(rgba, w, h);
-    if (rgba.empty()) return RenderStatus::Fail("nothing drawn yet to take a screenshot of");
+    if (rgba.empty()) return Status::Fail("nothing drawn yet to take a screenshot of");
     if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4))
-        return RenderStatus::Fail("cannot write the screenshot " + path);
+        return Status::Fail("cannot write the screenshot " + path);
     return {};
 }
 

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Result.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/FontAtlas.h"
 #include "platform/render/MeshLibrary.h"
-#include "platform/render/RenderStatus.h"
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/TextLayoutCache.h"
 
@@ -40,7 +40,7 @@ class FrameRenderer {
 public:
     // Needs a current GL ES 3.0 context (a Window). Fails with a message when
     // the shaders do not build or no font is found.
-    static std::unique_ptr<FrameRenderer> Create(const RendererConfig& config, RenderStatus& status);
+    static Result<std::unique_ptr<FrameRenderer>> Create(const RendererConfig& config);
     ~FrameRenderer();
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;
@@ -59,12 +59,21 @@ public:
     // The back buffer as RGBA rows, top row first (what a screenshot holds).
     void ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
     // Writes the back buffer (call after Render, before the swap) as a PNG.
-    RenderStatus Screenshot(const std::string& path) const;
+    Status Screenshot(const std::string& path) const;
+
+    // The pick id (DrawItem::pickId) of the opaque world item drawn nearest
+    // the camera at pixel (x, y), counted from the bottom left; 0 where the
+    // background, a see-through item or an item without an id shows. Panels
+    // and the interface are left out. It draws into the back buffer: take
+    // what the frame must show first.
+    uint32_t Pick(const DrawList& list, int width, int height, int x, int y);
 
 private:
     FrameRenderer() = default;
-    bool Init(const RendererConfig& config, RenderStatus& status);
+    Status Init(const RendererConfig& config);
     void DrawWorld(const DrawList& list, const float viewProj[16]);
+    // Points the per-instance attributes of `mesh` at instances_[first...].
+    void BindInstances(const MeshLibrary::GpuMesh& mesh, size_t first);
     void DrawInterface(const DrawList& list, const float viewProj[16], int width, int height);
     void AddQuad(const UiItem& item);
     void AddGlyphs(const UiItem& item, std::span<const GlyphQuad> glyphs);

@@ -18,6 +18,8 @@ public:
         data_.vertices.insert(data_.vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
         data_.boundingRadius = std::max(data_.boundingRadius, p.Magnitude());
         data_.horizontalRadius = std::max(data_.horizontalRadius, std::sqrt(p.x * p.x + p.z * p.z));
+        Vector3& h = data_.halfExtents;
+        h = {std::max(h.x, std::fabs(p.x)), std::max(h.y, std::fabs(p.y)), std::max(h.z, std::fabs(p.z))};
         return static_cast<uint16_t>(data_.VertexCount() - 1);
     }
     // Winds the triangle so that its face normal agrees with its vertex
@@ -199,6 +201,7 @@ MeshHandle MeshLibrary::Get(const MeshDesc& desc) {
     m.indexCount = static_cast<int32_t>(data.indices.size());
     m.boundingRadius = data.boundingRadius;
     m.horizontalRadius = data.horizontalRadius;
+    m.halfExtents = data.halfExtents;
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
     glGenBuffers(1, &m.ibo);

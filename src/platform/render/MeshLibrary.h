@@ -29,6 +29,7 @@ struct MeshData {
     std::vector<uint16_t> indices;
     float boundingRadius = 0.0f;    // about the origin, world units before scaling
     float horizontalRadius = 0.0f;  // the same in the ground plane (blob shadow size)
+    Vector3 halfExtents{0, 0, 0};   // of the box about the origin that holds every vertex
     size_t VertexCount() const { return vertices.size() / 6; }
 };
 
@@ -50,6 +51,7 @@ public:
         int32_t indexCount = 0;
         float boundingRadius = 0.0f;
         float horizontalRadius = 0.0f;
+        Vector3 halfExtents{0, 0, 0};
     };
     const GpuMesh& At(MeshHandle handle) const { return meshes_[handle]; }
     bool Valid(MeshHandle handle) const { return handle != kNoMesh && handle < meshes_.size(); }

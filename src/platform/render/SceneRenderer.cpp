@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/animation/Animator.h"
+#include "platform/camera/KeepInView.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
@@ -90,20 +91,33 @@ void SceneRenderer::OnDraw(World& world) {
     // Off screen and waiting for a later screenshot frame: nothing to draw yet
     // (a screenshot at 30 minutes would otherwise draw 108,000 frames).
     if (!present_ && !screenshotPath_.empty() && world.GetTime().unscaledTime + 1e-9 < screenshotAt_) return;
-    const int w = window_.DrawableWidth(), h = window_.DrawableHeight();
-    Collect(world, list_, w, h);
-    renderer_.Render(list_, w, h);
+    DrawFrame(world);
     if (!screenshotPath_.empty() && world.GetTime().unscaledTime + 1e-9 >= screenshotAt_) {
         screenshotStatus_ = renderer_.Screenshot(screenshotPath_);
         if (screenshotStatus_.Ok()) {
             ++screenshotsTaken_;
             Log::Info("screenshot saved to " + screenshotPath_);
         } else {
-            Log::Error(screenshotStatus_.error);
+            Log::Error(screenshotStatus_.Error());
         }
         screenshotPath_.clear();
     }
     if (present_) window_.SwapBuffers();
+}
+
+void SceneRenderer::DrawFrame(World& world) {
+    const int w = window_.DrawableWidth(), h = window_.DrawableHeight();
+    Collect(world, list_, w, h);
+    renderer_.Render(list_, w, h);
+}
+
+GameObject* SceneRenderer::PickObject(Vector2 screenPoint) {
+    const uint32_t id = renderer_.Pick(list_, window_.DrawableWidth(), window_.DrawableHeight(),
+                                       static_cast<int>(std::floor(screenPoint.x)),
+                                       static_cast<int>(std::floor(screenPoint.y)));
+    if (id == 0 || id > owners_.size()) return nullptr;
+    Renderer* r = owners_[id - 1].ref.Get();
+    return r ? &r->GetGameObject() : nullptr;
 }
 
 const SceneRenderer::DrawOffset* SceneRenderer::OffsetFor(const Transform& t) const {
@@ -136,6 +150,8 @@ void SceneRenderer::Collect(World& world, DrawList& list, int width, int height)
         }
     }
     taggedCamera_ = firstCamera_ = nullptr;
+    keepInView_ = nullptr;
+    owners_.clear();
     world.ForEachObject([this, &list](GameObject& go) {
         if (!go.ActiveInHierarchy() || go.IsDestroyPending()) return;
         CollectObject(go, list);
@@ -173,7 +189,9 @@ void SceneRenderer::Collect(World& world, DrawList& list, int width, int height)
         list.items.clear();
         list.panels.clear();
         list.panelItems.clear();
+        owners_.clear();
     }
+    KeepTargetInView(world, list);
     // World canvases first (they are part of the world), then screen
     // canvases from the lowest sorting order up.
     // (An insertion sort: stable, and a frame has only a few canvases, so no
@@ -208,7 +226,9 @@ void SceneRenderer::CollectObject(GameObject& go, DrawList& list) {
         if (!c.IsLive()) continue;
         if (auto* mr = dynamic_cast<MeshRenderer*>(&c)) {
             if (!mr->mesh) continue;
+            owners_.push_back({mr, mr, static_cast<uint32_t>(list.items.size()), 1});
             DrawItem& item = list.items.emplace_back();
+            item.pickId = static_cast<uint32_t>(owners_.size());
             item.mesh = renderer_.Mesh({mr->mesh->shape, mr->mesh->size, mr->mesh->segments});
             DrawMatrix(go.GetTransform(), item.model);
             ApplyMaterial(item, MaterialAt(*mr, 0), Color::White());
@@ -229,22 +249,33 @@ void SceneRenderer::CollectObject(GameObject& go, DrawList& list) {
         } else if (auto* cam = dynamic_cast<Camera*>(&c)) {
             if (!firstCamera_) firstCamera_ = cam;
             if (!taggedCamera_ && go.CompareTag("MainCamera")) taggedCamera_ = cam;
+        } else if (auto* keep = dynamic_cast<KeepInView*>(&c)) {
+            if (!keepInView_) keepInView_ = keep;
         }
     }
 }
 
 // A low-poly figure standing on the object's origin: legs, body, arms and
 // head, sized by its height (world units). While its animator says it walks
-// ("IsRun" for the keeper, "IsStart" for visitors) the legs and arms swing,
-// faster with "RunSpeed" / "Speed"; the phase comes from the world clock and
-// the object, so the renderer keeps no state of its own.
-void SceneRenderer::CollectFigure(const SkinnedMeshRenderer& sk, DrawList& list) {
+// the legs and arms swing, faster with "RunSpeed" / "Speed"; the phase comes
+// from the world clock and the object, so the renderer keeps no state of its
+// own. An animator with states walks while it is out of its default (rest)
+// state, the keeper's "Run" or a visitor's "Walk"; one without states while
+// "IsRun" or "IsStart" is set.
+void SceneRenderer::CollectFigure(SkinnedMeshRenderer& sk, DrawList& list) {
     GameObject& go = sk.GetGameObject();
     const float hgt = sk.height;
     float swing = 0.0f;
     if (const Animator* anim = go.GetComponentInParent<Animator>(); anim && anim->IsLive()) {
-        bool walking = (anim->HasParameter("IsRun") && anim->GetBool("IsRun")) ||
-                       (anim->HasParameter("IsStart") && anim->GetBool("IsStart"));
+        const AnimatorController& machine = anim->Controller();
+        bool walking = false;
+        if (!machine.states.empty() && machine.defaultState >= 0) {
+            const std::string& now = anim->CurrentStateName();
+            walking = !now.empty() && now != machine.states[static_cast<size_t>(machine.defaultState)].name;
+        } else {
+            walking = (anim->HasParameter("IsRun") && anim->GetBool("IsRun")) ||
+                      (anim->HasParameter("IsStart") && anim->GetBool("IsStart"));
+        }
         if (walking) {
             float pace = anim->HasParameter("RunSpeed") ? anim->GetFloat("RunSpeed")
                          : anim->HasParameter("Speed")  ? anim->GetFloat("Speed")
@@ -258,6 +289,7 @@ void SceneRenderer::CollectFigure(const SkinnedMeshRenderer& sk, DrawList& list)
     }
     float base[16];
     DrawMatrix(go.GetTransform(), base);
+    owners_.push_back({&sk, &sk, static_cast<uint32_t>(list.items.size()), 0});
     const MeshHandle limb = renderer_.Mesh({MeshShape::Capsule, {1, 1, 1}, 8});
     const MeshHandle body = renderer_.Mesh({MeshShape::Capsule, {1, 1.4f, 1}, 10});
     const MeshHandle head = renderer_.Mesh({MeshShape::Sphere, {1, 1, 1}, 10});
@@ -288,6 +320,41 @@ void SceneRenderer::CollectFigure(const SkinnedMeshRenderer& sk, DrawList& list)
         Matrix4::Multiply(base, local, item.model);
         ApplyMaterial(item, MaterialAt(sk, p.material), p.fallback);
         item.castShadow = p.shadow && sk.castShadow;
+        item.pickId = static_cast<uint32_t>(owners_.size());
+        ++owners_.back().count;
+    }
+}
+
+void SceneRenderer::KeepTargetInView(World& world, DrawList& list) {
+    // The fade follows the real time since the last frame drawn: a frame
+    // drawn after a long pause (a screenshot late in a run) is fully faded.
+    const double now = world.GetTime().unscaledTime;
+    const float seconds = lastFadeTime_ < 0.0 ? 1e9f : static_cast<float>(now - lastFadeTime_);
+    lastFadeTime_ = now;
+    const KeepInView* rule = keepInView_;
+    const Transform* target = rule ? rule->target.Get() : nullptr;
+    const bool active =
+        target && target->GetGameObject().ActiveInHierarchy() && (taggedCamera_ || firstCamera_);
+    Vector3 point;
+    if (active) {
+        point = target->TransformPoint(rule->targetOffset);
+        if (const DrawOffset* o = OffsetFor(*target)) point = o->Apply(point);
+    }
+    const Vector3 eye = list.camera.position;
+    for (const Owner& owner : owners_) {
+        Renderer& r = *owner.renderer;
+        bool inTheWay = false;
+        for (uint32_t k = owner.first; active && k < owner.first + owner.count && !inTheWay; ++k) {
+            const DrawItem& it = list.items[k];
+            if (!renderer_.Meshes().Valid(it.mesh)) continue;
+            inTheWay = KeepInView::Blocks(it.model, renderer_.Meshes().At(it.mesh).halfExtents, eye, point,
+                                          rule->radius);
+        }
+        if (inTheWay && r.GetTransform().IsChildOf(*target)) inTheWay = false;  // the target's own
+        if (!inTheWay && r.drawnOpacity >= 1.0f) continue;
+        r.drawnOpacity = active ? rule->Fade(r.drawnOpacity, inTheWay, seconds) : 1.0f;
+        for (uint32_t k = owner.first; k < owner.first + owner.count; ++k)
+            list.items[k].color.a *= r.drawnOpacity;
     }
 }
 

@@ -5,15 +5,15 @@
 // overlay), fills a DrawList and hands it to the FrameRenderer, then shows
 // the frame and takes screenshots when asked. It only reads the scene; it
 // owns no game state. The window's events reach the game through a
-// WindowInputSource.
+// WindowInputSource. What stands between the camera and the target of the
+// scene's KeepInView is drawn see-through while it does.
 //
 // Use:
-//   RenderStatus status;
-//   auto window = Window::Open({}, status);             // or report status.error
-//   auto renderer = FrameRenderer::Create({}, status);  // needs the window's context
-//   InputSystem::Of(world).UseSource<WindowInputSource>(*window);
-//   auto& scene = world.GetOrAddSystem<SceneRenderer>(*window, *renderer);
-//   scene.RequestScreenshot("shot.png", 12.0);          // --screenshot shot.png --at 12
+//   auto window = Window::Open({});            // or report window.Error()
+//   auto renderer = FrameRenderer::Create({});  // needs the window's context
+//   InputSystem::Of(world).UseSource<WindowInputSource>(**window);
+//   auto& scene = world.GetOrAddSystem<SceneRenderer>(**window, **renderer);
+//   scene.RequestScreenshot("shot.png", 12.0);  // --screenshot shot.png --at 12
 //   while (!world.QuitRequested()) world.Step(frameSeconds);
 // Destroy the renderer before the window (it frees GL objects).
 #include <string>
@@ -29,6 +29,8 @@ namespace engine {
 
 class Camera;
 class Canvas;
+class KeepInView;
+class Renderer;
 class SkinnedMeshRenderer;
 
 class SceneRenderer final : public WorldSystem {
@@ -41,13 +43,20 @@ public:
 
     // Fills `list` from the world for a screen of the given size (pixels).
     void Collect(World& world, DrawList& list, int width, int height);
+    // Collects and draws the world as it is now, without showing the frame.
+    void DrawFrame(World& world);
+    // The object whose mesh or figure shows opaque at a screen point (pixels,
+    // bottom-left origin) in the last frame drawn, or null (background,
+    // see-through things, the interface). It redraws the frame's world for
+    // the look-up, so it leaves the back buffer changed.
+    GameObject* PickObject(Vector2 screenPoint);
 
     // The next drawn frame is saved as a PNG; with atSeconds >= 0, the first
     // frame drawn at or after that much unscaled time.
     void RequestScreenshot(std::string path, double atSeconds = -1.0);
     bool ScreenshotPending() const { return !screenshotPath_.empty(); }
     // The outcome of the last screenshot taken (empty error when it worked).
-    const RenderStatus& LastScreenshot() const { return screenshotStatus_; }
+    const Status& LastScreenshot() const { return screenshotStatus_; }
     int ScreenshotsTaken() const { return screenshotsTaken_; }
 
     const DrawList& LastFrame() const { return list_; }
@@ -69,7 +78,9 @@ private:
     // The object's world matrix as drawn this frame.
     void DrawMatrix(const Transform& t, float out[16]) const;
     void CollectObject(GameObject& go, DrawList& list);
-    void CollectFigure(const SkinnedMeshRenderer& figure, DrawList& list);
+    // What hides the KeepInView target fades out, what no longer does back in.
+    void KeepTargetInView(World& world, DrawList& list);
+    void CollectFigure(SkinnedMeshRenderer& figure, DrawList& list);
     void CollectCanvas(Canvas& canvas, DrawList& list, const Quaternion& cameraRotation);
     void CollectWidgets(Transform& t, const Canvas& canvas, bool screen, float unitScale, Vector2 origin,
                         std::vector<UiItem>& out, DrawList& list);
@@ -80,11 +91,21 @@ private:
     std::vector<Canvas*> canvases_;  // per-frame scratch
     std::vector<PhysicsSystem::DrawnBody> drawnBodies_;
     std::vector<DrawOffset> offsets_;
+    // The renderer behind each run of items of the frame (pick ids count
+    // from 1 in this order).
+    struct Owner {
+        Renderer* renderer;
+        Ref<Renderer> ref;
+        uint32_t first, count;
+    };
+    std::vector<Owner> owners_;
+    KeepInView* keepInView_ = nullptr;
+    double lastFadeTime_ = -1.0;  // unscaled seconds of the last frame faded
     Camera* taggedCamera_ = nullptr;
     Camera* firstCamera_ = nullptr;
     std::string screenshotPath_;
     double screenshotAt_ = -1.0;
-    RenderStatus screenshotStatus_;
+    Status screenshotStatus_;
     int screenshotsTaken_ = 0;
     bool present_ = true;
 };

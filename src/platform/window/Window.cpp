@@ -27,12 +27,11 @@ void PinLoadedLibraries() {
 
 }  // namespace
 
-std::unique_ptr<Window> Window::Open(const WindowConfig& config, RenderStatus& status) {
+Result<std::unique_ptr<Window>> Window::Open(const WindowConfig& config) {
     // The video system, once up, stays up until the process ends: GL drivers
     // unloaded at its quit would leave their allocations behind unreachable.
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        status = RenderStatus::Fail(std::string("cannot start the video system: ") + SDL_GetError());
-        return nullptr;
+        return Status::Fail(std::string("cannot start the video system: ") + SDL_GetError());
     }
     // Controllers are optional: without them the game plays on touch, mouse
     // and keys.
@@ -55,14 +54,13 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, RenderStatus& s
     SDL_Window* sdlWindow = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                              SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
     if (!sdlWindow) {
-        status = RenderStatus::Fail(std::string("cannot create the window: ") + SDL_GetError());
-        return nullptr;
+        return Status::Fail(std::string("cannot create the window: ") + SDL_GetError());
     }
     w->window_ = sdlWindow;
     SDL_GLContext context = SDL_GL_CreateContext(sdlWindow);
     if (!context) {
-        status = RenderStatus::Fail(std::string("cannot create an OpenGL ES 3.0 context: ") + SDL_GetError());
-        return nullptr;  // the destructor closes the window
+        // The destructor closes the window.
+        return Status::Fail(std::string("cannot create an OpenGL ES 3.0 context: ") + SDL_GetError());
     }
     w->context_ = context;
     SDL_GL_MakeCurrent(sdlWindow, context);
@@ -74,7 +72,6 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, RenderStatus& s
     else
         SDL_GL_SetSwapInterval(0);
     w->RefreshSize();
-    status = {};
     return w;
 }
 
@@ -234,11 +231,7 @@ void Window::Poll(InputSnapshot& in, WindowEventListener* listener) {
                              : e.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                     : -1;
                 if (button >= 0) out.OnMouseButton(button, down, at);
-                if (button != 0) break;
-                in.pointerPosition = at;
-                if (down && !in.pointerHeld) in.pointerPressed = true;
-                if (!down && in.pointerHeld) in.pointerReleased = true;
-                in.pointerHeld = mouseHeld_ = down;
+                if (button == 0) pointer_.MouseButton(in, down, at);
                 break;
             }
             case SDL_MOUSEWHEEL:
@@ -249,32 +242,12 @@ void Window::Poll(InputSnapshot& in, WindowEventListener* listener) {
             case SDL_FINGERUP: {
                 Vector2 p = ToPixels(e.tfinger.x * static_cast<float>(windowWidth_),
                                      e.tfinger.y * static_cast<float>(windowHeight_));
-                out.OnTouch(static_cast<long long>(e.tfinger.fingerId),
-                            e.type == SDL_FINGERDOWN ? WindowEventListener::TouchEvent::Down
-                            : e.type == SDL_FINGERUP ? WindowEventListener::TouchEvent::Up
-                                                     : WindowEventListener::TouchEvent::Move,
-                            p);
-                if (e.type == SDL_FINGERDOWN) {
-                    ++in.touchCount;
-                    if (firstFinger_ < 0) {
-                        firstFinger_ = static_cast<long long>(e.tfinger.fingerId);
-                        in.touchActive = true;
-                        if (!in.pointerHeld) in.pointerPressed = true;
-                        in.pointerHeld = true;
-                    }
-                } else if (e.type == SDL_FINGERUP) {
-                    in.touchCount = in.touchCount > 0 ? in.touchCount - 1 : 0;
-                }
-                if (static_cast<long long>(e.tfinger.fingerId) != firstFinger_) break;
-                in.touchPosition = in.pointerPosition = p;
-                if (e.type == SDL_FINGERUP) {
-                    firstFinger_ = -1;
-                    in.touchActive = false;
-                    if (!mouseHeld_) {
-                        in.pointerHeld = false;
-                        in.pointerReleased = true;
-                    }
-                }
+                const auto finger = static_cast<long long>(e.tfinger.fingerId);
+                const PointerTracker::Phase phase = e.type == SDL_FINGERDOWN ? PointerTracker::Phase::Down
+                                                    : e.type == SDL_FINGERUP ? PointerTracker::Phase::Up
+                                                                             : PointerTracker::Phase::Move;
+                out.OnTouch(finger, phase, p);
+                pointer_.Finger(in, finger, phase, p);
                 break;
             }
             default:

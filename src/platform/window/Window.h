@@ -1,14 +1,16 @@
 #pragma once
 // The game's window: an SDL window with an OpenGL ES 3.0 context. Works on
 // an X or Wayland display and with SDL's offscreen video driver (no display
-// at all), which is how tests and CI draw and take screenshots.
+// at all), which is how tests and CI draw and take screenshots. The browser
+// build gives the same class on the page's canvas (web/WebWindow.cpp).
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/render/RenderStatus.h"
+#include "platform/core/Result.h"
 #include "platform/window/InputSnapshot.h"
+#include "platform/window/PointerTracker.h"
 
 namespace engine {
 
@@ -30,7 +32,7 @@ public:
     // button: 0 left, 1 right, 2 middle.
     virtual void OnMouseButton(int /*button*/, bool /*down*/, Vector2 /*position*/) {}
     virtual void OnMouseMove(Vector2 /*position*/, Vector2 /*delta*/) {}
-    enum class TouchEvent { Down, Move, Up };
+    using TouchEvent = PointerTracker::Phase;  // Down, Move, Up
     virtual void OnTouch(long long /*fingerId*/, TouchEvent, Vector2 /*position*/) {}
     // The key's name as the keyboard layer gives it ("W", "Left Alt", "Escape").
     virtual void OnKey(std::string_view /*name*/, bool /*down*/) {}
@@ -48,7 +50,7 @@ public:
     Window& operator=(const Window&) = delete;
 
     // A window with a current GL context, or the reason there is none.
-    static std::unique_ptr<Window> Open(const WindowConfig& config, RenderStatus& status);
+    static Result<std::unique_ptr<Window>> Open(const WindowConfig& config);
 
     // Reads every pending event into the snapshot (one-poll flags are reset
     // first), telling the listener about each as well.
@@ -89,13 +91,12 @@ private:
     std::vector<Controller> controllers_;
     Vector2 stick_;
     bool cursorLocked_ = false;
-    void* window_ = nullptr;   // SDL_Window
-    void* context_ = nullptr;  // SDL_GLContext
+    void* window_ = nullptr;   // SDL_Window (the page's event queue in a browser)
+    void* context_ = nullptr;  // SDL_GLContext (the WebGL context's handle in a browser)
     int drawableWidth_ = 0, drawableHeight_ = 0;
     int windowWidth_ = 0, windowHeight_ = 0;
     bool vsync_ = false;
-    bool mouseHeld_ = false;
-    long long firstFinger_ = -1;
+    PointerTracker pointer_;
 };
 
 }  // namespace engine

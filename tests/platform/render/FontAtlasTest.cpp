@@ -8,9 +8,9 @@ namespace {
 class FontAtlasTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RenderStatus status;
-        font = FontAtlas::Load(atlas, {}, status);
-        ASSERT_TRUE(font) << status.error;
+        Result<std::unique_ptr<FontAtlas>> loaded = FontAtlas::Load(atlas, {});
+        ASSERT_TRUE(loaded) << loaded.Error();
+        font = std::move(loaded).Value();
     }
     struct Box {
         float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;

@@ -10,6 +10,7 @@
 #include "platform/render/SampleFrame.h"
 #include "platform/window/Window.h"
 #include "support/AllocationCounter.h"
+#include "support/RenderScreen.h"
 
 namespace engine {
 namespace {
@@ -21,14 +22,7 @@ class FrameRendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        RenderStatus status;
-        WindowConfig config;
-        config.hidden = true;
-        config.highDpi = false;
-        window = Window::Open(config, status);
-        ASSERT_TRUE(window) << status.error;
-        renderer = FrameRenderer::Create({}, status);
-        ASSERT_TRUE(renderer) << status.error;
+        ASSERT_TRUE(OpenRenderScreen(window, renderer));
         list.camera.position = {0, 0, -5};
         list.camera.background = kBackground;
     }
@@ -117,6 +111,54 @@ TEST_F(FrameRendererTest, LitFacesFollowTheLightAndRepeatedMeshesShareOneDraw) {
     EXPECT_LT(At(kW / 2, kH / 2)[1] + 40, litGreen);
 }
 
+TEST_F(FrameRendererTest, BlobShadowsOnlyUnderCompactFootprints) {
+    list.camera.position = {0, 20, -20};
+    list.camera.rotation = Quaternion::Euler({45, 0, 0});
+    const struct {
+        Vector3 size;
+        float yaw;
+        int shadows;
+    } cases[] = {
+        {{0.2f, 1.0f, 0.2f}, 0, 1},   // a fence post
+        {{1.2f, 1.2f, 1.2f}, 0, 1},   // a crate
+        {{2.0f, 0.5f, 0.6f}, 30, 1},  // a bench, turned
+        {{0.1f, 0.12f, 18}, 0, 0},    // a fence rail: no disc as wide as it is long
+        {{0.1f, 0.12f, 18}, 90, 0},   // the same rail across
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.x << " x " << c.size.z << " turned " << c.yaw);
+        list.items.clear();
+        DrawItem& it = list.items.emplace_back();
+        it.mesh = renderer->Mesh({MeshShape::Box, {1, 1, 1}, 1});
+        Matrix4::TRS({0, c.size.y * 0.5f, 0}, Quaternion::Euler({0, c.yaw, 0}), c.size, it.model);
+        it.castShadow = true;
+        Draw();
+        EXPECT_EQ(renderer->Stats().shadows, c.shadows);
+    }
+}
+
+TEST_F(FrameRendererTest, PickingFindsTheNearestOpaqueItemAtAPixel) {
+    const MeshHandle cube = renderer->Mesh({MeshShape::Box, {1, 1, 1}, 1});
+    auto add = [&](Vector3 at, uint32_t id, float alpha) {
+        DrawItem& it = list.items.emplace_back();
+        it.mesh = cube;
+        Matrix4::TRS(at, {}, {1, 1, 1}, it.model);
+        it.color = {0.5f, 0.5f, 0.5f, alpha};
+        it.pickId = id;
+    };
+    add({0, 0, 3}, 0x123456, 1.0f);  // behind
+    add({0, 0, 1}, 7, 0.3f);         // in front, but see-through
+    add({1.2f, 0, 0}, 0xABCDEF, 1.0f);
+    Draw();
+    const int cx = kW / 2, cy = kH / 2;
+    EXPECT_EQ(renderer->Pick(list, kW, kH, cx, cy), 0x123456u);
+    const float focal = 1.0f / std::tan(30.0f * Mathf::kDeg2Rad);
+    const int right = cx + static_cast<int>(1.2f / 4.5f * focal * kH * 0.5f);
+    EXPECT_EQ(renderer->Pick(list, kW, kH, right, cy), 0xABCDEFu);
+    EXPECT_EQ(renderer->Pick(list, kW, kH, 2, 2), 0u);
+    EXPECT_EQ(renderer->Pick(list, kW, kH, -1, cy), 0u);
+}
+
 TEST_F(FrameRendererTest, TextDrawsInsideItsBoxOnly) {
     list.AddText("Idle Park 123", 100, 500, 340, 60, 40, {1, 1, 1, 1});
     Draw();
@@ -194,8 +236,8 @@ TEST_F(FrameRendererTest, ScreenshotWritesAPngOfTheFrame) {
     fs::path dir = fs::path(::testing::TempDir()) / ("park_shot_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::string path = (dir / "park.png").string();
-    RenderStatus st = renderer->Screenshot(path);
-    ASSERT_TRUE(st.Ok()) << st.error;
+    Status st = renderer->Screenshot(path);
+    ASSERT_TRUE(st.Ok()) << st.Error();
     std::ifstream in(path, std::ios::binary);
     std::vector<unsigned char> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(png.size(), 24u);
@@ -236,23 +278,22 @@ TEST_F(FrameRendererTest, WorldPanelsLieInTheWorldBehindWhatStandsInFront) {
 
 TEST(FrameRendererSetup, MissingFontIsAClearError) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    RenderStatus status;
     WindowConfig config;
     config.hidden = true;
-    auto window = Window::Open(config, status);
-    ASSERT_TRUE(window) << status.error;
+    Result<std::unique_ptr<Window>> window = Window::Open(config);
+    ASSERT_TRUE(window) << window.Error();
     RendererConfig rc;
     rc.fontFolders = {(std::filesystem::path(::testing::TempDir()) / "no_fonts_here").string()};
-    auto renderer = FrameRenderer::Create(rc, status);
+    Result<std::unique_ptr<FrameRenderer>> renderer = FrameRenderer::Create(rc);
     EXPECT_FALSE(renderer);
-    EXPECT_NE(status.error.find("DejaVuSans.ttf"), std::string::npos) << status.error;
+    EXPECT_NE(renderer.Error().find("DejaVuSans.ttf"), std::string::npos) << renderer.Error();
 }
 
 TEST(WindowSetup, NoVideoDriverIsAClearError) {
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-    RenderStatus status;
-    EXPECT_FALSE(Window::Open({}, status));
-    EXPECT_NE(status.error.find("video"), std::string::npos) << status.error;
+    Result<std::unique_ptr<Window>> window = Window::Open({});
+    EXPECT_FALSE(window);
+    EXPECT_NE(window.Error().find("video"), std::string::npos) << window.Error();
 }
 
 }  // namespace

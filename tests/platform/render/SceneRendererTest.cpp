@@ -1,10 +1,12 @@
 #include "platform/render/SceneRenderer.h"
+#include "support/RenderScreen.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "platform/animation/Animator.h"
+#include "platform/camera/KeepInView.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Screen.h"
@@ -46,14 +48,7 @@ public:
 class SceneRendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RenderStatus status;
-        WindowConfig config;
-        config.hidden = true;
-        config.highDpi = false;
-        window = Window::Open(config, status);
-        ASSERT_TRUE(window) << status.error;
-        renderer = FrameRenderer::Create({}, status);
-        ASSERT_TRUE(renderer) << status.error;
+        ASSERT_TRUE(OpenRenderScreen(window, renderer));
         scene = &world.GetOrAddSystem<SceneRenderer>(*window, *renderer);
 
         auto& cam = world.CreateGameObject("Main Camera");
@@ -225,6 +220,91 @@ TEST_F(SceneRendererTest, FiguresStandStillUntilTheirAnimatorWalks) {
         most = std::max(most, legLean());
     }
     EXPECT_GT(most, 0.2f);  // the leg's 0.8-unit axis swings by tens of degrees
+}
+
+// A figure whose animator has states walks while it is out of its rest
+// state: a visitor standing at an idle point stands still, flags or not.
+TEST_F(SceneRendererTest, FiguresWithStatesWalkOutsideTheirRestState) {
+    box->SetActive(false);
+    auto& visitor = world.CreateGameObject("Visitor");
+    auto& anim = visitor.AddComponent<Animator>();
+    AnimatorControllerParse machine =
+        AnimatorController::Parse({"IsStart:bool", "Speed:float"}, {"Idle", "Walk"},
+                                  {"Idle -> Walk: Speed > 0.1", "Walk -> Idle: Speed < 0.1"}, "Idle");
+    ASSERT_TRUE(machine.Ok());
+    anim.SetController(machine.controller);
+    visitor.AddComponent<SkinnedMeshRenderer>();
+    visitor.GetTransform().SetPosition({0, 0, 3});
+    auto mostLean = [&] {
+        float most = 0;
+        for (int i = 0; i < 30; ++i) {
+            world.Step();
+            most = std::max(most, std::fabs(scene->LastFrame().items.at(0).model[6]));
+        }
+        return most;
+    };
+    anim.SetBool("IsStart", true);
+    EXPECT_LT(mostLean(), 1e-5f);
+    anim.SetFloat("Speed", 1.2f);
+    EXPECT_GT(mostLean(), 0.1f);
+    anim.SetFloat("Speed", 0.0f);
+    world.Step();
+    EXPECT_LT(mostLean(), 1e-5f);
+}
+
+// What stands between the camera and the target it keeps in view fades to
+// see-through while it does (and out of the picking pass, so the target
+// shows there), and back once it no longer does.
+TEST_F(SceneRendererTest, WhatHidesTheKeptTargetFadesWhileItDoes) {
+    auto& target = world.CreateGameObject("Keeper");
+    target.GetTransform().SetPosition({0, 0, 6});
+    auto& body = target.AddComponent<MeshRenderer>();
+    body.mesh = std::make_shared<Mesh>();
+    auto& keep = camera->GetGameObject().AddComponent<KeepInView>();
+    keep.target = &target.GetTransform();
+    keep.radius = 0.2f;
+    keep.seeThroughAlpha = 0.25f;
+    keep.fadeSeconds = 0.5f;
+    auto boxAlpha = [&] { return scene->LastFrame().items.at(0).color.a; };
+    const Vector2 centre{270, 480};
+
+    world.Step();  // the first frame is drawn as if after a long pause: faded at once
+    EXPECT_FLOAT_EQ(boxAlpha(), 0.25f);
+    EXPECT_FLOAT_EQ(scene->LastFrame().items.at(1).color.a, 1.0f);  // the target's own
+    EXPECT_EQ(scene->PickObject(centre), &target);
+
+    target.GetTransform().SetPosition({4, 0, 6});  // out from behind the box
+    world.RunSeconds(0.25);
+    EXPECT_GT(boxAlpha(), 0.5f);  // half way back
+    EXPECT_LT(boxAlpha(), 0.8f);
+    world.RunSeconds(0.3);
+    EXPECT_FLOAT_EQ(boxAlpha(), 1.0f);
+    EXPECT_EQ(scene->PickObject(centre), box);
+    EXPECT_EQ(scene->PickObject({2, 2}), nullptr);  // only the background there
+}
+
+TEST(KeepInViewRule, BoxesNearTheSightLineBlockIt) {
+    // A unit cube turned 45 degrees about Y and stretched along its own X.
+    float model[16];
+    Matrix4::TRS({0, 0, 5}, Quaternion::Euler({0, 45, 0}), {4, 1, 1}, model);
+    const Vector3 half{0.5f, 0.5f, 0.5f};
+    const Vector3 eye{0, 0, 0};
+    const struct {
+        Vector3 point;
+        float radius;
+        bool blocks;
+    } cases[] = {
+        {{0, 0, 10}, 0.0f, true},      // straight through it
+        {{0, 0, 3}, 0.0f, false},      // the point lies before it
+        {{0, 1.3f, 10}, 0.0f, false},  // passes over it (its top is at 0.5)
+        {{0, 1.3f, 10}, 0.3f, true},   // but not far enough for the radius
+        {{1.6f, 0, 10}, 0.0f, true},   // its stretched arm reaches out to the side
+        {{-6.0f, 0, 10}, 0.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y << "," << c.point.z);
+        EXPECT_EQ(KeepInView::Blocks(model, half, eye, c.point, c.radius), c.blocks);
+    }
 }
 
 // A keeper moved in physics steps (1/50 s) under frames of 1/60 s: its model

@@ -12,9 +12,9 @@ namespace {
 class TextLayoutCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RenderStatus status;
-        font = FontAtlas::Load(atlas, {}, status);
-        ASSERT_TRUE(font) << status.error;
+        Result<std::unique_ptr<FontAtlas>> loaded = FontAtlas::Load(atlas, {});
+        ASSERT_TRUE(loaded) << loaded.Error();
+        font = std::move(loaded).Value();
     }
     // The kept layout moved to (x, y) is the fresh layout there, corner for corner.
     void ExpectSameAsFresh(std::string_view text, const TextStyle& style, float x, float y, float w,

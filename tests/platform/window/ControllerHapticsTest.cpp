@@ -16,11 +16,11 @@ namespace engine {
 namespace {
 
 TEST(ControllerHaptics, HapticsRumbleAPluggedInControllerAndItsStickSteers) {
-    RenderStatus status;
     WindowConfig config;
     config.hidden = true;
-    auto window = Window::Open(config, status);
-    ASSERT_TRUE(window) << status.error;
+    Result<std::unique_ptr<Window>> opened = Window::Open(config);
+    ASSERT_TRUE(opened) << opened.Error();
+    std::unique_ptr<Window> window = std::move(opened).Value();
     std::unique_ptr<SettingsStore> store = SettingsStore::Open("");
     LocalHaptics haptics(*store);
     haptics.SetRumbleHandler(ControllerRumbleHandler(*window));

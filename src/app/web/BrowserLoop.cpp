@@ -1,0 +1,166 @@
+// The game in a browser page: main() runs the same session as the desktop
+// program with the page's arguments, draws on the page's canvas, and hands
+// the frame loop to the browser's animation frame. Frames measure real time
+// (capped at 0.1 s, as in a window); the world keeps its fixed physics step.
+//
+// While the page is hidden (another tab, the phone's home screen) the game
+// stands still and is silent, as on a phone; back in view it goes on from
+// where it stood.
+//
+// Saved progress lives in the browser's IndexedDB: the page mounts it at
+// /save before main() and loads what it holds. The store writes its file
+// there as on a desktop; after each frame whose saves the store reported
+// durable, the page copies the file to IndexedDB (parkStore.sync), and a
+// save counts as kept once that copy has completed.
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/GameSession.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/input/InputSystem.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/services/LocalServices.h"
+#include "platform/web/WebPage.h"
+#include "platform/window/ControllerHaptics.h"
+#include "platform/window/WindowInputSource.h"
+
+namespace {
+
+// The page has one game.
+struct Browser {
+    GameSession* session = nullptr;
+    double lastMs = 0.0;
+    bool paused = false;
+    bool drewFirstFrame = false;
+    // When a script or the autoplay player plays, the page's events are
+    // still read (and dropped) so that they do not pile up.
+    bool windowFeedsInput = false;
+    engine::InputSnapshot unusedEvents;
+    uint64_t savesSynced = 0;
+    std::string stateJson;  // the last answer of park_state_json
+    std::string reportJson;
+};
+Browser browser;
+
+void FrameCallback(void*) {
+    browser.session->BrowserFrame();
+}
+
+void VisibilityChanged(bool hidden) {
+    if (browser.session) browser.session->BrowserVisibility(hidden);
+}
+
+}  // namespace
+
+int GameSession::StartInBrowser() {
+    std::string error = OpenDisplay(false);
+    if (!error.empty()) {
+        std::fprintf(stderr, "park: cannot draw in this page: %s\n", error.c_str());
+        return 1;
+    }
+    engine::World& w = *world_;
+    audio_ = engine::OpenAudioDeviceOrSilence(std::cerr);
+    engine::Audio::Install(audio_.get());
+    browser.windowFeedsInput = options_.inputScript.empty() && !options_.autoplay;
+    if (browser.windowFeedsInput) engine::InputSystem::Of(w).UseSource<engine::WindowInputSource>(*window_);
+    w.GetOrAddSystem<engine::SceneRenderer>(*window_, *renderer_);
+    // Haptics: the phone's vibration motor, where the browser has one.
+    if (auto* haptics = dynamic_cast<engine::LocalHaptics*>(services_.haptics.get()))
+        haptics->SetRumbleHandler(engine::ControllerRumbleHandler(*window_));
+    report_.Begin(w, seed_, 60 * 60 * 60);
+    browser.session = this;
+    browser.savesSynced = store_->SaveCount();
+    browser.lastMs = engine::WebPage::NowMs();
+    engine::WebPage::WatchVisibility(VisibilityChanged);
+    engine::WebPage::StartFrameLoop(FrameCallback, nullptr);
+    return 0;
+}
+
+void GameSession::BrowserVisibility(bool hidden) {
+    if (hidden == browser.paused) return;
+    browser.paused = hidden;
+    engine::Audio::Backend().SetMasterMute(hidden);
+    if (hidden)
+        engine::WebPage::SyncSaves(static_cast<double>(store_->SaveCount()));
+    else
+        browser.lastMs = engine::WebPage::NowMs();  // the hidden time does not count
+}
+
+void GameSession::BrowserFrame() {
+    // Some browsers still run a hidden page's frames, slowly: the game stands.
+    BrowserVisibility(engine::WebPage::Hidden());
+    if (browser.paused) return;
+    if (!browser.windowFeedsInput) window_->Poll(browser.unusedEvents, nullptr);
+    const double now = engine::WebPage::NowMs();
+    // Real frame time, capped so a stall does not jump the game ahead.
+    float dt = static_cast<float>((now - browser.lastMs) / 1000.0);
+    dt = dt > 0.1f ? 0.1f : dt;
+    browser.lastMs = now;
+    StepFrame(dt > 0.0f ? dt : 1.0f / 60.0f);
+    ++framesRun_;
+    report_.AfterFrame(*world_, (engine::WebPage::NowMs() - now) / 1000.0);
+    if (store_->SaveCount() != browser.savesSynced) {
+        browser.savesSynced = store_->SaveCount();
+        engine::WebPage::SyncSaves(static_cast<double>(browser.savesSynced));
+    }
+    if (!browser.drewFirstFrame) {
+        browser.drewFirstFrame = true;
+        engine::WebPage::FirstFrameDrawn();
+    }
+    if (world_->QuitRequested()) engine::WebPage::StopFrameLoop();
+}
+
+// What the page (and its browser test) may ask the running game.
+extern "C" {
+
+// The state dump of --dump-state, as JSON text.
+[[gnu::used]] const char* park_state_json() {
+    if (!browser.session) return "null";
+    browser.stateJson = browser.session->StateJson();
+    return browser.stateJson.c_str();
+}
+
+// The --report summary of the frames so far, as JSON text.
+[[gnu::used]] const char* park_report_json() {
+    if (!browser.session) return "null";
+    browser.reportJson = browser.session->ReportJsonNow();
+    return browser.reportJson.c_str();
+}
+
+// Where the named object stands (a name or a path, as World::Find takes
+// it), as "[x, y, z]" in world units; "null" when there is none.
+[[gnu::used]] const char* park_object_position(const char* nameOrPath) {
+    if (!browser.session) return "null";
+    const engine::GameObject* go = browser.session->GetWorld().Find(nameOrPath);
+    if (!go) return "null";
+    const engine::Vector3 p = go->GetTransform().Position();
+    static char text[96];
+    std::snprintf(text, sizeof text, "[%.4f, %.4f, %.4f]", static_cast<double>(p.x), static_cast<double>(p.y),
+                  static_cast<double>(p.z));
+    return text;
+}
+
+// Durable saves made to the store, over all sessions of this browser.
+[[gnu::used]] double park_saves_made() {
+    return browser.session ? static_cast<double>(browser.session->SaveCount()) : 0.0;
+}
+}
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    ParseResult parsed = ParseCommandLine(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "park: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    // The session lives as long as the page.
+    auto* session = new GameSession(parsed.options);
+    if (int status = session->Setup(); status != 0) return status;
+    return session->StartInBrowser();
+}

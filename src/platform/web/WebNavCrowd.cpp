@@ -1,0 +1,216 @@
+// The browser's crowd: DetourCrowd in the navigation module (see
+// WebNavMesh.cpp) under the crowd's own bookkeeping, which both backends
+// share (nav/NavCrowdBookkeeping.cpp: the queue of path requests, the
+// arrival rule, the per-agent settings). Paths are planned on the other
+// side when a request is served; the crowd follows them and re-plans as
+// Detour does. Each update reads every agent's state back in one call.
+//
+// What differs from the desktop: the rest of a path that is not yet in
+// sight of the agent's look-ahead corners is measured as a straight line.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "platform/nav/NavCrowd.h"
+#include "platform/nav/NavMesh.h"
+
+namespace engine {
+namespace {
+
+// Neighbour search radius of a priority-0 agent, as on the desktop.
+constexpr float kIgnoreOthersRange = 1e-3f;
+// Detour's crowd flags and states, as numbers.
+constexpr int kAvoidance = 2, kSeparation = 16;
+constexpr int kStateWalking = 1;
+constexpr int kTargetNone = 0, kTargetFailed = 1, kTargetValid = 2;
+// Floats per agent read back after each update: position (3), velocity (3),
+// desired velocity (3), state, target state, corner count, whether the last
+// corner is the path's end, and the length through the corners.
+constexpr int kAgentFloats = 14;
+
+// clang-format off
+EM_JS(int, JsCrowdCreate, (const void* key, const void* meshKey, int maxAgents, float maxRadius), {
+    return parkNav.crowdCreate(key, meshKey, maxAgents, maxRadius);
+});
+EM_JS(void, JsCrowdFree, (const void* key), { parkNav.crowdFree(key); });
+EM_JS(int, JsCrowdNearest, (const void* key, float x, float y, float z, float ex, float ey, float ez,
+                            float* out), {
+    return parkNav.crowdNearest(key, x, y, z, ex, ey, ez, HEAPF32, out);
+});
+EM_JS(int, JsCrowdAdd, (const void* key, float x, float y, float z, float radius, float height), {
+    return parkNav.crowdAdd(key, x, y, z, radius, height);
+});
+EM_JS(void, JsCrowdRemove, (const void* key, int id), { parkNav.crowdRemove(key, id); });
+EM_JS(void, JsCrowdParams, (const void* key, int id, float radius, float height, float accel, float speed,
+                            float queryRange, float optimizeRange, float separation, int flags), {
+    parkNav.crowdParams(key, id, radius, height, accel, speed, queryRange, optimizeRange, separation, flags);
+});
+EM_JS(int, JsCrowdMove, (const void* key, int id, int ref, float x, float y, float z), {
+    return parkNav.crowdMove(key, id, ref >>> 0, x, y, z);
+});
+EM_JS(void, JsCrowdReset, (const void* key, int id), { parkNav.crowdReset(key, id); });
+EM_JS(void, JsCrowdWarp, (const void* key, int id, int ref, float x, float y, float z), {
+    parkNav.crowdWarp(key, id, ref >>> 0, x, y, z);
+});
+EM_JS(void, JsCrowdUpdate, (const void* key, float dt, const int* ids, int count, float* out), {
+    parkNav.crowdUpdate(key, dt, HEAP32, ids, count, HEAPF32, out);
+});
+EM_JS(void, JsCrowdRead, (const void* key, int id, float* out), {
+    parkNav.crowdRead(key, id, HEAPF32, out);
+});
+// clang-format on
+
+}  // namespace
+
+NavCrowd::NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings) : mesh_(mesh), settings_(settings) {
+    PrepareAgents();
+    if (!JsCrowdCreate(this, mesh_.impl_.get(), settings_.maxAgents, settings_.maxAgentRadius))
+        throw std::runtime_error("NavCrowd: out of memory");
+    straightScratch_.resize(agents_.size() * kAgentFloats);
+}
+
+NavCrowd::~NavCrowd() {
+    JsCrowdFree(this);
+}
+
+uint32_t NavCrowd::Snap(Vector3 point, Vector3 extents, Vector3* nearest) const {
+    float p[3];
+    const int ref = JsCrowdNearest(this, point.x, point.y, point.z, extents.x, extents.y, extents.z, p);
+    if (ref) *nearest = Vector3{p[0], p[1], p[2]};
+    return static_cast<uint32_t>(ref);
+}
+
+void NavCrowd::ApplyParams(int id) {
+    const Agent& a = agents_[static_cast<size_t>(id)];
+    const float radius = std::clamp(a.params.radius, 0.0f, settings_.maxAgentRadius);
+    const float speed = a.stopped ? 0.0f : std::max(a.params.speed, 0.0f);
+    const bool alone = a.params.avoidancePriority <= 0;
+    const int flags = alone ? (a.params.updateFlags & ~(kAvoidance | kSeparation)) : a.params.updateFlags;
+    JsCrowdParams(this, id, radius, std::max(a.params.height, 0.01f), std::max(a.params.acceleration, 0.0f),
+                  speed, alone ? kIgnoreOthersRange : std::max(radius * 12.0f, 1.0f),
+                  std::max(radius * 30.0f, 1.0f), alone ? 0.0f : 2.0f, flags);
+}
+
+int NavCrowd::AddAgent(Vector3 position, const NavAgentParams& params) {
+    Vector3 nearest;
+    if (!Snap(position, settings_.placementSearchExtents, &nearest)) return -1;
+    const int id =
+        JsCrowdAdd(this, nearest.x, nearest.y, nearest.z,
+                   std::clamp(params.radius, 0.0f, settings_.maxAgentRadius), std::max(params.height, 0.01f));
+    if (id < 0 || id >= settings_.maxAgents) return -1;
+    AdoptAgent(id, nearest, params);
+    return id;
+}
+
+void NavCrowd::RemoveAgent(int id) {
+    At(id);
+    JsCrowdRemove(this, id);
+    ForgetAgent(id);
+}
+
+void NavCrowd::ResetPath(int id) {
+    Agent& a = At(id);
+    JsCrowdReset(this, id);
+    a.move = Move::Idle;
+    a.partial = false;
+}
+
+bool NavCrowd::Warp(int id, Vector3 position) {
+    Agent& a = At(id);
+    Vector3 nearest;
+    const uint32_t ref = Snap(position, settings_.placementSearchExtents, &nearest);
+    if (!ref) return false;
+    JsCrowdWarp(this, id, static_cast<int>(ref), nearest.x, nearest.y, nearest.z);
+    a.move = Move::Idle;
+    a.partial = false;
+    activePositions_[static_cast<size_t>(a.denseIndex)] = nearest;
+    activeVelocities_[static_cast<size_t>(a.denseIndex)] = Vector3{};
+    return true;
+}
+
+void NavCrowd::PlanPath(int id) {
+    Agent& a = agents_[static_cast<size_t>(id)];
+    // 0: no path; 1: complete; 2: ends short of the destination.
+    const int planned = JsCrowdMove(this, id, static_cast<int>(a.destinationRef), a.destination.x,
+                                    a.destination.y, a.destination.z);
+    ++pathsPlanned_;
+    if (planned == 0) {
+        a.move = Move::Idle;
+        a.partial = true;
+        return;
+    }
+    BeginPath(a, planned == 2);
+}
+
+void NavCrowd::CheckArrival(int id, float dt) {
+    Agent& a = agents_[static_cast<size_t>(id)];
+    if (a.move != Move::Moving) return;
+    const float* s = &straightScratch_[static_cast<size_t>(a.denseIndex) * kAgentFloats];
+    const int targetState = static_cast<int>(s[10]);
+    if (targetState == kTargetNone || targetState == kTargetFailed) {
+        // The crowd gave up on the target (it left the mesh).
+        JsCrowdReset(this, id);
+        a.move = Move::Idle;
+        return;
+    }
+    if (targetState != kTargetValid) return;  // the crowd is re-planning
+    float remaining = 0.0f;
+    if (s[11] > 0.0f) {
+        if (s[12] == 0.0f) return;  // the end is not in sight
+        remaining = s[13];
+    }
+    if (!ArrivalDue(a, remaining, dt)) return;
+    JsCrowdReset(this, id);
+    a.move = Move::Arrived;
+    a.arrivedAt = Vector3{s[0], s[1], s[2]};
+}
+
+void NavCrowd::Update(float dt) {
+    if (!(dt > 0.0f)) return;
+    ++updateCount_;
+    ServeQueue();
+    const size_t n = activeIds_.size();
+    JsCrowdUpdate(this, dt, activeIds_.data(), static_cast<int>(n), straightScratch_.data());
+    for (size_t i = 0; i < n; ++i) {
+        const float* s = &straightScratch_[i * kAgentFloats];
+        activePositions_[i] = Vector3{s[0], s[1], s[2]};
+        activeVelocities_[i] = Vector3{s[3], s[4], s[5]};
+        if (static_cast<int>(s[9]) != kStateWalking) continue;
+        CheckArrival(activeIds_[i], dt);
+    }
+}
+
+Vector3 NavCrowd::Position(int id) const {
+    return activePositions_[static_cast<size_t>(At(id).denseIndex)];
+}
+
+Vector3 NavCrowd::Velocity(int id) const {
+    return activeVelocities_[static_cast<size_t>(At(id).denseIndex)];
+}
+
+Vector3 NavCrowd::DesiredVelocity(int id) const {
+    float s[kAgentFloats];
+    At(id);
+    JsCrowdRead(this, id, s);
+    return Vector3{s[6], s[7], s[8]};
+}
+
+float NavCrowd::ComputeRemaining(int id) const {
+    const Agent& a = At(id);
+    const float* s = &straightScratch_[static_cast<size_t>(a.denseIndex) * kAgentFloats];
+    if (s[11] > 0.0f && s[12] != 0.0f) return s[13];
+    return Vector3::Distance(Position(id), a.destination);
+}
+
+size_t NavCrowd::MemoryBytes() const {
+    // Ours only: the crowd's own memory is in the navigation module.
+    return agents_.capacity() * sizeof(Agent) + queue_.capacity() * sizeof(int) +
+           activeIds_.capacity() * sizeof(int) +
+           (activePositions_.capacity() + activeVelocities_.capacity()) * sizeof(Vector3) +
+           straightScratch_.capacity() * sizeof(float);
+}
+
+}  // namespace engine

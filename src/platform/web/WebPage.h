@@ -1,0 +1,24 @@
+#pragma once
+// What a program in a browser page asks of the page (web build only): the
+// frame loop on the page's animation frame, the page's clock and
+// visibility, and the page's hooks for saved progress and the loading
+// screen (web/page/park-page.js).
+namespace engine::WebPage {
+
+// Calls frame(arg) on every animation frame from now on.
+void StartFrameLoop(void (*frame)(void*), void* arg);
+void StopFrameLoop();
+// Milliseconds on the page's steady clock.
+double NowMs();
+// Whether the page is hidden (another tab, the phone's home screen).
+bool Hidden();
+// Calls changed(hidden) as soon as the page is hidden or shown again (the
+// animation frame itself stops while it is hidden).
+void WatchVisibility(void (*changed)(bool hidden));
+// Asks the page to copy the saves up to number `saves` to its lasting
+// storage.
+void SyncSaves(double saves);
+// Tells the page the first frame is drawn (it takes the loading screen away).
+void FirstFrameDrawn();
+
+}  // namespace engine::WebPage
