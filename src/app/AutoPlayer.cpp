@@ -342,8 +342,7 @@ void AutoPlayer::TrackIncome(double now) {
     }
 }
 
-const engine::Button* AutoPlayer::CollectButton(engine::World& world) {
-    world.FindObjectsOfType(buttonScratch_);
+const engine::Button* AutoPlayer::CollectButton() {
     for (const engine::Button* b : buttonScratch_) {
         if (!OnScreen(*b)) continue;
         textScratch_.clear();
@@ -354,10 +353,9 @@ const engine::Button* AutoPlayer::CollectButton(engine::World& world) {
     return nullptr;
 }
 
-const engine::Button* AutoPlayer::ScreenPrompt(engine::World& world) {
+const engine::Button* AutoPlayer::ScreenPrompt() {
     const float screenArea =
         static_cast<float>(engine::Screen::Width()) * static_cast<float>(engine::Screen::Height());
-    world.FindObjectsOfType(buttonScratch_);
     for (const engine::Button* b : buttonScratch_) {
         if (!OnScreen(*b)) continue;
         engine::Rect r = b->GetComponent<engine::RectTransform>()->ScreenRect();
@@ -657,8 +655,9 @@ void AutoPlayer::Poll(engine::World& world, engine::InputFrame& frame) {
     // is answered with a tap, as a player would, before anything else.
     if (activity_ != Activity::Riding && now >= nextTap_ && now >= nextPromptLook_) {
         nextPromptLook_ = now + kPromptLookSeconds;  // a glance now and then, not a search every frame
-        const engine::Button* collect = CollectButton(world);
-        if (const engine::Button* prompt = collect ? collect : ScreenPrompt(world)) {
+        world.FindObjectsOfType(buttonScratch_);
+        const engine::Button* collect = CollectButton();
+        if (const engine::Button* prompt = collect ? collect : ScreenPrompt()) {
             engine::Rect r = prompt->GetComponent<engine::RectTransform>()->ScreenRect();
             const float w = static_cast<float>(engine::Screen::Width()),
                         h = static_cast<float>(engine::Screen::Height());

@@ -172,8 +172,8 @@ private:
     int keeperRides_ = 0;             // rides on show that earn and have no manager
     double bestUnmanagedLoad_ = 0.0;  // the largest fare times seats among those
     void TrackIncome(double now);
-    // A "COLLECT" button on the screen, or null.
-    const engine::Button* CollectButton(engine::World& world);
+    // A "COLLECT" button on the screen, or null (among buttonScratch_).
+    const engine::Button* CollectButton();
 
     void StartWalk(engine::World& world, Zone& zone);
     void Walk(engine::World& world);
@@ -186,8 +186,8 @@ private:
 
     engine::ScriptedInput input_;
     // A live screen-space button covering most of the screen (a prompt that
-    // asks for a tap anywhere), or null.
-    const engine::Button* ScreenPrompt(engine::World& world);
+    // asks for a tap anywhere), or null (among buttonScratch_).
+    const engine::Button* ScreenPrompt();
     double nextTap_ = 0.0;
     double tapSettleUntil_ = 0.0;
     double nextPromptLook_ = 0.0;
