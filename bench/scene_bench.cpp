@@ -72,7 +72,7 @@ struct ParkFiles {
 const ParkFiles& Park() {
     static ParkFiles park = [] {
         AssetRegistry::Register("benchmaterial", [](const DataValue&) {
-            return AssetBuildResult::Ok(std::make_shared<BenchMaterial>());
+            return AssetBuildResult(std::make_shared<BenchMaterial>());
         });
         ParkFiles p;
         // Station template: root, gate, 8 seats, 12 parts = 22 objects.

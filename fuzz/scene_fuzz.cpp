@@ -95,7 +95,7 @@ MemoryFileSource& Files() {
             const DataValue* c = d.Find("r");
             if (c && !c->IsNumber()) return AssetBuildResult::Fail("\"r\" must be a number");
             if (c) m->color.r = static_cast<float>(c->AsNumber());
-            return AssetBuildResult::Ok(m);
+            return AssetBuildResult(m);
         });
         MemoryFileSource f;
         f.Add("templates/ride.json", R"({
@@ -305,7 +305,10 @@ private:
                 std::snprintf(buf, sizeof buf, "#%08x", in_.ConsumeIntegral<uint32_t>());
                 t_.Str(buf);
             } else {
-                Floats(4);
+                // Colour channels lie in 0 to 1.
+                t_.Open('[');
+                for (int i = 0; i < 4; ++i) t_.Comma(), t_.Num(in_.ConsumeFloatingPointInRange<double>(0, 1));
+                t_.Close(']');
             }
         }
         if (in_.ConsumeBool()) {

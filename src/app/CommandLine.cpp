@@ -3,226 +3,351 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
+
+#include "platform/input/InputScript.h"
 
 namespace {
+
 bool ParseDouble(const std::string& s, double& out) {
     if (s.empty()) return false;
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
     return end && *end == '\0' && std::isfinite(out);
 }
+
 template <class T>
 bool ParseInteger(const std::string& s, T& out) {
     if (s.empty()) return false;
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && ptr == s.data() + s.size();
 }
+
+// Simulated seconds a flag may ask for: 0 up to about 31 years, so that
+// the frame count (60 a second) and every time derived from it stay exact.
+bool ParseSeconds(const std::string& s, double& out) {
+    return ParseDouble(s, out) && out >= 0 && out <= kMaxRunSeconds;
+}
+
+// One flag of the program: how --help shows it, and what it sets. A flag
+// without a value sets `on`; a file or folder goes to `text` (never empty);
+// any other value goes through `apply`, false for a bad one. `badValue` is
+// the whole message for a missing or bad value.
+struct Flag {
+    const char* name;
+    const char* alias = nullptr;  // a second spelling ("-h")
+    const char* syntax = "";      // what follows the name in --help (" FILE", "=OUTCOME"); "": no value
+    const char* help = "";        // lines of --help, '\n' between them
+    const char* badValue = nullptr;
+    bool CommandLine::*on = nullptr;
+    std::string CommandLine::*text = nullptr;
+    bool (*apply)(CommandLine& o, const std::string& value) = nullptr;
+};
+
+bool TakesValue(const Flag& f) {
+    return f.syntax[0] != '\0';
+}
+
+bool Apply(const Flag& f, CommandLine& o, const std::string& value) {
+    if (f.on != nullptr) return o.*f.on = true;
+    if (f.text != nullptr) {
+        o.*f.text = value;
+        return !value.empty();
+    }
+    return f.apply(o, value);
+}
+
+// In the order --help lists them.
+const Flag kFlags[] = {
+    {.name = "--help", .alias = "-h", .help = "show this text and exit", .on = &CommandLine::help},
+    {.name = "--version", .help = "print the version and exit", .on = &CommandLine::version},
+    {.name = "--headless",
+     .help = "run without a window (simulated 1/60 s frames)",
+     .on = &CommandLine::headless},
+    {.name = "--seconds",
+     .syntax = " S",
+     .help = "stop after S simulated seconds (headless default: 20;\n"
+             "with no display and no --headless, a demo of 180 in\n"
+             "which the scripted player plays)",
+     .badValue = "--seconds needs a number of seconds >= 0 (at most 1e9)",
+     .apply =
+         [](CommandLine& o, const std::string& v) {
+             double d = 0;
+             if (!ParseSeconds(v, d)) return false;
+             o.seconds = d;
+             return true;
+         }},
+    {.name = "--frames",
+     .syntax = " N",
+     .help = "stop after N frames",
+     .badValue = "--frames needs a whole number >= 0",
+     .apply =
+         [](CommandLine& o, const std::string& v) {
+             int64_t n = 0;
+             if (!ParseInteger(v, n) || n < 0) return false;
+             o.frames = n;
+             return true;
+         }},
+    {.name = "--seed",
+     .syntax = " N",
+     .help = "seed the random numbers (a seeded headless run is\n"
+             "reproducible to the bit)",
+     .badValue = "--seed needs a whole number >= 0",
+     .apply =
+         [](CommandLine& o, const std::string& v) {
+             uint64_t n = 0;
+             if (!ParseInteger(v, n)) return false;
+             o.seed = n;
+             return true;
+         }},
+    {.name = "--data-dir",
+     .syntax = " DIR",
+     .help = "keep saved progress and the log in DIR (default:\n"
+             "$XDG_DATA_HOME/idle-park, created if missing); one\n"
+             "copy of the game at a time may use it",
+     .badValue = "--data-dir needs a directory",
+     .text = &CommandLine::dataDir},
+    {.name = "--memory-store", .help = "keep saved progress in memory only", .on = &CommandLine::memoryStore},
+    {.name = "--review",
+     .syntax = "=OUTCOME",
+     .help = "outcome of the local store-review flow:\n"
+             "ok, request-error or launch-error (default ok)",
+     .badValue = "--review must be ok, request-error or launch-error",
+     .apply =
+         [](CommandLine& o, const std::string& v) {
+             if (v != "ok" && v != "request-error" && v != "launch-error") return false;
+             o.review = v;
+             return true;
+         }},
+    {.name = "--scene",
+     .syntax = " FILE",
+     .help = "play this scene file instead of the park",
+     .badValue = "--scene needs a file",
+     .text = &CommandLine::scene},
+    {.name = "--check-scene",
+     .syntax = " FILE",
+     .help = "check a scene file, print its problems, exit\n"
+             "(0 when clean, 2 when faulty)",
+     .badValue = "--check-scene needs a file",
+     .text = &CommandLine::checkScene},
+    {.name = "--input-script",
+     .syntax = " FILE",
+     .help = "timed input, one command a line: at T stick X Y,\n"
+             "at T hold, at T release, at T click X Y,\n"
+             "at T key NAME, at T walkto /Path/To/Object",
+     .badValue = "--input-script needs a file",
+     .text = &CommandLine::inputScript},
+    {.name = "--dump-state",
+     .syntax = " FILE",
+     .help = "at the end of the run, write what a player and a\n"
+             "saved game hold as JSON",
+     .badValue = "--dump-state needs a file",
+     .text = &CommandLine::dumpState},
+    {.name = "--screenshot",
+     .syntax = " FILE",
+     .help = "write a PNG of one drawn frame and exit (works with\n"
+             "no display, through the offscreen video driver)",
+     .badValue = "--screenshot needs a file",
+     .text = &CommandLine::screenshot},
+    {.name = "--at",
+     .syntax = " S",
+     .help = "with --screenshot: the frame at S simulated seconds\n"
+             "(default 0: the first frame)",
+     .badValue = "--at needs a number of seconds >= 0 (at most 1e9)",
+     .apply =
+         [](CommandLine& o, const std::string& v) {
+             double d = 0;
+             if (!ParseSeconds(v, d)) return false;
+             o.screenshotAt = d;
+             return true;
+         }},
+    {.name = "--timescale",
+     .syntax = " X",
+     .help = "run the game's clock X times faster (or slower)",
+     .badValue = "--timescale needs a number in (0, 1000]",
+     .apply =
+         [](CommandLine& o, const std::string& v) {
+             double d = 0;
+             if (!ParseDouble(v, d) || !engine::TimeScaleInRange(d)) return false;
+             o.timeScale = d;
+             o.timeScaleGiven = true;
+             return true;
+         }},
+    {.name = "--autoplay",
+     .help = "a scripted player plays: walks to zones, collects\n"
+             "cash, starts and drives full rides, builds, hires\n"
+             "managers and unlocks the second area",
+     .on = &CommandLine::autoplay},
+    {.name = "--record",
+     .syntax = " FILE",
+     .help = "write the seed, the saved settings at the start and\n"
+             "the input frame by frame (input-script format)",
+     .badValue = "--record needs a file",
+     .text = &CommandLine::record},
+    {.name = "--replay",
+     .syntax = " FILE",
+     .help = "play a recording back headless from its seed and\n"
+             "settings (in memory) and print the state hash",
+     .badValue = "--replay needs a file",
+     .text = &CommandLine::replay},
+    {.name = "--report",
+     .syntax = " FILE",
+     .help = "write a JSON summary of the run and, beside it\n"
+             "(same name, .svg), a chart of balance and level",
+     .badValue = "--report needs a file",
+     .text = &CommandLine::report},
+    {.name = "--quiet", .help = "no progress line", .on = &CommandLine::quiet},
+    {.name = "--log-saves",
+     .help = "print \"save COUNT DIGEST\" on standard output after\n"
+             "each save that reached the disk (COUNT: saves made\n"
+             "to the file so far; DIGEST: a fingerprint of every\n"
+             "saved value)",
+     .on = &CommandLine::logSaves},
+    {.name = "--hash-every",
+     .syntax = " N",
+     .help = "headless: print \"hash FRAME HEX\" every N frames,\n"
+             "the fingerprint of the game's state",
+     .badValue = "--hash-every needs a whole number of frames > 0",
+     .apply =
+         [](CommandLine& o, const std::string& v) {
+             int64_t n = 0;
+             if (!ParseInteger(v, n) || n <= 0) return false;
+             o.hashEvery = n;
+             return true;
+         }},
+    {.name = "--rss-every",
+     .syntax = " S",
+     .help = "headless: print \"rss SECONDS KB OBJECTS\" every S\n"
+             "simulated seconds: the program's resident memory\n"
+             "and the number of scene objects",
+     .badValue = "--rss-every needs a number of seconds > 0",
+     .apply =
+         [](CommandLine& o, const std::string& v) {
+             double d = 0;
+             if (!ParseDouble(v, d) || d <= 0) return false;
+             o.rssEvery = d;
+             return true;
+         }},
+    {.name = "--free-camera",
+     .help = "desktop free look in the window: the mouse turns the\n"
+             "camera, W A S D fly it (Q, E down and up, Shift\n"
+             "faster), left Alt frees or locks the cursor",
+     .on = &CommandLine::freeCamera},
+    {.name = "--fps",
+     .help = "show the frame time in the top-left corner",
+     .on = &CommandLine::showFrameTime},
+    {.name = "--now",
+     .syntax = " UNIX_SECONDS",
+     .help = "start the calendar clock at this time (seconds since\n"
+             "1970-01-01 UTC) instead of the system clock; it runs\n"
+             "on with the game (what managed rides earned while the\n"
+             "game was away is counted on this clock)",
+     .badValue = "--now needs Unix seconds from 1577836800 to 3725320447",
+     .apply =
+         [](CommandLine& o, const std::string& v) {
+             int64_t n = 0;
+             if (!ParseInteger(v, n) || n < kEarliestNow || n > kLatestNow) return false;
+             o.now = n;
+             return true;
+         }},
+    {.name = "--away-at",
+     .syntax = " S",
+     .help = "headless: after S seconds of play the game goes to\n"
+             "the background, as a player leaving it...",
+     .badValue = "--away-at needs a number of seconds >= 0 (at most 1e9)",
+     .apply =
+         [](CommandLine& o, const std::string& v) {
+             double d = 0;
+             if (!ParseSeconds(v, d)) return false;
+             o.awayAt = d;
+             return true;
+         }},
+    {.name = "--away-for",
+     .syntax = " S",
+     .help = "...and comes back S seconds of calendar time later",
+     .badValue = "--away-for needs a number of seconds > 0 (at most 1e9)",
+     .apply =
+         [](CommandLine& o, const std::string& v) {
+             double d = 0;
+             if (!ParseSeconds(v, d) || d <= 0) return false;
+             o.awayFor = d;
+             return true;
+         }},
+};
+
+const Flag* FindFlag(std::string_view name) {
+    for (const Flag& f : kFlags)
+        if (name == f.name || (f.alias != nullptr && name == f.alias)) return &f;
+    return nullptr;
+}
+
+// The column where --help's descriptions start.
+constexpr size_t kHelpColumn = 25;
+
 }  // namespace
 
 std::string UsageText() {
-    return R"(usage: park [options]
+    std::string out = R"(usage: park [options]
 
 Plays Idle Park in a window; with no display, or with --headless, runs the
 game without drawing on simulated time and prints a summary.
 
 options:
-  --help                 show this text and exit
-  --version              print the version and exit
-  --headless             run without a window (simulated 1/60 s frames)
-  --seconds S            stop after S simulated seconds (headless default: 20;
-                         with no display and no --headless, a demo of 180 in
-                         which the scripted player plays)
-  --frames N             stop after N frames
-  --seed N               seed the random numbers (a seeded headless run is
-                         reproducible to the bit)
-  --data-dir DIR         keep saved progress and the log in DIR (default:
-                         $XDG_DATA_HOME/idle-park, created if missing)
-  --memory-store         keep saved progress in memory only
-  --review=OUTCOME       outcome of the local store-review flow:
-                         ok, request-error or launch-error (default ok)
-  --scene FILE           play this scene file instead of the park
-  --check-scene FILE     check a scene file, print its problems, exit
-                         (0 when clean, 2 when faulty)
-  --input-script FILE    timed input, one command a line: at T stick X Y,
-                         at T hold, at T release, at T click X Y,
-                         at T key NAME, at T walkto /Path/To/Object
-  --dump-state FILE      at the end of the run, write what a player and a
-                         saved game hold as JSON
-  --screenshot FILE      write a PNG of one drawn frame and exit (works with
-                         no display, through the offscreen video driver)
-  --at S                 with --screenshot: the frame at S simulated seconds
-                         (default 0: the first frame)
-  --timescale X          run the game's clock X times faster (or slower)
-  --autoplay             a scripted player plays: walks to zones, collects
-                         cash, starts and drives full rides, builds, hires
-                         managers and unlocks the second area
-  --record FILE          write the seed, the saved settings at the start and
-                         the input frame by frame (input-script format)
-  --replay FILE          play a recording back headless from its seed and
-                         settings (in memory) and print the state hash
-  --report FILE          write a JSON summary of the run and, beside it
-                         (same name, .svg), a chart of balance and level
-  --quiet                no progress line
-  --log-saves            print "save COUNT DIGEST" on standard output after
-                         each save that reached the disk (COUNT: saves made
-                         to the file so far; DIGEST: a fingerprint of every
-                         saved value)
-  --hash-every N         headless: print "hash FRAME HEX" every N frames,
-                         the fingerprint of the game's state
-  --rss-every S          headless: print "rss SECONDS KB OBJECTS" every S
-                         simulated seconds: the program's resident memory
-                         and the number of scene objects
-  --free-camera          desktop free look in the window: the mouse turns the
-                         camera, W A S D fly it (Q, E down and up, Shift
-                         faster), left Alt frees or locks the cursor
-  --fps                  show the frame time in the top-left corner
-  --now UNIX_SECONDS     start the calendar clock at this time (seconds since
-                         1970-01-01 UTC) instead of the system clock; it runs
-                         on with the game (what managed rides earned while
-                         the game was away is counted on this clock)
-  --away-at S            headless: after S seconds of play the game goes to
-                         the background, as a player leaving it...
-  --away-for S           ...and comes back S seconds of calendar time later
-
-exit status: 0 done, 1 a failure while running, 2 bad input (flags, scene)
 )";
+    for (const Flag& f : kFlags) {
+        std::string left = std::string("  ") + f.name + f.syntax;
+        left.resize(std::max(left.size() + 1, kHelpColumn), ' ');
+        std::string_view help = f.help;
+        for (size_t start = 0; start <= help.size();) {
+            size_t end = help.find('\n', start);
+            if (end == std::string_view::npos) end = help.size();
+            out += (start == 0 ? left : std::string(kHelpColumn, ' '));
+            out += help.substr(start, end - start);
+            out += '\n';
+            start = end + 1;
+        }
+    }
+    out +=
+        "\nexit status: 0 done, 1 a failure while running, 2 bad input (flags, scene,\n"
+        "script, an output path that is no file) or a data directory another copy of\n"
+        "the game is using\n";
+    return out;
 }
 
-ParseResult ParseCommandLine(const std::vector<std::string>& args) {
-    ParseResult r;
-    CommandLine& o = r.options;
-    auto fail = [&](const std::string& msg) {
-        r.error = msg;
-        return r;
-    };
+engine::Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
+    using Failure = engine::Result<CommandLine>;
+    CommandLine o;
     for (size_t i = 0; i < args.size(); ++i) {
-        std::string a = args[i];
-        std::string inlineValue;
+        std::string name = args[i];
+        std::string value;
         bool hasInline = false;
-        if (a.rfind("--", 0) == 0) {
-            size_t eq = a.find('=');
+        if (name.rfind("--", 0) == 0) {
+            const size_t eq = name.find('=');
             if (eq != std::string::npos) {
-                inlineValue = a.substr(eq + 1);
-                a = a.substr(0, eq);
+                value = name.substr(eq + 1);
+                name.resize(eq);
                 hasInline = true;
             }
         }
-        auto value = [&](std::string& out) -> bool {
-            if (hasInline) {
-                out = inlineValue;
-                return true;
-            }
-            if (i + 1 >= args.size()) return false;
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--version") {
-            o.version = true;
-        } else if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--quiet") {
-            o.quiet = true;
-        } else if (a == "--memory-store") {
-            o.memoryStore = true;
-        } else if (a == "--log-saves") {
-            o.logSaves = true;
-        } else if (a == "--hash-every") {
-            int64_t n;
-            if (!value(v) || !ParseInteger(v, n) || n <= 0)
-                return fail("--hash-every needs a whole number of frames > 0");
-            o.hashEvery = n;
-        } else if (a == "--rss-every") {
-            double d;
-            if (!value(v) || !ParseDouble(v, d) || d <= 0)
-                return fail("--rss-every needs a number of seconds > 0");
-            o.rssEvery = d;
-        } else if (a == "--autoplay") {
-            o.autoplay = true;
-        } else if (a == "--record" || a == "--replay" || a == "--report") {
-            if (!value(v) || v.empty()) return fail(a + " needs a file");
-            (a == "--record" ? o.record : a == "--replay" ? o.replay : o.report) = v;
-        } else if (a == "--free-camera") {
-            o.freeCamera = true;
-        } else if (a == "--fps") {
-            o.showFrameTime = true;
-        } else if (a == "--seconds") {
-            double d;
-            if (!value(v) || !ParseDouble(v, d) || d < 0)
-                return fail("--seconds needs a number of seconds >= 0");
-            o.seconds = d;
-        } else if (a == "--frames") {
-            int64_t n;
-            if (!value(v) || !ParseInteger(v, n) || n < 0) return fail("--frames needs a whole number >= 0");
-            o.frames = n;
-        } else if (a == "--seed") {
-            uint64_t n;
-            if (!value(v) || !ParseInteger(v, n)) return fail("--seed needs a whole number >= 0");
-            o.seed = n;
-        } else if (a == "--data-dir") {
-            if (!value(v) || v.empty()) return fail("--data-dir needs a directory");
-            o.dataDir = v;
-        } else if (a == "--review") {
-            if (!value(v) || (v != "ok" && v != "request-error" && v != "launch-error"))
-                return fail("--review must be ok, request-error or launch-error");
-            o.review = v;
-        } else if (a == "--scene") {
-            if (!value(v) || v.empty()) return fail("--scene needs a file");
-            o.scene = v;
-        } else if (a == "--check-scene") {
-            if (!value(v) || v.empty()) return fail("--check-scene needs a file");
-            o.checkScene = v;
-        } else if (a == "--input-script") {
-            if (!value(v) || v.empty()) return fail("--input-script needs a file");
-            o.inputScript = v;
-        } else if (a == "--screenshot") {
-            if (!value(v) || v.empty()) return fail("--screenshot needs a file");
-            o.screenshot = v;
-        } else if (a == "--at") {
-            double d;
-            if (!value(v) || !ParseDouble(v, d) || d < 0) return fail("--at needs a number of seconds >= 0");
-            o.screenshotAt = d;
-        } else if (a == "--dump-state") {
-            if (!value(v) || v.empty()) return fail("--dump-state needs a file");
-            o.dumpState = v;
-        } else if (a == "--now") {
-            int64_t n = 0;
-            if (!value(v) || !ParseInteger(v, n) || n < kEarliestNow || n > kLatestNow)
-                return fail("--now needs Unix seconds from " + std::to_string(kEarliestNow) + " to " +
-                            std::to_string(kLatestNow));
-            o.now = n;
-        } else if (a == "--away-at") {
-            double d;
-            if (!value(v) || !ParseDouble(v, d) || d < 0)
-                return fail("--away-at needs a number of seconds >= 0");
-            o.awayAt = d;
-        } else if (a == "--away-for") {
-            double d;
-            if (!value(v) || !ParseDouble(v, d) || d <= 0 || d > 1e9)
-                return fail("--away-for needs a number of seconds > 0 (at most 1e9)");
-            o.awayFor = d;
-        } else if (a == "--timescale") {
-            double d;
-            if (!value(v) || !ParseDouble(v, d) || d <= 0 || d > 1000)
-                return fail("--timescale needs a number in (0, 1000]");
-            o.timeScale = d;
-            o.timeScaleGiven = true;
-        } else {
-            return fail("unknown argument '" + args[i] + "' (see --help)");
+        const Flag* flag = FindFlag(name);
+        if (flag == nullptr) return Failure::Fail("unknown argument '" + args[i] + "' (see --help)");
+        if (!TakesValue(*flag)) {
+            if (hasInline) return Failure::Fail(name + " takes no value");
+            Apply(*flag, o, {});
+            continue;
         }
-        if (hasInline && (a == "--help" || a == "--version" || a == "--headless" || a == "--quiet" ||
-                          a == "--memory-store" || a == "--autoplay" || a == "--log-saves" ||
-                          a == "--free-camera" || a == "--fps"))
-            return fail(a + " takes no value");
+        if (!hasInline) {
+            if (i + 1 >= args.size()) return Failure::Fail(flag->badValue);
+            value = args[++i];
+        }
+        if (!Apply(*flag, o, value)) return Failure::Fail(flag->badValue);
     }
     // One source of input at a time.
     const int sources = (o.autoplay ? 1 : 0) + (o.inputScript.empty() ? 0 : 1) + (o.replay.empty() ? 0 : 1);
-    if (sources > 1) return fail("--autoplay, --input-script and --replay cannot be combined");
-    if (o.screenshotAt && o.screenshot.empty()) return fail("--at needs --screenshot");
-    if (o.awayAt.has_value() != (o.awayFor > 0)) return fail("--away-at and --away-for go together");
-    return r;
+    if (sources > 1) return Failure::Fail("--autoplay, --input-script and --replay cannot be combined");
+    if (o.screenshotAt && o.screenshot.empty()) return Failure::Fail("--at needs --screenshot");
+    if (o.awayAt.has_value() != (o.awayFor > 0)) return Failure::Fail("--away-at and --away-for go together");
+    return o;
 }
 
 std::string DefaultDataDir() {

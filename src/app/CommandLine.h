@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Result.h"
+
 struct CommandLine {
     bool help = false;
     bool version = false;
@@ -50,12 +52,12 @@ struct CommandLine {
 inline constexpr int64_t kEarliestNow = 1577836800;
 inline constexpr int64_t kLatestNow = kEarliestNow + 2147483647LL;
 
-struct ParseResult {
-    CommandLine options;
-    std::string error;  // empty when the arguments are good
-};
+// The longest run or latest screenshot time a flag may ask for, in simulated
+// seconds (about 31 years).
+inline constexpr double kMaxRunSeconds = 1e9;
 
-ParseResult ParseCommandLine(const std::vector<std::string>& args);
+// The options, or the message naming the first bad argument.
+engine::Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args);
 std::string UsageText();
 // The data directory to use: --data-dir, or $XDG_DATA_HOME/idle-park, or
 // ~/.local/share/idle-park.

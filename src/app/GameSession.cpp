@@ -16,10 +16,12 @@
 #include "app/StateHash.h"
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
+#include "core/StoredProperty.h"
 #include "economy/MoneyManager.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/camera/VirtualCamera.h"
+#include "platform/core/FileIo.h"
 #include "platform/core/JsonWriter.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
@@ -38,6 +40,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/services/LocalServices.h"
 #include "platform/services/Services.h"
+#include "platform/store/DirectoryLock.h"
 #include "platform/ui/Text.h"
 #include "platform/window/ControllerHaptics.h"
 #include "platform/window/Window.h"
@@ -218,12 +221,25 @@ int GameSession::RunScreenshot() {
     scene.SetPresent(false);
     scene.RequestScreenshot(options_.screenshot, options_.screenshotAt.value_or(0.0));
     const int64_t limit = static_cast<int64_t>(options_.screenshotAt.value_or(0.0) * 60.0) + 120;
+    // The window's events are read so that Ctrl+C and SIGTERM (which the
+    // window turns into a quit request) stop a long wait for the frame.
+    engine::InputSnapshot windowEvents;
     for (int64_t i = 0; i < limit && scene.ScreenshotPending() && !w.QuitRequested(); ++i) {
+        window_->Poll(windowEvents, nullptr);
+        if (windowEvents.quit) {
+            w.Quit();
+            break;
+        }
         StepFrame(0.0f);
         ++framesRun_;
     }
     int status = 0;
-    if (scene.ScreenshotPending() || !scene.LastScreenshot().Ok()) {
+    if (scene.ScreenshotPending() && w.QuitRequested()) {
+        std::fprintf(stderr,
+                     "park: screenshot %s not written: stopped at %.2f s, before the frame at %.2f s\n",
+                     options_.screenshot.c_str(), w.GetTime().time, options_.screenshotAt.value_or(0.0));
+        status = 1;
+    } else if (scene.ScreenshotPending() || !scene.LastScreenshot().Ok()) {
         std::fprintf(
             stderr, "park: screenshot %s not written: %s\n", options_.screenshot.c_str(),
             scene.LastScreenshot().Ok() ? "no frame was drawn" : scene.LastScreenshot().Error().c_str());
@@ -242,38 +258,82 @@ void GameSession::StepFrame(float dt) {
     prefs_->FlushHeld();
 }
 
-void GameSession::SetupDataDirectory() {
+namespace {
+// Why a data directory cannot be made, in words that point at the fix.
+std::string DataDirectoryProblem(const std::string& dir, const std::error_code& ec) {
+    std::error_code probe;
+    if (fs::is_symlink(fs::symlink_status(dir, probe)) && !fs::exists(dir, probe))
+        return "it is a symbolic link to '" + fs::read_symlink(dir, probe).string() +
+               "', which does not exist";
+    if (fs::exists(dir, probe) && !fs::is_directory(dir, probe)) return "it is not a directory";
+    return ec ? ec.message() : std::string("not a directory");
+}
+}  // namespace
+
+int GameSession::SetupDataDirectory() {
     // A replay starts from the settings its recording began with, in memory,
     // and leaves the player's saved game alone.
-    if (options_.memoryStore || !options_.replay.empty()) return;
+    if (options_.memoryStore || !options_.replay.empty()) return 0;
     dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
     std::error_code ec;
     fs::create_directories(dataDir_, ec);
     if (ec || !fs::is_directory(dataDir_)) {
         engine::Log::Warning("data directory " + dataDir_ + " cannot be used (" +
-                             (ec ? ec.message() : std::string("not a directory")) +
+                             DataDirectoryProblem(dataDir_, ec) +
                              "); playing on with progress kept in memory");
         dataDir_.clear();
-        return;
+        return 0;
     }
-    engine::Log::SetFile((fs::path(dataDir_) / "park.log").string());
+    // A second copy on the same directory would save over the first one's
+    // progress (and lose its own): it stops here, before it touches anything.
+    engine::Result<engine::DirectoryLock> lock = engine::DirectoryLock::Acquire(dataDir_);
+    if (!lock) {
+        std::fprintf(stderr, "park: %s; close it first, or give another --data-dir\n", lock.Error().c_str());
+        dataDir_.clear();
+        return 2;
+    }
+    dataDirLock_ = std::move(lock).Value();
+    // A directory the game cannot write in (a read-only volume) gets no log
+    // file; the store says in its one warning why nothing is written there.
+    if (::access(dataDir_.c_str(), W_OK) == 0)
+        engine::Log::SetFile((fs::path(dataDir_) / "park.log").string());
+    return 0;
+}
+
+int GameSession::CheckOutputFiles() const {
+    // Checked before the run, so a bad path costs nothing: a device or a
+    // directory is never written over.
+    std::vector<std::pair<const char*, std::string>> outputs = {{"--dump-state", options_.dumpState},
+                                                                {"--record", options_.record},
+                                                                {"--report", options_.report},
+                                                                {"--screenshot", options_.screenshot}};
+    if (!options_.report.empty()) outputs.emplace_back("--report", RunReport::ChartPath(options_.report));
+    for (const auto& [flag, path] : outputs) {
+        if (path.empty()) continue;
+        if (engine::Status fit = engine::CheckOutputPath(path); !fit) {
+            std::fprintf(stderr, "park: %s %s: %s\n", flag, path.c_str(), fit.Error().c_str());
+            return 2;
+        }
+    }
+    return 0;
 }
 
 int GameSession::Setup() {
     engine::Log::SetConsoleLevel(engine::LogLevel::Info);
+    if (int status = CheckOutputFiles(); status != 0) return status;
     if (!options_.replay.empty()) {
-        engine::InputScriptResult loaded = engine::LoadInputScript(options_.replay);
-        if (!loaded.Ok()) {
-            for (const std::string& e : loaded.errors) std::fprintf(stderr, "%s\n", e.c_str());
+        engine::InputScriptResult loaded = engine::LoadInputScript(options_.replay, "recording");
+        if (!loaded) {
+            std::fprintf(stderr, "%s\n", loaded.Error().c_str());
             return 2;
         }
-        if (!loaded.script.seed) {
+        if (!loaded->seed) {
             std::fprintf(stderr, "park: %s: a recording needs its 'seed N' line\n", options_.replay.c_str());
             return 2;
         }
-        replayScript_ = std::move(loaded.script);
+        replayScript_ = std::move(loaded).Value();
     }
-    SetupDataDirectory();
+    if (int status = SetupDataDirectory(); status != 0) return status;
     store_ = engine::SettingsStore::Open(dataDir_);
     for (const engine::ScriptStoreValue& v : replayScript_.store) {
         if (v.isFloat)
@@ -297,13 +357,14 @@ int GameSession::Setup() {
         seed_ = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     engine::Random::Seed(seed_);
     // A bad input script is refused before the run, with its line numbers.
-    engine::InputScriptResult script;
+    engine::InputScript script;
     if (!options_.inputScript.empty()) {
-        script = engine::LoadInputScript(options_.inputScript);
-        if (!script.Ok()) {
-            for (const std::string& e : script.errors) std::fprintf(stderr, "%s\n", e.c_str());
+        engine::InputScriptResult loaded = engine::LoadInputScript(options_.inputScript);
+        if (!loaded) {
+            std::fprintf(stderr, "%s\n", loaded.Error().c_str());
             return 2;
         }
+        script = std::move(loaded).Value();
     }
     world_ = std::make_unique<engine::World>();
     double timeScale = options_.timeScale;
@@ -328,7 +389,7 @@ int GameSession::Setup() {
     if (options_.autoplay) input.UseSource<AutoPlayer>();
     if (!options_.record.empty()) world_->GetOrAddSystem<engine::InputRecorder>();
     if (!options_.inputScript.empty()) {
-        auto& scripted = engine::InputSystem::Of(*world_).UseSource<engine::ScriptedInput>(script.script);
+        auto& scripted = engine::InputSystem::Of(*world_).UseSource<engine::ScriptedInput>(script);
         std::vector<std::string> problems = scripted.Validate(*world_);
         if (!problems.empty()) {
             for (const std::string& e : problems) std::fprintf(stderr, "%s\n", e.c_str());
@@ -444,7 +505,7 @@ void GameSession::PrintSummary(double cpuSeconds) const {
     std::printf("objects: %zu\n", world_->ObjectCount());
     GameManager* gm = world_->FindObjectOfType<GameManager>();
     std::printf("level: %d\n", gm ? gm->CurrentLevel() : 1);
-    std::printf("balance: %.0f\n", engine::Prefs::GetFloat("CurrentMoney", 15000.0f));
+    std::printf("balance: %.0f\n", Balance());
     int bought = 0, managed = 0;
     for (const RideManager* r : world_->FindObjectsOfType<RideManager>(true)) {
         if (!r->isBuiltRequire) continue;
@@ -455,8 +516,21 @@ void GameSession::PrintSummary(double cpuSeconds) const {
     if (const MoneyManager* money = world_->FindObjectOfType<MoneyManager>())
         std::printf("earned this run: %.0f\n", money->EarnedThisRun());
     std::printf("events on record: %zu\n", store_->EventCount());
-    std::printf("store: %s\n", store_->IsPersistent() ? store_->FilePath().c_str() : "memory only");
+    // A file whose last saves failed is named with that, never as if all is well.
+    if (!store_->IsPersistent())
+        std::printf("store: memory only\n");
+    else if (store_->HasUnsavedValues())
+        std::printf("store: %s (the latest changes are not saved: see the warning above)\n",
+                    store_->FilePath().c_str());
+    else
+        std::printf("store: %s\n", store_->FilePath().c_str());
     std::printf("state hash: %s\n", StateHashText().c_str());
+}
+
+float GameSession::Balance() const {
+    // As the game reads it (a hostile saved value reads as its default).
+    if (const MoneyManager* money = world_->FindObjectOfType<MoneyManager>()) return money->currentMoney();
+    return engine::Prefs::GetFloat(StoreKeys::kCurrentMoney, MoneyManager::kStartingMoney);
 }
 
 std::string GameSession::StateHashText() const {
@@ -484,17 +558,16 @@ std::string GameSession::RecordingText() const {
 int GameSession::WriteRunFiles() {
     int status = 0;
     if (!options_.record.empty()) {
-        std::string err = engine::WriteFileAtomically(options_.record, RecordingText());
-        if (!err.empty()) {
-            std::fprintf(stderr, "park: %s\n", err.c_str());
+        if (engine::Status written = engine::WriteFileAtomically(options_.record, RecordingText());
+            !written) {
+            std::fprintf(stderr, "park: %s\n", written.Error().c_str());
             status = 1;
         }
     }
     if (!options_.report.empty()) {
         report_.Finish(*world_, *store_, StateHashText());
-        std::string err = report_.Write(options_.report);
-        if (!err.empty()) {
-            std::fprintf(stderr, "park: %s\n", err.c_str());
+        if (engine::Status written = report_.Write(options_.report); !written) {
+            std::fprintf(stderr, "park: %s\n", written.Error().c_str());
             status = 1;
         }
     }
@@ -513,8 +586,8 @@ std::string GameSession::StateJson() const {
     j.Key("simulatedSeconds").Number(w.GetTime().time);
     j.Key("frames").Int(framesRun_);
     GameManager* gm = w.FindObjectOfType<GameManager>();
-    j.Key("level").Int(gm ? gm->CurrentLevel() : engine::Prefs::GetInt("CurrentLevel", 1));
-    j.Key("balance").Number(engine::Prefs::GetFloat("CurrentMoney", 15000.0f));
+    j.Key("level").Int(gm ? gm->CurrentLevel() : engine::Prefs::GetInt(StoreKeys::kCurrentLevel, 1));
+    j.Key("balance").Number(Balance());
     j.Key("store").BeginObject();
     for (const engine::StoreEntry& e : store_->Entries()) {
         j.Key(e.key);
@@ -540,7 +613,7 @@ std::string GameSession::StateJson() const {
         j.EndObject();
     }
     j.EndArray();
-    j.Key("managersHired").Int(engine::Prefs::GetInt("CurrentManagerIndex", 0));
+    j.Key("managersHired").Int(engine::Prefs::GetInt(StoreKeys::kCurrentManagerIndex, 0));
     j.Key("keeper");
     if (PlayerMovements* keeper = w.FindObjectOfType<PlayerMovements>()) {
         engine::Vector3 p = keeper->GetTransform().Position();
@@ -596,9 +669,8 @@ std::string GameSession::StateJson() const {
 
 int GameSession::WriteDumpState() const {
     if (options_.dumpState.empty()) return 0;
-    std::string err = engine::WriteFileAtomically(options_.dumpState, StateJson());
-    if (!err.empty()) {
-        std::fprintf(stderr, "park: %s\n", err.c_str());
+    if (engine::Status written = engine::WriteFileAtomically(options_.dumpState, StateJson()); !written) {
+        std::fprintf(stderr, "park: %s\n", written.Error().c_str());
         return 1;
     }
     return 0;

@@ -16,6 +16,7 @@
 #include "platform/input/InputScript.h"
 #include "platform/render/FrameRenderer.h"
 #include "platform/services/DeviceServices.h"
+#include "platform/store/DirectoryLock.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/window/Window.h"
 
@@ -54,6 +55,8 @@ public:
     engine::World& GetWorld() { return *world_; }
     // The state dump as JSON text.
     std::string StateJson() const;
+    // The player's balance now, in dollars.
+    float Balance() const;
     // The fingerprint of the state now, as hex text.
     std::string StateHashText() const;
     // The length of the run a --replay recording says it had.
@@ -81,7 +84,12 @@ private:
     void SetBackground(bool paused);
     // Headless: the game leaves for `seconds` of calendar time and returns.
     void GoAway(double seconds);
-    void SetupDataDirectory();
+    // Makes and locks the data directory and opens the log in it; 0, or 2
+    // when another copy of the game holds the directory.
+    int SetupDataDirectory();
+    // The output flags' paths; 0, or 2 when one names a device, a pipe or a
+    // directory.
+    int CheckOutputFiles() const;
     // Opens the window and its renderer, or says why it could not.
     engine::Status OpenDisplay(bool hidden);
     void BuildWorld();
@@ -98,6 +106,9 @@ private:
     std::vector<engine::StoreEntry> startEntries_;  // the saved settings the run began with
     RunReport report_;
     std::string dataDir_;
+    // Held from the start to the end of the run; released after the store's
+    // last save (members go in reverse order).
+    engine::DirectoryLock dataDirLock_;
     std::unique_ptr<engine::SettingsStore> store_;
     std::unique_ptr<RunProbes> probes_;
     std::unique_ptr<StorePrefs> prefs_;

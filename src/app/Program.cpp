@@ -30,12 +30,12 @@ int RunProgram(const std::vector<std::string>& args) {
     // own locale stays "C", so scene files, the store, reports, recordings
     // and --dump-state never change with it.
     MoneyText::UseNumberSymbols(MoneyText::NumberSymbolsOf(""));
-    ParseResult parsed = ParseCommandLine(args);
-    if (!parsed.error.empty()) {
-        std::fprintf(stderr, "park: %s\n", parsed.error.c_str());
+    engine::Result<CommandLine> parsed = ParseCommandLine(args);
+    if (!parsed) {
+        std::fprintf(stderr, "park: %s\n", parsed.Error().c_str());
         return 2;
     }
-    CommandLine o = parsed.options;
+    CommandLine o = *parsed;
     // With no display, the game shows itself playing: a short headless demo
     // in which the scripted player plays, unless the run has input of its own.
     const bool demo = !o.headless && o.replay.empty() && o.screenshot.empty() && o.checkScene.empty() &&

@@ -7,6 +7,7 @@
 #include "app/SvgChart.h"
 #include "core/StoredProperty.h"
 #include "economy/MoneyManager.h"
+#include "platform/core/FileIo.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/JsonWriter.h"
 #include "platform/core/Prefs.h"
@@ -37,13 +38,14 @@ void RunReport::Begin(const engine::World& world, uint64_t seed, int64_t planned
     areaKeys_.clear();
     upgradeKeys_.clear();
     for (const RideManager* ride : world.FindObjectsOfType<RideManager>(true)) {
-        if (ride->isBuiltRequire) rideKeys_.push_back("Built" + ride->GetGameObject().Name());
+        if (ride->isBuiltRequire)
+            rideKeys_.push_back(StoreKeys::Compose(StoreKeys::kBuiltPrefix, ride->GetGameObject().Name()));
         upgradeKeys_.push_back(
             StoreKeys::Compose(StoreKeys::kSeatUpgradesPrefix, ride->GetGameObject().Name()));
     }
     lastPending_ = engine::Prefs::GetFloat(StoreKeys::kIdlePending, 0.0f);
     for (const UnLockNewPart* area : world.FindObjectsOfType<UnLockNewPart>(true))
-        areaKeys_.push_back("BuiltPart2" + area->GetGameObject().Name());
+        areaKeys_.push_back(StoreKeys::Compose(StoreKeys::kBuiltPart2Prefix, area->GetGameObject().Name()));
     cpuMs_.clear();
     cpuMs_.reserve(static_cast<size_t>(std::max<int64_t>(plannedFrames, 0)));
     sampleEvery_ = std::max<int64_t>(1, plannedFrames / kMaxChartPoints);
@@ -63,13 +65,13 @@ void RunReport::Reach(const char* name, double seconds) {
 
 void RunReport::Sample(const engine::World& world) {
     const double t = world.GetTime().time;
-    const double balance = engine::Prefs::GetFloat("CurrentMoney", MoneyManager::kStartingMoney);
-    const int level = engine::Prefs::GetInt("CurrentLevel", 1);
+    const double balance = engine::Prefs::GetFloat(StoreKeys::kCurrentMoney, MoneyManager::kStartingMoney);
+    const int level = engine::Prefs::GetInt(StoreKeys::kCurrentLevel, 1);
     int built = 0;
     for (const std::string& key : rideKeys_) built += engine::Prefs::GetInt(key, 0) != 0 ? 1 : 0;
     bool area2 = false;
     for (const std::string& key : areaKeys_) area2 = area2 || engine::Prefs::GetInt(key, 0) != 0;
-    const int managers = engine::Prefs::GetInt("CurrentManagerIndex", 0);
+    const int managers = engine::Prefs::GetInt(StoreKeys::kCurrentManagerIndex, 0);
     int upgrades = 0;
     for (const std::string& key : upgradeKeys_) upgrades += std::max(0, engine::Prefs::GetInt(key, 0));
     if (upgrades > 0) Reach("first_upgrade", t);
@@ -228,8 +230,7 @@ std::string RunReport::ChartPath(const std::string& reportPath) {
     return reportPath + ".svg";
 }
 
-std::string RunReport::Write(const std::string& path) const {
-    std::string err = engine::WriteFileAtomically(path, Json());
-    if (!err.empty()) return err;
+engine::Status RunReport::Write(const std::string& path) const {
+    if (engine::Status written = engine::WriteFileAtomically(path, Json()); !written) return written;
     return engine::WriteFileAtomically(ChartPath(path), Svg());
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Result.h"
 #include "platform/store/SettingsStore.h"
 
 namespace engine {
@@ -79,9 +80,8 @@ public:
     const Summary& GetSummary() const { return summary_; }
     std::string Json() const;
     std::string Svg() const;
-    // Writes `path` and the chart beside it; returns an error message, empty
-    // on success.
-    std::string Write(const std::string& path) const;
+    // Writes `path` and the chart beside it.
+    engine::Status Write(const std::string& path) const;
     // The chart's file name for a report file: "run.json" gives "run.svg".
     static std::string ChartPath(const std::string& reportPath);
 

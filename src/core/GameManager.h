@@ -24,5 +24,5 @@ public:
     void Start() override;
 
 private:
-    StoredInt level_{std::string(StoreKeys::kCurrentLevel), 1};
+    StoredInt level_{std::string(StoreKeys::kCurrentLevel), 1, 1, StoreRanges::kMaxLevel};
 };

@@ -2,29 +2,62 @@
 // Stored properties: every read goes to the settings store, every write
 // stores the value and saves the store at once. Owners compose their key
 // once (prefix + object name) and keep it.
+#include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 
+#include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 
 // How a stored integer reads as a flag. The game only ever writes 0 or 1;
 // the two rules differ only on foreign values such as 2.
 enum class FlagRule { NonZeroIsTrue, OneIsTrue };
 
+// A stored whole number reads within [minValue, maxValue]: a value outside
+// (a tampered or foreign file) reads as the nearest end, with one warning,
+// so the game's sums on it never overflow.
 struct StoredInt {
     std::string key;
     int defaultValue = 0;
-    int Get() const { return engine::Prefs::GetInt(key, defaultValue); }
+    int minValue = std::numeric_limits<int>::min();
+    int maxValue = std::numeric_limits<int>::max();
+    mutable bool warned = false;
+    int Get() const {
+        const int v = engine::Prefs::GetInt(key, defaultValue);
+        if (v >= minValue && v <= maxValue) return v;
+        const int clamped = v < minValue ? minValue : maxValue;
+        if (!warned) {
+            warned = true;
+            engine::Log::Warning("store: '" + key + "' holds " + std::to_string(v) +
+                                 ", outside the game's range " + std::to_string(minValue) + " to " +
+                                 std::to_string(maxValue) + "; it reads as " + std::to_string(clamped));
+        }
+        return clamped;
+    }
     void Set(int value) const {
         engine::Prefs::SetInt(key, value);
         engine::Prefs::Save();
     }
 };
 
+// A stored float reads as its default when it is not a finite number (no
+// balance the game can reach or show), with one warning.
 struct StoredFloat {
     std::string key;
     float defaultValue = 0.0f;
-    float Get() const { return engine::Prefs::GetFloat(key, defaultValue); }
+    mutable bool warned = false;
+    float Get() const {
+        const float v = engine::Prefs::GetFloat(key, defaultValue);
+        if (std::isfinite(v)) return v;
+        if (!warned) {
+            warned = true;
+            engine::Log::Warning("store: '" + key + "' holds " + (std::isnan(v) ? "no number" : "infinity") +
+                                 "; it reads as its default " +
+                                 std::to_string(static_cast<int>(defaultValue)));
+        }
+        return defaultValue;
+    }
     void Set(float value) const {
         engine::Prefs::SetFloat(key, value);
         engine::Prefs::Save();
@@ -77,6 +110,16 @@ inline std::string Compose(std::string_view prefix, std::string_view objectName)
     return k;
 }
 }  // namespace StoreKeys
+
+// The ranges the stored whole numbers are read within: far beyond any park
+// (a level per ride bought, a manager per ride, a ride's seats), and small
+// enough that the game's sums on them (a bonus of up to $74 a level, a hire
+// price of $35K a manager) stay inside 32 bits.
+namespace StoreRanges {
+inline constexpr int kMaxLevel = 10000;
+inline constexpr int kMaxManagers = 10000;
+inline constexpr int kMaxSeats = 10000;
+}  // namespace StoreRanges
 
 // The two player settings, read the same way by every owner that needs them.
 namespace PlayerSettings {

@@ -60,5 +60,5 @@ private:
     bool IsCandidate(const RideManager& station) const;
     bool HasCandidate() const;
 
-    StoredInt totalStore_{std::string(StoreKeys::kCurrentManagerIndex), 0};
+    StoredInt totalStore_{std::string(StoreKeys::kCurrentManagerIndex), 0, 0, StoreRanges::kMaxManagers};
 };

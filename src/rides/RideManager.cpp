@@ -144,10 +144,12 @@ void RideManager::Awake() {
         StoredFlag{StoreKeys::Compose(StoreKeys::kHasManagerPrefix, rideName), FlagRule::NonZeroIsTrue, 0};
     // Seats bought as upgrades come first: the seat count they make is the
     // one the visitor flow hears of.
-    seatUpgradesStore_ = StoredInt{StoreKeys::Compose(StoreKeys::kSeatUpgradesPrefix, rideName), 0};
+    seatUpgradesStore_ =
+        StoredInt{StoreKeys::Compose(StoreKeys::kSeatUpgradesPrefix, rideName), 0, 0, StoreRanges::kMaxSeats};
     baseSeats_ = currentSeats;
     for (int bought = SeatUpgrades(); bought > 0; --bought) AddSeat(false);
-    seatsStore_ = StoredInt{StoreKeys::Compose(StoreKeys::kCurrentSeatsPrefix, rideName), currentSeats};
+    seatsStore_ = StoredInt{StoreKeys::Compose(StoreKeys::kCurrentSeatsPrefix, rideName), currentSeats, 0,
+                            StoreRanges::kMaxSeats};
     chestStore_ =
         StoredFlag{StoreKeys::Compose(StoreKeys::kHasChestPrefix, rideName), FlagRule::NonZeroIsTrue, 0};
     // Collecting the chest clears the ride's key in the same step as it pays.

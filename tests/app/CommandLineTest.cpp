@@ -13,8 +13,13 @@ TEST(CommandLine, BadArgumentsNameTheArgument) {
         const char* error;
     } cases[] = {
         {{"--bogus"}, "unknown argument '--bogus' (see --help)"},
-        {{"--seconds"}, "--seconds needs a number of seconds >= 0"},
-        {{"--seconds", "-1"}, "--seconds needs a number of seconds >= 0"},
+        {{"--seconds"}, "--seconds needs a number of seconds >= 0 (at most 1e9)"},
+        {{"--seconds", "-1"}, "--seconds needs a number of seconds >= 0 (at most 1e9)"},
+        // Values whose frame count or float would overflow or vanish.
+        {{"--seconds", "1e18"}, "--seconds needs a number of seconds >= 0 (at most 1e9)"},
+        {{"--screenshot", "x.png", "--at", "1e300"}, "--at needs a number of seconds >= 0 (at most 1e9)"},
+        {{"--timescale", "1e-300"}, "--timescale needs a number in (0, 1000]"},
+        {{"--timescale", "1e30"}, "--timescale needs a number in (0, 1000]"},
         {{"--frames", "1.5"}, "--frames needs a whole number >= 0"},
         {{"--seed", "x"}, "--seed needs a whole number >= 0"},
         {{"--review=maybe"}, "--review must be ok, request-error or launch-error"},
@@ -28,23 +33,24 @@ TEST(CommandLine, BadArgumentsNameTheArgument) {
         {{"--away-at", "10"}, "--away-at and --away-for go together"},
         {{"--away-for", "0", "--away-at", "1"}, "--away-for needs a number of seconds > 0 (at most 1e9)"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ParseCommandLine(c.args).error, c.error);
+    for (const Case& c : cases) EXPECT_EQ(ParseCommandLine(c.args).Error(), c.error);
     for (const Case& c : cases) EXPECT_EQ(RunProgram(c.args), 2);
 }
 
 TEST(CommandLine, GoodArguments) {
-    ParseResult r =
+    engine::Result<CommandLine> r =
         ParseCommandLine({"--headless", "--seconds", "2.5", "--seed=7", "--review", "launch-error"});
-    ASSERT_EQ(r.error, "");
-    EXPECT_TRUE(r.options.headless);
-    EXPECT_EQ(*r.options.seconds, 2.5);
-    EXPECT_EQ(*r.options.seed, 7u);
-    EXPECT_EQ(r.options.review, "launch-error");
-    ParseResult away = ParseCommandLine({"--now", "1750000000", "--away-at", "30", "--away-for", "7200"});
-    ASSERT_EQ(away.error, "");
-    EXPECT_EQ(*away.options.now, 1750000000);
-    EXPECT_EQ(*away.options.awayAt, 30.0);
-    EXPECT_EQ(away.options.awayFor, 7200.0);
+    ASSERT_TRUE(r) << r.Error();
+    EXPECT_TRUE(r->headless);
+    EXPECT_EQ(*r->seconds, 2.5);
+    EXPECT_EQ(*r->seed, 7u);
+    EXPECT_EQ(r->review, "launch-error");
+    engine::Result<CommandLine> away =
+        ParseCommandLine({"--now", "1750000000", "--away-at", "30", "--away-for", "7200"});
+    ASSERT_TRUE(away) << away.Error();
+    EXPECT_EQ(*away->now, 1750000000);
+    EXPECT_EQ(*away->awayAt, 30.0);
+    EXPECT_EQ(away->awayFor, 7200.0);
 }
 
 TEST(CommandLine, HelpListsEveryFlagTheParserTakes) {
@@ -57,7 +63,7 @@ TEST(CommandLine, HelpListsEveryFlagTheParserTakes) {
           "--free-camera", "--fps",          "--now",        "--away-at",   "--away-for"}) {
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
         // and the parser knows it
-        EXPECT_EQ(ParseCommandLine({flag}).error.find("unknown argument"), std::string::npos) << flag;
+        EXPECT_EQ(ParseCommandLine({flag}).Error().find("unknown argument"), std::string::npos) << flag;
     }
 }
 

@@ -17,11 +17,11 @@
 using namespace engine;
 
 TEST(DeveloperAids, FreeCameraFliesWithTheKeysInsteadOfTheKeeper) {
-    ParseResult parsed =
+    engine::Result<CommandLine> parsed =
         ParseCommandLine({"--headless", "--memory-store", "--free-camera", "--fps", "--seed", "1", "--scene",
                           std::string(PARK_SOURCE_DIR) + "/assets/scenes/park.json"});
-    ASSERT_EQ(parsed.error, "");
-    GameSession session(parsed.options);
+    ASSERT_TRUE(parsed) << parsed.Error();
+    GameSession session(*parsed);
     ASSERT_EQ(session.Setup(), 0);
     World& w = session.GetWorld();
     w.RunFrames(60);

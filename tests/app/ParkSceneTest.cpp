@@ -36,8 +36,8 @@ TEST_F(ParkPlay, VisitorsWalkInAndTheKeeperWalks) {
     ASSERT_TRUE(r.Ok()) << r.ProblemsText();
     ASSERT_TRUE(NavigationSystem::Of(*world).BakeScene(*world));
     InputScriptResult script = ParseInputScript("at 2 stick 1 0\nat 3 stick 0 0\n", "walk.txt");
-    ASSERT_TRUE(script.Ok());
-    InputSystem::Of(*world).UseSource<ScriptedInput>(script.script);
+    ASSERT_TRUE(script) << script.Error();
+    InputSystem::Of(*world).UseSource<ScriptedInput>(*script);
     PlayerMovements* keeper = world->FindObjectOfType<PlayerMovements>();
     ASSERT_NE(keeper, nullptr);
     Vector3 start = keeper->GetTransform().Position();

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -137,11 +138,11 @@ TEST_F(RunFiles, ARecordedAutoplayReplaysToTheSameHash) {
     const std::string recorded = Run(o, 60 * 45);
 
     const engine::InputScriptResult rec = engine::LoadInputScript(o.record);
-    ASSERT_TRUE(rec.Ok()) << rec.errors.front();
-    EXPECT_EQ(rec.script.seed, 11u);
-    EXPECT_EQ(rec.script.frames, 60 * 45);
-    EXPECT_EQ(rec.script.timeScale, 1.5);
-    EXPECT_GT(rec.script.commands.size(), 10u);  // walks and pulses on the ride
+    ASSERT_TRUE(rec) << rec.Error();
+    EXPECT_EQ(rec->seed, 11u);
+    EXPECT_EQ(rec->frames, 60 * 45);
+    EXPECT_EQ(rec->timeScale, 1.5);
+    EXPECT_GT(rec->commands.size(), 10u);  // walks and pulses on the ride
 
     CommandLine r = Options();
     r.seed.reset();
@@ -186,20 +187,21 @@ TEST(RunRecording, HeaderLinesSayHowTheRunBegan) {
         "seed 42\nframes 600\ntimescale 2\nstore float 15000.5 CurrentMoney\nstore int 1 Built Big Wheel\n"
         "at 0 stick 0.5 -1\n",
         "rec");
-    ASSERT_TRUE(r.Ok()) << r.errors.front();
-    EXPECT_EQ(r.script.seed, 42u);
-    EXPECT_EQ(r.script.frames, 600);
-    EXPECT_EQ(r.script.timeScale, 2.0);
-    ASSERT_EQ(r.script.store.size(), 2u);
-    EXPECT_TRUE(r.script.store[0].isFloat);
-    EXPECT_EQ(r.script.store[0].floatValue, 15000.5f);
-    EXPECT_EQ(r.script.store[1].key, "Built Big Wheel");
-    EXPECT_EQ(r.script.store[1].intValue, 1);
-    EXPECT_EQ(engine::FormatStoreLine(r.script.store[0]), "store float 15000.5 CurrentMoney");
+    ASSERT_TRUE(r) << r.Error();
+    EXPECT_EQ(r->seed, 42u);
+    EXPECT_EQ(r->frames, 600);
+    EXPECT_EQ(r->timeScale, 2.0);
+    ASSERT_EQ(r->store.size(), 2u);
+    EXPECT_TRUE(r->store[0].isFloat);
+    EXPECT_EQ(r->store[0].floatValue, 15000.5f);
+    EXPECT_EQ(r->store[1].key, "Built Big Wheel");
+    EXPECT_EQ(r->store[1].intValue, 1);
+    EXPECT_EQ(engine::FormatStoreLine(r->store[0]), "store float 15000.5 CurrentMoney");
 
     const engine::InputScriptResult bad =
         engine::ParseInputScript("seed -1\nframes x\ntimescale 0\nstore bool 1 K\nseed 1 2\n", "rec");
-    EXPECT_EQ(bad.errors.size(), 5u);
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(std::count(bad.Error().begin(), bad.Error().end(), '\n'), 4);  // five lines
 }
 
 }  // namespace

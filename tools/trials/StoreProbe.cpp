@@ -6,11 +6,13 @@
 //                                   count and the values' fingerprint)
 //   store-probe forge DIR KIND      writes a settings file for a hostile-store
 //                                   trial: progress, truncated, empty, random,
-//                                   or badkey:KEY (progress with KEY stored
-//                                   under the wrong type); idle:UNIX (the
-//                                   park's wheel bought and managed, last seen
-//                                   ten minutes before UNIX, with an amount
-//                                   waiting)
+//                                   badkey:KEY (progress with KEY stored
+//                                   under the wrong type), value:KEY=V
+//                                   (progress with KEY holding V, of the type
+//                                   the game writes it with; "inf" for a
+//                                   float), or idle:UNIX (the park's wheel
+//                                   bought and managed, last seen ten minutes
+//                                   before UNIX, with an amount waiting)
 //   store-probe read DIR KEY        prints the value stored under KEY ("%.9g"
 //                                   for a float) or "absent"
 //   store-probe drive DIR STEPS [--unheld]
@@ -271,6 +273,18 @@ int Forge(const fs::path& dir, const std::string& kind) {
         sqlite3_finalize(statement);
         sqlite3_close(db);
         return code == SQLITE_DONE ? 0 : 1;
+    }
+    if (StartsWith(kind, "value:") && kind.find('=') != std::string::npos) {
+        const size_t eq = kind.find('=');
+        const std::string key = kind.substr(6, eq - 6);
+        const std::string value = kind.substr(eq + 1);
+        WriteProgress(dir);
+        auto store = engine::SettingsStore::Open(dir.string());
+        if (KindOf(key) == KeyKind::Float)
+            store->SetFloat(key, value == "inf" ? HUGE_VALF : std::stof(value));
+        else
+            store->SetInt(key, static_cast<int>(std::stoll(value)));
+        return store->Save() ? 0 : 1;
     }
     std::fprintf(stderr, "store-probe: unknown kind '%s'\n", kind.c_str());
     return 2;

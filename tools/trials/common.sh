@@ -55,3 +55,20 @@ last_claimed_save() {
     line="$(grep -E '^save [0-9]+ [0-9a-f]{16}$' "$1" | tail -n 1 || true)"
     if [[ -n "$line" ]]; then echo "${line#save }"; else echo "0 -"; fi
 }
+
+# wait_for_line FILE REGEX SECONDS: waits until FILE has a line matching
+# REGEX; false when the time runs out.
+wait_for_line() {
+    local deadline=$((SECONDS + $3))
+    until grep -Eq "$2" "$1" 2>/dev/null; do
+        ((SECONDS >= deadline)) && return 1
+        sleep 0.05
+    done
+}
+
+# mount_small DIR SIZE: mounts a tmpfs of SIZE (e.g. 2m) on DIR; false when
+# that is not possible (not root, or no right to mount).
+mount_small() {
+    [[ "$(id -u)" == 0 ]] || return 1
+    mount -t tmpfs -o "size=$2" tmpfs "$1" 2>/dev/null
+}

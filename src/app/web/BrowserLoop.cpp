@@ -60,9 +60,8 @@ void VisibilityChanged(bool hidden) {
 }  // namespace
 
 int GameSession::StartInBrowser() {
-    std::string error = OpenDisplay(false);
-    if (!error.empty()) {
-        std::fprintf(stderr, "park: cannot draw in this page: %s\n", error.c_str());
+    if (const engine::Status opened = OpenDisplay(false); !opened.Ok()) {
+        std::fprintf(stderr, "park: cannot draw in this page: %s\n", opened.Error().c_str());
         return 1;
     }
     InstallClock(false);
@@ -157,13 +156,13 @@ extern "C" {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    ParseResult parsed = ParseCommandLine(args);
-    if (!parsed.error.empty()) {
-        std::fprintf(stderr, "park: %s\n", parsed.error.c_str());
+    engine::Result<CommandLine> parsed = ParseCommandLine(args);
+    if (!parsed) {
+        std::fprintf(stderr, "park: %s\n", parsed.Error().c_str());
         return 2;
     }
     // The session lives as long as the page.
-    auto* session = new GameSession(parsed.options);
+    auto* session = new GameSession(*parsed);
     if (int status = session->Setup(); status != 0) return status;
     return session->StartInBrowser();
 }

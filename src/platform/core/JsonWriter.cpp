@@ -1,8 +1,5 @@
 #include "platform/core/JsonWriter.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -125,37 +122,6 @@ JsonWriter& JsonWriter::Null() {
     BeforeValue();
     out_ += "null";
     return *this;
-}
-
-std::string WriteFileAtomically(const std::string& path, std::string_view text) {
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return "cannot create " + tmp + ": " + std::strerror(errno);
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            std::string err = "cannot write " + tmp + ": " + std::strerror(errno);
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return err;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        std::string err = "cannot write " + tmp + ": " + std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return err;
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::string err = "cannot replace " + path + ": " + std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return err;
-    }
-    return "";
 }
 
 }  // namespace engine

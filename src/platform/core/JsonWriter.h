@@ -37,8 +37,4 @@ private:
     bool pretty_;
 };
 
-// Writes text to a file through a temporary file and a rename, so a failed
-// write never leaves a half-written file. Returns an error message or "".
-std::string WriteFileAtomically(const std::string& path, std::string_view text);
-
 }  // namespace engine

@@ -1,6 +1,12 @@
 #include "platform/core/Log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace engine {
 namespace {
@@ -68,10 +74,26 @@ bool Log::SetFile(const std::string& path) {
         s.file = nullptr;
     }
     if (path.empty()) return true;
-    s.file = std::fopen(path.c_str(), "a");
+    // O_NONBLOCK: a named pipe in the log's place would otherwise hold the
+    // game until something reads it. Only a regular file is written.
+    struct stat info {};
+    const bool special = ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+    const int fd =
+        special ? -1 : ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    const char* why = nullptr;
+    if (special) {
+        why = "it is not a regular file";
+    } else if (fd < 0) {
+        why = std::strerror(errno);
+    } else if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        why = "it is not a regular file";
+    } else if (::fcntl(fd, F_SETFL, O_WRONLY | O_APPEND) != 0 || (s.file = ::fdopen(fd, "a")) == nullptr) {
+        why = std::strerror(errno);
+    }
     if (!s.file) {
-        std::fprintf(stderr, "[warning] cannot open log file %s; logging to the console only\n",
-                     path.c_str());
+        if (fd >= 0) ::close(fd);
+        std::fprintf(stderr, "[warning] cannot open log file %s (%s); logging to the console only\n",
+                     path.c_str(), why != nullptr ? why : "unknown error");
         return false;
     }
     return true;

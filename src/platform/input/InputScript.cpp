@@ -1,12 +1,12 @@
 #include "platform/input/InputScript.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
+#include "platform/core/FileIo.h"
 #include "platform/core/TextParse.h"
 #include "platform/input/InputFrame.h"
 
@@ -27,6 +27,15 @@ std::vector<std::string_view> Words(std::string_view s) {
 
 bool ParseNumber(std::string_view w, double& out) {
     return ParseFiniteNumber(w, out);
+}
+
+// A float as "%.9g" writes it: a number, "inf", "-inf" or "nan".
+bool ParseStoredFloat(std::string_view w, double& out) {
+    if (w == "inf" || w == "-inf" || w == "nan" || w == "-nan") {
+        out = w == "inf" ? HUGE_VAL : w == "-inf" ? -HUGE_VAL : std::nan("");
+        return true;
+    }
+    return ParseFiniteNumber(w, out) && std::fabs(out) <= static_cast<double>(FLT_MAX);
 }
 
 // The rest of the line after the first `skip` words, as written (key names
@@ -59,7 +68,9 @@ void ParseHeaderLine(std::string_view line, const std::vector<std::string_view>&
         ScriptStoreValue v;
         v.isFloat = w[1] == "float";
         double d = 0;
-        if (v.isFloat ? !ParseNumber(w[2], d) : !ParseWhole(w[2], v.intValue)) {
+        // A stored float is whatever the store held, infinity included: the
+        // recorder writes it as it was, so that the replay starts from it too.
+        if (v.isFloat ? !ParseStoredFloat(w[2], d) : !ParseWhole(w[2], v.intValue)) {
             fail("bad value '" + std::string(w[2]) + "' in 'store'");
             return;
         }
@@ -82,8 +93,9 @@ void ParseHeaderLine(std::string_view line, const std::vector<std::string_view>&
         script.frames = n;
     } else {
         double x = 0;
-        if (!ParseNumber(w[1], x) || x <= 0)
-            return fail("bad timescale '" + std::string(w[1]) + "' (above 0)");
+        if (!ParseNumber(w[1], x) || !TimeScaleInRange(x))
+            return fail("bad timescale '" + std::string(w[1]) + "' (" + std::string(kTimeScaleRangeText) +
+                        ")");
         script.timeScale = x;
     }
 }
@@ -91,8 +103,9 @@ void ParseHeaderLine(std::string_view line, const std::vector<std::string_view>&
 }  // namespace
 
 InputScriptResult ParseInputScript(std::string_view text, std::string_view fileName) {
-    InputScriptResult result;
-    result.script.fileName = std::string(fileName);
+    InputScript script;
+    script.fileName = std::string(fileName);
+    std::string errors;
     int lineNo = 0;
     size_t pos = 0;
     while (pos <= text.size()) {
@@ -107,11 +120,12 @@ InputScriptResult ParseInputScript(std::string_view text, std::string_view fileN
         if (line.empty()) continue;
 
         auto fail = [&](const std::string& message) {
-            result.errors.push_back(std::string(fileName) + ":" + std::to_string(lineNo) + ": " + message);
+            if (!errors.empty()) errors += '\n';
+            errors += std::string(fileName) + ":" + std::to_string(lineNo) + ": " + message;
         };
         std::vector<std::string_view> w = Words(line);
         if (w[0] == "seed" || w[0] == "frames" || w[0] == "timescale" || w[0] == "store") {
-            ParseHeaderLine(line, w, result.script, fail);
+            ParseHeaderLine(line, w, script, fail);
             continue;
         }
         if (w[0] != "at") {
@@ -181,24 +195,19 @@ InputScriptResult ParseInputScript(std::string_view text, std::string_view fileN
             fail("unknown command '" + std::string(verb) + "'");
             continue;
         }
-        result.script.commands.push_back(std::move(cmd));
+        script.commands.push_back(std::move(cmd));
     }
-    std::stable_sort(result.script.commands.begin(), result.script.commands.end(),
+    if (!errors.empty()) return InputScriptResult::Fail(std::move(errors));
+    std::stable_sort(script.commands.begin(), script.commands.end(),
                      [](const InputCommand& a, const InputCommand& b) { return a.time < b.time; });
-    return result;
+    return script;
 }
 
-InputScriptResult LoadInputScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        InputScriptResult r;
-        r.script.fileName = path;
-        r.errors.push_back(path + ": cannot read the input script");
-        return r;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ParseInputScript(ss.str(), path);
+InputScriptResult LoadInputScript(const std::string& path, std::string_view what) {
+    Result<std::string> text = ReadInputFile(path, kMaxInputScriptBytes);
+    if (!text)
+        return InputScriptResult::Fail(path + ": cannot read the " + std::string(what) + ": " + text.Error());
+    return ParseInputScript(*text, path);
 }
 
 std::string FormatInputCommand(const InputCommand& c) {
@@ -231,6 +240,10 @@ std::string FormatInputCommand(const InputCommand& c) {
             break;
     }
     return out;
+}
+
+bool TimeScaleInRange(double timeScale) {
+    return timeScale > 0.0 && timeScale <= 1000.0 && static_cast<float>(timeScale) >= FLT_MIN;
 }
 
 std::string FormatStoreLine(const ScriptStoreValue& v) {

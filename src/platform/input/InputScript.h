@@ -18,6 +18,7 @@
 //   timescale X            the game clock's speed
 //   store int V KEY        a saved setting at the start (KEY is the rest of
 //   store float V KEY      the line, so it may hold spaces)
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Result.h"
 
 namespace engine {
 
@@ -56,16 +58,23 @@ struct InputScript {
     std::vector<InputCommand> commands;  // in time order (stable for equal times)
 };
 
-struct InputScriptResult {
-    InputScript script;
-    // "file:LINE: message", one per refused line.
-    std::vector<std::string> errors;
-    bool Ok() const { return errors.empty(); }
-};
+using InputScriptResult = Result<InputScript>;
 
+// Largest script or recording read, in bytes (8 MiB, as for scene files).
+inline constexpr size_t kMaxInputScriptBytes = 8u * 1024u * 1024u;
+
+// The game clock's speeds a run may have, from the command line or a
+// recording: above 0 and at most 1000, and not so small that it rounds to 0
+// as the clock's float.
+bool TimeScaleInRange(double timeScale);
+inline constexpr std::string_view kTimeScaleRangeText = "a number above 0 and at most 1000";
+
+// The script, or every refused line as "file:LINE: message", one a line.
 InputScriptResult ParseInputScript(std::string_view text, std::string_view fileName);
-// Reads and parses a file; an unreadable file is one error.
-InputScriptResult LoadInputScript(const std::string& path);
+// Reads and parses a file; an unreadable file (missing, not a regular file,
+// larger than kMaxInputScriptBytes) is one error. `what` names the file in
+// that error ("input script", "recording").
+InputScriptResult LoadInputScript(const std::string& path, std::string_view what = "input script");
 
 // One command as a script line ("at 1.250000 stick 0.5 -1").
 std::string FormatInputCommand(const InputCommand& command);

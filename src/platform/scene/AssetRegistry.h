@@ -11,18 +11,14 @@
 #include <vector>
 
 #include "platform/core/Asset.h"
+#include "platform/core/Result.h"
 #include "platform/scene/DataValue.h"
 
 namespace engine {
 
-// What a factory returns: the asset, or a message saying what is wrong with
-// the data (then `asset` is empty).
-struct AssetBuildResult {
-    std::shared_ptr<Asset> asset;
-    std::string error;
-    static AssetBuildResult Ok(std::shared_ptr<Asset> a) { return {std::move(a), {}}; }
-    static AssetBuildResult Fail(std::string message) { return {nullptr, std::move(message)}; }
-};
+// What a factory returns: the asset (`AssetBuildResult(asset)`), or a
+// message saying what is wrong with the data (`AssetBuildResult::Fail`).
+using AssetBuildResult = Result<std::shared_ptr<Asset>>;
 
 // The factory gets the declaration's members without "kind".
 using AssetFactory = std::function<AssetBuildResult(const DataValue& data)>;

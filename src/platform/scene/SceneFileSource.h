@@ -5,9 +5,10 @@
 // out with "..".
 #include <cstddef>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/core/Result.h"
 
 namespace engine {
 
@@ -15,16 +16,16 @@ namespace engine {
 inline constexpr size_t kMaxSceneFileBytes = 8u * 1024u * 1024u;
 
 // Checks and tidies an asset path: drops "." parts and doubled slashes.
-// Returns nothing and sets `error` when the path is empty, absolute, uses
-// backslashes or control characters, or climbs out of the root.
-std::optional<std::string> NormalizeAssetPath(std::string_view path, std::string& error);
+// Fails when the path is empty, absolute, uses backslashes or control
+// characters, or climbs out of the root.
+Result<std::string> NormalizeAssetPath(std::string_view path);
 
 class SceneFileSource {
 public:
     virtual ~SceneFileSource() = default;
-    // The text of an already normalised asset path, or nothing with a message
-    // ("file not found", "file is too large ...").
-    virtual std::optional<std::string> Read(const std::string& assetPath, std::string& error) const = 0;
+    // The text of an already normalised asset path, or a message ("file not
+    // found", "file is N bytes; the limit is ...").
+    virtual Result<std::string> Read(const std::string& assetPath) const = 0;
 };
 
 // Files below a folder on disk. Symbolic links that lead outside the folder
@@ -32,11 +33,12 @@ public:
 class DiskFileSource final : public SceneFileSource {
 public:
     explicit DiskFileSource(std::string root) : root_(std::move(root)) {}
-    std::optional<std::string> Read(const std::string& assetPath, std::string& error) const override;
+    Result<std::string> Read(const std::string& assetPath) const override;
     const std::string& Root() const { return root_; }
     // Reads any file by its own path (the scene named on the command line),
-    // with the same size limit.
-    static std::optional<std::string> ReadFile(const std::string& path, std::string& error);
+    // with the same size limit; a directory, a pipe or a device is refused
+    // as what it is.
+    static Result<std::string> ReadFile(const std::string& path);
 
 private:
     std::string root_;
@@ -46,7 +48,7 @@ private:
 class MemoryFileSource final : public SceneFileSource {
 public:
     void Add(std::string assetPath, std::string text) { files_[std::move(assetPath)] = std::move(text); }
-    std::optional<std::string> Read(const std::string& assetPath, std::string& error) const override;
+    Result<std::string> Read(const std::string& assetPath) const override;
 
 private:
     std::map<std::string, std::string, std::less<>> files_;

@@ -38,7 +38,8 @@ struct SceneLimits {
     int maxDepth = 64;           // JSON nesting, and objects inside objects
     size_t maxObjects = 100000;  // objects made by one load, templates included
     size_t maxArrayElements = 100000;
-    size_t maxProblems = 1000;  // collecting stops after this many
+    size_t maxObjectKeys = 10000;  // keys in one JSON object
+    size_t maxProblems = 1000;     // collecting stops after this many
 };
 
 struct SceneLoadOptions {

@@ -15,63 +15,58 @@ namespace engine {
 namespace {
 
 // "#RRGGBB(AA)" or [r, g, b(, a)] with components in 0..1.
-bool ReadColor(const DataValue& v, Color& out, std::string& error, const char* field) {
+Status ReadColor(const DataValue& v, Color& out, const char* field) {
     if (v.IsString()) {
         auto c = scene_format::ParseHexColor(v.AsString());
-        if (!c) {
-            error = std::string(field) + ": not a colour '" + v.AsString() + "' (use #RRGGBB or #RRGGBBAA)";
-            return false;
-        }
+        if (!c)
+            return Status::Fail(std::string(field) + ": not a colour '" + v.AsString() +
+                                "' (use #RRGGBB or #RRGGBBAA)");
         out = *c;
-        return true;
+        return {};
     }
     if (v.IsArray() && (v.Size() == 3 || v.Size() == 4)) {
         float c[4] = {1, 1, 1, 1};
         for (size_t i = 0; i < v.Size(); ++i) {
-            if (!v.Items()[i].IsNumber()) {
-                error = std::string(field) + ": colour components must be numbers";
-                return false;
-            }
-            c[i] = static_cast<float>(v.Items()[i].AsNumber());
+            if (!v.Items()[i].IsNumber())
+                return Status::Fail(std::string(field) + ": colour components must be numbers");
+            const double x = v.Items()[i].AsNumber();
+            if (!(x >= 0.0 && x <= 1.0))
+                return Status::Fail(std::string(field) + ": colour components lie in 0 to 1; [" +
+                                    std::to_string(i) + "] is " + scene_format::FormatNumber(x));
+            c[i] = static_cast<float>(x);
         }
         out = {c[0], c[1], c[2], c[3]};
-        return true;
+        return {};
     }
-    error = std::string(field) + ": expected a colour (#RRGGBB or [r, g, b, a])";
-    return false;
+    return Status::Fail(std::string(field) + ": expected a colour (#RRGGBB or [r, g, b, a])");
 }
 
-bool OnlyKeys(const DataValue& d, std::initializer_list<const char*> keys, std::string& error) {
+Status OnlyKeys(const DataValue& d, std::initializer_list<const char*> keys) {
     for (const auto& m : d.Members()) {
         bool known = false;
         for (const char* k : keys) known = known || m.first == k;
-        if (!known) {
-            error = "unknown field '" + m.first + "'";
-            return false;
-        }
+        if (!known) return Status::Fail("unknown field '" + m.first + "'");
     }
-    return true;
+    return {};
 }
 
 AssetBuildResult MakeMaterial(const DataValue& d) {
-    std::string error;
-    if (!OnlyKeys(d, {"color", "emission", "unlit"}, error)) return AssetBuildResult::Fail(error);
+    if (Status keys = OnlyKeys(d, {"color", "emission", "unlit"}); !keys) return keys;
     auto m = std::make_shared<Material>();
-    if (const DataValue* c = d.Find("color"); c && !ReadColor(*c, m->color, error, "color"))
-        return AssetBuildResult::Fail(error);
-    if (const DataValue* e = d.Find("emission"); e && !ReadColor(*e, m->emission, error, "emission"))
-        return AssetBuildResult::Fail(error);
+    if (const DataValue* c = d.Find("color"))
+        if (Status read = ReadColor(*c, m->color, "color"); !read) return read;
+    if (const DataValue* e = d.Find("emission"))
+        if (Status read = ReadColor(*e, m->emission, "emission"); !read) return read;
     if (const DataValue* u = d.Find("unlit")) {
         if (!u->IsNumber() || u->AsNumber() < 0 || u->AsNumber() > 1)
             return AssetBuildResult::Fail("unlit: expected a number from 0 to 1");
         m->unlit = static_cast<float>(u->AsNumber());
     }
-    return AssetBuildResult::Ok(m);
+    return AssetBuildResult(m);
 }
 
 AssetBuildResult MakeMesh(const DataValue& d) {
-    std::string error;
-    if (!OnlyKeys(d, {"shape", "size", "segments"}, error)) return AssetBuildResult::Fail(error);
+    if (Status known = OnlyKeys(d, {"shape", "size", "segments"}); !known) return known;
     static constexpr std::array<const char*, 8> kShapes = {"box",     "cylinder", "cone", "sphere",
                                                            "capsule", "torus",    "disc", "plane"};
     auto m = std::make_shared<Mesh>();
@@ -102,12 +97,11 @@ AssetBuildResult MakeMesh(const DataValue& d) {
             return AssetBuildResult::Fail("segments: expected a whole number from 3 to 128");
         m->segments = static_cast<int>(n->AsNumber());
     }
-    return AssetBuildResult::Ok(m);
+    return AssetBuildResult(m);
 }
 
 AssetBuildResult MakeClip(const DataValue& d) {
-    std::string error;
-    if (!OnlyKeys(d, {"synth"}, error)) return AssetBuildResult::Fail(error);
+    if (Status known = OnlyKeys(d, {"synth"}); !known) return known;
     const DataValue* synth = d.Find("synth");
     if (!synth || !synth->IsString())
         return AssetBuildResult::Fail("synth: expected one of coin, build, click, music");
@@ -116,19 +110,18 @@ AssetBuildResult MakeClip(const DataValue& d) {
         return AssetBuildResult::Fail("synth: unknown sound '" + s + "' (coin, build, click or music)");
     auto c = std::make_shared<AudioClip>();
     c->synth = s;
-    return AssetBuildResult::Ok(c);
+    return AssetBuildResult(c);
 }
 
 AssetBuildResult MakeFont(const DataValue& d) {
-    std::string error;
-    if (!OnlyKeys(d, {"family"}, error)) return AssetBuildResult::Fail(error);
+    if (Status known = OnlyKeys(d, {"family"}); !known) return known;
     auto f = std::make_shared<Font>();
     if (const DataValue* fam = d.Find("family")) {
         if (!fam->IsString() || fam->AsString().empty())
             return AssetBuildResult::Fail("family: expected a font name");
         f->family = fam->AsString();
     }
-    return AssetBuildResult::Ok(f);
+    return AssetBuildResult(f);
 }
 
 [[maybe_unused]] const bool kRegistered = [] {

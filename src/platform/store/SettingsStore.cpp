@@ -1,8 +1,13 @@
 #include "platform/store/SettingsStore.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -31,6 +36,16 @@ void Info(const std::string& message) {
 // for a few milliseconds per save.
 constexpr int kBusyTimeoutMs = 100;
 
+// The write-ahead log is folded back into the file once it holds this many
+// pages (4 KiB each), and is cut back to kWalKeepBytes after each fold, so
+// the store needs about its own size again on disk, not the 4 MiB SQLite
+// lets a log grow to by default (saves come a few a second, most of a page each).
+constexpr int kWalCheckpointPages = 64;
+constexpr int kWalKeepBytes = 256 * 1024;
+// A volume with less free space than this is called full when a file cannot
+// be opened for writing.
+constexpr unsigned long long kFullDiskBytes = 64 * 1024;
+
 constexpr const char* kSchemaSql =
     "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, type INTEGER, value);"
     "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value INTEGER);"
@@ -38,7 +53,9 @@ constexpr const char* kSchemaSql =
 constexpr const char* kUpsertValueSql =
     "INSERT INTO settings(key, type, value) VALUES(?1, ?2, ?3) "
     "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
-constexpr const char* kInsertEventSql = "INSERT INTO events(id, kind, name, payload) VALUES(?1, ?2, ?3, ?4)";
+// The file gives each event the next free id when it is written, so a second
+// program writing the same file can never make two events share one.
+constexpr const char* kInsertEventSql = "INSERT INTO events(kind, name, payload) VALUES(?1, ?2, ?3)";
 constexpr const char* kTrimEventsSql = "DELETE FROM events WHERE id <= ?1";
 constexpr const char* kWriteSaveCountSql =
     "INSERT INTO meta(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
@@ -141,6 +158,56 @@ bool HasForeignHeader(const std::filesystem::path& file) {
     return got > 0 && (got < sizeof header || std::memcmp(header, kMagic, sizeof kMagic) != 0);
 }
 
+// What kind of file a path holds when it is not a regular file ("a named
+// pipe"); empty for a regular file or no file at all. Links are followed.
+std::string SpecialFileKind(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return {};
+    if (S_ISDIR(info.st_mode)) return "a directory";
+    if (S_ISFIFO(info.st_mode)) return "a named pipe";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
+    if (S_ISSOCK(info.st_mode)) return "a socket";
+    return "not a regular file";
+}
+
+// Why a file SQLite could not open for writing cannot be written, in the
+// player's words: the volume, the space on it or the file's rights; the
+// SQLite cause when none of these is it.
+std::string WhyUnwritable(const std::filesystem::path& file, const std::string& sqliteCause) {
+    const std::filesystem::path dir = file.parent_path().empty() ? "." : file.parent_path();
+    struct statvfs volume {};
+    if (::statvfs(dir.c_str(), &volume) == 0) {
+        if ((volume.f_flag & ST_RDONLY) != 0) return "the volume holding it is read-only";
+        if (static_cast<unsigned long long>(volume.f_bavail) * volume.f_frsize < kFullDiskBytes)
+            return "the disk is full";
+    }
+    std::error_code ec;
+    auto denied = [](const std::filesystem::path& path) {
+        return ::access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EPERM);
+    };
+    if (std::filesystem::exists(file, ec) && denied(file)) return "there is no permission to write it";
+    // Its log and index are made beside it.
+    if (denied(dir)) return "there is no permission to write in '" + dir.string() + "'";
+    return sqliteCause;
+}
+
+// A file name as an SQLite URI path: everything but letters, digits and
+// "/-._~" percent-encoded.
+std::string UriPath(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& directory) {
@@ -165,15 +232,40 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& directory)
         return store;
     }
 
+    // A pipe or a device where the file or its log should be would block the
+    // game or take its saves; it is nothing of ours to move aside either.
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const fs::path path = file.string() + suffix;
+        if (std::string kind = SpecialFileKind(path); !kind.empty()) {
+            Warn(prefix + "'" + path.string() + "' is " + kind + ", not a regular file" + memoryOnly);
+            store->OpenMemoryDatabase();
+            return store;
+        }
+    }
+
     bool damaged = true;
+    int code = SQLITE_NOTADB;
     std::string cause = "file is not a database";
-    if (!HasForeignHeader(file)) cause = store->OpenFile(damaged);
+    if (!HasForeignHeader(file)) cause = store->OpenFile(OpenMode::ReadWrite, damaged, code);
     if (cause.empty()) {
         store->persistent_ = true;
         return store;
     }
     if (!damaged) {
-        Warn(prefix + cause + memoryOnly);
+        // A file that cannot be written (a read-only or full volume, no
+        // permission) is still read, so the player plays on from their
+        // progress; only saving is off.
+        const int primary = code & 0xff;
+        const bool unwritable = primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY ||
+                                primary == SQLITE_PERM || primary == SQLITE_IOERR || primary == SQLITE_FULL;
+        if (unwritable && store->ReadOnlyLoad()) {
+            Warn("store: saving is off this session: settings file '" + store->filePath_ +
+                 "' cannot be written (" + WhyUnwritable(file, cause) +
+                 "); the game plays on from the progress in it, and changes are kept in memory only");
+            store->OpenMemoryDatabase();
+            return store;
+        }
+        Warn(prefix + (unwritable ? WhyUnwritable(file, cause) : cause) + memoryOnly);
         store->OpenMemoryDatabase();
         return store;
     }
@@ -186,7 +278,7 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& directory)
         return store;
     }
     bool damagedAgain = false;
-    std::string freshCause = store->OpenFile(damagedAgain);
+    std::string freshCause = store->OpenFile(OpenMode::ReadWrite, damagedAgain, code);
     if (freshCause.empty()) {
         Warn("store: settings file '" + store->filePath_ + "' was damaged (" + cause + "); moved it to '" +
              movedTo + "' and started a fresh one");
@@ -205,10 +297,26 @@ SettingsStore::~SettingsStore() {
     CloseDatabase();
 }
 
-std::string SettingsStore::OpenFile(bool& damaged) {
+bool SettingsStore::ReadOnlyLoad() {
+    bool damaged = false;
+    int code = SQLITE_OK;
+    if (OpenFile(OpenMode::ReadOnly, damaged, code).empty()) return true;
+    // Reading a log-mode file needs its shared-memory index, which a
+    // read-only or full volume may not let SQLite make. With no log beside
+    // the file (or an empty one) the file alone holds every save, and can be
+    // read as a file that nothing changes.
+    std::error_code ec;
+    const std::filesystem::path wal = filePath_ + "-wal";
+    if (!damaged && (!std::filesystem::exists(wal, ec) || std::filesystem::file_size(wal, ec) == 0))
+        return OpenFile(OpenMode::Immutable, damaged, code).empty();
+    return false;
+}
+
+std::string SettingsStore::OpenFile(OpenMode mode, bool& damaged, int& code) {
     damaged = false;
-    auto fail = [&](int code, std::string cause) {
-        damaged = IsDamage(code);
+    auto fail = [&](int failed, std::string cause) {
+        code = failed;
+        damaged = IsDamage(failed);
         // Nothing read from a file that failed to open is trusted.
         values_.clear();
         saveCount_ = 0;
@@ -217,18 +325,30 @@ std::string SettingsStore::OpenFile(bool& damaged) {
         return cause;
     };
 
-    int code = sqlite3_open_v2(filePath_.c_str(), &db_,
+    if (mode == OpenMode::ReadWrite) {
+        code = sqlite3_open_v2(filePath_.c_str(), &db_,
                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    } else if (mode == OpenMode::ReadOnly) {
+        code = sqlite3_open_v2(filePath_.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    } else {
+        code = sqlite3_open_v2((UriPath(filePath_) + "?immutable=1").c_str(), &db_,
+                               SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    }
     if (code != SQLITE_OK) return fail(code, Describe(db_, code));
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 
-    // The first statement reads the file header, so this is where a file of
-    // garbage shows itself.
-    code = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) return fail(code, Describe(db_, code));
-    code = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) return fail(code, Describe(db_, code));
+    if (mode == OpenMode::ReadWrite) {
+        // The first statement reads the file header, so this is where a file
+        // of garbage shows itself.
+        for (const std::string& pragma :
+             {std::string("PRAGMA journal_mode=WAL"), std::string("PRAGMA synchronous=FULL"),
+              "PRAGMA wal_autocheckpoint=" + std::to_string(kWalCheckpointPages),
+              "PRAGMA journal_size_limit=" + std::to_string(kWalKeepBytes)}) {
+            code = sqlite3_exec(db_, pragma.c_str(), nullptr, nullptr, nullptr);
+            if (code != SQLITE_OK) return fail(code, Describe(db_, code));
+        }
+    }
 
     // A truncated or scribbled file can have a sound header; a quick check
     // walks every page (the file is a few pages long).
@@ -241,21 +361,35 @@ std::string SettingsStore::OpenFile(bool& damaged) {
     if (code != SQLITE_ROW) return fail(code, Describe(db_, code));
     if (verdict != "ok") return fail(SQLITE_CORRUPT, "integrity check failed: " + verdict);
 
-    const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
+    const bool readOnly = mode != OpenMode::ReadWrite || sqlite3_db_readonly(db_, "main") == 1;
     if (!readOnly) {
-        code = sqlite3_exec(db_, kSchemaSql, nullptr, nullptr, nullptr);
-        if (code != SQLITE_OK) return fail(code, Describe(db_, code));
+        // The tables come in one transaction: a start killed part way leaves
+        // all of them or none, never a file with some.
+        code = sqlite3_exec(db_, (std::string("BEGIN IMMEDIATE;") + kSchemaSql + "COMMIT;").c_str(), nullptr,
+                            nullptr, nullptr);
+        if (code != SQLITE_OK) {
+            if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return fail(code, Describe(db_, code));
+        }
     }
 
     std::string loadError = LoadFromDatabase(code);
     // A read-only file without our tables is nothing to move aside.
     if (!loadError.empty())
         return readOnly ? fail(SQLITE_READONLY, "the file is read-only") : fail(code, loadError);
-    if (readOnly) {
-        // Keep what was read so the player sees their progress this session.
+    if (mode != OpenMode::ReadWrite) {
         CloseDatabase();
+        return {};
+    }
+    if (readOnly) {
+        // Opened, but SQLite will not write it (its rights forbid it): read
+        // again as read-only, the way every unwritable file is.
+        values_.clear();
+        CloseDatabase();
+        code = SQLITE_READONLY;
         return "the file is read-only";
     }
+    code = SQLITE_OK;
     return {};
 }
 
@@ -442,10 +576,11 @@ void SettingsStore::SetFloat(std::string_view key, float value) {
     slot.floatValue = value;
 }
 
-std::string SettingsStore::WriteTransaction() {
-    int code = Run(begin_);
+std::string SettingsStore::WriteTransaction(int& code) {
+    code = Run(begin_);
     if (code != SQLITE_OK) return Describe(db_, code);
     auto abandon = [&](int failed) {
+        code = failed;
         std::string cause = Describe(db_, failed);
         if (sqlite3_get_autocommit(db_) == 0) Run(rollback_);
         return cause;
@@ -462,14 +597,14 @@ std::string SettingsStore::WriteTransaction() {
         if ((code = Run(upsertValue_)) != SQLITE_OK) return abandon(code);
     }
     for (const StoredEvent& event : pendingEvents_) {
-        sqlite3_bind_int64(insertEvent_, 1, event.id);
-        BindText(insertEvent_, 2, event.kind);
-        BindText(insertEvent_, 3, event.name);
-        BindText(insertEvent_, 4, event.payload);
+        BindText(insertEvent_, 1, event.kind);
+        BindText(insertEvent_, 2, event.name);
+        BindText(insertEvent_, 3, event.payload);
         if ((code = Run(insertEvent_)) != SQLITE_OK) return abandon(code);
     }
-    if (!pendingEvents_.empty() && pendingEvents_.back().id > kMaxStoredEvents) {
-        sqlite3_bind_int64(trimEvents_, 1, pendingEvents_.back().id - kMaxStoredEvents);
+    const sqlite3_int64 lastEventId = pendingEvents_.empty() ? 0 : sqlite3_last_insert_rowid(db_);
+    if (lastEventId > kMaxStoredEvents) {
+        sqlite3_bind_int64(trimEvents_, 1, lastEventId - kMaxStoredEvents);
         if ((code = Run(trimEvents_)) != SQLITE_OK) return abandon(code);
     }
     if (writeSaveCount_ != nullptr) {
@@ -479,13 +614,21 @@ std::string SettingsStore::WriteTransaction() {
     }
     // With WAL and synchronous=FULL the commit returns after the log is synced.
     if ((code = Run(commit_)) != SQLITE_OK) return abandon(code);
+    if (lastEventId > 0) nextEventId_ = lastEventId + 1;
     return {};
 }
 
 bool SettingsStore::Save() {
     if (db_ == nullptr) return false;
     if (dirty_.empty() && pendingEvents_.empty()) return persistent_;
-    std::string cause = WriteTransaction();
+    int code = SQLITE_OK;
+    std::string cause = WriteTransaction(code);
+    if (!cause.empty() && persistent_ && (code & 0xff) == SQLITE_FULL) {
+        // The log may be what fills the disk: fold it into the file and cut
+        // it to nothing, then try once more with the space that frees.
+        if (sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK)
+            cause = WriteTransaction(code);
+    }
     if (!cause.empty()) {
         if (persistent_) ReportSaveFailure(cause);
         return false;

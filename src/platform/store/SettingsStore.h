@@ -11,8 +11,10 @@
 //
 // The store never stops the game: a file that cannot be opened, is locked, is
 // damaged or sits on a full disk is reported once and the store carries on
-// from memory. A damaged file is renamed aside (never deleted) and a fresh one
-// is made in its place.
+// from memory. A file that can be read but not written (a read-only or full
+// volume) is read, so play goes on from its values with saving off. A
+// damaged file is renamed aside (never deleted) and a fresh one is made in
+// its place. The write-ahead log beside the file is kept to a few hundred KiB.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,8 +40,9 @@ struct StoreEntry {
     float floatValue = 0.0f;
 };
 
-// One row of the event table. Ids grow by one per appended event, across
-// sessions of the same file.
+// One row of the event table. Ids grow with every event written, across
+// sessions of the same file; the file hands them out when a save writes the
+// events, so an event not yet saved has a provisional one.
 struct StoredEvent {
     int64_t id = 0;
     std::string kind;
@@ -94,6 +97,9 @@ public:
     // values stay in memory and the next Save() tries again; each distinct
     // cause is warned about once.
     bool Save();
+    // True when values changed since the last save that reached the disk
+    // (a save failed, or none was made since).
+    bool HasUnsavedValues() const { return !dirty_.empty(); }
     // Number of durable saves made to this file, over all sessions (it is
     // stored in the file by each save).
     uint64_t SaveCount() const { return saveCount_; }
@@ -123,10 +129,20 @@ private:
     };
     using ValueMap = std::unordered_map<std::string, Slot, StringHash, std::equal_to<>>;
 
+    // ReadWrite: the file the store saves to. ReadOnly and Immutable only
+    // read its values (the connection is closed after); Immutable reads a
+    // file without its log's shared-memory index, for volumes where SQLite
+    // cannot make one.
+    enum class OpenMode { ReadWrite, ReadOnly, Immutable };
+
     SettingsStore() = default;
-    // Opens the file at filePath_; on failure returns the reason and leaves
-    // no connection open. `damaged` tells whether the file itself is bad.
-    std::string OpenFile(bool& damaged);
+    // Opens the file at filePath_ and reads it; on failure returns the reason,
+    // sets `code` to the SQLite result code and leaves no connection open.
+    // `damaged` tells whether the file itself is bad.
+    std::string OpenFile(OpenMode mode, bool& damaged, int& code);
+    // Reads the values of a file that cannot be opened for writing; true
+    // when they were read.
+    bool ReadOnlyLoad();
     // Reads values, save count and last event id; on failure returns the
     // reason and sets `code` to the SQLite result code.
     std::string LoadFromDatabase(int& code);
@@ -136,8 +152,9 @@ private:
     void CloseDatabase();
     bool OpenMemoryDatabase();
     Slot& SlotFor(std::string_view key);
-    // Runs the save transaction; returns the reason on failure, empty on success.
-    std::string WriteTransaction();
+    // Runs the save transaction; returns the reason on failure (with the
+    // SQLite result code in `code`), empty on success.
+    std::string WriteTransaction(int& code);
     void ReportSaveFailure(const std::string& cause);
     void ReportTypeMismatch(std::string_view key, StoreValueType stored) const;
 

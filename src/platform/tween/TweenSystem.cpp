@@ -18,6 +18,8 @@ namespace {
 using namespace tweenflags;
 
 constexpr float kTimeEpsilon = 1e-5f;  // seconds
+// Loops one frame's step may run one at a time; beyond, whole loops are skipped.
+constexpr double kMaxLoopsPerStep = 64.0;
 
 std::vector<TweenSystem*>& Registry() {
     static std::vector<TweenSystem*> systems;
@@ -615,6 +617,34 @@ void TweenSystem::CompleteNow(uint32_t index) {
     Finish(index, s, e, target, backward);
 }
 
+void TweenSystem::SkipLoops(TweenState& s, int maxLoops) {
+    // A step of a great many loops (a huge time scale): subtracting one
+    // duration at a time would take for ever, and once the position is large
+    // enough subtracting one no longer changes it at all. Whole loops pass at
+    // once, an even number of them so that a yoyo keeps its direction; the
+    // last few run one at a time as usual (their step callbacks, an
+    // incremental tween's steps).
+    const double duration = s.duration;
+    const double loopsDue = std::floor(static_cast<double>(s.position) / duration);
+    if (maxLoops >= 0 && loopsDue >= static_cast<double>(maxLoops - s.completedLoops)) {
+        // The tween ends in this step: only its last loop or two are left.
+        s.completedLoops += (maxLoops - 1 - s.completedLoops) & ~1;
+        return;
+    }
+    const double keep = kMaxLoopsPerStep / 2;
+    const double skip = loopsDue - keep;
+    const double rest = std::clamp(static_cast<double>(s.position) - loopsDue * duration, 0.0, duration);
+    s.position = static_cast<float>(rest + keep * duration);
+    if (maxLoops >= 0) {
+        s.completedLoops += static_cast<int32_t>(skip) & ~1;  // fewer than the loops left, so it fits
+    } else {
+        // An endless tween counts its loops modulo a large even number.
+        constexpr double kWrap = 1 << 30;
+        const int64_t add = static_cast<int64_t>(std::fmod(skip, kWrap)) & ~int64_t{1};
+        s.completedLoops = static_cast<int32_t>((s.completedLoops + add) % (int64_t{1} << 30));
+    }
+}
+
 void TweenSystem::Step(uint32_t index, TweenState& s, float deltaTime, float unscaledDeltaTime) {
     if (s.flags & kPaused) return;
     TweenExtra& e = Extra(index);
@@ -643,6 +673,7 @@ void TweenSystem::Step(uint32_t index, TweenState& s, float deltaTime, float uns
     // tween of 1 s at 60 frames per second ends on the 60th frame.
     const float endTime = s.duration - kTimeEpsilon;
     const int maxLoops = s.loops < 0 ? -1 : std::max(1, s.loops);
+    if (s.duration > 0.0f && s.position >= kMaxLoopsPerStep * s.duration) SkipLoops(s, maxLoops);
     while (s.position >= endTime) {
         bool backward = s.loopType == LoopType::Yoyo && (s.completedLoops & 1);
         s.completedLoops++;

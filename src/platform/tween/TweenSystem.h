@@ -158,6 +158,8 @@ private:
     TweenExtra& Extra(uint32_t i) { return blocks_[i / kBlockSize]->extra[i % kBlockSize]; }
     void Grow();
     void Step(uint32_t index, TweenState& s, float deltaTime, float unscaledDeltaTime);
+    // Passes the whole loops of a step that spans a great many at once.
+    void SkipLoops(TweenState& s, int maxLoops);
     void Release(uint32_t index);
     void Finish(uint32_t index, TweenState& s, TweenExtra& e, Object* target, bool backward);
 

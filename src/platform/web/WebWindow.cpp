@@ -175,7 +175,7 @@ EM_JS(int, PageVibrate, (int milliseconds), {
 
 }  // namespace
 
-std::unique_ptr<Window> Window::Open(const WindowConfig& config, RenderStatus& status) {
+Result<std::unique_ptr<Window>> Window::Open(const WindowConfig& config) {
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
     attrs.majorVersion = 2;
@@ -187,8 +187,7 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, RenderStatus& s
     attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attrs);
     if (context <= 0) {
-        status = RenderStatus::Fail("this browser gives no WebGL 2 context (OpenGL ES 3.0)");
-        return nullptr;
+        return Status::Fail("this browser gives no WebGL 2 context (OpenGL ES 3.0)");
     }
     emscripten_webgl_make_context_current(context);
     std::unique_ptr<Window> w(new Window());
@@ -209,7 +208,6 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, RenderStatus& s
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnResize);
     w->RefreshSize();
-    status = {};
     return w;
 }
 

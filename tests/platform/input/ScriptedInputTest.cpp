@@ -3,6 +3,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -18,6 +20,20 @@
 
 using namespace engine;
 
+namespace {
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+}  // namespace
+
 TEST(InputScript, AcceptsEveryCommandWithCommentsAndBlankLines) {
     const char* text =
         "# a short session\n"
@@ -30,8 +46,8 @@ TEST(InputScript, AcceptsEveryCommandWithCommentsAndBlankLines) {
         "at 3 walkto /Park/Ferris/Zone\n"
         "at 1 key escape\n";  // out of order: sorted by time
     InputScriptResult r = ParseInputScript(text, "s.txt");
-    ASSERT_TRUE(r.Ok()) << r.errors[0];
-    const auto& c = r.script.commands;
+    ASSERT_TRUE(r) << r.Error();
+    const auto& c = r->commands;
     ASSERT_EQ(c.size(), 7u);
     EXPECT_EQ(c[0].kind, InputCommandKind::Stick);
     EXPECT_EQ(c[0].value, (Vector2{0.5f, -1.0f}));
@@ -64,27 +80,29 @@ TEST(InputScript, RefusesBadLinesWithTheirLineNumbers) {
         "at 1\n"                // 13: no command
         "at 2 release\n";
     InputScriptResult r = ParseInputScript(text, "bad.txt");
-    ASSERT_EQ(r.errors.size(), 12u);
-    for (size_t i = 0; i < r.errors.size(); ++i) {
+    ASSERT_FALSE(r);
+    // Every problem shows in one pass, one a line.
+    const std::vector<std::string> errors = Lines(r.Error());
+    ASSERT_EQ(errors.size(), 12u);
+    for (size_t i = 0; i < errors.size(); ++i) {
         std::string prefix = "bad.txt:" + std::to_string(i + 2) + ": ";
-        EXPECT_EQ(r.errors[i].rfind(prefix, 0), 0u) << r.errors[i];
+        EXPECT_EQ(errors[i].rfind(prefix, 0), 0u) << errors[i];
     }
-    EXPECT_NE(r.errors[3].find("unknown command 'fly'"), std::string::npos) << r.errors[3];
-    EXPECT_NE(r.errors[8].find("unknown key 'nokey'"), std::string::npos) << r.errors[8];
-    // The good lines are still read, so every problem shows in one pass.
-    EXPECT_EQ(r.script.commands.size(), 2u);
+    EXPECT_NE(errors[3].find("unknown command 'fly'"), std::string::npos) << errors[3];
+    EXPECT_NE(errors[8].find("unknown key 'nokey'"), std::string::npos) << errors[8];
 
     InputScriptResult missing = LoadInputScript(::testing::TempDir() + "no_such_input_script.txt");
-    ASSERT_EQ(missing.errors.size(), 1u);
-    EXPECT_NE(missing.errors[0].find("cannot read"), std::string::npos);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(Lines(missing.Error()).size(), 1u);
+    EXPECT_NE(missing.Error().find("cannot read"), std::string::npos);
 }
 
 TEST(ScriptedInput, CommandsActInTheFrameThatBeginsAtTheirTime) {
     Screen::SetSize(540, 960);
     World world;  // frames of 1/60 s
     InputScriptResult r = ParseInputScript("at 0.5 click 0.25 0.5\nat 1 key space\n", "t.txt");
-    ASSERT_TRUE(r.Ok());
-    InputSystem::Of(world).UseSource<ScriptedInput>(r.script);
+    ASSERT_TRUE(r) << r.Error();
+    InputSystem::Of(world).UseSource<ScriptedInput>(*r);
     int64_t downFrame = -1, upFrame = -1, keyFrame = -1;
     Vector2 downAt{};
     for (int i = 0; i < 70; ++i) {
@@ -133,8 +151,8 @@ TEST(ScriptedInput, WalkToSteersTheKeeperToWithinReachOfTheTarget) {
     keeper.AddComponent<StickWalker>().stick = &stick;
 
     InputScriptResult r = ParseInputScript("at 0 walkto /Park/Chest\nat 0 walkto /Park/Nowhere\n", "w.txt");
-    ASSERT_TRUE(r.Ok());
-    ScriptedInput checked(r.script);
+    ASSERT_TRUE(r) << r.Error();
+    ScriptedInput checked(*r);
     std::vector<std::string> problems = checked.Validate(world);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].rfind("w.txt:2: ", 0), 0u) << problems[0];
@@ -194,10 +212,10 @@ TEST(InputRecorder, RecordingReplaysToTheSameInput) {
     EXPECT_NE(text.find("click 0.5 0.1"), std::string::npos) << text;
 
     InputScriptResult r = ParseInputScript(text, "rec.txt");
-    ASSERT_TRUE(r.Ok()) << r.errors[0];
+    ASSERT_TRUE(r) << r.Error();
     {
         World world;
-        InputSystem::Of(world).UseSource<ScriptedInput>(r.script);
+        InputSystem::Of(world).UseSource<ScriptedInput>(*r);
         auto& j = world.CreateGameObject("Stick").AddComponent<Joystick>();
         for (int f = 0; f < 40; ++f) {
             world.Step();

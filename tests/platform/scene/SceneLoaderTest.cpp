@@ -84,7 +84,27 @@ TEST(SceneLoader, EveryFaultKindGivesItsExactMessage) {
         {"out of range", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": 12}]}]})",
          "scenes/test.json: /A: Probe.count: 12 is out of range 0 to 10"},
         {"bad vector", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "offset": [1, 2]}]}]})",
-         "scenes/test.json: /A: Probe.offset: expected [x, y, z], got an array"},
+         "scenes/test.json: /A: Probe.offset: expected [x, y, z], got an array of 2"},
+        {"vector element too large",
+         R"({"objects": [{"name": "A", "transform": {"position": [1e39, 0, 0]}}]})",
+         "scenes/test.json: /A: transform.position: expected [x, y, z], but [0] is 1e+39, too large for a "
+         "number"},
+        {"vector element of a text",
+         R"({"objects": [{"name": "A", "components": [{"type": "Probe", "offset": [1, "2", 3]}]}]})",
+         "scenes/test.json: /A: Probe.offset: expected [x, y, z], got a text at [1]"},
+        {"number beyond any type", "{\"objects\": [\n  {\"name\": \"A\", \"x\": 1e400}]}",
+         "scenes/test.json:2:22: number 1e400 is too large (the largest is about 1.8e308)"},
+        {"colour channel out of 0 to 1",
+         R"({"objects": [{"name": "A", "components": [{"type": "Probe", "tint": [0.5, -1, 1]}]}]})",
+         "scenes/test.json: /A: Probe.tint: colour channels lie in 0 to 1; [1] is -1"},
+        {"colour channel too large",
+         R"({"objects": [{"name": "A", "components": [{"type": "Probe", "tint": [2, -1, 1e39]}]}]})",
+         "scenes/test.json: /A: Probe.tint: expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a], "
+         "but [2] "
+         "is 1e+39, too large for a number"},
+        {"material colour out of 0 to 1",
+         R"({"assets": {"Red": {"kind": "material", "color": [2, 0, 0]}}, "objects": []})",
+         "scenes/test.json: assets.Red: color: colour components lie in 0 to 1; [0] is 2"},
         {"bad colour", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "tint": "#12345"}]}]})",
          "scenes/test.json: /A: Probe.tint: expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a], "
          "got a text"},
@@ -316,6 +336,18 @@ TEST(SceneLoader, LimitsBoundHostileFiles) {
     ASSERT_EQ(r.problems.size(), 1u);
     EXPECT_EQ(r.problems[0].ToString(),
               "scenes/test.json: /A: Probe.levels: array has 5 elements; the limit is 4");
+
+    // An object of very many keys is refused before the parser (whose
+    // ordered objects would take time in the square of the count), at the
+    // key past the default limit of 10000.
+    std::string wide = "{\"objects\": [{\"name\": \"A\"";
+    for (int i = 0; i < 30000; ++i) wide += ", \"k" + std::to_string(i) + "\": 0";
+    wide += "}]}";
+    r = f.Load(world, wide);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].message, "an object with more than 10000 keys");
+    EXPECT_EQ(r.problems[0].line, 1);
+    EXPECT_EQ(static_cast<size_t>(r.problems[0].column), wide.find("\"k9999\"") + 1);
 
     // A chain of templates, each the instance of the next, without a cycle.
     f.options.limits.maxDepth = 8;

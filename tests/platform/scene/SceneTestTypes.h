@@ -100,12 +100,12 @@ inline void RegisterTestAssets() {
         if (!c || !c->IsNumber())
             return engine::AssetBuildResult::Fail("a test material needs a number \"color\"");
         m->color.r = static_cast<float>(c->AsNumber());
-        return engine::AssetBuildResult::Ok(m);
+        return engine::AssetBuildResult(m);
     });
     engine::AssetRegistry::Register("testmesh", [](const engine::DataValue& d) {
         auto m = std::make_shared<TestMesh>();
         m->sides = static_cast<int>(d["sides"].AsNumber(3));
-        return engine::AssetBuildResult::Ok(m);
+        return engine::AssetBuildResult(m);
     });
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -495,6 +496,71 @@ TEST_F(SettingsStoreTest, KilledMidRunKeepsEverySaveItReported) {
     EXPECT_EQ(store->Events().size(), store->SaveCount());
 }
 
+// Two programs on one file (a second copy of the game the lock did not stop,
+// a tool): the file numbers the events as they are written, so neither
+// copy's saves fail on the other's ids, and every event is kept.
+TEST_F(SettingsStoreTest, TwoStoresOnOneFileNeverShareAnEventId) {
+    auto first = SettingsStore::Open(dir_.string());
+    auto second = SettingsStore::Open(dir_.string());
+    ASSERT_TRUE(first->IsPersistent());
+    ASSERT_TRUE(second->IsPersistent());
+    for (int i = 0; i < 5; ++i) {
+        first->AppendEvent("test", "first", "{}");
+        first->SetInt("First", i);
+        EXPECT_TRUE(first->Save()) << i;
+        second->AppendEvent("test", "second", "{}");
+        second->AppendEvent("test", "second", "{}");
+        second->SetInt("Second", i);
+        EXPECT_TRUE(second->Save()) << i;
+    }
+    first.reset();
+    second.reset();
+    auto store = SettingsStore::Open(dir_.string());
+    const std::vector<engine::StoredEvent> events = store->Events();
+    ASSERT_EQ(events.size(), 15u);
+    for (size_t i = 1; i < events.size(); ++i) EXPECT_LT(events[i - 1].id, events[i].id);
+    EXPECT_EQ(store->GetInt("First", -1), 4);
+    EXPECT_EQ(store->GetInt("Second", -1), 4);
+}
+
+// The log beside the file is folded back and cut short as the game plays, so
+// the store needs little more than its own size on disk.
+TEST_F(SettingsStoreTest, WriteAheadLogStaysSmall) {
+    auto store = SettingsStore::Open(dir_.string());
+    const std::string payload(100, 'p');
+    uintmax_t largest = 0;
+    // Each save writes a few pages of 4 KiB: the values, the events, the count.
+    for (int i = 0; i < 200; ++i) {
+        for (int e = 0; e < 4; ++e)
+            store->AppendEvent("design", "RideStarted", "{\"p\":\"" + payload + "\"}");
+        store->SetFloat("CurrentMoney", static_cast<float>(i));
+        ASSERT_TRUE(store->Save()) << i;
+        std::error_code ec;
+        largest = std::max(largest, fs::file_size(dir_ / "settings.db-wal", ec));
+    }
+    // Without the bound SQLite lets it reach about 4 MiB before folding it.
+    EXPECT_LT(largest, 600u * 1024u);
+    EXPECT_GT(largest, 0u);
+}
+
+TEST_F(SettingsStoreTest, APipeInTheFilesPlaceNeitherBlocksNorIsTouched) {
+    for (const char* name : {"settings.db", "settings.db-wal"}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        ASSERT_EQ(::mkfifo((dir_ / name).c_str(), 0644), 0);
+        engine::Log::ClearRecent();
+        auto store = SettingsStore::Open(dir_.string());
+        const std::string log = Warnings();
+        EXPECT_FALSE(store->IsPersistent());
+        EXPECT_EQ(CountWarnings(log), 1u) << log;
+        EXPECT_NE(log.find("is a named pipe"), std::string::npos) << log;
+        store->SetInt("CurrentLevel", 2);
+        EXPECT_FALSE(store->Save());
+        EXPECT_TRUE(fs::is_fifo(dir_ / name));
+    }
+}
+
 // A small filesystem of its own, so the disk really fills up. Needs the right
 // to mount (root outside a locked-down container); skipped otherwise.
 class SettingsStoreFullDiskTest : public SettingsStoreTest {
@@ -562,6 +628,83 @@ TEST_F(SettingsStoreFullDiskTest, FailedSavesKeepValuesWarnOnceAndRetry) {
     store = SettingsStore::Open((mountPoint_ / "park").string());
     EXPECT_EQ(store->GetInt("CurrentLevel", 1), 3);
     EXPECT_EQ(store->GetInt("Built299" + std::string(200, 'r'), 0), 1);
+}
+
+// A volume of 1 MiB: far more saves than the log would need space for
+// without its bound all reach the disk.
+TEST_F(SettingsStoreFullDiskTest, SavesKeepLandingOnASmallVolume) {
+    ASSERT_EQ(::umount2(mountPoint_.c_str(), MNT_DETACH), 0);
+    ASSERT_EQ(::mount("tmpfs", mountPoint_.c_str(), "tmpfs", 0, "size=1m"), 0);
+    auto store = SettingsStore::Open((mountPoint_ / "park").string());
+    ASSERT_TRUE(store->IsPersistent());
+    const std::string payload(100, 'p');
+    engine::Log::ClearRecent();
+    for (int i = 0; i < 400; ++i) {
+        for (int e = 0; e < 4; ++e)
+            store->AppendEvent("design", "RideStarted", "{\"p\":\"" + payload + "\"}");
+        store->SetInt("CurrentLevel", i);
+        ASSERT_TRUE(store->Save()) << "save " << i << ": " << Warnings();
+    }
+    EXPECT_EQ(CountWarnings(Warnings()), 0u);
+}
+
+// The progress on a volume with no room left (or, below, one mounted
+// read-only) is read and played from; only saving is off, and the one
+// warning says why.
+TEST_F(SettingsStoreFullDiskTest, AFullVolumeIsReadWithSavingOff) {
+    {
+        auto store = SettingsStore::Open((mountPoint_ / "park").string());
+        store->SetInt("CurrentLevel", 5);
+        store->SetFloat("CurrentMoney", 1234.5f);
+        ASSERT_TRUE(store->Save());
+    }
+    Fill();
+    engine::Log::ClearRecent();
+    auto store = SettingsStore::Open((mountPoint_ / "park").string());
+    const std::string log = Warnings();
+    EXPECT_FALSE(store->IsPersistent());
+    EXPECT_EQ(store->GetInt("CurrentLevel", 1), 5);
+    EXPECT_EQ(store->GetFloat("CurrentMoney", 15000.0f), 1234.5f);
+    EXPECT_EQ(CountWarnings(log), 1u) << log;
+    EXPECT_NE(log.find("the disk is full"), std::string::npos) << log;
+    EXPECT_NE(log.find("saving is off"), std::string::npos) << log;
+}
+
+TEST_F(SettingsStoreFullDiskTest, AReadOnlyVolumeIsReadWithSavingOff) {
+    const fs::path park = mountPoint_ / "park";
+    // Closed cleanly (the file alone), and left by a crash (its log and
+    // index beside it).
+    for (bool crashed : {false, true}) {
+        SCOPED_TRACE(crashed ? "after a crash" : "closed cleanly");
+        ::mount(nullptr, mountPoint_.c_str(), nullptr, MS_REMOUNT, "size=256k");
+        fs::remove_all(park);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto store = SettingsStore::Open(park.string());
+            store->SetInt("CurrentLevel", crashed ? 7 : 5);
+            if (!store->Save()) ::_exit(3);
+            if (crashed) ::_exit(0);  // no close: the log stays
+            store.reset();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(fs::exists(park / "settings.db-wal"), crashed);
+        ASSERT_EQ(::mount(nullptr, mountPoint_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+            << std::strerror(errno);
+        engine::Log::ClearRecent();
+        auto store = SettingsStore::Open(park.string());
+        const std::string log = Warnings();
+        EXPECT_FALSE(store->IsPersistent());
+        EXPECT_EQ(store->GetInt("CurrentLevel", 1), crashed ? 7 : 5);
+        EXPECT_EQ(CountWarnings(log), 1u) << log;
+        EXPECT_NE(log.find("read-only"), std::string::npos) << log;
+        store->SetInt("CurrentLevel", 8);
+        EXPECT_FALSE(store->Save());
+        EXPECT_EQ(store->GetInt("CurrentLevel", 1), 8);
+    }
 }
 
 TEST_F(SettingsStoreFullDiskTest, OpeningOnAFullDiskRunsFromMemory) {

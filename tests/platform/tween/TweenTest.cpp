@@ -271,6 +271,44 @@ TEST(Tween, UnscaledTweensRunAtTimeScaleZero) {
     EXPECT_NEAR(unscaled, 0.5f, 1e-3f);
 }
 
+// A frame of any finite length ends: endless loops keep their phase and a
+// yoyo its direction, and a counted tween completes once.
+TEST(Tween, HugeTimeStepsPassWholeLoopsAtOnce) {
+    for (float timeScale : {1e30f, 1e12f, 5000.0f}) {
+        World world;
+        world.GetTime().timeScale = timeScale;
+        float endless = -1, yoyo = -1;
+        int steps = 0, completed = 0;
+        Tween::Float(0, 1, 1.0f, [&](float v) { endless = v; }).SetEase(Ease::Linear).SetLoops(-1);
+        Tween::Float(0, 1, 0.5f, [&](float v) { yoyo = v; })
+            .SetEase(Ease::Linear)
+            .SetLoops(-1, LoopType::Yoyo)
+            .OnStepComplete([&] { ++steps; });
+        Tween::Float(0, 1, 1.0f, [](float) {}).SetLoops(1000000, LoopType::Restart).OnComplete([&] {
+            ++completed;
+        });
+        Frames(world, 3);
+        EXPECT_GE(endless, 0.0f) << timeScale;
+        EXPECT_LE(endless, 1.0f) << timeScale;
+        EXPECT_GE(yoyo, 0.0f) << timeScale;
+        EXPECT_LE(yoyo, 1.0f) << timeScale;
+        EXPECT_GT(steps, 0) << timeScale;
+        EXPECT_EQ(completed, timeScale > 1e6f ? 1 : 0) << timeScale;
+    }
+    // A step of a few loops still runs each one: a yoyo of 0.25 s legs, 2.6 s on.
+    World world;
+    world.GetTime().timeScale = 156.0f;  // 2.6 s in one frame
+    float v = -1;
+    int legs = 0;
+    Tween::Float(0, 1, 0.25f, [&](float x) { v = x; })
+        .SetEase(Ease::Linear)
+        .SetLoops(-1, LoopType::Yoyo)
+        .OnStepComplete([&] { ++legs; });
+    Frames(world, 1);
+    EXPECT_EQ(legs, 10);
+    EXPECT_NEAR(v, 0.4f, 1e-3f);  // 0.1 s into an outward leg
+}
+
 TEST(Tween, OwnTimeScaleAndPauseChangeWhileRunning) {
     World world;
     float value = 0;

@@ -1,0 +1,231 @@
+// The program under hostile input: a second copy on one data directory,
+// inputs and outputs that are no regular files, a quit request during a
+// screenshot, and saved values the game could never have written.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "app/GameSession.h"
+#include "app/Program.h"
+#include "app/SmallPark.h"
+#include "core/GameManager.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/RecordingAudioBackend.h"
+#include "platform/core/Component.h"
+#include "platform/core/Log.h"
+#include "platform/graphics/Camera.h"
+#include "platform/store/DirectoryLock.h"
+#include "platform/store/SettingsStore.h"
+#include "rides/HireManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class HostileRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Audio::Install(&audio);
+        dir =
+            fs::path(::testing::TempDir()) /
+            ("park_hostile_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        engine::Log::ClearRecent();
+    }
+    void TearDown() override {
+        engine::Audio::Install(nullptr);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    static std::string Read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // The store's warnings since the test began.
+    static std::vector<std::string> StoreWarnings() {
+        std::vector<std::string> out;
+        for (const engine::LogLine& line : engine::Log::Recent())
+            if (line.level == engine::LogLevel::Warning && line.text.rfind("store:", 0) == 0)
+                out.push_back(line.text);
+        return out;
+    }
+    // A saved game in DIR/data with these values.
+    void Save(const std::vector<std::pair<std::string, double>>& ints, float money) {
+        auto store = engine::SettingsStore::Open((dir / "data").string());
+        for (const auto& [key, value] : ints) store->SetInt(key, static_cast<int>(value));
+        store->SetFloat("CurrentMoney", money);
+        ASSERT_TRUE(store->Save());
+    }
+    // The small park, with its hire zone and second area, played from the
+    // options' data.
+    std::string PlaySmallPark(CommandLine o, int64_t frames, int* level = nullptr) {
+        smallpark::SmallPark park;
+        park.extras = true;
+        GameSession session(o);
+        session.SetSceneBuilder([&](engine::World& w) { park.Build(w); });
+        EXPECT_EQ(session.Setup(), 0);
+        if (session.RecordedFrames()) frames = *session.RecordedFrames();
+        EXPECT_EQ(session.RunHeadless(frames), 0);
+        EXPECT_EQ(session.WriteRunFiles(), 0);
+        if (level) *level = session.GetWorld().FindObjectOfType<GameManager>()->CurrentLevel();
+        return session.StateHashText();
+    }
+    CommandLine Options() const {
+        CommandLine o;
+        o.headless = true;
+        o.quiet = true;
+        o.seed = 3;
+        o.dataDir = (dir / "data").string();
+        return o;
+    }
+
+    engine::RecordingAudioBackend audio;
+    fs::path dir;
+};
+
+// One copy holds the data directory; a second one stops at start, touching
+// nothing, instead of saving over the first one's progress and losing its own.
+TEST_F(HostileRun, ASecondCopyOnOneDataDirectoryStopsAtStart) {
+    fs::create_directories(dir / "data");
+    engine::Result<engine::DirectoryLock> first = engine::DirectoryLock::Acquire((dir / "data").string());
+    ASSERT_TRUE(first) << first.Error();
+    EXPECT_EQ(RunProgram({"--headless", "--frames", "5", "--quiet", "--data-dir", (dir / "data").string()}),
+              2);
+    EXPECT_FALSE(fs::exists(dir / "data" / "settings.db"));
+    EXPECT_FALSE(fs::exists(dir / "data" / "park.log"));
+    first->Release();
+    EXPECT_EQ(RunProgram({"--headless", "--frames", "5", "--quiet", "--data-dir", (dir / "data").string()}),
+              0);
+    EXPECT_TRUE(fs::exists(dir / "data" / "settings.db"));
+}
+
+// Scripts and recordings are read only from regular files of at most 8 MiB:
+// a device, a pipe or a folder is refused at once (status 2), never read
+// without end or waited on.
+TEST_F(HostileRun, InputsThatAreNoRegularFileAreRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+    std::ofstream(dir / "huge.txt") << std::string(8u * 1024u * 1024u + 1u, '#');
+    for (const char* flag : {"--input-script", "--replay"}) {
+        for (const fs::path& input : {fs::path("/dev/zero"), dir / "pipe", dir, dir / "huge.txt"}) {
+            EXPECT_EQ(RunProgram(
+                          {"--headless", "--frames", "5", "--quiet", "--memory-store", flag, input.string()}),
+                      2)
+                << flag << " " << input;
+        }
+    }
+    EXPECT_EQ(
+        RunProgram({"--headless", "--frames", "5", "--quiet", "--memory-store", "--scene", dir.string()}), 2);
+}
+
+// Output flags write through a link to its target and never replace a
+// device or a pipe (refused before the run with status 2).
+TEST_F(HostileRun, OutputsGoThroughLinksAndNeverReplaceDevices) {
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+    for (const char* flag : {"--dump-state", "--report", "--record"}) {
+        for (const fs::path& out : {fs::path("/dev/full"), dir / "pipe", dir}) {
+            EXPECT_EQ(
+                RunProgram({"--headless", "--frames", "5", "--quiet", "--memory-store", flag, out.string()}),
+                2)
+                << flag << " " << out;
+        }
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
+
+    fs::create_directories(dir / "real");
+    fs::create_symlink("real/state.json", dir / "state.json");
+    ASSERT_EQ(RunProgram({"--headless", "--frames", "5", "--quiet", "--memory-store", "--dump-state",
+                          (dir / "state.json").string()}),
+              0);
+    EXPECT_TRUE(fs::is_symlink(dir / "state.json"));
+    EXPECT_NE(Read(dir / "real" / "state.json").find("\"simulatedSeconds\""), std::string::npos);
+}
+
+// Sends the program SIGTERM from inside its fifth frame.
+class Terminator : public engine::Behaviour {
+    PARK_COMPONENT(Terminator, engine::Behaviour)
+
+public:
+    static void RegisterFields(engine::TypeBuilder<Terminator>&) {}
+    void Update() override {
+        if (++frames == 5) ::raise(SIGTERM);
+    }
+    int frames = 0;
+};
+
+// A screenshot an hour in is a long wait: Ctrl+C and SIGTERM end it, saying
+// that the frame was not drawn.
+TEST_F(HostileRun, AScreenshotRunStopsOnAQuitRequest) {
+    CommandLine o = Options();
+    o.memoryStore = true;
+    o.screenshot = (dir / "shot.png").string();
+    o.screenshotAt = 3600.0;
+    GameSession session(o);
+    session.SetSceneBuilder([](engine::World& w) {
+        w.BeginConstruction();
+        w.CreateGameObject("Camera").AddComponent<engine::Camera>();
+        w.CreateGameObject("Stopper").AddComponent<Terminator>();
+        w.EndConstruction();
+    });
+    ASSERT_EQ(session.Setup(), 0);
+    EXPECT_EQ(session.RunScreenshot(), 1);
+    EXPECT_LT(session.GetWorld().GetTime().frameCount, 60);
+    EXPECT_FALSE(fs::exists(dir / "shot.png"));
+}
+
+// A saved balance of infinity (the store keeps any float) is no balance the
+// game can show: it reads as the starting balance, with one warning. A
+// recording of such a run replays, starting from the same saved values.
+TEST_F(HostileRun, AnInfiniteBalanceReadsAsTheStartAndItsRecordingReplays) {
+    Save({}, std::numeric_limits<float>::infinity());
+    CommandLine o = Options();
+    o.autoplay = true;
+    o.record = (dir / "run.rec").string();
+    const std::string recorded = PlaySmallPark(o, 60 * 20);
+    std::vector<std::string> warnings = StoreWarnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("'CurrentMoney' holds infinity"), std::string::npos) << warnings[0];
+    EXPECT_NE(Read(dir / "run.rec").find("store float inf CurrentMoney"), std::string::npos);
+
+    CommandLine r = Options();
+    r.seed.reset();
+    r.dataDir.clear();
+    r.replay = o.record;
+    EXPECT_EQ(PlaySmallPark(r, 0), recorded);
+}
+
+// Whole numbers the game could never have saved are read within its ranges,
+// one warning each, so no sum on them overflows (the sanitizer build stops
+// on any that does): here a level at the 32-bit limit raised by a purchase.
+TEST_F(HostileRun, TamperedWholeNumbersReadWithinTheGamesRanges) {
+    const double kMax = std::numeric_limits<int>::max();
+    Save({{"CurrentLevel", kMax}, {"CurrentManagerIndex", -1000000}, {"CurrentSeatsFerris", kMax}}, 40000.0f);
+    CommandLine o = Options();
+    o.autoplay = true;
+    int level = 0;
+    PlaySmallPark(o, 60 * 40, &level);
+    EXPECT_EQ(level, StoreRanges::kMaxLevel);
+    const std::vector<std::string> warnings = StoreWarnings();
+    for (const char* key : {"'CurrentLevel'", "'CurrentManagerIndex'", "'CurrentSeatsFerris'"}) {
+        int count = 0;
+        for (const std::string& w : warnings) count += w.find(key) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(count, 1) << key;
+    }
+    // The ride was bought: the level read at the cap, raised by one, stored.
+    auto store = engine::SettingsStore::Open((dir / "data").string());
+    EXPECT_EQ(store->GetInt("BuiltFerris", 0), 1);
+    EXPECT_EQ(store->GetInt("CurrentLevel", 0), StoreRanges::kMaxLevel + 1);
+}
+
+}  // namespace
