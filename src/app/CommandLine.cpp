@@ -180,8 +180,9 @@ const Flag kFlags[] = {
      .on = &CommandLine::autoplay},
     {.name = "--record",
      .syntax = " FILE",
-     .help = "write the seed, the saved settings at the start and\n"
-             "the input frame by frame (input-script format)",
+     .help = "write the seed, the saved settings and the calendar\n"
+             "clock at the start, the absences (--away-at) and the\n"
+             "input frame by frame (input-script format)",
      .badValue = "--record needs a file",
      .text = &CommandLine::record},
     {.name = "--replay",

@@ -108,7 +108,8 @@ engine::Status GameSession::OpenDisplay(bool hidden) {
 }
 
 void GameSession::InstallClock(bool simulated) {
-    clockBase_ = options_.now.value_or(engine::WallClock::SystemNow());
+    // A replay keeps the clock of its recording.
+    clockBase_ = options_.now.value_or(replayScript_.now.value_or(engine::WallClock::SystemNow()));
     if (simulated) {
         engine::WallClock::Install([this] {
             const double played = world_ ? world_->GetTime().unscaledTime : 0.0;
@@ -138,6 +139,7 @@ void GameSession::GoAway(double seconds) {
     SetBackground(true);
     awayOffset_ += static_cast<int64_t>(std::llround(seconds));
     report_.Away(at, seconds);
+    awayDone_.push_back({at, seconds});
     SetBackground(false);
 }
 
@@ -369,6 +371,10 @@ int GameSession::Setup() {
     world_ = std::make_unique<engine::World>();
     double timeScale = options_.timeScale;
     if (replayScript_.timeScale && !options_.timeScaleGiven) timeScale = *replayScript_.timeScale;
+    if (options_.awayAt)
+        awayPlan_.push_back({*options_.awayAt, options_.awayFor});
+    else
+        awayPlan_ = replayScript_.away;
     world_->GetTime().timeScale = static_cast<float>(timeScale);
     std::string sceneFile = options_.scene;
     if (sceneFile.empty() && !sceneBuilder_) {
@@ -477,10 +483,8 @@ int GameSession::RunHeadless(int64_t frames) {
     InstallClock(true);
     if (reporting) report_.Begin(w, seed_, frames);
     for (int64_t i = 0; i < frames && !w.QuitRequested(); ++i) {
-        if (options_.awayAt && !awayDone_ && w.GetTime().time >= *options_.awayAt) {
-            awayDone_ = true;
-            GoAway(options_.awayFor);
-        }
+        while (nextAway_ < awayPlan_.size() && w.GetTime().time >= awayPlan_[nextAway_].at)
+            GoAway(awayPlan_[nextAway_++].seconds);
         const double before = reporting ? ThreadCpuSeconds() : 0.0;
         StepFrame(0.0f);
         ++framesRun_;
@@ -543,6 +547,11 @@ std::string GameSession::RecordingText() const {
     out += "frames " + std::to_string(framesRun_) + "\n";
     std::snprintf(buf, sizeof buf, "timescale %.9g\n", static_cast<double>(world_->GetTime().timeScale));
     out += buf;
+    out += "now " + std::to_string(clockBase_) + "\n";
+    for (const engine::ScriptAway& a : awayDone_) {
+        std::snprintf(buf, sizeof buf, "away %.17g %.17g\n", a.at, a.seconds);
+        out += buf;
+    }
     for (const engine::StoreEntry& e : startEntries_) {
         engine::ScriptStoreValue v;
         v.key = e.key;

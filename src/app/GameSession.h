@@ -122,7 +122,10 @@ private:
     int64_t framesRun_ = 0;
     int64_t clockBase_ = 0;   // Unix seconds at the start of the simulated clock
     int64_t awayOffset_ = 0;  // calendar seconds spent away so far
-    bool awayDone_ = false;
+    // Headless absences still to come (--away-at and --away-for, or those of
+    // a recording), and those the run had, for its recording.
+    std::vector<engine::ScriptAway> awayPlan_, awayDone_;
+    size_t nextAway_ = 0;
 };
 
 // The assets folder: $PARK_ASSETS, ./assets, one above the program, or the

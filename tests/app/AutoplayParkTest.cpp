@@ -87,3 +87,25 @@ TEST(AutoplayPark, SameSeedSameReportAndHash) {
     ASSERT_NE(ra.find("\"stateHash\""), std::string::npos);
     EXPECT_EQ(WithoutCpu(ra), WithoutCpu(rb));
 }
+
+// A recording keeps the calendar clock and the absences of its run, so its
+// replay earns the same while away and ends the same.
+TEST(AutoplayPark, ARunThatWentAwayReplaysToTheSameHash) {
+    const std::string dir = ::testing::TempDir();
+    ASSERT_EQ(RunProgram({"--headless", "--autoplay", "--seconds", "200", "--memory-store", "--seed", "4",
+                          "--quiet", "--now", "1750000000", "--away-at", "170", "--away-for", "5000",
+                          "--record", dir + "away.rec", "--report", dir + "away_run.json"}),
+              0);
+    const std::string recording = ReadFile(dir + "away.rec");
+    EXPECT_NE(recording.find("\nnow 1750000000\n"), std::string::npos) << recording.substr(0, 400);
+    EXPECT_NE(recording.find("\naway 170."), std::string::npos) << recording.substr(0, 400);
+    ASSERT_EQ(RunProgram({"--replay", dir + "away.rec", "--quiet", "--report", dir + "away_replay.json"}), 0);
+    const std::string run = ReadFile(dir + "away_run.json"), replay = ReadFile(dir + "away_replay.json");
+    const auto hashOf = [](const std::string& report) {
+        const size_t at = report.find("\"stateHash\"");
+        return at == std::string::npos ? std::string() : report.substr(at, 40);
+    };
+    ASSERT_FALSE(hashOf(run).empty());
+    EXPECT_EQ(hashOf(run), hashOf(replay));
+    EXPECT_NE(replay.find("\"forSeconds\": 5000"), std::string::npos);
+}
