@@ -5,7 +5,8 @@
 // whose names begin with "Operation", each seen through the main camera once
 // before it counts), what each zone is by its look, the "$…" price labels
 // beside the zones, the balance text, the fill circles, the banknotes lying
-// on a cash pile, and the ride speed bar (needle, shown bonus zone).
+// on a cash pile, the rides' stats panels (fare, seats, manager), the
+// buttons on the screen, and the ride speed bar (needle, shown bonus zone).
 //
 // Decision rules, checked in this order whenever the player is free (after a
 // zone is done, or every kThinkSeconds while waiting):
@@ -43,7 +44,8 @@
 // whose earnings share the keeper with every other such ride). A manager makes
 // the best ride still without one run by itself; a seat upgrade adds one
 // fare a cycle; a ride not bought yet (and the park's second area) is
-// expected to pay like the rides bought so far, per dollar of their price.
+// expected to pay like the rides bought so far, per dollar of their price
+// (before the first, to pay for itself in kFirstBuildPayback).
 // Walking steers the stick along a navigation-mesh path when the world has a
 // mesh, straight otherwise. Nothing here draws random numbers, so a run is
 // decided by the game's seed alone.
