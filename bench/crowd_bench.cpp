@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench_figures.h"
+#include "nav_build.h"
 #include "platform/nav/NavCrowd.h"
 #include "platform/nav/NavMesh.h"
 
@@ -161,19 +162,7 @@ void BM_Crowd_RawDtCrowd(benchmark::State& state) {
 }
 
 void BM_NavMesh_BuildPark(benchmark::State& state) {
-    const NavGeometry g = ParkGeometry();
-    int polys = 0;
-    for (auto _ : state) {
-        auto result = NavMesh::Build(g);
-        if (!result.Ok()) {
-            state.SkipWithError(result.Error().c_str());
-            break;
-        }
-        polys = (*result)->PolygonCount();
-        benchmark::DoNotOptimize(result->get());
-    }
-    state.counters["polygons"] = polys;
-    state.counters["obstacles"] = static_cast<double>(g.obstacles.size());
+    bench::MeasureNavBuild(state, ParkGeometry());
 }
 
 }  // namespace

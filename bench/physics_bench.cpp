@@ -16,6 +16,7 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "raw_bullet.h"
 
 using namespace engine;
 
@@ -178,48 +179,9 @@ struct FigureScene {
 
 // ---- plain Bullet --------------------------------------------------------------
 
-struct RawWorld {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<std::unique_ptr<btCollisionObject>> objects;
-    std::vector<std::unique_ptr<btTypedConstraint>> constraints;
-
-    RawWorld() {
-        world.setGravity(btVector3(0, -9.81f, 0));
-        btCollisionObject* ground =
-            AddStatic(new btBoxShape(btVector3(30, 0.5f, 30)), btVector3(0, -0.5f, 0));
-        (void)ground;
-    }
-    ~RawWorld() {
-        for (auto& c : constraints) world.removeConstraint(c.get());
-        for (auto& o : objects) world.removeCollisionObject(o.get());
-    }
-    btCollisionObject* AddStatic(btCollisionShape* shape, btVector3 at, bool trigger = false) {
-        shapes.emplace_back(shape);
-        auto o = std::make_unique<btCollisionObject>();
-        o->setCollisionShape(shape);
-        o->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
-        if (trigger) o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-        world.addCollisionObject(o.get());
-        objects.push_back(std::move(o));
-        return objects.back().get();
-    }
-    btRigidBody* AddBody(btCollisionShape* shape, btVector3 at, float mass) {
-        shapes.emplace_back(shape);
-        btVector3 inertia(0, 0, 0);
-        shape->calculateLocalInertia(mass, inertia);
-        auto body = std::make_unique<btRigidBody>(
-            btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, shape, inertia));
-        body->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
-        btRigidBody* raw = body.get();
-        world.addRigidBody(raw);
-        objects.push_back(std::move(body));
-        return raw;
-    }
+// Plain Bullet with the same 60 x 60 ground as our scenes.
+struct RawWorld : bench::RawBulletWorld {
+    RawWorld() { AddStatic(new btBoxShape(btVector3(30, 0.5f, 30)), btVector3(0, -0.5f, 0)); }
 };
 
 struct RawKeeperScene : RawWorld {

@@ -342,9 +342,17 @@ void AutoPlayer::TrackIncome(double now) {
     }
 }
 
+void AutoPlayer::ScanButtons(engine::World& world) {
+    if (world.GetTime().time < nextButtonScan_) return;
+    world.FindObjectsOfType(buttonScratch_, true);
+    buttons_.assign(buttonScratch_.begin(), buttonScratch_.end());
+    nextButtonScan_ = world.GetTime().time + kButtonScanSeconds;
+}
+
 const engine::Button* AutoPlayer::CollectButton() {
-    for (const engine::Button* b : buttonScratch_) {
-        if (!OnScreen(*b)) continue;
+    for (const engine::Ref<engine::Button>& ref : buttons_) {
+        const engine::Button* b = ref.Get();
+        if (!b || !OnScreen(*b)) continue;
         textScratch_.clear();
         b->GetGameObject().GetComponentsInChildren<engine::TextGraphic>(textScratch_);
         for (const engine::TextGraphic* t : textScratch_)
@@ -356,8 +364,9 @@ const engine::Button* AutoPlayer::CollectButton() {
 const engine::Button* AutoPlayer::ScreenPrompt() {
     const float screenArea =
         static_cast<float>(engine::Screen::Width()) * static_cast<float>(engine::Screen::Height());
-    for (const engine::Button* b : buttonScratch_) {
-        if (!OnScreen(*b)) continue;
+    for (const engine::Ref<engine::Button>& ref : buttons_) {
+        const engine::Button* b = ref.Get();
+        if (!b || !OnScreen(*b)) continue;
         engine::Rect r = b->GetComponent<engine::RectTransform>()->ScreenRect();
         if (r.width * r.height >= 0.8f * screenArea) return b;
     }
@@ -409,10 +418,24 @@ void AutoPlayer::FinishZone(bool refused) {
     SetStick({});
 }
 
-void AutoPlayer::StartWalk(engine::World& world, Zone& zone) {
+bool AutoPlayer::StartWalk(engine::World& world, Zone& zone) {
     GameObject* keeper = Keeper(world);
     GameObject* go = zone.object.Get();
-    if (!keeper || !go) return;
+    if (!keeper || !go) return true;
+    const Vector3 from = keeper->GetTransform().Position();
+    const Vector3 to = go->GetTransform().Position();
+    path_.clear();
+    corner_ = 0;
+    const engine::NavigationSystem* nav = world.GetSystem<engine::NavigationSystem>();
+    if (const engine::NavMesh* mesh = nav ? nav->Mesh() : nullptr) {
+        engine::NavPath p = mesh->FindPath(from, to);
+        if (p.status == engine::NavPathStatus::Partial) {
+            zone.unreachableOnBake = nav->SceneBakeCount();
+            return false;
+        }
+        if (p.status != engine::NavPathStatus::Invalid && p.corners.size() > 1)
+            path_.assign(p.corners.begin() + 1, p.corners.end() - 1);
+    }
     target_ = go;
     if (const engine::Transform* parent = go->GetTransform().Parent())
         targetStation_ = &parent->GetGameObject();
@@ -421,20 +444,11 @@ void AutoPlayer::StartWalk(engine::World& world, Zone& zone) {
     targetType_ = zone.operation->type;
     targetIndex_ = static_cast<size_t>(&zone - zones_.data());
     activity_ = Activity::Walking;
-    const Vector3 from = keeper->GetTransform().Position();
-    const Vector3 to = go->GetTransform().Position();
-    path_.clear();
-    corner_ = 0;
-    const engine::NavigationSystem* nav = world.GetSystem<engine::NavigationSystem>();
-    if (const engine::NavMesh* mesh = nav ? nav->Mesh() : nullptr) {
-        engine::NavPath p = mesh->FindPath(from, to);
-        if (p.status != engine::NavPathStatus::Invalid && p.corners.size() > 1)
-            path_.assign(p.corners.begin() + 1, p.corners.end() - 1);
-    }
     path_.push_back(to);  // the last leg goes to the zone's centre itself
     phaseStart_ = world.GetTime().time;
     stuckCheck_ = phaseStart_ + kStuckSeconds;
     stuckDistance_ = FlatDistance(from, to);
+    return true;
 }
 
 void AutoPlayer::Walk(engine::World& world) {
@@ -468,6 +482,7 @@ void AutoPlayer::Walk(engine::World& world) {
     }
     if (now >= stuckCheck_) {
         if (stuckDistance_ - toZone < kStuckProgress) {
+            ++walksGivenUp_;
             FinishZone(true);
             return;
         }
@@ -552,12 +567,15 @@ void AutoPlayer::Decide(engine::World& world) {
             bestScore = score;
         }
     };
+    const engine::NavigationSystem* nav = world.GetSystem<engine::NavigationSystem>();
+    const int bake = nav ? nav->SceneBakeCount() : -1;
     // The purchase that pays back soonest, affordable or not.
     ReadRides();
     Zone* bestPurchase = nullptr;
     double bestPurchaseTime = 0.0, bestPurchasePrice = 0.0;
     for (Zone& z : zones_) {
         if (!z.object || !z.operation || !z.object.Get()->ActiveInHierarchy()) continue;
+        if (z.unreachableOnBake >= 0 && z.unreachableOnBake == bake) continue;
         if (z.refused && balanceText && z.refusedAt == *balanceText) continue;
         z.refused = false;
         if (!z.seen) {
@@ -617,11 +635,16 @@ void AutoPlayer::Decide(engine::World& world) {
         std::isfinite(bestPurchaseTime))
         consider(*bestPurchase, 4, bestPurchaseTime);
     exploring_ = best && bestRule == 8;
-    if (best && bestRule == 4) targetPrice_ = bestPurchasePrice;
-    if (best)
-        StartWalk(world, *best);
-    else
+    if (!best) {
         SetStick({});
+        return;
+    }
+    // Out of reach: marked, so the next choice passes it over.
+    if (!StartWalk(world, *best)) {
+        Decide(world);
+        return;
+    }
+    if (bestRule == 4) targetPrice_ = bestPurchasePrice;
 }
 
 void AutoPlayer::Poll(engine::World& world, engine::InputFrame& frame) {
@@ -655,7 +678,7 @@ void AutoPlayer::Poll(engine::World& world, engine::InputFrame& frame) {
     // is answered with a tap, as a player would, before anything else.
     if (activity_ != Activity::Riding && now >= nextTap_ && now >= nextPromptLook_) {
         nextPromptLook_ = now + kPromptLookSeconds;  // a glance now and then, not a search every frame
-        world.FindObjectsOfType(buttonScratch_);
+        ScanButtons(world);
         const engine::Button* collect = CollectButton();
         if (const engine::Button* prompt = collect ? collect : ScreenPrompt()) {
             engine::Rect r = prompt->GetComponent<engine::RectTransform>()->ScreenRect();

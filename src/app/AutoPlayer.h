@@ -30,7 +30,9 @@
 //   9. Otherwise let go of the stick and wait.
 //   A zone whose fill circle does not start, that is still there after
 //   kMaxStandSeconds, or that the keeper cannot get closer to, is not tried
-//   again until the balance text changes.
+//   again until the balance text changes. A zone no walkable path leads to
+//   (the second area behind its closed gate) is not tried until the
+//   walkable ground changes.
 // Before all of these, a "COLLECT" button on the screen (the earnings that
 // waited while the game was away) is tapped, as is a prompt that covers the
 // screen.
@@ -130,6 +132,8 @@ public:
     void ReadRides();
     // The income of the last minute, dollars per second of game time.
     double Income() const { return income_; }
+    // Walks given up because the keeper got no closer to the zone.
+    int WalksGivenUp() const { return walksGivenUp_; }
 
     // Reading what the screen shows: "$15K" is 15000, "$1.5K" 1500, "$0.25M"
     // 250000, "Fare $25" none (only texts that begin with "$" are amounts).
@@ -144,6 +148,10 @@ private:
         // it reads otherwise.
         std::string refusedAt;
         bool refused = false;
+        // The walkable mesh (its scene bake) on which no path led to the
+        // zone: behind a wall that has not opened yet. Tried again once the
+        // mesh is baked anew.
+        int unreachableOnBake = -1;
     };
 
     void Decide(engine::World& world);
@@ -174,10 +182,13 @@ private:
     int keeperRides_ = 0;             // rides on show that earn and have no manager
     double bestUnmanagedLoad_ = 0.0;  // the largest fare times seats among those
     void TrackIncome(double now);
-    // A "COLLECT" button on the screen, or null (among buttonScratch_).
+    // Looks for the scene's buttons again once kButtonScanSeconds have passed.
+    void ScanButtons(engine::World& world);
+    // A "COLLECT" button on the screen, or null (among buttons_).
     const engine::Button* CollectButton();
 
-    void StartWalk(engine::World& world, Zone& zone);
+    // False, with the zone marked, when no walkable path leads to it.
+    bool StartWalk(engine::World& world, Zone& zone);
     void Walk(engine::World& world);
     void Stand(engine::World& world);
     void Ride();
@@ -188,7 +199,7 @@ private:
 
     engine::ScriptedInput input_;
     // A live screen-space button covering most of the screen (a prompt that
-    // asks for a tap anywhere), or null (among buttonScratch_).
+    // asks for a tap anywhere), or null (among buttons_).
     const engine::Button* ScreenPrompt();
     double nextTap_ = 0.0;
     double tapSettleUntil_ = 0.0;
@@ -201,7 +212,13 @@ private:
     std::vector<Zone> zones_;
     std::vector<engine::TextGraphic*> textScratch_;
     std::vector<engine::Image*> imageScratch_;
-    std::vector<engine::Button*> buttonScratch_;  // the screen's buttons, for the prompt glance
+    // Every button of the scene, shown or not, for the prompt glance (the
+    // scene's prompts are there from the start, hidden): looked for again
+    // every kButtonScanSeconds.
+    static constexpr double kButtonScanSeconds = 10.0;
+    std::vector<engine::Ref<engine::Button>> buttons_;
+    std::vector<engine::Button*> buttonScratch_;
+    double nextButtonScan_ = 0.0;
 
     Activity activity_ = Activity::Waiting;
     engine::Ref<engine::GameObject> target_;
@@ -236,4 +253,5 @@ private:
     bool haveLastPos_ = false;
     float fullStickStep_ = 0.0f;  // world units a full stick moved the keeper in one frame
     int zonesVisited_ = 0;
+    int walksGivenUp_ = 0;
 };

@@ -618,8 +618,8 @@ void RideManager::ApplyWaitingSeats() {
     if (seatsWaiting_ <= 0 || rideStart || static_cast<int>(rideUsers.size()) >= currentSeats) return;
     while (seatsWaiting_ > 0) {
         PlaceNextSeat(true);
-        // A seat more in the park brings a visitor more.
-        UserManager::instance()->AddVisitors(1);
+        // A seat more in the park brings more visitors.
+        UserManager::instance()->SeatsAdded(1);
     }
     if (setupRunning_) SetSeatsLabel("Strength ", static_cast<int>(rideUsers.size()));
 }

@@ -75,7 +75,9 @@ void ParkUser::EnableDisableAgent(bool val) {
 
 template <class Action>
 void ParkUser::OnAgentReached(const engine::NavMeshAgent& a, const engine::Transform*, Action&& action) {
-    if (!a.PathPending() && a.RemainingDistance() <= a.StoppingDistance() && !a.HasPath()) action();
+    // The three conditions, cheapest first: measuring a walking agent's
+    // remaining path means string-pulling its whole corridor.
+    if (!a.PathPending() && !a.HasPath() && a.RemainingDistance() <= a.StoppingDistance()) action();
 }
 
 void ParkUser::Start() {
@@ -104,8 +106,9 @@ void ParkUser::LateUpdate() {
     }
     if (state == UserState::goingToRide && goingToRide && goal) {
         a.SetDestination(goal->Position());
-        if (a.RemainingDistance() < kRideRemainingPath &&
-            Vector3::Distance(GetTransform().Position(), goal->Position()) <= kRideStraightDistance) {
+        // Both must hold; the straight line is the cheap one to test.
+        if (Vector3::Distance(GetTransform().Position(), goal->Position()) <= kRideStraightDistance &&
+            a.RemainingDistance() < kRideRemainingPath) {
             goingToRide = false;
             if (rideManager) rideManager->SitRide(*this);
         }

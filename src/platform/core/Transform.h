@@ -3,6 +3,7 @@
 // Y is up, X right, Z forward. Euler angles are degrees, applied Z, then X,
 // then Y, and read back each in [0, 360): reading converts the stored
 // quaternion, so a read after a write may give an equivalent triple.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -79,9 +80,19 @@ public:
 
     // Set whenever the local pose changes; systems clear it when they have synced.
     bool hasChanged = true;
+    // Rises every time the local pose (or the parent) changes; stamps of all
+    // transforms come from one counter, so the largest stamp along a chain
+    // of parents tells a system whether a world pose may have moved since it
+    // last looked, without computing it.
+    uint64_t ChangeStamp() const { return changeStamp_; }
 
 private:
-    void MarkChanged() { hasChanged = true; }
+    void MarkChanged() {
+        hasChanged = true;
+        changeStamp_ = ++changeClock_;
+    }
+    static inline uint64_t changeClock_ = 0;
+    uint64_t changeStamp_ = ++changeClock_;
     friend class World;
     friend class GameObject;
     Vector3 localPosition_{};

@@ -361,6 +361,7 @@ GameObject& World::CloneRecursive(const GameObject& src, Transform* parent,
     dt.localPosition_ = st.localPosition_;
     dt.localRotation_ = st.localRotation_;
     dt.localScale_ = st.localScale_;
+    dt.MarkChanged();
     map[&st] = &dt;
     for (size_t i = 1; i < src.components_.size(); ++i) {
         const Component& sc = *src.components_[i];

@@ -49,6 +49,13 @@ struct NavBuildSettings {
     NavPartition partition = NavPartition::Watershed;
     // Size of the search node pool of the mesh's own queries.
     int queryMaxNodes = 2048;
+
+    // How much obstacle footprints grow before they are cut out: by the
+    // borders' largest simplification error (simplified borders round a hole
+    // are chords that cut into it by up to that much), and by at least three
+    // quarters of a cell, so that a gate or a post thinner than a cell marks
+    // the cells it stands on. World units.
+    float ObstacleMargin() const { return (edgeMaxError > 0.75f ? edgeMaxError : 0.75f) * cellSize; }
 };
 
 }  // namespace engine

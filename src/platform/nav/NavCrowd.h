@@ -150,6 +150,12 @@ private:
         float stallTime = 0.0f;      // seconds without progress near the end
         mutable uint64_t remainingStamp = 0;
         mutable float remainingCache = 0.0f;
+        // The last point asked for and where it snapped to: callers that
+        // repeat their destination every frame cost no mesh search.
+        bool haveRequest = false;
+        Vector3 requested;
+        Vector3 requestSnapped;
+        uint32_t requestRef = 0;
     };
 
     // Backend steps (NavCrowd.cpp on Detour, web/WebNavCrowd.cpp in a

@@ -89,9 +89,17 @@ void NavCrowd::ForgetAgent(int id) {
 
 bool NavCrowd::SetDestination(int id, Vector3 point) {
     Agent& a = At(id);
-    Vector3 snapped;
-    const uint32_t ref = Snap(point, settings_.destinationSearchExtents, &snapped);
+    // The mesh never changes under a crowd, so the same point snaps to the
+    // same place: callers that repeat their destination every frame cost no
+    // mesh search.
+    if (!a.haveRequest || !(a.requested == point)) {
+        a.requestRef = Snap(point, settings_.destinationSearchExtents, &a.requestSnapped);
+        a.requested = point;
+        a.haveRequest = true;
+    }
+    const uint32_t ref = a.requestRef;
     if (!ref) return false;
+    const Vector3 snapped = a.requestSnapped;
     const bool same = Vector3::Distance(snapped, a.destination) < kSameDestination;
     if (same && (a.move == Move::Queued || a.move == Move::Moving)) return true;
     if (same && a.move == Move::Arrived) {

@@ -50,10 +50,11 @@ void NavGeometry::AddGroundRect(Vector3 center, float sizeX, float sizeZ) {
             center + Vector3{hx, 0, -hz});
 }
 
-int NavObstacle::Footprint(std::array<float, 3 * kFootprintMaxVerts>& verts, float* yMin, float* yMax) const {
+int NavObstacle::Footprint(float margin, std::array<float, 3 * kFootprintMaxVerts>& verts, float* yMin,
+                           float* yMax) const {
     const NavObstacle& o = *this;
     if (o.shape == NavObstacle::Shape::Cylinder) {
-        const float r = o.radius / std::cos(Mathf::kPi / kFootprintMaxVerts);
+        const float r = (o.radius + margin) / std::cos(Mathf::kPi / kFootprintMaxVerts);
         for (int i = 0; i < kFootprintMaxVerts; ++i) {
             // Clockwise or counter-clockwise does not matter to the marking.
             const float a = 2.0f * Mathf::kPi * static_cast<float>(i) / kFootprintMaxVerts;
@@ -65,14 +66,17 @@ int NavObstacle::Footprint(std::array<float, 3 * kFootprintMaxVerts>& verts, flo
         *yMax = o.center.y + o.height * 0.5f;
         return kFootprintMaxVerts;
     }
-    // Box: project the eight corners and take their convex hull.
+    // Box: project the eight corners and take their convex hull. Growing
+    // the box by the margin along its own axes grows its shadow by at least
+    // the margin, however it is turned.
+    const Vector3 half = o.halfExtents + Vector3{margin, margin, margin};
     std::array<Vector2, 8> pts;
     float lo = FLT_MAX, hi = -FLT_MAX;
     int n = 0;
     for (int sx = -1; sx <= 1; sx += 2)
         for (int sy = -1; sy <= 1; sy += 2)
             for (int sz = -1; sz <= 1; sz += 2) {
-                Vector3 local{o.halfExtents.x * sx, o.halfExtents.y * sy, o.halfExtents.z * sz};
+                Vector3 local{half.x * sx, half.y * sy, half.z * sz};
                 Vector3 w = o.center + o.rotation * local;
                 pts[n++] = {w.x, w.z};
                 lo = std::min(lo, w.y);

@@ -10,8 +10,11 @@
 
 namespace engine {
 
-// A solid thing standing on the ground. Its footprint is carved out of the
-// walkable area over its whole height, then widened by the agent radius.
+// A solid thing standing on the ground (or hanging lower than an agent's
+// height above it). Its footprint is carved out of the walkable area over its
+// whole height, widened by the agent radius and by the border's largest
+// simplification error (NavBuildSettings::edgeMaxError cells), so that no
+// agent's centre ever stands inside it.
 struct NavObstacle {
     enum class Shape : uint8_t { Box, Cylinder };
     Shape shape = Shape::Box;
@@ -30,9 +33,11 @@ struct NavObstacle {
     // carved area never falls inside the round footprint.
     static constexpr int kFootprintMaxVerts = 16;
     // The footprint on the ground plane as a convex polygon (x, y, z
-    // triples, y unused) and its vertical range; returns the vertex count
-    // (below 3 for a box that covers no ground).
-    int Footprint(std::array<float, 3 * kFootprintMaxVerts>& verts, float* yMin, float* yMax) const;
+    // triples, y unused), grown by `margin` all round, and its vertical
+    // range; returns the vertex count (below 3 for a box that covers no
+    // ground).
+    int Footprint(float margin, std::array<float, 3 * kFootprintMaxVerts>& verts, float* yMin,
+                  float* yMax) const;
 
     static NavObstacle Box(Vector3 center, Vector3 halfExtents, Quaternion rotation = Quaternion::Identity());
     static NavObstacle Cylinder(Vector3 center, float radius, float height);

@@ -138,13 +138,16 @@ Result<std::unique_ptr<NavMesh>> NavMesh::Build(const NavGeometry& geometry, con
     solid.Reset();
 
     // Obstacles are marked before erosion so that their edges, too, keep
-    // agents one radius away.
+    // agents one radius away; their footprints grow by the settings'
+    // obstacle margin. Ground is cut under an obstacle from its top down to
+    // an agent's height below its underside: nobody walks under a tree crown
+    // or a rail lower than their head.
     std::array<float, 3 * NavObstacle::kFootprintMaxVerts> footprint;
     for (const NavObstacle& o : geometry.obstacles) {
         float yMin = 0.0f, yMax = 0.0f;
-        const int n = o.Footprint(footprint, &yMin, &yMax);
+        const int n = o.Footprint(s.ObstacleMargin(), footprint, &yMin, &yMax);
         if (n < 3) continue;  // a degenerate box covers no ground
-        rcMarkConvexPolyArea(&ctx, footprint.data(), n, yMin - s.agentMaxClimb, yMax, RC_NULL_AREA, *chf);
+        rcMarkConvexPolyArea(&ctx, footprint.data(), n, yMin - s.agentHeight, yMax, RC_NULL_AREA, *chf);
     }
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
         return fail("navigation mesh: could not erode the walkable area " + ctx.errors);

@@ -28,6 +28,7 @@ void NavMeshAgent::RegisterFields(TypeBuilder<NavMeshAgent>& t) {
     PARK_FIELD(t, avoidancePriority).Range(0, 99);
     PARK_FIELD(t, updatePosition);
     PARK_FIELD(t, updateRotation);
+    PARK_FIELD(t, pathShortcuts);
 }
 
 NavAgentParams NavMeshAgent::CurrentParams() const {
@@ -42,6 +43,7 @@ NavAgentParams NavMeshAgent::CurrentParams() const {
     p.acceleration = acceleration;
     p.stoppingDistance = stoppingDistance;
     p.avoidancePriority = avoidancePriority;
+    if (!pathShortcuts) p.updateFlags = static_cast<uint8_t>(p.updateFlags & ~kNavOptimizeVisibility);
     return p;
 }
 

@@ -28,6 +28,11 @@ public:
     int avoidancePriority = 50;     // 0 goes first, 99 last; see NavCrowd.h
     bool updatePosition = true;     // the transform follows the agent
     bool updateRotation = true;     // the transform turns towards the direction of travel
+    // Cut the path short wherever the way a little further on is in plain
+    // view (a ray cast over the mesh at every step). Without it the agent
+    // still walks the shortest line through its planned corridor, at less
+    // cost on a mesh cut into many polygons round rides and decor.
+    bool pathShortcuts = true;
     static void RegisterFields(TypeBuilder<NavMeshAgent>& t);
 
     float Speed() const { return speed; }

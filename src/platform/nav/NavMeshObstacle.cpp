@@ -2,14 +2,65 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
+#include "platform/core/World.h"
 #include "platform/nav/NavGeometry.h"
+#include "platform/nav/NavigationSystem.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace engine {
 
 PARK_REGISTER_COMPONENT(NavMeshObstacle);
+
+namespace {
+
+// A round shape counts as upright when its axis is this close to world up
+// (cosine); others are carved as the box around them.
+constexpr float kUprightCos = 0.999f;
+
+// The footprint of one solid collider, in world space.
+void AppendCollider(const Collider& c, NavGeometry& geometry) {
+    const ColliderDesc d = c.Describe();
+    const Transform& t = c.GetTransform();
+    const Quaternion rotation = t.Rotation();
+    const Vector3 center = t.Position() + rotation * d.center;
+    switch (d.shape) {
+        case ColliderShape::Box:
+            geometry.AddObstacle(NavObstacle::Box(
+                center, {std::fabs(d.size.x) * 0.5f, std::fabs(d.size.y) * 0.5f, std::fabs(d.size.z) * 0.5f},
+                rotation));
+            return;
+        case ColliderShape::Sphere:
+            geometry.AddObstacle(NavObstacle::Cylinder(center, d.radius, 2.0f * d.radius));
+            return;
+        case ColliderShape::Capsule:
+        case ColliderShape::Cylinder: {
+            Vector3 axis;
+            axis[d.direction] = 1.0f;
+            if (std::fabs((rotation * axis).y) >= kUprightCos) {
+                geometry.AddObstacle(NavObstacle::Cylinder(center, d.radius, d.height));
+                return;
+            }
+            // Lying down (a wheel's disc, a swing's arc): the box round it.
+            // A capsule is never shorter than its two caps.
+            Vector3 half{d.radius, d.radius, d.radius};
+            half[d.direction] =
+                d.shape == ColliderShape::Capsule ? std::max(d.height * 0.5f, d.radius) : d.height * 0.5f;
+            geometry.AddObstacle(NavObstacle::Box(center, half, rotation));
+            return;
+        }
+    }
+}
+
+void NoteChange(const Component& c) {
+    if (NavigationSystem* nav = c.GetWorld().GetSystem<NavigationSystem>()) nav->SceneChanged();
+}
+
+}  // namespace
 
 void NavMeshObstacle::RegisterFields(TypeBuilder<NavMeshObstacle>& t) {
     PARK_FIELD(t, shape).Names({"Capsule", "Box"});
@@ -18,10 +69,21 @@ void NavMeshObstacle::RegisterFields(TypeBuilder<NavMeshObstacle>& t) {
     PARK_FIELD(t, radius).Range(0.0, 1000.0);
     PARK_FIELD(t, height).Range(0.0, 1000.0);
     PARK_FIELD(t, carving);
+    PARK_FIELD(t, fromColliders);
 }
 
 void NavMeshObstacle::AppendTo(NavGeometry& geometry) const {
     if (!carving) return;
+    if (fromColliders) {
+        std::vector<Collider*> colliders;
+        GetGameObject().GetComponentsInChildren<Collider>(colliders, true);
+        for (const Collider* c : colliders) {
+            // Triggers are walked through; bodies move, so they carve nothing.
+            if (c->isTrigger || !c->IsEnabled() || c->GetComponentInParent<Rigidbody>()) continue;
+            AppendCollider(*c, geometry);
+        }
+        return;
+    }
     const Transform& tr = GetTransform();
     const Vector3 scale = tr.LossyScale();
     const Vector3 worldCenter = tr.TransformPoint(center);
@@ -33,6 +95,14 @@ void NavMeshObstacle::AppendTo(NavGeometry& geometry) const {
         const float r = radius * std::max(std::fabs(scale.x), std::fabs(scale.z));
         geometry.AddObstacle(NavObstacle::Cylinder(worldCenter, r, height * std::fabs(scale.y)));
     }
+}
+
+void NavMeshObstacle::EngineEnable() {
+    if (carving) NoteChange(*this);
+}
+
+void NavMeshObstacle::EngineDisable() {
+    if (carving) NoteChange(*this);
 }
 
 }  // namespace engine

@@ -2,6 +2,15 @@
 // Something that blocks walking (a ride, a fence, a stall): with carving on,
 // the navigation bake cuts its footprint, widened by the agent radius, out
 // of the walkable ground.
+//
+// With fromColliders set, the footprint is not the obstacle's own shape but
+// that of every solid, static collider on its object and below it, the ones
+// on inactive objects included: a ride that is raised later (its parts
+// still hidden) keeps its place from the first bake, and the walkable mesh
+// is cut by the very shapes the keeper bumps into.
+//
+// Switching a carving obstacle on or off after the scene was baked has the
+// navigation bake the scene again (see NavigationSystem).
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
@@ -21,10 +30,15 @@ public:
     float radius = 0.5f;             // capsule: local radius, scaled by the larger of X and Z
     float height = 2.0f;             // capsule: local height, scaled by Y
     bool carving = true;             // only carving obstacles are baked
+    bool fromColliders = false;      // carve the solid colliders below instead of the shape above
     static void RegisterFields(TypeBuilder<NavMeshObstacle>& t);
 
     // Adds this obstacle, in world space, to the bake input (if carving).
     void AppendTo(NavGeometry& geometry) const;
+
+protected:
+    void EngineEnable() override;
+    void EngineDisable() override;
 };
 
 }  // namespace engine

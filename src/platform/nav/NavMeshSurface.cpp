@@ -2,7 +2,9 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
+#include "platform/core/World.h"
 #include "platform/nav/NavGeometry.h"
+#include "platform/nav/NavigationSystem.h"
 
 namespace engine {
 
@@ -19,6 +21,14 @@ void NavMeshSurface::AppendTo(NavGeometry& geometry) const {
     geometry.AddQuad(
         tr.TransformPoint(center + Vector3{-hx, 0, -hz}), tr.TransformPoint(center + Vector3{-hx, 0, hz}),
         tr.TransformPoint(center + Vector3{hx, 0, hz}), tr.TransformPoint(center + Vector3{hx, 0, -hz}));
+}
+
+void NavMeshSurface::EngineEnable() {
+    if (NavigationSystem* nav = GetWorld().GetSystem<NavigationSystem>()) nav->SceneChanged();
+}
+
+void NavMeshSurface::EngineDisable() {
+    if (NavigationSystem* nav = GetWorld().GetSystem<NavigationSystem>()) nav->SceneChanged();
 }
 
 }  // namespace engine

@@ -18,6 +18,11 @@ public:
 
     // Adds this rectangle, in world space, to the bake input.
     void AppendTo(NavGeometry& geometry) const;
+
+protected:
+    // Switching ground on or off after the scene was baked bakes it again.
+    void EngineEnable() override;
+    void EngineDisable() override;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "platform/nav/NavigationSystem.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavMeshObstacle.h"
@@ -27,13 +28,20 @@ NavigationSystem::~NavigationSystem() {
 
 bool NavigationSystem::BakeScene(World& world, const NavBuildSettings& settings, std::string* error) {
     NavGeometry geometry;
-    for (NavMeshSurface* s : world.FindObjectsOfType<NavMeshSurface>()) s->AppendTo(geometry);
+    for (NavMeshSurface* s : world.FindObjectsOfType<NavMeshSurface>())
+        if (s->IsEnabled()) s->AppendTo(geometry);
     if (geometry.indices.empty()) {
         if (error) *error = "navigation bake: the scene has no active NavMeshSurface";
         return false;
     }
-    for (NavMeshObstacle* o : world.FindObjectsOfType<NavMeshObstacle>()) o->AppendTo(geometry);
-    return Build(geometry, settings, error);
+    for (NavMeshObstacle* o : world.FindObjectsOfType<NavMeshObstacle>())
+        if (o->IsEnabled()) o->AppendTo(geometry);
+    if (!Build(geometry, settings, error)) return false;
+    sceneSettings_ = settings;
+    sceneBaked_ = true;
+    sceneDirty_ = false;
+    ++sceneBakes_;
+    return true;
 }
 
 bool NavigationSystem::Build(const NavGeometry& geometry, const NavBuildSettings& settings,
@@ -126,7 +134,15 @@ void NavigationSystem::SyncParams(NavMeshAgent& agent) {
     agent.applied_ = params;
 }
 
-void NavigationSystem::OnNavigation(World&, float deltaTime) {
+void NavigationSystem::OnNavigation(World& world, float deltaTime) {
+    if (sceneDirty_) {
+        std::string error;
+        if (!BakeScene(world, sceneSettings_, &error)) {
+            // The old mesh stays in use; asked again only by the next change.
+            sceneDirty_ = false;
+            Log::Warning(error);
+        }
+    }
     if (!crowd_) return;
     if (unplacedCount_ > 0)
         for (NavMeshAgent* a : agents_) Place(*a);

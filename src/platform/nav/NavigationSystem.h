@@ -26,10 +26,17 @@ public:
     // The world's navigation, created on first use.
     static NavigationSystem& Of(World& world) { return world.GetOrAddSystem<NavigationSystem>(); }
 
-    // Builds the mesh from every NavMeshSurface and carving NavMeshObstacle
-    // of the scene (active objects) and puts it in use. On failure the old
-    // mesh stays and *error says why.
+    // Builds the mesh from every enabled NavMeshSurface and carving
+    // NavMeshObstacle of the scene (active objects) and puts it in use. On
+    // failure the old mesh stays and *error says why. Once a scene bake has
+    // succeeded, a surface or carving obstacle switched on or off has the
+    // scene baked again with the same settings at the next navigation step
+    // (a gate that opens, ground that is added), at most once per step.
     bool BakeScene(World& world, const NavBuildSettings& settings = {}, std::string* error = nullptr);
+    // Called by surfaces and carving obstacles as they go live or stop.
+    void SceneChanged() { sceneDirty_ = sceneBaked_; }
+    // Scene bakes done so far, the first one included.
+    int SceneBakeCount() const { return sceneBakes_; }
     bool Build(const NavGeometry& geometry, const NavBuildSettings& settings = {},
                std::string* error = nullptr);
     // Puts a mesh in use (a re-bake after the park grows): a new crowd is
@@ -54,6 +61,10 @@ private:
     void SyncParams(NavMeshAgent& agent);
 
     NavCrowdSettings crowdSettings_;
+    NavBuildSettings sceneSettings_;  // of the last scene bake
+    bool sceneBaked_ = false;
+    bool sceneDirty_ = false;
+    int sceneBakes_ = 0;
     std::unique_ptr<NavMesh> mesh_;
     std::unique_ptr<NavCrowd> crowd_;
     std::vector<NavMeshAgent*> agents_;     // enabled agents, in the crowd or waiting for a mesh

@@ -1,7 +1,5 @@
 #include "platform/physics/CapsuleCollider.h"
 
-#include <algorithm>
-
 namespace engine {
 
 PARK_REGISTER_COMPONENT(CapsuleCollider);
@@ -13,12 +11,7 @@ void CapsuleCollider::RegisterFields(TypeBuilder<CapsuleCollider>& t) {
 }
 
 void CapsuleCollider::DescribeShape(ColliderDesc& desc, Vector3 scale) const {
-    int axis = std::clamp(direction, 0, 2);
-    desc.shape = ColliderShape::Capsule;
-    desc.direction = axis;
-    // The radius follows the wider of the two cross axes.
-    desc.radius = radius * std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
-    desc.height = height * scale[axis];
+    DescribeRound(desc, ColliderShape::Capsule, radius, height, direction, scale);
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "platform/physics/Collider.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/GameObject.h"
@@ -21,7 +22,10 @@ Rigidbody* Collider::AttachedRigidbody() const {
 }
 
 ColliderDesc Collider::Describe() const {
-    Vector3 scale = GetTransform().LossyScale();
+    return Describe(GetTransform().LossyScale());
+}
+
+ColliderDesc Collider::Describe(Vector3 scale) const {
     ColliderDesc d;
     d.center = Vector3::Scale(scale, center);
     d.isTrigger = isTrigger;
@@ -30,6 +34,15 @@ ColliderDesc Collider::Describe() const {
     d.userData = const_cast<Collider*>(this);
     DescribeShape(d, {std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
     return d;
+}
+
+void Collider::DescribeRound(ColliderDesc& desc, ColliderShape shape, float radius, float height,
+                             int direction, Vector3 scale) {
+    const int axis = std::clamp(direction, 0, 2);
+    desc.shape = shape;
+    desc.direction = axis;
+    desc.radius = radius * std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
+    desc.height = height * scale[axis];
 }
 
 void Collider::EngineEnable() {

@@ -28,12 +28,18 @@ public:
     Rigidbody* AttachedRigidbody() const;
     // Shape, flags and sizes as the physics world sees them now.
     ColliderDesc Describe() const;
+    // The same with the object's lossy scale already known.
+    ColliderDesc Describe(Vector3 lossyScale) const;
     // The collider's id in the physics world while it is live.
     ColliderId Id() const { return id_; }
 
 protected:
     // Shape fields of the concrete collider, scaled by the object's scale.
     virtual void DescribeShape(ColliderDesc& desc, Vector3 scale) const = 0;
+    // A round shape along an axis of the object (0 = X, 1 = Y, 2 = Z): the
+    // length follows that axis's scale, the radius the wider of the other two.
+    static void DescribeRound(ColliderDesc& desc, ColliderShape shape, float radius, float height,
+                              int direction, Vector3 scale);
     void EngineEnable() override;
     void EngineDisable() override;
 
@@ -43,6 +49,12 @@ private:
     Rigidbody* body_ = nullptr;
     ColliderDesc synced_;  // what the physics world was last told
     PhysicsPose pose_;
+    // The largest change stamp along the object's chain of parents, and the
+    // object's lossy scale, when the collider was last placed: while no
+    // transform of the chain has changed, neither pose nor scale is
+    // recomputed (most colliders of a park never move).
+    uint64_t chainStamp_ = 0;
+    Vector3 scale_{1, 1, 1};
 };
 
 }  // namespace engine

@@ -37,6 +37,29 @@ PhysicsPose PoseInBody(const Transform& t, const Transform& body) {
     return {Vector3::Scale(body.LossyScale(), p), r};
 }
 
+// The largest change stamp of the transform and its parents.
+uint64_t ChainStamp(const Transform& t) {
+    uint64_t stamp = 0;
+    for (const Transform* x = &t; x; x = x->Parent()) stamp = std::max(stamp, x->ChangeStamp());
+    return stamp;
+}
+
+// The same over a run of colliders: siblings (a fence's boards, a ride's
+// legs, the trees of one area) come one after another, so their parents'
+// chain is walked once for all of them.
+struct ChainStamps {
+    const Transform* parent = nullptr;
+    uint64_t parentStamp = 0;
+    uint64_t Of(const Transform& t) {
+        const Transform* p = t.Parent();
+        if (p != parent || !p) {
+            parent = p;
+            parentStamp = p ? ChainStamp(*p) : 0;
+        }
+        return std::max(t.ChangeStamp(), parentStamp);
+    }
+};
+
 int Depth(const Transform& t) {
     int d = 0;
     for (const Transform* x = t.Parent(); x; x = x->Parent()) ++d;
@@ -112,7 +135,9 @@ void PhysicsSystem::RemoveBody(Rigidbody& rb) {
 
 void PhysicsSystem::AddCollider(Collider& c) {
     c.body_ = BodyFor(c);
-    c.synced_ = c.Describe();
+    c.chainStamp_ = ChainStamp(c.GetTransform());
+    c.scale_ = c.GetTransform().LossyScale();
+    c.synced_ = c.Describe(c.scale_);
     c.pose_ = c.body_ ? PoseInBody(c.GetTransform(), c.body_->GetTransform()) : WorldPose(c.GetTransform());
     c.id_ = physics_.CreateCollider(c.synced_, c.body_ ? c.body_->id_ : kNoPhysicsId, c.pose_);
     colliders_.push_back(&c);
@@ -180,13 +205,20 @@ void PhysicsSystem::SyncBody(Rigidbody& rb) {
         physics_.SetContinuousCollision(id, s.continuousCollision = rb.continuousCollision);
 }
 
-void PhysicsSystem::SyncCollider(Collider& c) {
-    ColliderDesc d = c.Describe();
+void PhysicsSystem::SyncCollider(Collider& c, uint64_t stamp) {
+    // Fields are compared every step (game code may write them at any
+    // time); scale and pose only when a transform of the chain changed.
+    const bool moved = stamp != c.chainStamp_;
+    if (moved) {
+        c.chainStamp_ = stamp;
+        c.scale_ = c.GetTransform().LossyScale();
+    }
+    ColliderDesc d = c.Describe(c.scale_);
     if (!SameDesc(d, c.synced_)) {
         physics_.SetColliderDesc(c.id_, d);
         c.synced_ = d;
     }
-    PlaceCollider(c, false);
+    if (moved) PlaceCollider(c, false);
 }
 
 void PhysicsSystem::PlaceCollider(Collider& c, bool force) {
@@ -212,7 +244,8 @@ void PhysicsSystem::OnFixedStep(World&, float fixedDeltaTime) {
         }
         rb->stepStart_ = rb->pose_;
     }
-    for (Collider* c : colliders_) SyncCollider(*c);
+    ChainStamps stamps;
+    for (Collider* c : colliders_) SyncCollider(*c, stamps.Of(c->GetTransform()));
     for (Joint* j : joints_) TryCreateJoint(*j);
 
     physics_.Step(fixedDeltaTime);

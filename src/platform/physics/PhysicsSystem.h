@@ -60,7 +60,8 @@ private:
         Ref<Collider> a;
         Ref<Collider> b;
     };
-    void SyncCollider(Collider& collider);
+    // `chainStamp`: the largest change stamp of its transform and parents.
+    void SyncCollider(Collider& collider, uint64_t chainStamp);
     void PlaceCollider(Collider& collider, bool force);
     void TryCreateJoint(Joint& joint);
     void Deliver(TriggerEventKind kind, Collider& self, Collider& other);

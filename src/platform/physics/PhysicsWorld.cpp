@@ -62,6 +62,14 @@ std::unique_ptr<btCollisionShape> MakeShape(const ColliderDesc& d, float boxMarg
             if (d.direction == 2) return std::make_unique<btCapsuleShapeZ>(r, straight);
             return std::make_unique<btCapsuleShape>(r, straight);
         }
+        case ColliderShape::Cylinder: {
+            // Bullet keeps a cylinder's margin inside its extents, as for boxes.
+            const float r = std::max(std::fabs(d.radius), kMinExtent);
+            const float half = std::max(std::fabs(d.height) * 0.5f, kMinExtent);
+            if (d.direction == 0) return std::make_unique<btCylinderShapeX>(btVector3(half, r, r));
+            if (d.direction == 2) return std::make_unique<btCylinderShapeZ>(btVector3(r, r, half));
+            return std::make_unique<btCylinderShape>(btVector3(r, half, r));
+        }
     }
     throw std::logic_error("unknown collider shape");
 }
@@ -192,7 +200,13 @@ struct PhysicsWorld::Impl {
     size_t liveColliders = 0;
     size_t liveBodies = 0;
 
-    Impl() { dynamics.setGravity(gravity); }
+    Impl() {
+        dynamics.setGravity(gravity);
+        // Bounds of static solids are refreshed when they move (and made
+        // anew when their shape changes), not at every step: a park holds a
+        // few hundred of them and moves almost none.
+        dynamics.setForceUpdateAllAabbs(false);
+    }
 
     ~Impl() {
         for (JointSlot& j : joints)
@@ -310,6 +324,9 @@ struct PhysicsWorld::Impl {
                 c.staticObject->setRestitution(c.desc.bounciness);
                 dynamics.addCollisionObject(c.staticObject.get(), btBroadphaseProxy::StaticFilter,
                                             btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+                // Asleep, Bullet leaves its bounds alone at every step; they
+                // are refreshed when it moves. Bodies still collide with it.
+                c.staticObject->forceActivationState(ISLAND_SLEEPING);
                 c.inDynamicsWorld = true;
             }
         } else if (!c.desc.isTrigger) {

@@ -1,7 +1,7 @@
 #pragma once
 // Rigid-body simulation with exact trigger events, on plain data.
 //
-// Colliders are the unit of contact: a box, sphere or capsule, trigger or
+// Colliders are the unit of contact: a box, sphere, capsule or cylinder, trigger or
 // solid, that either belongs to a rigid body (and moves with it) or is static.
 // One Step advances the simulation by one fixed step and then finds the
 // trigger overlaps of that step exactly: broad-phase pairs are only
@@ -36,7 +36,7 @@ using ColliderId = uint64_t;
 using JointId = uint64_t;
 inline constexpr uint64_t kNoPhysicsId = UINT64_MAX;
 
-enum class ColliderShape : uint8_t { Box, Sphere, Capsule };
+enum class ColliderShape : uint8_t { Box, Sphere, Capsule, Cylinder };
 
 struct PhysicsPose {
     Vector3 position;
@@ -49,9 +49,9 @@ struct ColliderDesc {
     ColliderShape shape = ColliderShape::Box;
     Vector3 center;         // offset in the carrier's frame
     Vector3 size{1, 1, 1};  // box: full extents
-    float radius = 0.5f;    // sphere and capsule
-    float height = 2.0f;    // capsule: end to end, caps included
-    int direction = 1;      // capsule axis: 0 = X, 1 = Y, 2 = Z
+    float radius = 0.5f;    // sphere, capsule and cylinder
+    float height = 2.0f;    // capsule and cylinder: end to end (capsule caps included)
+    int direction = 1;      // capsule and cylinder axis: 0 = X, 1 = Y, 2 = Z
     bool isTrigger = false;
     bool enabled = true;
     // Surface of a solid collider; two touching surfaces multiply their

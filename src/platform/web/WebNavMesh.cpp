@@ -122,17 +122,18 @@ Result<std::unique_ptr<NavMesh>> NavMesh::Build(const NavGeometry& geometry, con
         static_cast<float>(std::max(64, s.queryMaxNodes)),
     };
     // Obstacles are carved before erosion so that their edges, too, keep
-    // agents one radius away.
+    // agents one radius away, grown and reaching down as on the desktop
+    // (nav/NavMesh.cpp).
     std::vector<float> obstacles;
     obstacles.reserve(geometry.obstacles.size() * kObstacleFloats);
     std::array<float, 3 * NavObstacle::kFootprintMaxVerts> footprint{};
     int obstacleCount = 0;
     for (const NavObstacle& o : geometry.obstacles) {
         float yMin = 0.0f, yMax = 0.0f;
-        const int n = o.Footprint(footprint, &yMin, &yMax);
+        const int n = o.Footprint(s.ObstacleMargin(), footprint, &yMin, &yMax);
         if (n < 3) continue;  // a degenerate box covers no ground
         obstacles.push_back(static_cast<float>(n));
-        obstacles.push_back(yMin - s.agentMaxClimb);
+        obstacles.push_back(yMin - s.agentHeight);
         obstacles.push_back(yMax);
         obstacles.insert(obstacles.end(), footprint.begin(), footprint.end());
         ++obstacleCount;

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/World.h"
+#include "platform/nav/NavMesh.h"
 #include "platform/nav/NavMeshObstacle.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/nav/NavTestScenes.h"
 #include "platform/nav/NavigationSystem.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace {
 
@@ -179,6 +182,45 @@ TEST(NavigationSystemTest, ComponentsAreRegisteredForSceneFiles) {
         ASSERT_NE(type, nullptr);
         EXPECT_NE(type->FindField(c.field), nullptr) << c.field;
     }
+}
+
+// An obstacle made from the solids below it carves them, hidden ones too (a
+// ride not raised yet), but neither triggers nor bodies; switched off after
+// the scene was baked, it has the scene baked again at the next step.
+TEST(NavigationSystemTest, ObstaclesFromCollidersCarveTheSolidsAndGoingOffBakesAgain) {
+    World world;
+    world.CreateGameObject("Ground").AddComponent<NavMeshSurface>().size = {20, 0, 20};
+    GameObject& ride = world.CreateGameObject("Ride");
+    auto& obstacle = ride.AddComponent<NavMeshObstacle>();
+    obstacle.fromColliders = true;
+    GameObject& model = world.CreateGameObject("Model", &ride.GetTransform());
+    model.SetActive(false);
+    GameObject& fence = world.CreateGameObject("Fence", &model.GetTransform());
+    fence.GetTransform().SetPosition({0, 1, 0});
+    fence.AddComponent<BoxCollider>().size = {0.2f, 2, 20};  // across the whole ground, thinner than a cell
+    GameObject& zone = world.CreateGameObject("Zone", &ride.GetTransform());
+    zone.GetTransform().SetPosition({4, 1, 4});
+    auto& trigger = zone.AddComponent<BoxCollider>();
+    trigger.size = {2, 2, 2};
+    trigger.isTrigger = true;
+    GameObject& cart = world.CreateGameObject("Cart", &ride.GetTransform());
+    cart.GetTransform().SetPosition({-4, 1, -4});
+    cart.AddComponent<Rigidbody>().isKinematic = true;
+    cart.AddComponent<BoxCollider>().size = {2, 2, 2};
+    std::string error;
+    ASSERT_TRUE(NavigationSystem::Of(world).BakeScene(world, {}, &error)) << error;
+    NavigationSystem& nav = NavigationSystem::Of(world);
+    EXPECT_EQ(nav.Mesh()->FindPath({-5, 0, 0}, {5, 0, 0}).status, NavPathStatus::Partial);
+    Vector3 out;
+    EXPECT_TRUE(nav.SamplePosition({4, 0, 4}, 0.1f, &out));
+    EXPECT_TRUE(nav.SamplePosition({-4, 0, -4}, 0.1f, &out));
+
+    world.Step();
+    EXPECT_EQ(nav.SceneBakeCount(), 1);  // nothing changed
+    obstacle.SetEnabled(false);
+    world.Step();
+    EXPECT_EQ(nav.SceneBakeCount(), 2);
+    EXPECT_EQ(nav.Mesh()->FindPath({-5, 0, 0}, {5, 0, 0}).status, NavPathStatus::Complete);
 }
 
 TEST(NavigationSystemTest, AgentsWaitForTheMeshAndBakeErrorsAreReported) {

@@ -48,10 +48,10 @@ TEST(NavMeshTest, SamplePositionSnapsToTheNearestWalkablePoint) {
     EXPECT_NEAR(out.z, 2.0f, 0.01f);
 
     // Inside the wall the nearest walkable point is the eroded edge at
-    // |x| = 1 + radius, to within a cell.
+    // |x| = 1 + radius + the border's simplification error, to within a cell.
     EXPECT_FALSE(mesh->SamplePosition({0.5f, 0, 0}, 0.5f, &out));
-    ASSERT_TRUE(mesh->SamplePosition({0.5f, 0, 0}, 1.5f, &out));
-    EXPECT_NEAR(out.x, 1.25f, NavBuildSettings{}.cellSize + 0.01f);
+    ASSERT_TRUE(mesh->SamplePosition({0.5f, 0, 0}, 2.0f, &out));
+    EXPECT_NEAR(out.x, navtest::kWallEdge, NavBuildSettings{}.cellSize + 0.01f);
     EXPECT_NEAR(out.z, 0.0f, 0.01f);
 
     const Vector3 untouched = out;
@@ -64,7 +64,7 @@ TEST(NavMeshTest, RaycastStopsAtTheObstacle) {
     ASSERT_TRUE(mesh);
     engine::NavRaycastHit hit;
     ASSERT_TRUE(mesh->Raycast({-5, 0, 0}, {5, 0, 0}, &hit));
-    EXPECT_NEAR(hit.position.x, -1.25f, NavBuildSettings{}.cellSize + 0.01f);
+    EXPECT_NEAR(hit.position.x, -navtest::kWallEdge, NavBuildSettings{}.cellSize + 0.01f);
     EXPECT_NEAR(hit.normal.x, -1.0f, 0.05f);
     EXPECT_FALSE(mesh->Raycast({-5, 0, 6}, {5, 0, 6}, &hit));
     EXPECT_NEAR(hit.position.x, 5.0f, 0.01f);
@@ -90,8 +90,13 @@ TEST(NavMeshTest, ObstacleShapesCarveTheirFootprint) {
          NavObstacle::Cylinder({2, 1, 2}, 1.5f, 2),
          {{3.2f, 0, 2}, {2, 0, 2}},
          {{2, 0, 4.2f}, {0, 0, 0}}},
-        // A box lying well above head height blocks nothing.
+        // A box lying well above head height blocks nothing; one hanging
+        // lower than an agent's height (a tree crown) blocks the ground under it.
         {"overhead box", NavObstacle::Box({0, 5, 0}, {3, 0.5f, 3}), {}, {{0, 0, 0}, {2.5f, 0, 2.5f}}},
+        {"low crown",
+         NavObstacle::Cylinder({0, 2, 0}, 1.5f, 1.6f),
+         {{0, 0, 0}, {1.2f, 0, 0}},
+         {{2.5f, 0, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

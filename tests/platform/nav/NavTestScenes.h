@@ -26,6 +26,11 @@ inline std::unique_ptr<NavMesh> BuildOrFail(const NavGeometry& g, const engine::
     return result.Ok() ? std::move(result).Value() : nullptr;
 }
 
+// Where the walkable mesh ends beside that wall, |x|: the wall's half width
+// grown by the agent radius and the border's largest simplification error.
+inline const float kWallEdge = 1.0f + engine::NavBuildSettings{}.agentRadius +
+                               engine::NavBuildSettings{}.edgeMaxError * engine::NavBuildSettings{}.cellSize;
+
 // True when p stands inside the wall of WallScene.
 inline bool InsideWall(Vector3 p) {
     return std::fabs(p.x) < 1.0f && std::fabs(p.z) < 4.0f;

@@ -9,6 +9,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/CharacterJoint.h"
+#include "platform/physics/CylinderCollider.h"
 #include "platform/physics/HingeJoint.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody.h"
@@ -204,6 +205,44 @@ TEST(PhysicsSystem, MovingObjectsMoveKinematicBodiesAndStaticColliders) {
     EXPECT_LT(cart.GetTransform().Position().y, 0.0f);
 }
 
+// The keeper among solids: it stops square against a post, slides along a
+// wall it meets at a slant (no friction holds it), and a solid that game
+// code moved stops it where it now stands.
+TEST(PhysicsSystem, KeeperStopsAtSolidsAndSlidesAlongThem) {
+    Scene s;
+    s.Ground();
+    GameObject& post = s.world.CreateGameObject("Post");
+    post.GetTransform().SetPosition({0, 1, 0});
+    auto& round = post.AddComponent<CylinderCollider>();
+    round.radius = 0.5f;
+    round.height = 2.0f;
+    GameObject& keeper = s.Keeper(-3, 2.0f);
+    s.world.RunFrames(180);
+    EXPECT_NEAR(keeper.GetTransform().Position().x, -1.0f, 0.05f);  // radius against radius
+    EXPECT_NEAR(keeper.GetTransform().Position().z, 0.0f, 0.01f);
+    EXPECT_NEAR(keeper.GetTransform().Position().y, 1.0f, 0.02f);
+
+    // Moved away by game code (a raised ride's part settling): the keeper
+    // walks on and stops at its new place.
+    post.GetTransform().SetPosition({5, 1, 0});
+    s.world.RunFrames(240);
+    EXPECT_NEAR(keeper.GetTransform().Position().x, 4.0f, 0.05f);
+
+    // A long wall met at 45 degrees: the keeper slides along it at the
+    // speed along the wall, held off it by its radius.
+    GameObject& wall = s.world.CreateGameObject("Wall");
+    wall.GetTransform().SetPosition({0, 1, 3});
+    wall.AddComponent<BoxCollider>().size = {40, 2, 0.5f};
+    keeper.GetTransform().SetPosition({-10, 1, 0});
+    keeper.GetComponent<Walker>()->velocity = {2, 0, 2};
+    s.world.RunFrames(120);  // reaches the wall after about 1 s
+    const float x = keeper.GetTransform().Position().x;
+    s.world.RunFrames(60);  // one more second along it
+    EXPECT_NEAR(keeper.GetTransform().Position().z, 3.0f - 0.25f - 0.5f, 0.05f);
+    EXPECT_NEAR(keeper.GetTransform().Position().x - x, 2.0f, 0.1f);
+    EXPECT_NEAR(keeper.GetTransform().Position().y, 1.0f, 0.02f);
+}
+
 TEST(PhysicsSystem, InstantiatedLimpFigureIsThrownAndLandsInOnePiece) {
     Scene s;
     s.Ground();
@@ -308,6 +347,7 @@ TEST(PhysicsSystem, ComponentFieldsAreRegistered) {
         {"BoxCollider", {"isTrigger", "center", "size"}},
         {"SphereCollider", {"isTrigger", "center", "radius"}},
         {"CapsuleCollider", {"isTrigger", "center", "radius", "height", "direction"}},
+        {"CylinderCollider", {"isTrigger", "center", "radius", "height", "direction"}},
         {"CharacterJoint", {"connectedBody", "anchor", "axis", "swing1Limit", "twistLimit"}},
         {"HingeJoint", {"connectedBody", "anchor", "axis", "useLimits", "minLimit", "maxLimit"}},
     };
