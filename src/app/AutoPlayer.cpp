@@ -173,7 +173,13 @@ bool AutoPlayer::SpeedBarShown() const {
 }
 
 void AutoPlayer::Rescan(engine::World& world) {
-    world.ForEachObject([this](GameObject& go) {
+    if (scannedWorld_ != &world) {
+        scannedWorld_ = &world;
+        scannedObjects_ = 0;
+    }
+    const uint64_t since = scannedObjects_;
+    scannedObjects_ = world.ObjectsMade();
+    world.ForEachObjectMadeSince(since, [this](GameObject& go) {
         if (go.Name().rfind("Operation", 0) != 0) return;
         Operation* op = go.GetComponent<Operation>();
         if (!op) return;

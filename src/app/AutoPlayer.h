@@ -229,6 +229,10 @@ private:
     double phaseStart_ = 0.0;
     double nextThink_ = 0.0;
     double nextRescan_ = 0.0;
+    // The world's object count at the last rescan: only objects made since
+    // are looked at again.
+    const engine::World* scannedWorld_ = nullptr;
+    uint64_t scannedObjects_ = 0;
     double stuckCheck_ = 0.0;
     float stuckDistance_ = 0.0f;
     float fillAtArrival_ = 0.0f;

@@ -45,6 +45,7 @@ GameObject& World::CreateGameObject(std::string name, Transform* parent) {
     ref.objectSlot_ = objects_.size();
     ownedObjects_.push_back(std::move(go));
     objects_.push_back(&ref);
+    ++objectsMade_;
     if (parent) {
         ref.transform_->parent_ = parent;
         parent->children_.push_back(ref.transform_);
@@ -65,6 +66,7 @@ GameObject& World::CreateTemplate(std::string name) {
     ref.objectSlot_ = objects_.size();
     ownedObjects_.push_back(std::move(go));
     objects_.push_back(&ref);
+    ++objectsMade_;
     return ref;
 }
 

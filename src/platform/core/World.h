@@ -127,6 +127,20 @@ public:
             if (go && !go->IsTemplate()) fn(*go);
         }
     }
+    // Objects made since the world began (templates included).
+    uint64_t ObjectsMade() const { return objectsMade_; }
+    // Every scene object made after ObjectsMade() read `made`, in creation
+    // order, for callers that look at new objects only (an older one may be
+    // visited too where objects were removed since).
+    template <class F>
+    void ForEachObjectMadeSince(uint64_t made, F&& fn) const {
+        const uint64_t fresh = objectsMade_ - made;
+        const size_t from = fresh >= objects_.size() ? 0 : objects_.size() - static_cast<size_t>(fresh);
+        for (size_t i = from; i < objects_.size(); ++i) {
+            GameObject* go = objects_[i];
+            if (go && !go->IsTemplate()) fn(*go);
+        }
+    }
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         for (GameObject* go : objects_) {
@@ -247,6 +261,7 @@ private:
     World* previousCurrent_ = nullptr;
 
     std::vector<GameObject*> objects_;  // owning list is ownedObjects_; this is creation order
+    uint64_t objectsMade_ = 0;
     std::vector<std::unique_ptr<GameObject>> ownedObjects_;
     std::vector<GameObject*> roots_;
     std::vector<Component*> pendingActivation_;
