@@ -1,6 +1,7 @@
 #pragma once
 // A clickable widget. Its click handlers name a behaviour and one of its
 // registered operations (such as "BtnSettings"), set in scene data.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,13 +24,23 @@ public:
 };
 
 class World;
+// The scene's buttons, active or not, in scene order: found again only when
+// objects or components came or went since the last look (the world's
+// structure stamp), so a caller that tests every press keeps one.
+class ButtonList {
+public:
+    const std::vector<Button*>& Of(World& world);
+
+private:
+    std::vector<Button*> buttons_;
+    uint64_t stamp_ = 0;  // no world has this stamp
+};
 // The topmost interactable button under a screen point (pixels, bottom-left
-// origin) on live screen-space canvases, or null. `scratch` holds the
-// buttons looked through, kept by a caller that tests every press.
-Button* HitTestButton(World& world, Vector2 screenPoint, std::vector<Button*>& scratch);
+// origin) on live screen-space canvases, or null.
+Button* HitTestButton(World& world, Vector2 screenPoint, ButtonList& buttons);
 inline Button* HitTestButton(World& world, Vector2 screenPoint) {
-    std::vector<Button*> scratch;
-    return HitTestButton(world, screenPoint, scratch);
+    ButtonList buttons;
+    return HitTestButton(world, screenPoint, buttons);
 }
 // Invokes a registered operation "/Path:Component.Method" or "/Path:Method";
 // returns false (and logs) when it resolves to nothing.
