@@ -19,7 +19,6 @@ void CompactList(std::vector<T*>& list) {
 }  // namespace
 
 World::World(WorldConfig config) : config_(config), routines_(*this) {
-    Restamp();
     previousCurrent_ = CurrentWorld();
     CurrentWorld() = this;
 }
@@ -47,7 +46,6 @@ GameObject& World::CreateGameObject(std::string name, Transform* parent) {
     ownedObjects_.push_back(std::move(go));
     objects_.push_back(&ref);
     ++objectsMade_;
-    Restamp();
     if (parent) {
         ref.transform_->parent_ = parent;
         parent->children_.push_back(ref.transform_);
@@ -69,7 +67,6 @@ GameObject& World::CreateTemplate(std::string name) {
     ownedObjects_.push_back(std::move(go));
     objects_.push_back(&ref);
     ++objectsMade_;
-    Restamp();
     return ref;
 }
 
@@ -160,7 +157,6 @@ void World::DestroyComponentNow(Component& c) {
             break;
         }
     }
-    Restamp();
 }
 
 void World::DestroyNow(GameObject& object) {
@@ -208,7 +204,6 @@ void World::DestroyNow(GameObject& object) {
         ownedObjects_[slot].reset();
     }
     listsDirty_ = true;
-    Restamp();
 }
 
 void World::ProcessDestroyed() {
@@ -274,7 +269,6 @@ void World::UnloadScene() {
 // ---- lifecycle ------------------------------------------------------------
 
 void World::OnComponentAttached(Component& c) {
-    Restamp();
     if (auto* b = dynamic_cast<Behaviour*>(&c)) {
         uint32_t hooks = c.Type().hooks;
         const uint32_t bits[kHookListCount] = {kHookFixedUpdate, kHookUpdate, kHookLateUpdate, kHookOnGui};
@@ -428,12 +422,6 @@ GameObject& World::Instantiate(const GameObject& original, Vector3 position, Qua
 }
 
 // ---- systems --------------------------------------------------------------
-
-void World::Restamp() {
-    // One counter for every world, so no two worlds share a stamp.
-    static std::atomic<uint64_t> next{1};
-    structureStamp_ = next.fetch_add(1, std::memory_order_relaxed);
-}
 
 size_t World::NextSystemSlot() {
     static std::atomic<size_t> next{0};

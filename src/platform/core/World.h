@@ -129,10 +129,6 @@ public:
     }
     // Objects made since the world began (templates included).
     uint64_t ObjectsMade() const { return objectsMade_; }
-    // Changes whenever an object or a component is made or removed, and is
-    // never the same in two worlds: what a cache of found objects or
-    // components is keyed by.
-    uint64_t StructureStamp() const { return structureStamp_; }
     // Every scene object made after ObjectsMade() read `made`, in creation
     // order, for callers that look at new objects only (an older one may be
     // visited too where objects were removed since).
@@ -266,8 +262,6 @@ private:
 
     std::vector<GameObject*> objects_;  // owning list is ownedObjects_; this is creation order
     uint64_t objectsMade_ = 0;
-    uint64_t structureStamp_ = 0;
-    void Restamp();
     std::vector<std::unique_ptr<GameObject>> ownedObjects_;
     std::vector<GameObject*> roots_;
     std::vector<Component*> pendingActivation_;

@@ -14,6 +14,13 @@ class Button final : public Behaviour {
     PARK_COMPONENT(Button, Behaviour)
 
 public:
+    Button() { ++generation_; }
+    ~Button() override { ++generation_; }
+    Button(const Button&) = delete;
+    Button& operator=(const Button&) = delete;
+    // Changes whenever a button is made or destroyed, in any world.
+    static uint64_t Generation() { return generation_; }
+
     bool interactable = true;
     std::vector<std::string> onClick;  // "/Path/To/Object:Component.Method"
     static void RegisterFields(TypeBuilder<Button>& t);
@@ -21,19 +28,23 @@ public:
     // Calls every handler; returns false when one named nothing.
     bool Click();
     int clickCount = 0;
+
+private:
+    static inline uint64_t generation_ = 0;
 };
 
 class World;
 // The scene's buttons, active or not, in scene order: found again only when
-// objects or components came or went since the last look (the world's
-// structure stamp), so a caller that tests every press keeps one.
+// a button was made or destroyed since the last look (scene order never
+// changes otherwise), so a caller that tests every press keeps one.
 class ButtonList {
 public:
     const std::vector<Button*>& Of(World& world);
 
 private:
     std::vector<Button*> buttons_;
-    uint64_t stamp_ = 0;  // no world has this stamp
+    const World* world_ = nullptr;
+    uint64_t generation_ = 0;
 };
 // The topmost interactable button under a screen point (pixels, bottom-left
 // origin) on live screen-space canvases, or null.

@@ -211,9 +211,10 @@ bool InvokeNamedOperation(World& world, std::string_view binding) {
 }
 
 const std::vector<Button*>& ButtonList::Of(World& world) {
-    if (stamp_ != world.StructureStamp()) {
+    if (world_ != &world || generation_ != Button::Generation()) {
         world.FindObjectsOfType(buttons_, true);
-        stamp_ = world.StructureStamp();
+        world_ = &world;
+        generation_ = Button::Generation();
     }
     return buttons_;
 }
