@@ -426,10 +426,9 @@ int GameSession::LoadSceneFile(const std::string& file) {
         return 2;
     }
     if (!w.FindObjectsOfType<engine::NavMeshSurface>().empty()) {
-        std::string error;
-        if (!engine::NavigationSystem::Of(w).BakeScene(w, {}, &error)) {
+        if (engine::Status baked = engine::NavigationSystem::Of(w).BakeScene(w); !baked) {
             std::fprintf(stderr, "park: %s: the walkable ground cannot be built: %s\n", file.c_str(),
-                         error.c_str());
+                         baked.Error().c_str());
             return 2;
         }
     }

@@ -61,9 +61,8 @@ inline GameObject& Child(World& w, const char* name, GameObject& parent, Vector3
 // baked into the navigation mesh. Empty on success, else why it failed.
 inline std::string BakeGround(World& w, float size) {
     w.CreateGameObject("Ground").AddComponent<NavMeshSurface>().size = {size, 0, size};
-    std::string error;
-    if (NavigationSystem::Of(w).BakeScene(w, {}, &error)) return {};
-    return error.empty() ? "the ground did not bake" : error;
+    Status baked = NavigationSystem::Of(w).BakeScene(w);
+    return baked ? std::string() : baked.Error();
 }
 
 // Steps until the condition holds or `seconds` of game time run out; true if

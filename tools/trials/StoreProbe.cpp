@@ -192,7 +192,8 @@ int Check(const fs::path& dir) {
     return problems.empty() ? 0 : 1;
 }
 
-// A park with progress: two rides bought, one manager, sound off.
+// A park with progress: two rides bought, one manager, sound off, a chest
+// waiting.
 void WriteProgress(const fs::path& dir) {
     auto store = engine::SettingsStore::Open(dir.string());
     store->SetInt("CurrentLevel", 3);
@@ -204,6 +205,7 @@ void WriteProgress(const fs::path& dir) {
     store->SetInt("BuiltFerris", 1);
     store->SetInt("hasManagerFerris", 1);
     store->SetInt("BuiltCarousel", 1);
+    store->SetInt("hasChestCarousel", 1);
     store->Save();
 }
 
