@@ -8,18 +8,12 @@
 
 #include <memory>
 
-#include "app/CommandLine.h"
 #include "app/GameSession.h"
 #include "support/AllocationCounter.h"
+#include "support/AutoplayOptions.h"
 
 TEST(ParkSteadyState, OnlyFramesWhereSomethingHappensAllocate) {
-    CommandLine options;
-    options.headless = true;
-    options.autoplay = true;
-    options.memoryStore = true;
-    options.quiet = true;
-    options.seed = 7;
-    auto session = std::make_unique<GameSession>(options);
+    auto session = std::make_unique<GameSession>(AutoplayOptions(7));
     ASSERT_EQ(session->Setup(), 0);
     ASSERT_EQ(session->RunHeadless(10 * 60 * 60), 0);  // ten minutes: rides built, a crowd about
 
