@@ -363,8 +363,8 @@ void AutoPlayer::TrackIncome(double now) {
 
 void AutoPlayer::ScanButtons(engine::World& world) {
     if (world.GetTime().time < nextButtonScan_) return;
-    world.FindObjectsOfType(buttonScratch_, true);
-    buttons_.assign(buttonScratch_.begin(), buttonScratch_.end());
+    const std::vector<engine::Button*>& buttons = sceneButtons_.Of(world);
+    buttons_.assign(buttons.begin(), buttons.end());
     nextButtonScan_ = world.GetTime().time + kButtonScanSeconds;
 }
 

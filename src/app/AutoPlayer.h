@@ -61,6 +61,7 @@
 #include "platform/core/Object.h"
 #include "platform/input/InputSource.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/ui/Button.h"
 #include "player/OperationType.h"
 
 namespace engine {
@@ -217,7 +218,7 @@ private:
     // every kButtonScanSeconds.
     static constexpr double kButtonScanSeconds = 10.0;
     std::vector<engine::Ref<engine::Button>> buttons_;
-    std::vector<engine::Button*> buttonScratch_;
+    engine::ButtonList sceneButtons_;  // looked through again only when buttons came or went
     double nextButtonScan_ = 0.0;
 
     Activity activity_ = Activity::Waiting;
