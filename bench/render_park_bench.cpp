@@ -79,7 +79,9 @@ struct ParkRun {
             error = r.ProblemsText();
             return false;
         }
-        return NavigationSystem::Of(*world).BakeScene(*world, {}, &error);
+        Status baked = NavigationSystem::Of(*world).BakeScene(*world);
+        if (!baked) error = baked.Error();
+        return baked.Ok();
     }
     // The saved game of a long run: every station bought and managed, the
     // second area open, the tutorial long done.

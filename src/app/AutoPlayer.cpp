@@ -6,8 +6,10 @@
 #include "platform/ui/RectTransform.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "economy/MoneyCollection.h"
 #include "platform/core/ComponentRegistry.h"
@@ -61,13 +63,51 @@ int PurchaseRank(OperationType t) {
 }
 
 bool IsPurchase(OperationType t) {
-    return t == OperationType::build || t == OperationType::AddManager || t == OperationType::UnLockPart2;
+    return t == OperationType::build || t == OperationType::AddManager || t == OperationType::UnLockPart2 ||
+           t == OperationType::UpgradeSeats;
+}
+
+// A live button a tap can press, on a live screen-space canvas.
+bool OnScreen(const engine::Button& b) {
+    if (!b.IsLive() || !b.interactable) return false;
+    const auto* rt = b.GetComponent<engine::RectTransform>();
+    const engine::Canvas* canvas = rt ? rt->RootCanvas() : nullptr;
+    return canvas && canvas->IsLive() && canvas->renderMode == engine::CanvasRenderMode::ScreenSpace;
+}
+
+const GameObject* ParentOf(const GameObject& go) {
+    const engine::Transform* parent = go.GetTransform().Parent();
+    return parent ? &parent->GetGameObject() : nullptr;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// The seat count of "Strength 2/6" or "Seats 3/6": the number after the slash.
+int SeatsOf(std::string_view text) {
+    const size_t slash = text.find('/');
+    if (slash == std::string_view::npos) return 0;
+    int n = 0;
+    for (size_t i = slash + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        n = n * 10 + (text[i] - '0');
+    return n;
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
 }
 
 }  // namespace
 
 AutoPlayer::AutoPlayer() {
     zones_.reserve(64);
+    rides_.reserve(32);
+    bought_.reserve(32);
     textScratch_.reserve(16);
     imageScratch_.reserve(16);
     path_.reserve(32);
@@ -155,15 +195,23 @@ void AutoPlayer::LookAtScreen(engine::World& world) {
 }
 
 std::optional<double> AutoPlayer::PriceOf(const GameObject& zone) {
-    // The price label stands on the zone or beside it, under the same parent.
+    // The price label stands on the zone or, failing that, beside it under
+    // the same parent (the nearest there).
     const engine::TextGraphic* balance = nullptr;
     if (const UiManager* hud = hud_.Get())
         if (const auto* t = HudField<engine::Ref<engine::TextGraphic>>(*hud, "txtTotMoney"))
             balance = t->Get();
-    const engine::Transform* parent = zone.GetTransform().Parent();
-    const GameObject& around = parent ? parent->GetGameObject() : zone;
     textScratch_.clear();
-    around.GetComponentsInChildren<engine::TextGraphic>(textScratch_);
+    zone.GetComponentsInChildren<engine::TextGraphic>(textScratch_);
+    const bool onZone =
+        std::any_of(textScratch_.begin(), textScratch_.end(), [](const engine::TextGraphic* t) {
+            return ParseAmount(engine::RichTextPlain(t->GetText())).has_value();
+        });
+    const engine::Transform* parent = zone.GetTransform().Parent();
+    if (!onZone && parent) {
+        textScratch_.clear();
+        parent->GetGameObject().GetComponentsInChildren<engine::TextGraphic>(textScratch_);
+    }
     std::optional<double> best;
     float bestDistance = 0.0f;
     const Vector3 at = zone.GetTransform().Position();
@@ -197,22 +245,129 @@ int AutoPlayer::BanknotesAt(const GameObject& zone) const {
     return pile ? static_cast<int>(pile->stackMoneyObj.size()) : 0;
 }
 
-const engine::Button* AutoPlayer::ScreenPrompt(engine::World& world) {
-    const float screenArea =
-        static_cast<float>(engine::Screen::Width()) * static_cast<float>(engine::Screen::Height());
-    if (world.GetTime().time >= nextButtonScan_) {
-        world.FindObjectsOfType(buttonScratch_, true);
-        buttons_.assign(buttonScratch_.begin(), buttonScratch_.end());
-        nextButtonScan_ = world.GetTime().time + kButtonScanSeconds;
+AutoPlayer::StationView AutoPlayer::ReadStation(const GameObject& station) {
+    StationView view;
+    textScratch_.clear();
+    station.GetComponentsInChildren<engine::TextGraphic>(textScratch_);
+    for (const engine::TextGraphic* t : textScratch_) {
+        const std::string text = engine::RichTextPlain(t->GetText());
+        if (StartsWith(text, "Fare $")) {
+            view.shown = true;
+            view.fare = ParseAmount(std::string_view(text).substr(5)).value_or(0.0);
+        } else if (StartsWith(text, "Strength ") || StartsWith(text, "Seats ")) {
+            view.seats = SeatsOf(text);
+        } else if (text == "MANAGER") {
+            view.managed = true;
+        }
     }
+    return view;
+}
+
+void AutoPlayer::ReadRides() {
+    // Every ride is found through its cash pile's zone: the pile stands
+    // beside its ride.
+    rides_.clear();
+    keeperRides_ = 0;
+    bestUnmanagedLoad_ = 0.0;
+    for (const Zone& z : zones_) {
+        const GameObject* go = z.object.Get();
+        if (!go || !z.operation || z.operation->type != OperationType::CollectMoney) continue;
+        const GameObject* pile = ParentOf(*go);
+        const GameObject* station = pile ? ParentOf(*pile) : nullptr;
+        if (!station) continue;
+        RideView r{station, ReadStation(*station)};
+        rides_.push_back(r);
+        // Those still started by the keeper share the keeper.
+        if (r.view.shown && r.view.fare > 0.0 && !r.view.managed) {
+            ++keeperRides_;
+            bestUnmanagedLoad_ = std::max(bestUnmanagedLoad_, r.view.fare * r.view.seats);
+        }
+    }
+}
+
+const AutoPlayer::StationView* AutoPlayer::ViewOf(const GameObject* station) const {
+    for (const RideView& r : rides_)
+        if (r.station == station) return &r.view;
+    return nullptr;
+}
+
+double AutoPlayer::PaybackSeconds(const GameObject& zone, OperationType type, double price) {
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    switch (type) {
+        case OperationType::AddManager: {
+            const double gain = bestUnmanagedLoad_ / kManagedCycleSeconds;
+            return gain > 0.0 ? price / gain : kNever;
+        }
+        case OperationType::UpgradeSeats: {
+            const StationView* v = ViewOf(ParentOf(zone));
+            const double gain = v ? v->fare / kManagedCycleSeconds : 0.0;
+            return gain > 0.0 ? price / gain : kNever;
+        }
+        case OperationType::build:
+        case OperationType::UnLockPart2: {
+            // Earnings per dollar of price of the rides bought so far (those
+            // that carry visitors for a fare).
+            double perDollar = 0.0;
+            int known = 0;
+            for (const Bought& b : bought_) {
+                const StationView* v = ViewOf(b.station.Get());
+                if (!v || b.price <= 0.0 || !v->shown || v->fare <= 0.0) continue;
+                perDollar += v->fare * v->seats / b.price;
+                ++known;
+            }
+            if (known == 0) return kFirstBuildPayback;
+            perDollar /= known;
+            // A new ride waits for the keeper like every other ride without a manager.
+            const double gain = price * perDollar / kKeeperCycleSeconds / (1 + keeperRides_);
+            return gain > 0.0 ? price / gain : kNever;
+        }
+        default:
+            return kNever;
+    }
+}
+
+void AutoPlayer::TrackIncome(double now) {
+    if (now < nextIncomeLook_) return;
+    nextIncomeLook_ = now + 1.0;
+    const std::optional<double> balance = Balance();
+    if (!balance) return;
+    if (lastBalance_ && *balance > *lastBalance_) incomeGained_ += *balance - *lastBalance_;
+    lastBalance_ = balance;
+    if (now - incomeFrom_ >= kIncomeSeconds) {
+        const double rate = incomeGained_ / (now - incomeFrom_);
+        // The first minute sets it; later ones blend in.
+        income_ = incomeFrom_ <= 0.0 && income_ <= 0.0 ? rate : 0.5 * income_ + 0.5 * rate;
+        incomeGained_ = 0.0;
+        incomeFrom_ = now;
+    }
+}
+
+void AutoPlayer::ScanButtons(engine::World& world) {
+    if (world.GetTime().time < nextButtonScan_) return;
+    world.FindObjectsOfType(buttonScratch_, true);
+    buttons_.assign(buttonScratch_.begin(), buttonScratch_.end());
+    nextButtonScan_ = world.GetTime().time + kButtonScanSeconds;
+}
+
+const engine::Button* AutoPlayer::CollectButton() {
     for (const engine::Ref<engine::Button>& ref : buttons_) {
         const engine::Button* b = ref.Get();
-        if (!b || !b->IsLive() || !b->interactable) continue;
-        const auto* rt = b->GetComponent<engine::RectTransform>();
-        const engine::Canvas* canvas = rt ? rt->RootCanvas() : nullptr;
-        if (!canvas || !canvas->IsLive() || canvas->renderMode != engine::CanvasRenderMode::ScreenSpace)
-            continue;
-        engine::Rect r = rt->ScreenRect();
+        if (!b || !OnScreen(*b)) continue;
+        textScratch_.clear();
+        b->GetGameObject().GetComponentsInChildren<engine::TextGraphic>(textScratch_);
+        for (const engine::TextGraphic* t : textScratch_)
+            if (SameLetters(engine::RichTextPlain(t->GetText()), "COLLECT")) return b;
+    }
+    return nullptr;
+}
+
+const engine::Button* AutoPlayer::ScreenPrompt() {
+    const float screenArea =
+        static_cast<float>(engine::Screen::Width()) * static_cast<float>(engine::Screen::Height());
+    for (const engine::Ref<engine::Button>& ref : buttons_) {
+        const engine::Button* b = ref.Get();
+        if (!b || !OnScreen(*b)) continue;
+        engine::Rect r = b->GetComponent<engine::RectTransform>()->ScreenRect();
         if (r.width * r.height >= 0.8f * screenArea) return b;
     }
     return nullptr;
@@ -251,7 +406,12 @@ void AutoPlayer::FinishZone(bool refused) {
         const auto* t = hud ? HudField<engine::Ref<engine::TextGraphic>>(*hud, "txtTotMoney") : nullptr;
         zone->refusedAt = t && t->Get() ? t->Get()->GetText() : std::string();
     }
-    if (!refused && activity_ == Activity::Standing) ++zonesVisited_;
+    if (!refused && activity_ == Activity::Standing) {
+        ++zonesVisited_;
+        // A ride bought: what it earns tells what the next one may.
+        if (targetType_ == OperationType::build && targetStation_)
+            bought_.push_back({targetStation_, targetPrice_});
+    }
     target_ = nullptr;
     activity_ = Activity::Waiting;
     nextThink_ = 0.0;
@@ -277,6 +437,10 @@ bool AutoPlayer::StartWalk(engine::World& world, Zone& zone) {
             path_.assign(p.corners.begin() + 1, p.corners.end() - 1);
     }
     target_ = go;
+    if (const engine::Transform* parent = go->GetTransform().Parent())
+        targetStation_ = &parent->GetGameObject();
+    else
+        targetStation_ = nullptr;
     targetType_ = zone.operation->type;
     targetIndex_ = static_cast<size_t>(&zone - zones_.data());
     activity_ = Activity::Walking;
@@ -405,6 +569,10 @@ void AutoPlayer::Decide(engine::World& world) {
     };
     const engine::NavigationSystem* nav = world.GetSystem<engine::NavigationSystem>();
     const int bake = nav ? nav->SceneBakeCount() : -1;
+    // The purchase that pays back soonest, affordable or not.
+    ReadRides();
+    Zone* bestPurchase = nullptr;
+    double bestPurchaseTime = 0.0, bestPurchasePrice = 0.0;
     for (Zone& z : zones_) {
         if (!z.object || !z.operation || !z.object.Get()->ActiveInHierarchy()) continue;
         if (z.unreachableOnBake >= 0 && z.unreachableOnBake == bake) continue;
@@ -434,25 +602,49 @@ void AutoPlayer::Decide(engine::World& world) {
             }
             case OperationType::build:
             case OperationType::AddManager:
-            case OperationType::UnLockPart2: {
+            case OperationType::UnLockPart2:
+            case OperationType::UpgradeSeats: {
                 const std::optional<double> price = PriceOf(go);
-                if (!price)
+                if (!price) {
                     consider(z, 7, PurchaseRank(z.operation->type));  // no price to read: try it
-                else if (balance && *balance >= *price)
-                    consider(z, 4, *price * 4.0 + PurchaseRank(z.operation->type));
+                    break;
+                }
+                if (!balance) break;
+                const double wait = std::max(0.0, *price - *balance) / std::max(income_, 1.0);
+                // Equal times: the cheaper first, then builds, hires, the rest.
+                const double time = wait + PaybackSeconds(go, z.operation->type, *price) + *price * 1e-9 +
+                                    PurchaseRank(z.operation->type) * 1e-12;
+                if (!bestPurchase || time < bestPurchaseTime) {
+                    bestPurchase = &z;
+                    bestPurchaseTime = time;
+                    bestPurchasePrice = *price;
+                }
                 break;
             }
             default:
                 break;
         }
     }
+    // The best purchase is made once it is affordable; until then the player
+    // saves up for it rather than buy something that pays back later.
+    bool lookingRound = false;
+    if (world.GetTime().time < kLookRoundSeconds)
+        for (const Zone& z : zones_)
+            if (!z.seen && z.object && z.object.Get()->ActiveInHierarchy()) lookingRound = true;
+    if (bestPurchase && !lookingRound && balance && *balance >= bestPurchasePrice &&
+        std::isfinite(bestPurchaseTime))
+        consider(*bestPurchase, 4, bestPurchaseTime);
     exploring_ = best && bestRule == 8;
     if (!best) {
         SetStick({});
         return;
     }
     // Out of reach: marked, so the next choice passes it over.
-    if (!StartWalk(world, *best)) Decide(world);
+    if (!StartWalk(world, *best)) {
+        Decide(world);
+        return;
+    }
+    if (bestRule == 4) targetPrice_ = bestPurchasePrice;
 }
 
 void AutoPlayer::Poll(engine::World& world, engine::InputFrame& frame) {
@@ -464,6 +656,7 @@ void AutoPlayer::Poll(engine::World& world, engine::InputFrame& frame) {
         nextRescan_ = now + kRescanSeconds;
     }
     LookAtScreen(world);
+    TrackIncome(now);
 
     // How far a full stick carries the keeper in one frame, as seen.
     if (GameObject* keeper = Keeper(world)) {
@@ -485,14 +678,18 @@ void AutoPlayer::Poll(engine::World& world, engine::InputFrame& frame) {
     // is answered with a tap, as a player would, before anything else.
     if (activity_ != Activity::Riding && now >= nextTap_ && now >= nextPromptLook_) {
         nextPromptLook_ = now + kPromptLookSeconds;  // a glance now and then, not a search every frame
-        if (const engine::Button* prompt = ScreenPrompt(world)) {
+        ScanButtons(world);
+        const engine::Button* collect = CollectButton();
+        if (const engine::Button* prompt = collect ? collect : ScreenPrompt()) {
             engine::Rect r = prompt->GetComponent<engine::RectTransform>()->ScreenRect();
             const float w = static_cast<float>(engine::Screen::Width()),
                         h = static_cast<float>(engine::Screen::Height());
             SetStick({});
             SetHold(false);
-            input_.AtFrame(
-                0, engine::ScriptedInput::Click((r.x + r.width * 0.5f) / w, (r.y + r.height * 0.25f) / h));
+            // A button is pressed in its middle; a prompt low down, clear of
+            // any button drawn on it.
+            const float y = collect ? r.y + r.height * 0.5f : r.y + r.height * 0.25f;
+            input_.AtFrame(0, engine::ScriptedInput::Click((r.x + r.width * 0.5f) / w, y / h));
             nextTap_ = now + kTapSeconds;
             tapSettleUntil_ = now + kTapSettleSeconds;
             activity_ = Activity::Waiting;

@@ -5,7 +5,8 @@
 // whose names begin with "Operation", each seen through the main camera once
 // before it counts), what each zone is by its look, the "$…" price labels
 // beside the zones, the balance text, the fill circles, the banknotes lying
-// on a cash pile, and the ride speed bar (needle, shown bonus zone).
+// on a cash pile, the rides' stats panels (fare, seats, manager), the
+// buttons on the screen, and the ride speed bar (needle, shown bonus zone).
 //
 // Decision rules, checked in this order whenever the player is free (after a
 // zone is done, or every kThinkSeconds while waiting):
@@ -14,9 +15,12 @@
 //      is past it (pulses); with no zone shown, hold.
 //   2. A start zone is shown (a full ride waits): walk there and stand in it.
 //   3. A chest zone is shown: walk onto it.
-//   4. A purchase (build, hire, unlock) whose price label the balance text
-//      covers: walk there and stand until the zone goes away; the cheapest
-//      first (ties: build, hire, unlock, then scene order).
+//   4. The purchase (build, hire, seat upgrade, unlock) that pays back
+//      soonest, when the balance text covers its price label: walk there and
+//      stand until the zone goes away. While the best one is not affordable
+//      yet, none is bought: the player saves up (see "Choosing by return").
+//      In its first kLookRoundSeconds the player buys nothing while a zone
+//      is still unseen (it looks round first, rule 8).
 //   5. A cash pile holds at least kMinBanknotes banknotes: walk onto its
 //      zone (the fullest pile first).
 //   6. Any cash pile with a banknote on it, the nearest first.
@@ -29,6 +33,21 @@
 //   again until the balance text changes. A zone no walkable path leads to
 //   (the second area behind its closed gate) is not tried until the
 //   walkable ground changes.
+// Before all of these, a "COLLECT" button on the screen (the earnings that
+// waited while the game was away) is tapped, as is a prompt that covers the
+// screen.
+//
+// Choosing by return: each purchase on offer is given the time until it has
+// paid for itself, counted from now: the wait until the balance covers its
+// price (at the income of the last minute, read off the balance text), plus
+// its price over what it adds per second. A player reads what a ride adds
+// from its stats panel: fare times seats once per cycle (kManagedCycleSeconds
+// for a ride with a manager, kKeeperCycleSeconds for one the keeper starts,
+// whose earnings share the keeper with every other such ride). A manager makes
+// the best ride still without one run by itself; a seat upgrade adds one
+// fare a cycle; a ride not bought yet (and the park's second area) is
+// expected to pay like the rides bought so far, per dollar of their price
+// (before the first, to pay for itself in kFirstBuildPayback).
 // Walking steers the stick along a navigation-mesh path when the world has a
 // mesh, straight otherwise. Nothing here draws random numbers, so a run is
 // decided by the game's seed alone.
@@ -79,6 +98,18 @@ public:
     static constexpr double kStuckSeconds = 3.0;
     static constexpr float kStuckProgress = 0.2f;
     static constexpr int kMinBanknotes = 3;
+    // A ride's cycle as a player comes to know it (seconds of game time):
+    // with a manager, and started by the keeper.
+    static constexpr double kManagedCycleSeconds = 70.0;
+    static constexpr double kKeeperCycleSeconds = 75.0;
+    // Seconds a first ride is expected to take to pay for itself, before any
+    // ride was bought to learn from.
+    static constexpr double kFirstBuildPayback = 600.0;
+    // For this many seconds after the start, while zones are still unseen,
+    // the player looks round before spending anything.
+    static constexpr double kLookRoundSeconds = 8.0;
+    // The income is measured over this many seconds of game time.
+    static constexpr double kIncomeSeconds = 60.0;
 
     enum class Activity { Waiting, Walking, Standing, Riding };
 
@@ -92,6 +123,15 @@ public:
     const engine::GameObject* Target() const { return target_.Get(); }
     // Zones acted on (stood in until done) so far.
     int ZonesVisited() const { return zonesVisited_; }
+    // Seconds the purchase behind `zone` (priced `price` dollars) would take
+    // to pay for itself once bought, as the player estimates it from the
+    // rides' stats panels as last read (ReadRides); infinite when it adds
+    // nothing that can be seen.
+    double PaybackSeconds(const engine::GameObject& zone, OperationType type, double price);
+    // Reads every ride's stats panel once, for the estimates of a decision.
+    void ReadRides();
+    // The income of the last minute, dollars per second of game time.
+    double Income() const { return income_; }
     // Walks given up because the keeper got no closer to the zone.
     int WalksGivenUp() const { return walksGivenUp_; }
 
@@ -124,6 +164,28 @@ private:
     float FillOf(const engine::GameObject& zone);
     int BanknotesAt(const engine::GameObject& zone) const;
     bool SpeedBarShown() const;
+    // What a ride's stats panel shows: fare, seats and whether it has a
+    // manager; `shown` is false while the panel is hidden (not bought yet).
+    struct StationView {
+        bool shown = false;
+        double fare = 0.0;
+        int seats = 0;
+        bool managed = false;
+    };
+    StationView ReadStation(const engine::GameObject& station);
+    struct RideView {
+        const engine::GameObject* station = nullptr;
+        StationView view;
+    };
+    const StationView* ViewOf(const engine::GameObject* station) const;
+    std::vector<RideView> rides_;     // as last read
+    int keeperRides_ = 0;             // rides on show that earn and have no manager
+    double bestUnmanagedLoad_ = 0.0;  // the largest fare times seats among those
+    void TrackIncome(double now);
+    // Looks for the scene's buttons again once kButtonScanSeconds have passed.
+    void ScanButtons(engine::World& world);
+    // A "COLLECT" button on the screen, or null (among buttons_).
+    const engine::Button* CollectButton();
 
     // False, with the zone marked, when no walkable path leads to it.
     bool StartWalk(engine::World& world, Zone& zone);
@@ -137,8 +199,8 @@ private:
 
     engine::ScriptedInput input_;
     // A live screen-space button covering most of the screen (a prompt that
-    // asks for a tap anywhere), or null.
-    const engine::Button* ScreenPrompt(engine::World& world);
+    // asks for a tap anywhere), or null (among buttons_).
+    const engine::Button* ScreenPrompt();
     double nextTap_ = 0.0;
     double tapSettleUntil_ = 0.0;
     double nextPromptLook_ = 0.0;
@@ -175,6 +237,18 @@ private:
 
     engine::Vector2 stick_{};
     bool hold_ = false;
+    // Rides bought, with what they cost: what a ride not bought yet may earn
+    // is judged by these.
+    struct Bought {
+        engine::Ref<engine::GameObject> station;
+        double price = 0.0;
+    };
+    std::vector<Bought> bought_;
+    double targetPrice_ = 0.0;
+    engine::Ref<engine::GameObject> targetStation_;  // the target zone's parent (a build zone goes when done)
+    double income_ = 0.0;                            // dollars per second of game time
+    double incomeGained_ = 0.0, incomeFrom_ = 0.0, nextIncomeLook_ = 0.0;
+    std::optional<double> lastBalance_;
     engine::Vector3 lastKeeperPos_{};
     bool haveLastPos_ = false;
     float fullStickStep_ = 0.0f;  // world units a full stick moved the keeper in one frame

@@ -66,7 +66,9 @@ const Flag kFlags[] = {
      .on = &CommandLine::headless},
     {.name = "--seconds",
      .syntax = " S",
-     .help = "stop after S simulated seconds (headless default: 20)",
+     .help = "stop after S simulated seconds (headless default: 20;\n"
+             "with no display and no --headless, a demo of 180 in\n"
+             "which the scripted player plays)",
      .badValue = "--seconds needs a number of seconds >= 0 (at most 1e9)",
      .apply =
          [](CommandLine& o, const std::string& v) {
@@ -178,8 +180,9 @@ const Flag kFlags[] = {
      .on = &CommandLine::autoplay},
     {.name = "--record",
      .syntax = " FILE",
-     .help = "write the seed, the saved settings at the start and\n"
-             "the input frame by frame (input-script format)",
+     .help = "write the seed, the saved settings and the calendar\n"
+             "clock at the start, the absences (--away-at) and the\n"
+             "input frame by frame (input-script format)",
      .badValue = "--record needs a file",
      .text = &CommandLine::record},
     {.name = "--replay",
@@ -234,6 +237,43 @@ const Flag kFlags[] = {
     {.name = "--fps",
      .help = "show the frame time in the top-left corner",
      .on = &CommandLine::showFrameTime},
+    {.name = "--now",
+     .syntax = " UNIX_SECONDS",
+     .help = "start the calendar clock at this time (seconds since\n"
+             "1970-01-01 UTC) instead of the system clock; it runs\n"
+             "on with the game (what managed rides earned while the\n"
+             "game was away is counted on this clock)",
+     .badValue = "--now needs Unix seconds from 1577836800 to 3725320447",
+     .apply =
+         [](CommandLine& o, const std::string& v) {
+             int64_t n = 0;
+             if (!ParseInteger(v, n) || n < kEarliestNow || n > kLatestNow) return false;
+             o.now = n;
+             return true;
+         }},
+    {.name = "--away-at",
+     .syntax = " S",
+     .help = "headless: after S seconds of play the game goes to\n"
+             "the background, as a player leaving it...",
+     .badValue = "--away-at needs a number of seconds >= 0 (at most 1e9)",
+     .apply =
+         [](CommandLine& o, const std::string& v) {
+             double d = 0;
+             if (!ParseSeconds(v, d)) return false;
+             o.awayAt = d;
+             return true;
+         }},
+    {.name = "--away-for",
+     .syntax = " S",
+     .help = "...and comes back S seconds of calendar time later",
+     .badValue = "--away-for needs a number of seconds > 0 (at most 1e9)",
+     .apply =
+         [](CommandLine& o, const std::string& v) {
+             double d = 0;
+             if (!ParseSeconds(v, d) || d <= 0) return false;
+             o.awayFor = d;
+             return true;
+         }},
 };
 
 const Flag* FindFlag(std::string_view name) {
@@ -307,6 +347,7 @@ engine::Result<CommandLine> ParseCommandLine(const std::vector<std::string>& arg
     const int sources = (o.autoplay ? 1 : 0) + (o.inputScript.empty() ? 0 : 1) + (o.replay.empty() ? 0 : 1);
     if (sources > 1) return Failure::Fail("--autoplay, --input-script and --replay cannot be combined");
     if (o.screenshotAt && o.screenshot.empty()) return Failure::Fail("--at needs --screenshot");
+    if (o.awayAt.has_value() != (o.awayFor > 0)) return Failure::Fail("--away-at and --away-for go together");
     return o;
 }
 

@@ -38,7 +38,19 @@ struct CommandLine {
     // in place of the game's cameras, and the frame-time readout.
     bool freeCamera = false;
     bool showFrameTime = false;
+    // The calendar clock at the start, Unix seconds (absent: the system
+    // clock); it then runs with the game's time.
+    std::optional<int64_t> now;
+    // Headless: the game goes to the background at `awayAt` seconds of play
+    // and comes back `awayFor` seconds of calendar time later.
+    std::optional<double> awayAt;
+    double awayFor = 0.0;
 };
+
+// The calendar times --now accepts (Unix seconds): those the saved
+// last-seen time can hold, 2020-01-01 to 2088-01-19.
+inline constexpr int64_t kEarliestNow = 1577836800;
+inline constexpr int64_t kLatestNow = kEarliestNow + 2147483647LL;
 
 // The longest run or latest screenshot time a flag may ask for, in simulated
 // seconds (about 31 years).

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Random.h"
+#include "platform/core/WallClock.h"
 #include "platform/graphics/Camera.h"
 #include "platform/input/InputRecorder.h"
 #include "platform/input/InputScript.h"
@@ -62,6 +64,7 @@ GameSession::GameSession(const CommandLine& options) : options_(options) {}
 GameSession::~GameSession() {
     if (world_) world_->Quit();
     world_.reset();
+    engine::WallClock::Install({});
     // The last events (and anything the teardown wrote) go out now rather
     // than in the store's destructor, so the save can be reported.
     if (store_ && probes_) probes_->AfterSave(store_->Save());
@@ -70,7 +73,7 @@ GameSession::~GameSession() {
     engine::Log::SetFile("");
 }
 
-bool GameSession::CanOpenWindow() const {
+bool GameSession::CanOpenWindow() {
     for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
         const char* v = std::getenv(var);
         if (v && *v) return true;
@@ -104,11 +107,48 @@ engine::Status GameSession::OpenDisplay(bool hidden) {
     return {};
 }
 
+void GameSession::InstallClock(bool simulated) {
+    // A replay keeps the clock of its recording.
+    clockBase_ = options_.now.value_or(replayScript_.now.value_or(engine::WallClock::SystemNow()));
+    if (simulated) {
+        engine::WallClock::Install([this] {
+            const double played = world_ ? world_->GetTime().unscaledTime : 0.0;
+            return clockBase_ + static_cast<int64_t>(std::floor(played)) + awayOffset_;
+        });
+    } else if (options_.now) {
+        // In a window the clock runs on real time, in the background too.
+        const auto start = std::chrono::steady_clock::now();
+        engine::WallClock::Install([this, start] {
+            return clockBase_ +
+                   std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
+                       .count();
+        });
+    } else {
+        engine::WallClock::Install({});
+    }
+}
+
+void GameSession::SetBackground(bool paused) {
+    prefs_->HoldSaves();
+    world_->ApplicationPause(paused);
+    prefs_->FlushHeld();
+}
+
+void GameSession::GoAway(double seconds) {
+    const double at = world_->GetTime().time;
+    SetBackground(true);
+    awayOffset_ += static_cast<int64_t>(std::llround(seconds));
+    report_.Away(at, seconds);
+    awayDone_.push_back({at, seconds});
+    SetBackground(false);
+}
+
 int GameSession::RunWindowed(int64_t frameLimit) {
     if (engine::Status opened = OpenDisplay(false); !opened) {
         std::fprintf(stderr, "park: cannot open the window: %s\n", opened.Error().c_str());
         return 1;
     }
+    InstallClock(false);
     engine::World& w = *world_;
     audio_ = engine::OpenAudioDeviceOrSilence(std::cerr);
     engine::Audio::Install(audio_.get());
@@ -135,6 +175,7 @@ int GameSession::RunWindowed(int64_t frameLimit) {
             window_->Poll(windowEvents, nullptr);
             if (windowEvents.quit) w.Quit();
         }
+        if (paused) SetBackground(true);
         while (paused && !w.QuitRequested()) {
             // In the background the game stands still and is silent, as on a phone.
             engine::Audio::Backend().SetMasterMute(true);
@@ -145,6 +186,7 @@ int GameSession::RunWindowed(int64_t frameLimit) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             last = Clock::now();
         }
+        if (!paused && w.ApplicationPaused()) SetBackground(false);
         engine::Audio::Backend().SetMasterMute(false);
         // Hold the target frame rate the game asked for (vsync may already do it).
         int target = w.Settings().targetFrameRate;
@@ -175,6 +217,7 @@ int GameSession::RunScreenshot() {
         std::fprintf(stderr, "park: cannot draw the screenshot: %s\n", opened.Error().c_str());
         return 1;
     }
+    InstallClock(true);
     engine::World& w = *world_;
     auto& scene = w.GetOrAddSystem<engine::SceneRenderer>(*window_, *renderer_);
     scene.SetPresent(false);
@@ -328,6 +371,10 @@ int GameSession::Setup() {
     world_ = std::make_unique<engine::World>();
     double timeScale = options_.timeScale;
     if (replayScript_.timeScale && !options_.timeScaleGiven) timeScale = *replayScript_.timeScale;
+    if (options_.awayAt)
+        awayPlan_.push_back({*options_.awayAt, options_.awayFor});
+    else
+        awayPlan_ = replayScript_.away;
     world_->GetTime().timeScale = static_cast<float>(timeScale);
     std::string sceneFile = options_.scene;
     if (sceneFile.empty() && !sceneBuilder_) {
@@ -379,10 +426,9 @@ int GameSession::LoadSceneFile(const std::string& file) {
         return 2;
     }
     if (!w.FindObjectsOfType<engine::NavMeshSurface>().empty()) {
-        std::string error;
-        if (!engine::NavigationSystem::Of(w).BakeScene(w, {}, &error)) {
+        if (engine::Status baked = engine::NavigationSystem::Of(w).BakeScene(w); !baked) {
             std::fprintf(stderr, "park: %s: the walkable ground cannot be built: %s\n", file.c_str(),
-                         error.c_str());
+                         baked.Error().c_str());
             return 2;
         }
     }
@@ -433,8 +479,11 @@ int GameSession::RunHeadless(int64_t frames) {
     const int64_t step = std::max<int64_t>(1, frames / 20);
     bool tty = isatty(STDERR_FILENO);
     const bool reporting = !options_.report.empty();
+    InstallClock(true);
     if (reporting) report_.Begin(w, seed_, frames);
     for (int64_t i = 0; i < frames && !w.QuitRequested(); ++i) {
+        while (nextAway_ < awayPlan_.size() && w.GetTime().time >= awayPlan_[nextAway_].at)
+            GoAway(awayPlan_[nextAway_++].seconds);
         const double before = reporting ? ThreadCpuSeconds() : 0.0;
         StepFrame(0.0f);
         ++framesRun_;
@@ -460,6 +509,15 @@ void GameSession::PrintSummary(double cpuSeconds) const {
     GameManager* gm = world_->FindObjectOfType<GameManager>();
     std::printf("level: %d\n", gm ? gm->CurrentLevel() : 1);
     std::printf("balance: %.0f\n", Balance());
+    int bought = 0, managed = 0;
+    for (const RideManager* r : world_->FindObjectsOfType<RideManager>(true)) {
+        if (!r->isBuiltRequire) continue;
+        bought += r->isBuilt() ? 1 : 0;
+        managed += r->isBuilt() && r->hasManager() ? 1 : 0;
+    }
+    std::printf("rides bought: %d, with a manager: %d\n", bought, managed);
+    if (const MoneyManager* money = world_->FindObjectOfType<MoneyManager>())
+        std::printf("earned this run: %.0f\n", money->EarnedThisRun());
     std::printf("events on record: %zu\n", store_->EventCount());
     // A file whose last saves failed is named with that, never as if all is well.
     if (!store_->IsPersistent())
@@ -488,6 +546,11 @@ std::string GameSession::RecordingText() const {
     out += "frames " + std::to_string(framesRun_) + "\n";
     std::snprintf(buf, sizeof buf, "timescale %.9g\n", static_cast<double>(world_->GetTime().timeScale));
     out += buf;
+    out += "now " + std::to_string(clockBase_) + "\n";
+    for (const engine::ScriptAway& a : awayDone_) {
+        std::snprintf(buf, sizeof buf, "away %.17g %.17g\n", a.at, a.seconds);
+        out += buf;
+    }
     for (const engine::StoreEntry& e : startEntries_) {
         engine::ScriptStoreValue v;
         v.key = e.key;

@@ -31,7 +31,8 @@ public:
     void SetSceneBuilder(SceneBuilder builder) { sceneBuilder_ = std::move(builder); }
     // Returns 0, or the exit status to stop with (2: bad scene).
     int Setup();
-    bool CanOpenWindow() const;
+    // A display to open a window on is named in the environment.
+    static bool CanOpenWindow();
     // Runs frames headless with a progress line on long runs; 0 or 1.
     int RunHeadless(int64_t frames);
     // Plays in a window on real time until it closes (or the frame limit);
@@ -74,6 +75,15 @@ private:
     // One frame of the world (dt in seconds of real time; 0: the configured
     // frame time); the saves it asks for are made together at its end.
     void StepFrame(float dt);
+    // The calendar clock the game reads: simulated (--now, or the system
+    // clock at the start, running on with the game's unscaled time and the
+    // time away) or, in a window without --now, the system clock itself.
+    void InstallClock(bool simulated);
+    // The program goes to the background or comes back, between frames; the
+    // saves this asks for are made together.
+    void SetBackground(bool paused);
+    // Headless: the game leaves for `seconds` of calendar time and returns.
+    void GoAway(double seconds);
     // Makes and locks the data directory and opens the log in it; 0, or 2
     // when another copy of the game holds the directory.
     int SetupDataDirectory();
@@ -110,6 +120,12 @@ private:
     std::unique_ptr<engine::FrameRenderer> renderer_;
     std::unique_ptr<engine::World> world_;
     int64_t framesRun_ = 0;
+    int64_t clockBase_ = 0;   // Unix seconds at the start of the simulated clock
+    int64_t awayOffset_ = 0;  // calendar seconds spent away so far
+    // Headless absences still to come (--away-at and --away-for, or those of
+    // a recording), and those the run had, for its recording.
+    std::vector<engine::ScriptAway> awayPlan_, awayDone_;
+    size_t nextAway_ = 0;
 };
 
 // The assets folder: $PARK_ASSETS, ./assets, one above the program, or the

@@ -15,6 +15,9 @@
 #include "platform/core/Log.h"
 
 namespace {
+// Long enough for the first rides and the first manager.
+constexpr double kDemoSeconds = 180.0;
+
 double CpuSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -32,7 +35,16 @@ int RunProgram(const std::vector<std::string>& args) {
         std::fprintf(stderr, "park: %s\n", parsed.Error().c_str());
         return 2;
     }
-    const CommandLine& o = *parsed;
+    CommandLine o = *parsed;
+    // With no display, the game shows itself playing: a short headless demo
+    // in which the scripted player plays, unless the run has input of its own.
+    const bool demo = !o.headless && o.replay.empty() && o.screenshot.empty() && o.checkScene.empty() &&
+                      !GameSession::CanOpenWindow();
+    if (demo && o.inputScript.empty()) o.autoplay = true;
+    if (o.awayAt && !o.headless && !demo && o.replay.empty() && o.screenshot.empty()) {
+        std::fprintf(stderr, "park: --away-at and --away-for play headless (add --headless)\n");
+        return 2;
+    }
     if (o.help) {
         std::fputs(UsageText().c_str(), stdout);
         return 0;
@@ -50,21 +62,23 @@ int RunProgram(const std::vector<std::string>& args) {
     double cpuStart = CpuSeconds();
     if (!o.screenshot.empty()) {
         status = session.RunScreenshot();
-    } else if (!o.headless && o.replay.empty() && session.CanOpenWindow()) {  // a replay always runs headless
+    } else if (!o.headless && o.replay.empty() &&
+               GameSession::CanOpenWindow()) {  // a replay always runs headless
         int64_t limit =
             o.frames ? *o.frames : (o.seconds ? static_cast<int64_t>(*o.seconds * 60.0 + 0.5) : -1);
         status = session.RunWindowed(limit);
     } else {
-        if (!o.headless && o.replay.empty())
+        if (demo)
             std::fprintf(stderr,
-                         "park: no display; running a short headless demo (use --headless to say so)\n");
+                         "park: no display; running a short headless demo%s (use --headless to say so)\n",
+                         o.inputScript.empty() ? " in which the game plays itself" : "");
         int64_t frames;
         if (o.frames) {
             frames = *o.frames;
         } else if (!o.seconds && session.RecordedFrames()) {
             frames = *session.RecordedFrames();
         } else {
-            double seconds = o.seconds.value_or(20.0);
+            double seconds = o.seconds.value_or(demo ? kDemoSeconds : 20.0);
             frames = static_cast<int64_t>(seconds * 60.0 + 0.5);
         }
         status = session.RunHeadless(frames);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "app/SvgChart.h"
 #include "core/StoredProperty.h"
@@ -15,14 +16,34 @@
 #include "rides/UnLockNewPart.h"
 #include "visitors/ParkUser.h"
 
+namespace {
+// "$950", "$12.5K", "$1.13M": an amount as the chart's labels show it (the
+// same in every locale, like the rest of the report).
+std::string ShortDollars(double amount) {
+    char buf[32];
+    if (amount >= 1e6)
+        std::snprintf(buf, sizeof buf, "$%.2fM", amount / 1e6);
+    else if (amount >= 1e3)
+        std::snprintf(buf, sizeof buf, "$%.1fK", amount / 1e3);
+    else
+        std::snprintf(buf, sizeof buf, "$%.0f", amount);
+    return buf;
+}
+}  // namespace
+
 void RunReport::Begin(const engine::World& world, uint64_t seed, int64_t plannedFrames) {
     summary_ = {};
     summary_.seed = seed;
     rideKeys_.clear();
     areaKeys_.clear();
-    for (const RideManager* ride : world.FindObjectsOfType<RideManager>(true))
+    upgradeKeys_.clear();
+    for (const RideManager* ride : world.FindObjectsOfType<RideManager>(true)) {
         if (ride->isBuiltRequire)
             rideKeys_.push_back(StoreKeys::Compose(StoreKeys::kBuiltPrefix, ride->GetGameObject().Name()));
+        upgradeKeys_.push_back(
+            StoreKeys::Compose(StoreKeys::kSeatUpgradesPrefix, ride->GetGameObject().Name()));
+    }
+    lastPending_ = engine::Prefs::GetFloat(StoreKeys::kIdlePending, 0.0f);
     for (const UnLockNewPart* area : world.FindObjectsOfType<UnLockNewPart>(true))
         areaKeys_.push_back(StoreKeys::Compose(StoreKeys::kBuiltPart2Prefix, area->GetGameObject().Name()));
     cpuMs_.clear();
@@ -51,6 +72,10 @@ void RunReport::Sample(const engine::World& world) {
     bool area2 = false;
     for (const std::string& key : areaKeys_) area2 = area2 || engine::Prefs::GetInt(key, 0) != 0;
     const int managers = engine::Prefs::GetInt(StoreKeys::kCurrentManagerIndex, 0);
+    int upgrades = 0;
+    for (const std::string& key : upgradeKeys_) upgrades += std::max(0, engine::Prefs::GetInt(key, 0));
+    if (upgrades > 0) Reach("first_upgrade", t);
+    summary_.seatUpgrades = upgrades;
     if (built > 0) Reach("first_ride", t);
     if (managers > 0) Reach("first_manager", t);
     if (area2) Reach("area2", t);
@@ -66,8 +91,28 @@ void RunReport::Sample(const engine::World& world) {
     }
 }
 
+void RunReport::Away(double atSeconds, double forSeconds) {
+    summary_.away.push_back({atSeconds, forSeconds});
+}
+
+double RunReport::ChartTime(double playSeconds) const {
+    double t = playSeconds;
+    for (const Summary::Away& a : summary_.away)
+        if (a.atSeconds <= playSeconds) t += a.forSeconds;
+    return t;
+}
+
 void RunReport::AfterFrame(const engine::World& world, double cpuSeconds) {
     ++frame_;
+    // A collection empties the waiting amount; looked at every frame, since
+    // the panel may be answered within a frame or two.
+    const float pending = engine::Prefs::GetFloat(StoreKeys::kIdlePending, 0.0f);
+    if (lastPending_ > 0.0f && !(pending > 0.0f)) {
+        const double t = world.GetTime().time;
+        summary_.idleCollections.push_back({t, lastPending_});
+        Reach("first_idle_collect", t);
+    }
+    lastPending_ = pending;
     if (cpuMs_.size() < cpuMs_.capacity()) cpuMs_.push_back(static_cast<float>(cpuSeconds * 1000.0));
     if (frame_ % sampleEvery_ == 0) Sample(world);
 }
@@ -115,6 +160,7 @@ std::string RunReport::Json() const {
     j.Key("managers").Int(s.managers);
     j.Key("area2Unlocked").Bool(s.area2Unlocked);
     j.Key("visitors").Int(s.visitors);
+    j.Key("seatUpgrades").Int(s.seatUpgrades);
     j.Key("events").BeginObject();
     for (const auto& [kind, count] : s.events) j.Key(kind).Int(count);
     j.EndObject();
@@ -123,6 +169,22 @@ std::string RunReport::Json() const {
         j.BeginObject();
         j.Key("name").String(m.name);
         j.Key("seconds").Number(m.seconds);
+        j.EndObject();
+    }
+    j.EndArray();
+    j.Key("away").BeginArray();
+    for (const Summary::Away& a : s.away) {
+        j.BeginObject();
+        j.Key("atSeconds").Number(a.atSeconds);
+        j.Key("forSeconds").Number(a.forSeconds);
+        j.EndObject();
+    }
+    j.EndArray();
+    j.Key("idleCollections").BeginArray();
+    for (const Summary::Collection& c : s.idleCollections) {
+        j.BeginObject();
+        j.Key("seconds").Number(c.seconds);
+        j.Key("amount").Number(c.amount);
         j.EndObject();
     }
     j.EndArray();
@@ -139,13 +201,24 @@ std::string RunReport::Json() const {
 std::string RunReport::Svg() const {
     SvgChart chart;
     chart.title = "Idle Park run, seed " + std::to_string(summary_.seed);
-    chart.xLabel = "simulated time (seconds)";
+    chart.xLabel =
+        summary_.away.empty() ? "simulated time (seconds)" : "simulated time (seconds, play and away)";
     chart.leftLabel = "balance (dollars)";
     chart.rightLabel = "level";
     chart.rightMinStep = 1.0;
-    chart.series.push_back({"balance", "#1f77b4", SvgChart::Axis::Left, false, balancePoints_});
-    chart.series.push_back({"level", "#ff7f0e", SvgChart::Axis::Right, true, levelPoints_});
-    for (const Milestone& m : summary_.milestones) chart.markers.push_back({m.seconds, m.name});
+    auto onChart = [this](std::vector<engine::Vector2> points) {
+        for (engine::Vector2& p : points) p.x = static_cast<float>(ChartTime(p.x));
+        return points;
+    };
+    chart.series.push_back({"balance", "#1f77b4", SvgChart::Axis::Left, false, onChart(balancePoints_)});
+    chart.series.push_back({"level", "#ff7f0e", SvgChart::Axis::Right, true, onChart(levelPoints_)});
+    for (const Milestone& m : summary_.milestones) chart.markers.push_back({ChartTime(m.seconds), m.name});
+    for (const Summary::Away& a : summary_.away) {
+        const double from = ChartTime(a.atSeconds) - a.forSeconds;
+        chart.bands.push_back({from, from + a.forSeconds, "away " + SvgChart::TickText(a.forSeconds) + " s"});
+    }
+    for (const Summary::Collection& c : summary_.idleCollections)
+        chart.markers.push_back({ChartTime(c.seconds), "collected " + ShortDollars(c.amount)});
     return chart.Render();
 }
 

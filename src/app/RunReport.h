@@ -3,13 +3,18 @@
 // game show: the stored balance, level and manager count, the stored
 // purchase keys of the park's rides and areas, the visitors in the park and
 // the events the device services logged. Written as JSON, with an SVG chart
-// of balance and level over simulated time beside it (same name, ".svg").
+// of balance and level over time beside it (same name, ".svg"). The chart's
+// time runs on while the game is away (shaded), so it shows when the managed
+// rides earned and when that was collected (marked).
 //
-// Milestones and the simulated second each was first seen:
-//   first_ride     a ride's "Built" key reads true
-//   first_manager  "CurrentManagerIndex" is 1 or more
-//   area2          an area's "BuiltPart2" key reads true
-//   all_rides      every ride that must be bought is bought
+// Milestones and the simulated second of play each was first seen:
+//   first_ride          a ride's "Built" key reads true
+//   first_manager       "CurrentManagerIndex" is 1 or more
+//   area2               an area's "BuiltPart2" key reads true
+//   all_rides           every ride that must be bought is bought
+//   first_upgrade       a ride's "SeatUpgrades" key is 1 or more
+//   first_idle_collect  the earnings waiting from an absence ("IdlePending")
+//                       were collected
 #include <cstdint>
 #include <map>
 #include <string>
@@ -39,8 +44,19 @@ public:
         int managers = 0;
         bool area2Unlocked = false;
         int visitors = 0;
+        int seatUpgrades = 0;
         std::map<std::string, int> events;
         std::vector<Milestone> milestones;
+        struct Away {
+            double atSeconds = 0.0;   // seconds of play when the game left
+            double forSeconds = 0.0;  // seconds of calendar time away
+        };
+        std::vector<Away> away;
+        struct Collection {
+            double seconds = 0.0;  // seconds of play
+            double amount = 0.0;   // dollars
+        };
+        std::vector<Collection> idleCollections;
         double cpuMsMean = 0.0;
         double cpuMsP99 = 0.0;
         double cpuMsMedian = 0.0;
@@ -55,6 +71,9 @@ public:
     void Begin(const engine::World& world, uint64_t seed, int64_t plannedFrames);
     // After each frame, with the CPU time it took (seconds).
     void AfterFrame(const engine::World& world, double cpuSeconds);
+    // The game went away at `atSeconds` of play for `forSeconds` of calendar
+    // time.
+    void Away(double atSeconds, double forSeconds);
     // Completes the figures at the end of the run.
     void Finish(const engine::World& world, const engine::SettingsStore& store, const std::string& stateHash);
 
@@ -69,10 +88,14 @@ public:
 private:
     void Sample(const engine::World& world);
     void Reach(const char* name, double seconds);
+    // Where a second of play lies on the chart's time axis (play and away).
+    double ChartTime(double playSeconds) const;
 
     Summary summary_;
-    std::vector<std::string> rideKeys_;  // "Built" + ride name, rides that must be bought
-    std::vector<std::string> areaKeys_;  // "BuiltPart2" + area name
+    std::vector<std::string> rideKeys_;     // "Built" + ride name, rides that must be bought
+    std::vector<std::string> areaKeys_;     // "BuiltPart2" + area name
+    std::vector<std::string> upgradeKeys_;  // "SeatUpgrades" + ride name
+    float lastPending_ = 0.0f;
     std::vector<float> cpuMs_;
     std::vector<engine::Vector2> balancePoints_, levelPoints_;
     int64_t sampleEvery_ = 1;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/StoredProperty.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
@@ -31,6 +32,9 @@ uint64_t StateHash::Compute(const engine::World& world, const std::vector<engine
     StateHash h;
     // Entries come sorted by key, so the order does not depend on the store.
     for (const engine::StoreEntry& e : stored) {
+        // When the game was last seen is a reading of the calendar clock,
+        // not of the game: two runs that play alike differ in it.
+        if (e.key == StoreKeys::kIdleLastSeen) continue;
         h.Text(e.key);
         h.Int(static_cast<int>(e.type));
         if (e.type == engine::StoreValueType::Float) {

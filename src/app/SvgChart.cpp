@@ -96,6 +96,7 @@ std::string SvgChart::Render() const {
     const double plotW = kWidth - kLeft - kRight, plotH = kHeight - kTop - kBottom;
     Range xr = Extent(series, Axis::Left, true);
     for (const Marker& m : markers) xr.hi = std::max(xr.hi, m.x);
+    for (const Band& b : bands) xr.hi = std::max(xr.hi, b.x1);
     Range lr = Extent(series, Axis::Left, false), rr = Extent(series, Axis::Right, false);
     // Room above the highest value so the lines do not run into the frame.
     const std::vector<double> lt = Ticks(lr.lo, lr.hi * 1.05, 6, leftMinStep),
@@ -143,6 +144,14 @@ std::string SvgChart::Render() const {
     if (anyRight)
         s += "<text transform=\"translate(" + Num(kWidth - 20) + "," + Num(kTop + plotH / 2) +
              ") rotate(90)\" text-anchor=\"middle\">" + Escape(rightLabel) + "</text>\n";
+    // Bands, under the markers and the series.
+    for (const Band& b : bands) {
+        const double x0 = X(b.x0), x1 = X(b.x1);
+        s += "<rect x=\"" + Num(x0) + "\" y=\"" + Num(kTop) + "\" width=\"" + Num(std::max(1.0, x1 - x0)) +
+             "\" height=\"" + Num(plotH) + "\" fill=\"#d9d9d9\" fill-opacity=\"0.6\"/>\n";
+        s += "<text x=\"" + Num((x0 + x1) / 2) + "\" y=\"" + Num(kTop + plotH - 8) +
+             "\" text-anchor=\"middle\" fill=\"#555\">" + Escape(b.label) + "</text>\n";
+    }
     // Markers.
     for (size_t i = 0; i < markers.size(); ++i) {
         const double x = X(markers[i].x);

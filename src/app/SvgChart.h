@@ -1,7 +1,8 @@
 #pragma once
 // A small line chart written as SVG text: a time axis, a value axis on each
 // side, ticks at round numbers, one or more series, vertical markers with
-// labels, a title and a legend. Enough to read a run at a glance.
+// labels, shaded spans of time with labels, a title and a legend. Enough to
+// read a run at a glance.
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ public:
         double x = 0.0;
         std::string label;
     };
+    // A span of the time axis, drawn shaded behind the series.
+    struct Band {
+        double x0 = 0.0, x1 = 0.0;
+        std::string label;
+    };
 
     static constexpr int kWidth = 960;
     static constexpr int kHeight = 540;
@@ -34,6 +40,7 @@ public:
     double rightMinStep = 0.0;
     std::vector<Series> series;
     std::vector<Marker> markers;
+    std::vector<Band> bands;
 
     std::string Render() const;
 

@@ -94,6 +94,14 @@ inline constexpr std::string_view kCurrentSeatsPrefix = "CurrentSeats";
 inline constexpr std::string_view kBuiltPart2Prefix = "BuiltPart2";
 // 1 from the purchase of a ride with a chest until the chest is collected.
 inline constexpr std::string_view kHasChestPrefix = "hasChest";
+// Seats added to a ride by upgrades (int, default 0).
+inline constexpr std::string_view kSeatUpgradesPrefix = "SeatUpgrades";
+// Earnings while away: when the game was last seen running (int, seconds
+// since 2020-01-01 00:00 UTC), the amount waiting to be collected (float,
+// dollars) and each ride's timed managed cycle (float, seconds).
+inline constexpr std::string_view kIdleLastSeen = "IdleLastSeen";
+inline constexpr std::string_view kIdlePending = "IdlePending";
+inline constexpr std::string_view kIdleCyclePrefix = "IdleCycle";
 inline std::string Compose(std::string_view prefix, std::string_view objectName) {
     std::string k;
     k.reserve(prefix.size() + objectName.size());

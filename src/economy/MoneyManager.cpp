@@ -31,6 +31,7 @@ bool MoneyManager::Buy(int cost) {
 }
 
 void MoneyManager::AddMoney(float m) {
+    if (m > 0.0f) earnedThisRun_ += m;
     const float after = CurrentMoney() + m;
     SetCurrentMoney(after);
     UiManager::instance()->SetTextMoney(after - m, after, m);

@@ -23,6 +23,9 @@ public:
     bool Buy(int cost);
     // Credits `m` dollars (may be zero or fractional).
     void AddMoney(float m);
+    // Dollars credited since this manager was created (what a run earned;
+    // not stored).
+    double EarnedThisRun() const { return earnedThisRun_; }
 
     // Shows the stored balance (counted up, no pop-up) and lets the hiring
     // manager decide on its zone. With the testing flag the balance is reset
@@ -38,4 +41,5 @@ private:
     void SetCurrentMoney(float value) { money_.Set(value); }
 
     StoredFloat money_{std::string(StoreKeys::kCurrentMoney), kStartingMoney};
+    double earnedThisRun_ = 0.0;
 };

@@ -9,4 +9,5 @@ enum class OperationType : int {
     SpyGlass = 4,      // zoom the camera out over the park
     UnLockPart2 = 5,   // unlock the second park area
     Chest = 6,         // open a chest
+    UpgradeSeats = 7,  // add a seat to the zone's ride
 };

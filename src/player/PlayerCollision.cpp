@@ -60,6 +60,9 @@ void PlayerCollision::OnTriggerEnter(engine::Collider& other) {
         if (UnlockZoneTarget* unlock = op->unlockpart.Get())
             ScheduleFailureCheck(unlock->StartUnLock(), other);
     }
+    if (op->type == OperationType::UpgradeSeats) {
+        if (RideZoneTarget* ride = op->ride.Get()) ScheduleFailureCheck(ride->StartUpgradeSeats(), other);
+    }
 }
 
 void PlayerCollision::OnTriggerExit(engine::Collider& other) {
@@ -83,6 +86,9 @@ void PlayerCollision::OnTriggerExit(engine::Collider& other) {
             break;
         case OperationType::UnLockPart2:
             if (UnlockZoneTarget* unlock = op->unlockpart.Get()) unlock->CancelStartUnLock();
+            break;
+        case OperationType::UpgradeSeats:
+            if (RideZoneTarget* ride = op->ride.Get()) ride->CancelUpgradeSeats();
             break;
         case OperationType::CollectMoney:
         case OperationType::Chest:

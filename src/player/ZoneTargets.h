@@ -42,6 +42,10 @@ public:
     virtual void CancelBuildRide() = 0;
     virtual void StartRideManual() = 0;
     virtual void CancelStartRideManual() = 0;
+    // True when the seat-upgrade fill has begun; false when no upgrade can
+    // be bought now. A ride without upgrades refuses.
+    virtual bool StartUpgradeSeats() { return false; }
+    virtual void CancelUpgradeSeats() {}
 };
 
 // The park expansion of an unlock zone.

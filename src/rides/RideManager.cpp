@@ -1,5 +1,6 @@
 #include "rides/RideManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -112,6 +113,11 @@ void RideManager::RegisterFields(engine::TypeBuilder<RideManager>& t) {
     PARK_FIELD(t, isBuilding);
     PARK_FIELD(t, rideStart);
     PARK_FIELD(t, rideUsers);
+    PARK_FIELD(t, seatUpgradeCosts);
+    PARK_FIELD(t, upgradeSeats);
+    PARK_FIELD(t, upgradeSeatLooks);
+    PARK_FIELD(t, txtUpdateSeatsCost);
+    PARK_FIELD(t, isUpgrading);
 }
 
 RideBoarding* RideManager::Boarding() const {
@@ -123,6 +129,9 @@ GameObject* RideManager::StartZone() const {
 GameObject* RideManager::BuildZone() const {
     return ParentObject(imgFillBuild.Get());
 }
+GameObject* RideManager::UpgradeZone() const {
+    return ParentObject(imgFillUpdateSeats.Get());
+}
 
 // ---- creation ---------------------------------------------------------------
 
@@ -133,6 +142,12 @@ void RideManager::Awake() {
         StoredFlag{StoreKeys::Compose(StoreKeys::kBuiltPrefix, rideName), FlagRule::NonZeroIsTrue, 0};
     managerStore_ =
         StoredFlag{StoreKeys::Compose(StoreKeys::kHasManagerPrefix, rideName), FlagRule::NonZeroIsTrue, 0};
+    // Seats bought as upgrades come first: the seat count they make is the
+    // one the visitor flow hears of.
+    seatUpgradesStore_ =
+        StoredInt{StoreKeys::Compose(StoreKeys::kSeatUpgradesPrefix, rideName), 0, 0, StoreRanges::kMaxSeats};
+    baseSeats_ = currentSeats;
+    for (int bought = SeatUpgrades(); bought > 0; --bought) AddSeat(false);
     seatsStore_ = StoredInt{StoreKeys::Compose(StoreKeys::kCurrentSeatsPrefix, rideName), currentSeats, 0,
                             StoreRanges::kMaxSeats};
     chestStore_ =
@@ -161,6 +176,10 @@ void RideManager::Awake() {
         statsObj = setup->statsObj;
         moneyPickObj = setup->moneyPickObj;
         txtBuildCost = setup->txtBuildCost;
+        imgFillUpdateSeats = setup->imgFillUpdateSeats;
+        txtUpdateSeatsCost = setup->txtUpdateSeatsCost;
+        if (GameObject* zone = UpgradeZone())
+            if (Operation* op = zone->GetComponent<Operation>()) op->ride = this;
     }
     SetText(txtBuildCost.Get(), PriceLabel(rideBuildCost));
     if (setup) rideGate = setup->gate;
@@ -189,7 +208,11 @@ void RideManager::Start() {
             },
             Random::Range(kRestoreDelayMin, kRestoreDelayMax));
     }
-    if (!isBuiltRequire) StartSetupRide();
+    if (!isBuiltRequire) {
+        StartSetupRide();
+        raised_ = true;
+        RefreshUpgradeZone();
+    }
     usersInSeat = ExtensionMethods::RandomArray(usersInSeat);
 }
 
@@ -320,6 +343,8 @@ void RideManager::RaiseDetailParts() {
         SetActive(statsObj.Get(), true);
         SetActive(moneyPickObj.Get(), true);
     }
+    raised_ = true;
+    RefreshUpgradeZone();
 }
 
 void RideManager::AddChest() {
@@ -492,6 +517,7 @@ engine::Routine RideManager::stopRide() {
     co_await engine::WaitForSeconds{hasManager() ? kCoolDownManaged : kCoolDownKeeper};
     rideStart = false;
     occupiedSeats = 0;
+    ApplyWaitingSeats();
 }
 
 // ---- managers ---------------------------------------------------------------
@@ -509,6 +535,109 @@ void RideManager::AddManager() {
         SetActive(setup->txtManagerNotAvailable.Get(), false);
         SetActive(setup->modelManager.Get(), true);
     }
+    RefreshUpgradeZone();
+}
+
+// ---- seat upgrades ----------------------------------------------------------
+
+int RideManager::SeatUpgradesOffered() const {
+    return std::max(0, std::min(maxSeats - baseSeats_, static_cast<int>(seatUpgradeCosts.size())));
+}
+
+int RideManager::SeatUpgrades() const {
+    return std::clamp(seatUpgradesStore_.Get(), 0, SeatUpgradesOffered());
+}
+
+int RideManager::NextSeatUpgradePrice() const {
+    const int bought = SeatUpgrades();
+    return bought < SeatUpgradesOffered() ? seatUpgradeCosts[static_cast<size_t>(bought)] : -1;
+}
+
+void RideManager::RefreshUpgradeZone() {
+    GameObject* zone = UpgradeZone();
+    if (!zone) return;
+    const int price = NextSeatUpgradePrice();
+    const bool offered = raised_ && !isOnlyForBuild && price >= 0 && hasManager();
+    if (offered) SetText(txtUpdateSeatsCost.Get(), PriceLabel(price));
+    zone->SetActive(offered);
+}
+
+bool RideManager::StartUpgradeSeats() {
+    if (isUpgrading || !raised_) return false;
+    const int price = NextSeatUpgradePrice();
+    if (price < 0 || !hasManager()) return false;
+    if (!MoneyManager::instance()->CanBuy(price)) return false;
+    engine::Image* img = imgFillUpdateSeats.Get();
+    if (!img) return false;
+    isUpgrading = true;
+    Ref<RideManager> self(this);
+    tweenUpgradeSeats.Start(*img, [self] {
+        if (RideManager* s = self.Get()) s->UpgradeSeatsPurchase();
+    });
+    return true;
+}
+
+void RideManager::CancelUpgradeSeats() {
+    isUpgrading = false;
+    if (engine::Image* img = imgFillUpdateSeats.Get()) tweenUpgradeSeats.Cancel(*img, {});
+}
+
+void RideManager::UpgradeSeatsPurchase() {
+    const int price = NextSeatUpgradePrice();
+    // As with a purchase, a payment the balance no longer covers leaves the
+    // circle full until the keeper leaves.
+    if (price < 0 || !MoneyManager::instance()->Buy(price)) return;
+    seatUpgradesStore_.Set(SeatUpgrades() + 1);
+    SoundManager::instance()->BuildRide();
+    ZentGameEvents::instance()->Haptic(engine::HapticKind::Success);
+    AddSeat(true);
+    // The zone goes away (the keeper hears no leave from a hidden zone) and
+    // comes back with the next price.
+    isUpgrading = false;
+    if (engine::Image* img = imgFillUpdateSeats.Get()) img->SetFillAmount(0.0f);
+    SetActive(UpgradeZone(), false);
+    ExtensionMethods::Wait(
+        *this, [this] { RefreshUpgradeZone(); }, kUpgradeZoneReturn);
+    ZentGameEvents::instance()->LevelEvent(ZentGameEvents::LevelEvents::RideBuilt,
+                                           GameManager::instance()->CurrentLevel(), "Add_Seat_to_" + Name());
+}
+
+void RideManager::AddSeat(bool inPlay) {
+    ++seatsWaiting_;
+    if (inPlay) {
+        ApplyWaitingSeats();
+        return;
+    }
+    // Restored at creation: the seats stand from the start.
+    while (seatsWaiting_ > 0) PlaceNextSeat(false);
+}
+
+void RideManager::ApplyWaitingSeats() {
+    // A full load about to start, a run and an unload keep their seat count:
+    // a seat added then would call a visitor to a ride that leaves without it.
+    if (seatsWaiting_ <= 0 || rideStart || static_cast<int>(rideUsers.size()) >= currentSeats) return;
+    while (seatsWaiting_ > 0) {
+        PlaceNextSeat(true);
+        // A seat more in the park brings more visitors.
+        UserManager::instance()->SeatsAdded(1);
+    }
+    if (setupRunning_) SetSeatsLabel("Strength ", static_cast<int>(rideUsers.size()));
+}
+
+void RideManager::PlaceNextSeat(bool popIn) {
+    const size_t k = static_cast<size_t>(seatsAdded_);
+    ++currentSeats;
+    ++seatsAdded_;
+    --seatsWaiting_;
+    if (k < upgradeSeats.size() && upgradeSeats[k]) usersInSeat.push_back(upgradeSeats[k]);
+    GameObject* look = k < upgradeSeatLooks.size() ? upgradeSeatLooks[k].Get() : nullptr;
+    if (!look) return;
+    look->SetActive(true);
+    if (!popIn) return;
+    Transform& t = look->GetTransform();
+    const Vector3 target = t.LocalScale();
+    t.SetLocalScale(Vector3{0, 0, 0});
+    Tween::Scale(t, target, kSeatPopSeconds).SetEase(Ease::OutBack);
 }
 
 PARK_REGISTER_COMPONENT(RideManager);

@@ -10,6 +10,15 @@
 // the price and the manager markers) and Start (raises a bought ride again
 // after a short pause, or starts a ride that needs no purchase, and shuffles
 // the seat order). All waits are seconds of scaled game time.
+//
+// Seat upgrades: a built ride with a manager shows an upgrade zone beside
+// its station (hold-to-confirm like the build zone, its circle the station's
+// imgFillUpdateSeats). Each upgrade adds one seat, up to maxSeats, at the
+// next price of seatUpgradeCosts; the k-th added seat seats its visitors in
+// upgradeSeats[k-1] and shows upgradeSeatLooks[k-1] on the ride. The number
+// bought is stored under "SeatUpgrades" + rideName and restored at creation,
+// before anything reads the seat count. A seat bought while a full load
+// waits to start, rides or unloads joins at the end of that cycle.
 #include <string>
 #include <vector>
 
@@ -79,6 +88,15 @@ public:
     std::vector<engine::Ref<engine::GameObject>> rideUsers;  // seated visitors in boarding order
     engine::TweenHandle twGate;
     HoldFill tweenStartRideManual;  // the start fill, or its reset
+    // Seat upgrades (scene): the price of each step in whole dollars, the
+    // seat figure of each added seat, and what each added seat shows on the
+    // ride (a cabin, a bench); upgrades end at maxSeats or with the table.
+    std::vector<int> seatUpgradeCosts;
+    std::vector<engine::Ref<engine::MeshRenderer>> upgradeSeats;
+    std::vector<engine::Ref<engine::GameObject>> upgradeSeatLooks;
+    engine::Ref<engine::Text> txtUpdateSeatsCost;  // copied from RideSetup
+    bool isUpgrading = false;                      // an upgrade fill has started and the keeper has not left
+    HoldFill tweenUpgradeSeats;                    // the upgrade fill, or its reset
 
     static void RegisterFields(engine::TypeBuilder<RideManager>& t);
 
@@ -114,6 +132,20 @@ public:
     // ---- managers ---------------------------------------------------------
     void AddManager();
 
+    // ---- seat upgrades ------------------------------------------------------
+    // Starts the one-second upgrade fill; false when refused (upgrading
+    // already, no manager, nothing left to add, or not affordable).
+    bool StartUpgradeSeats() override;
+    void CancelUpgradeSeats() override;
+    // Upgrades bought ("SeatUpgrades" + rideName), within what the ride offers.
+    int SeatUpgrades() const;
+    // Upgrades the scene offers for this ride in all.
+    int SeatUpgradesOffered() const;
+    // The price of the next upgrade in whole dollars, or -1 when none is left.
+    int NextSeatUpgradePrice() const;
+    // The upgrade zone (the upgrade circle's parent object), or null.
+    engine::GameObject* UpgradeZone() const;
+
     // ---- lifecycle --------------------------------------------------------
     void Awake() override;
     void Start() override;
@@ -138,6 +170,8 @@ public:
     static constexpr float kUnloadFirstWait = 1.0f;
     static constexpr float kUnloadSpanMin = 7.0f, kUnloadSpanMax = 9.0f;
     static constexpr float kCoolDownManaged = 5.0f, kCoolDownKeeper = 15.0f;
+    // After an upgrade the zone goes away and comes back with the next price.
+    static constexpr float kUpgradeZoneReturn = 2.0f;
     // Camera priorities: above and below the main camera's 10.
     static constexpr int kRideCameraLive = 11, kRideCameraOff = 9;
 
@@ -158,11 +192,25 @@ private:
     void Purchase();
     void StartSetupRide();
     void SetSeatsLabel(const char* prefix, int count);
+    void UpgradeSeatsPurchase();
+    // Adds the next bought seat to the ride (popping its look in when
+    // `animate`), or keeps it for the end of the cycle running now.
+    void AddSeat(bool animate);
+    void ApplyWaitingSeats();
+    // One waiting seat joins: the seat count, its figure and its look.
+    void PlaceNextSeat(bool popIn);
+    // Shows the upgrade zone with its price while an upgrade can be bought.
+    void RefreshUpgradeZone();
 
     StoredFlag builtStore_;
     StoredFlag managerStore_;
     StoredFlag chestStore_;
     StoredInt seatsStore_;
+    StoredInt seatUpgradesStore_;
     engine::Ref<RideBoarding> boarding_;
     bool setupRunning_ = false;
+    bool raised_ = false;   // the ride stands (raised after a purchase or at start)
+    int baseSeats_ = 0;     // the scene's seat count, before upgrades
+    int seatsAdded_ = 0;    // upgrades applied to currentSeats so far
+    int seatsWaiting_ = 0;  // bought seats waiting for the end of the cycle
 };

@@ -23,6 +23,7 @@ void RideSetup::RegisterFields(engine::TypeBuilder<RideSetup>& t) {
     PARK_FIELD(t, modelManager);
     PARK_FIELD(t, txtBuildCost);
     PARK_FIELD(t, gate);
+    PARK_FIELD(t, txtUpdateSeatsCost);
 }
 
 PARK_REGISTER_COMPONENT(RideSetup);

@@ -23,8 +23,9 @@ public:
     // visual; the start circle's parent object is the start zone.
     engine::Ref<engine::Image> imgFillBuild;
     engine::Ref<engine::Image> imgFillStart;
-    engine::Ref<engine::Image> imgFillUpdateSeats;  // not read by the station
-    engine::Ref<engine::Image> imgFillUpdateFare;   // not read by the station
+    // The seat-upgrade circle; its parent object is the upgrade zone.
+    engine::Ref<engine::Image> imgFillUpdateSeats;
+    engine::Ref<engine::Image> imgFillUpdateFare;  // not read by the station
 
     // Stats text.
     engine::Ref<engine::Text> txtStatSeats;
@@ -46,6 +47,8 @@ public:
     engine::Ref<engine::GameObject> modelManager;
     engine::Ref<engine::Text> txtBuildCost;
     engine::Ref<engine::Transform> gate;
+    // The price label of the seat-upgrade zone.
+    engine::Ref<engine::Text> txtUpdateSeatsCost;
 
     static void RegisterFields(engine::TypeBuilder<RideSetup>& t);
 };

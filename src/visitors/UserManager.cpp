@@ -48,6 +48,7 @@ void UserManager::RegisterFields(engine::TypeBuilder<UserManager>& t) {
     PARK_FIELD(t, UsersParent);
     PARK_FIELD(t, parkUserRagDoll);
     PARK_FIELD(t, TotalRidesSeats);
+    PARK_FIELD(t, visitorsPerAddedSeat).Range(0, 10);
 }
 
 void UserManager::Awake() {
@@ -135,6 +136,10 @@ void UserManager::TotalUserSeats(int n) {
         StartRoutine(AddPeople(3));
     else if (TotalRidesSeats >= kSeatsForOne)
         StartRoutine(AddPeople(1));
+}
+
+void UserManager::SeatsAdded(int seats) {
+    if (seats > 0 && visitorsPerAddedSeat > 0) StartRoutine(AddPeople(seats * visitorsPerAddedSeat));
 }
 
 Transform* UserManager::GetRandomIdlePoint() {

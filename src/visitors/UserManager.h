@@ -23,6 +23,10 @@ public:
     engine::Ref<engine::Transform> parkUserRagDoll;
     // Running sum of the seats ride stations have reported.
     int TotalRidesSeats = 0;
+    // Visitors who walk in for each seat a ride gains by an upgrade: one to
+    // sit in it and one on the way (a cycle is mostly walking; the visitors
+    // of a finished park idle in the second area and cross to the first).
+    int visitorsPerAddedSeat = 2;
     static void RegisterFields(engine::TypeBuilder<UserManager>& t);
 
     // Stored under "IsPointsIdle_2": visitors idle in the second park area.
@@ -31,6 +35,9 @@ public:
 
     // A ride station reports its seats; more visitors come as the sum grows.
     void TotalUserSeats(int n);
+    // A ride gained `seats` seats by upgrades: visitorsPerAddedSeat more
+    // visitors for each walk in, starting a second from now.
+    void SeatsAdded(int seats);
     // A random idle point of the list in use (null only in a faulty scene).
     engine::Transform* GetRandomIdlePoint();
     // Sends up to requireUsers idle visitors to pos for the station; returns

@@ -1,5 +1,7 @@
 // The autoplay player on the real park, headless with a fixed seed: it
-// reaches the tuned milestones in 20 simulated minutes, and a seeded run is
+// reaches the tuning targets (first purchase within 30 s, first manager
+// within 5 minutes, the second area within 30, every ride within 90), it
+// collects what its managers earned while it was away, and a seeded run is
 // reproducible.
 #include <gtest/gtest.h>
 
@@ -35,19 +37,43 @@ std::string WithoutCpu(std::string report) {
 }
 }  // namespace
 
-TEST(AutoplayPark, TwentyMinutesReachTheTunedMilestones) {
+TEST(AutoplayPark, NinetyMinutesReachTheTuningTargets) {
     const std::string report = ::testing::TempDir() + "autoplay_park.json";
-    ASSERT_EQ(RunProgram({"--headless", "--autoplay", "--seconds", "1200", "--memory-store", "--seed", "3",
+    ASSERT_EQ(RunProgram({"--headless", "--autoplay", "--seconds", "5400", "--memory-store", "--seed", "3",
                           "--quiet", "--report", report}),
               0);
     const std::string text = ReadFile(report);
-    const double firstRide = MilestoneSeconds(text, "first_ride");
-    EXPECT_GE(firstRide, 0.0) << text;
-    EXPECT_LE(firstRide, 30.0);
-    const double area2 = MilestoneSeconds(text, "area2");
-    EXPECT_GE(area2, 0.0) << "the second area is not open after 20 minutes";
-    EXPECT_GE(MilestoneSeconds(text, "first_manager"), 0.0);
-    EXPECT_NE(text.find("\"area2Unlocked\": true"), std::string::npos);
+    struct Target {
+        const char* milestone;
+        double seconds;
+    } targets[] = {{"first_ride", 30}, {"first_manager", 300}, {"area2", 1800}, {"all_rides", 5400}};
+    for (const Target& t : targets) {
+        const double at = MilestoneSeconds(text, t.milestone);
+        EXPECT_GE(at, 0.0) << t.milestone << " not reached\n" << text;
+        EXPECT_LE(at, t.seconds) << t.milestone;
+    }
+    // Seat upgrades come after the opening, once the first rides are managed.
+    const double upgrade = MilestoneSeconds(text, "first_upgrade");
+    EXPECT_GE(upgrade, MilestoneSeconds(text, "first_manager")) << text;
+    EXPECT_LE(upgrade, 3600.0);
+}
+
+// Away for an hour after ten minutes: on its return the player collects what
+// the managers earned, and the report and its chart show both.
+TEST(AutoplayPark, ItCollectsWhatItsManagersEarnedWhileAway) {
+    const std::string report = ::testing::TempDir() + "autoplay_away.json";
+    ASSERT_EQ(RunProgram({"--headless", "--autoplay", "--seconds", "700", "--memory-store", "--seed", "3",
+                          "--quiet", "--now", "1750000000", "--away-at", "600", "--away-for", "3600",
+                          "--report", report}),
+              0);
+    const std::string text = ReadFile(report);
+    const double collected = MilestoneSeconds(text, "first_idle_collect");
+    EXPECT_GE(collected, 600.0) << text;
+    EXPECT_LE(collected, 660.0);
+    EXPECT_NE(text.find("\"forSeconds\": 3600"), std::string::npos) << text;
+    const std::string chart = ReadFile(::testing::TempDir() + "autoplay_away.svg");
+    EXPECT_NE(chart.find("away 3.6K s"), std::string::npos);
+    EXPECT_NE(chart.find("collected $"), std::string::npos);
 }
 
 TEST(AutoplayPark, SameSeedSameReportAndHash) {
@@ -60,4 +86,26 @@ TEST(AutoplayPark, SameSeedSameReportAndHash) {
     const std::string ra = ReadFile(a), rb = ReadFile(b);
     ASSERT_NE(ra.find("\"stateHash\""), std::string::npos);
     EXPECT_EQ(WithoutCpu(ra), WithoutCpu(rb));
+}
+
+// A recording keeps the calendar clock and the absences of its run, so its
+// replay earns the same while away and ends the same.
+TEST(AutoplayPark, ARunThatWentAwayReplaysToTheSameHash) {
+    const std::string dir = ::testing::TempDir();
+    ASSERT_EQ(RunProgram({"--headless", "--autoplay", "--seconds", "200", "--memory-store", "--seed", "4",
+                          "--quiet", "--now", "1750000000", "--away-at", "170", "--away-for", "5000",
+                          "--record", dir + "away.rec", "--report", dir + "away_run.json"}),
+              0);
+    const std::string recording = ReadFile(dir + "away.rec");
+    EXPECT_NE(recording.find("\nnow 1750000000\n"), std::string::npos) << recording.substr(0, 400);
+    EXPECT_NE(recording.find("\naway 170."), std::string::npos) << recording.substr(0, 400);
+    ASSERT_EQ(RunProgram({"--replay", dir + "away.rec", "--quiet", "--report", dir + "away_replay.json"}), 0);
+    const std::string run = ReadFile(dir + "away_run.json"), replay = ReadFile(dir + "away_replay.json");
+    const auto hashOf = [](const std::string& report) {
+        const size_t at = report.find("\"stateHash\"");
+        return at == std::string::npos ? std::string() : report.substr(at, 40);
+    };
+    ASSERT_FALSE(hashOf(run).empty());
+    EXPECT_EQ(hashOf(run), hashOf(replay));
+    EXPECT_NE(replay.find("\"forSeconds\": 5000"), std::string::npos);
 }

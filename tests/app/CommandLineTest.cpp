@@ -4,6 +4,8 @@
 #include "app/Program.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 TEST(CommandLine, BadArgumentsNameTheArgument) {
     struct Case {
@@ -26,6 +28,10 @@ TEST(CommandLine, BadArgumentsNameTheArgument) {
         {{"--rss-every", "-2"}, "--rss-every needs a number of seconds > 0"},
         {{"--record"}, "--record needs a file"},
         {{"--autoplay", "--replay", "run.rec"}, "--autoplay, --input-script and --replay cannot be combined"},
+        {{"--now", "1500000000"}, "--now needs Unix seconds from 1577836800 to 3725320447"},
+        {{"--now", "soon"}, "--now needs Unix seconds from 1577836800 to 3725320447"},
+        {{"--away-at", "10"}, "--away-at and --away-for go together"},
+        {{"--away-for", "0", "--away-at", "1"}, "--away-for needs a number of seconds > 0 (at most 1e9)"},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseCommandLine(c.args).Error(), c.error);
     for (const Case& c : cases) EXPECT_EQ(RunProgram(c.args), 2);
@@ -39,6 +45,12 @@ TEST(CommandLine, GoodArguments) {
     EXPECT_EQ(*r->seconds, 2.5);
     EXPECT_EQ(*r->seed, 7u);
     EXPECT_EQ(r->review, "launch-error");
+    engine::Result<CommandLine> away =
+        ParseCommandLine({"--now", "1750000000", "--away-at", "30", "--away-for", "7200"});
+    ASSERT_TRUE(away) << away.Error();
+    EXPECT_EQ(*away->now, 1750000000);
+    EXPECT_EQ(*away->awayAt, 30.0);
+    EXPECT_EQ(away->awayFor, 7200.0);
 }
 
 TEST(CommandLine, HelpListsEveryFlagTheParserTakes) {
@@ -48,7 +60,7 @@ TEST(CommandLine, HelpListsEveryFlagTheParserTakes) {
           "--data-dir",    "--memory-store", "--review",     "--scene",     "--check-scene", "--dump-state",
           "--timescale",   "--input-script", "--screenshot", "--at",        "--quiet",       "--autoplay",
           "--record",      "--replay",       "--report",     "--log-saves", "--hash-every",  "--rss-every",
-          "--free-camera", "--fps"}) {
+          "--free-camera", "--fps",          "--now",        "--away-at",   "--away-for"}) {
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
         // and the parser knows it
         EXPECT_EQ(ParseCommandLine({flag}).Error().find("unknown argument"), std::string::npos) << flag;
@@ -87,4 +99,17 @@ TEST(Program, ScreenshotIsWrittenWithoutADisplay) {
     EXPECT_EQ(sig[1], 'P');
     EXPECT_EQ(sig[2], 'N');
     EXPECT_EQ(sig[3], 'G');
+}
+
+// With no display the newcomer's first command shows the game moving: the
+// scripted player plays a short demo and the summary tells what it bought
+// and earned.
+TEST(Program, WithoutADisplayTheDemoPlaysItself) {
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) unsetenv(var);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(RunProgram({"--memory-store", "--seed", "2"}), 0);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("simulated: 180.00 s"), std::string::npos) << out;
+    EXPECT_NE(out.find("rides bought: 1"), std::string::npos) << out;
+    EXPECT_EQ(out.find("earned this run: 0\n"), std::string::npos) << out;
 }

@@ -110,6 +110,26 @@ TEST_F(RunFiles, TheReportHoldsTheRunsFiguresAndAChartBesideIt) {
         EXPECT_NE(svg.find(part), std::string::npos) << part;
 }
 
+// An absence shows in the report and, shaded, on the chart, whose time
+// runs on through it.
+TEST_F(RunFiles, AnAbsenceIsInTheReportAndShadedOnTheChart) {
+    CommandLine o = Options();
+    o.autoplay = true;
+    o.now = 1750000000;
+    o.awayAt = 10.0;
+    o.awayFor = 900.0;
+    o.report = (dir / "away.json").string();
+    Run(o, 60 * 20);
+    const nlohmann::json j = nlohmann::json::parse(ReadAll(dir / "away.json"));
+    ASSERT_EQ(j["away"].size(), 1u);
+    EXPECT_NEAR(j["away"][0]["atSeconds"].get<double>(), 10.0, 0.02);
+    EXPECT_EQ(j["away"][0]["forSeconds"], 900.0);
+    EXPECT_NEAR(j["simulatedSeconds"].get<double>(), 20.0, 0.01);  // play time only
+    const std::string svg = ReadAll(dir / "away.svg");
+    for (const char* part : {"away 900 s", "play and away", "fill=\"#d9d9d9\""})
+        EXPECT_NE(svg.find(part), std::string::npos) << part;
+}
+
 TEST_F(RunFiles, ARecordedAutoplayReplaysToTheSameHash) {
     CommandLine o = Options();
     o.autoplay = true;
@@ -165,7 +185,7 @@ TEST(RunChart, TicksAreRoundAndCoverTheRange) {
 TEST(RunRecording, HeaderLinesSayHowTheRunBegan) {
     const engine::InputScriptResult r = engine::ParseInputScript(
         "seed 42\nframes 600\ntimescale 2\nstore float 15000.5 CurrentMoney\nstore int 1 Built Big Wheel\n"
-        "at 0 stick 0.5 -1\n",
+        "now 1750000000\naway 12.5 3600\naway 30 60\nat 0 stick 0.5 -1\n",
         "rec");
     ASSERT_TRUE(r) << r.Error();
     EXPECT_EQ(r->seed, 42u);
@@ -177,11 +197,17 @@ TEST(RunRecording, HeaderLinesSayHowTheRunBegan) {
     EXPECT_EQ(r->store[1].key, "Built Big Wheel");
     EXPECT_EQ(r->store[1].intValue, 1);
     EXPECT_EQ(engine::FormatStoreLine(r->store[0]), "store float 15000.5 CurrentMoney");
+    EXPECT_EQ(r->now, 1750000000);
+    ASSERT_EQ(r->away.size(), 2u);
+    EXPECT_EQ(r->away[0].at, 12.5);
+    EXPECT_EQ(r->away[0].seconds, 3600.0);
 
-    const engine::InputScriptResult bad =
-        engine::ParseInputScript("seed -1\nframes x\ntimescale 0\nstore bool 1 K\nseed 1 2\n", "rec");
+    const engine::InputScriptResult bad = engine::ParseInputScript(
+        "seed -1\nframes x\ntimescale 0\nstore bool 1 K\nseed 1 2\nnow soon\naway 5\naway 9 0\n"
+        "away 20 5\naway 10 5\n",
+        "rec");
     ASSERT_FALSE(bad);
-    EXPECT_EQ(std::count(bad.Error().begin(), bad.Error().end(), '\n'), 4);  // five lines
+    EXPECT_EQ(std::count(bad.Error().begin(), bad.Error().end(), '\n'), 8);  // nine lines
 }
 
 }  // namespace

@@ -43,6 +43,11 @@ public:
     void CancelBuildRide() override { Called("ride.CancelBuildRide"); }
     void StartRideManual() override { Called("ride.StartRideManual"); }
     void CancelStartRideManual() override { Called("ride.CancelStartRideManual"); }
+    bool StartUpgradeSeats() override {
+        Called("ride.StartUpgradeSeats");
+        return gAccept;
+    }
+    void CancelUpgradeSeats() override { Called("ride.CancelUpgradeSeats"); }
 };
 class StandInUnlock : public UnlockZoneTarget {
     PARK_COMPONENT(StandInUnlock, UnlockZoneTarget)
@@ -132,6 +137,7 @@ struct Zones : ::testing::Test, InstalledDevices {
         switch (type) {
             case OperationType::build:
             case OperationType::RideStart:
+            case OperationType::UpgradeSeats:
                 op.ride = &world.CreateGameObject("Ride").AddComponent<StandInRide>();
                 break;
             case OperationType::UnLockPart2:
@@ -174,7 +180,7 @@ TEST_F(Zones, WalkingThroughEveryKindEntersAndLeavesEachOwnerOnce) {
     const OperationType kinds[] = {OperationType::build,        OperationType::RideStart,
                                    OperationType::CollectMoney, OperationType::AddManager,
                                    OperationType::SpyGlass,     OperationType::UnLockPart2,
-                                   OperationType::Chest};
+                                   OperationType::Chest,        OperationType::UpgradeSeats};
     float x = 0;
     for (OperationType kind : kinds) {
         OwnedZone("Operation " + std::to_string(static_cast<int>(kind)), kind, x);
@@ -195,7 +201,8 @@ TEST_F(Zones, WalkingThroughEveryKindEntersAndLeavesEachOwnerOnce) {
                             "hire.StartAddingManager", "hire.CancelStartAddingManager",  //
                             "spy.StartZoomOut", "spy.CancelStartZoomOut",                //
                             "unlock.StartUnLock", "unlock.CancelStartUnLock",            //
-                            "chest.Collect"}));
+                            "chest.Collect",                                             // nothing on leaving
+                            "ride.StartUpgradeSeats", "ride.CancelUpgradeSeats"}));
     // Selection on the start, collect, overview and chest zones; the others
     // started, so no failure.
     EXPECT_EQ(services.haptics->Count(HapticKind::Selection), 4u);
@@ -210,9 +217,10 @@ TEST_F(Zones, RefusedZoneBuzzesOnlyWhenTheKeeperStandsStillThere) {
         bool stop;
         bool buzz;
     } cases[] = {
-        {OperationType::build, false, true, true},       {OperationType::AddManager, false, true, true},
-        {OperationType::UnLockPart2, false, true, true}, {OperationType::build, false, false, false},
-        {OperationType::build, true, true, false},       {OperationType::UnLockPart2, true, true, false},
+        {OperationType::build, false, true, true},        {OperationType::AddManager, false, true, true},
+        {OperationType::UnLockPart2, false, true, true},  {OperationType::build, false, false, false},
+        {OperationType::UpgradeSeats, false, true, true}, {OperationType::UpgradeSeats, true, true, false},
+        {OperationType::build, true, true, false},        {OperationType::UnLockPart2, true, true, false},
     };
     float x = 0;
     for (const Case& c : cases) {

@@ -171,8 +171,7 @@ class NavigateToTargetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         world.CreateGameObject("Ground").AddComponent<NavMeshSurface>().size = {30, 0, 30};
-        std::string error;
-        ASSERT_TRUE(NavigationSystem::Of(world).BakeScene(world, {}, &error)) << error;
+        ASSERT_EQ(NavigationSystem::Of(world).BakeScene(world).Error(), "");
         walker = &world.CreateGameObject("Walker");
         agent = &walker->AddComponent<NavMeshAgent>();
     }

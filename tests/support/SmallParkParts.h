@@ -61,9 +61,8 @@ inline GameObject& Child(World& w, const char* name, GameObject& parent, Vector3
 // baked into the navigation mesh. Empty on success, else why it failed.
 inline std::string BakeGround(World& w, float size) {
     w.CreateGameObject("Ground").AddComponent<NavMeshSurface>().size = {size, 0, size};
-    std::string error;
-    if (NavigationSystem::Of(w).BakeScene(w, {}, &error)) return {};
-    return error.empty() ? "the ground did not bake" : error;
+    Status baked = NavigationSystem::Of(w).BakeScene(w);
+    return baked ? std::string() : baked.Error();
 }
 
 // Steps until the condition holds or `seconds` of game time run out; true if
@@ -196,6 +195,10 @@ struct StationOptions {
     bool isChest = false;
     Vector3 at{0, 0, 0};
     Vector3 pointIn{0, 0, -4};  // from the station, world units
+    // Seat upgrades: with a price table, an upgrade zone and, for each seat
+    // up to maxSeats, a seat figure and a look.
+    std::vector<int> upgradeCosts = {};
+    int maxSeats = 0;
 };
 
 // One station with every scene object it refers to.
@@ -225,6 +228,11 @@ struct Station {
     GameObject* chest = nullptr;
     VirtualCamera* cam = nullptr;
     std::vector<MeshRenderer*> seatModels;
+    GameObject* upgradeZone = nullptr;
+    Image* fillUpgrade = nullptr;
+    Text* upgradeCost = nullptr;
+    std::vector<MeshRenderer*> addedSeats;
+    std::vector<GameObject*> addedLooks;
 };
 
 // A station as a scene stores it: a built ride shows its parts, stats and
@@ -306,6 +314,26 @@ inline Station AddStation(World& w, const StationOptions& o = {}) {
         GameObject& seat = Child(w, ("Seat" + std::to_string(i)).c_str(), root, {}, false);
         s.seatModels.push_back(&seat.AddComponent<MeshRenderer>());
         rm.usersInSeat.emplace_back(s.seatModels.back());
+    }
+    if (!o.upgradeCosts.empty()) {
+        s.upgradeZone = &Child(w, "OperationUpgrade", root, {3, 0, -6}, false);
+        s.upgradeZone->AddComponent<Operation>().type = OperationType::UpgradeSeats;
+        s.fillUpgrade = &Child(w, "FillUpgrade", *s.upgradeZone).AddComponent<Image>();
+        s.fillUpgrade->SetFillAmount(0.0f);
+        s.upgradeCost = &Child(w, "UpgradeCost", *s.upgradeZone).AddComponent<Text>();
+        r.imgFillUpdateSeats = s.fillUpgrade;
+        r.txtUpdateSeatsCost = s.upgradeCost;
+        rm.maxSeats = o.maxSeats;
+        rm.seatUpgradeCosts = o.upgradeCosts;
+        for (int i = o.seats; i < o.maxSeats; ++i) {
+            GameObject& look = Child(w, ("AddedLook" + std::to_string(i)).c_str(), root, {}, false);
+            s.addedLooks.push_back(&look);
+            rm.upgradeSeatLooks.emplace_back(look);
+            GameObject& seat =
+                Child(w, ("AddedSeat" + std::to_string(i)).c_str(), look.GetTransform(), {}, false);
+            s.addedSeats.push_back(&seat.AddComponent<MeshRenderer>());
+            rm.upgradeSeats.emplace_back(s.addedSeats.back());
+        }
     }
     return s;
 }

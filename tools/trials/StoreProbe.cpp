@@ -7,9 +7,14 @@
 //   store-probe forge DIR KIND      writes a settings file for a hostile-store
 //                                   trial: progress, truncated, empty, random,
 //                                   badkey:KEY (progress with KEY stored
-//                                   under the wrong type), or value:KEY=V
+//                                   under the wrong type), value:KEY=V
 //                                   (progress with KEY holding V, of the type
-//                                   the game writes it with; "inf" for a float)
+//                                   the game writes it with; "inf" for a
+//                                   float), or idle:UNIX (the park's wheel
+//                                   bought and managed, last seen ten minutes
+//                                   before UNIX, with an amount waiting)
+//   store-probe read DIR KEY        prints the value stored under KEY ("%.9g"
+//                                   for a float) or "absent"
 //   store-probe drive DIR STEPS [--unheld]
 //                                   plays the game's save pattern on the real
 //                                   store (gains, ride purchases, hires) with
@@ -57,7 +62,9 @@ KeyKind KindOf(const std::string& key) {
     if (key == "CurrentLevel" || key == "CurrentManagerIndex") return KeyKind::Int;
     if (key == "IsSound" || key == "IsHaptic" || key == "IsTutorial_1" || key == "IsPointsIdle_2")
         return KeyKind::Flag;
-    if (StartsWith(key, "CurrentSeats")) return KeyKind::Int;
+    if (StartsWith(key, "CurrentSeats") || StartsWith(key, "SeatUpgrades") || key == "IdleLastSeen")
+        return KeyKind::Int;
+    if (key == "IdlePending" || StartsWith(key, "IdleCycle")) return KeyKind::Float;
     if (StartsWith(key, "Built") || StartsWith(key, "hasManager") || StartsWith(key, "hasChest"))
         return KeyKind::Flag;
     return KeyKind::Unknown;
@@ -185,7 +192,8 @@ int Check(const fs::path& dir) {
     return problems.empty() ? 0 : 1;
 }
 
-// A park with progress: two rides bought, one manager, sound off.
+// A park with progress: two rides bought, one manager, sound off, a chest
+// waiting.
 void WriteProgress(const fs::path& dir) {
     auto store = engine::SettingsStore::Open(dir.string());
     store->SetInt("CurrentLevel", 3);
@@ -197,7 +205,24 @@ void WriteProgress(const fs::path& dir) {
     store->SetInt("BuiltFerris", 1);
     store->SetInt("hasManagerFerris", 1);
     store->SetInt("BuiltCarousel", 1);
+    store->SetInt("hasChestCarousel", 1);
     store->Save();
+}
+
+// The park's wheel bought and managed, last seen ten minutes before
+// `unixSeconds`, with $250 waiting to be collected.
+bool WriteIdlePark(const fs::path& dir, long long unixSeconds) {
+    auto store = engine::SettingsStore::Open(dir.string());
+    store->SetInt("CurrentLevel", 2);
+    store->SetFloat("CurrentMoney", 4321.5f);
+    store->SetInt("CurrentManagerIndex", 1);
+    store->SetInt("IsTutorial_1", 1);
+    store->SetInt("BuiltFerrisWheel", 1);
+    store->SetInt("hasManagerFerrisWheel", 1);
+    store->SetFloat("IdleCycleFerrisWheel", 60.0f);
+    store->SetFloat("IdlePending", 250.0f);
+    store->SetInt("IdleLastSeen", static_cast<int>(unixSeconds - 600 - 1577836800LL));
+    return store->Save();
 }
 
 int Forge(const fs::path& dir, const std::string& kind) {
@@ -207,6 +232,7 @@ int Forge(const fs::path& dir, const std::string& kind) {
         WriteProgress(dir);
         return 0;
     }
+    if (StartsWith(kind, "idle:")) return WriteIdlePark(dir, std::stoll(kind.substr(5))) ? 0 : 1;
     if (kind == "empty") {
         std::ofstream(file, std::ios::binary | std::ios::trunc);
         return 0;
@@ -304,6 +330,37 @@ int Drive(const fs::path& dir, long steps, bool batched) {
     return 0;
 }
 
+int Read(const fs::path& dir, const std::string& key) {
+    sqlite3* db = nullptr;
+    const fs::path file = dir / engine::SettingsStore::kFileName;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        std::printf("problem: cannot open: %s\n", sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return 1;
+    }
+    sqlite3_stmt* statement = nullptr;
+    int status = 0;
+    if (sqlite3_prepare_v2(db, "SELECT type, value FROM settings WHERE key = ?1", -1, &statement, nullptr) !=
+        SQLITE_OK) {
+        std::printf("absent\n");  // a file without its tables yet
+    } else {
+        sqlite3_bind_text(statement, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        const int code = sqlite3_step(statement);
+        if (code == SQLITE_ROW && sqlite3_column_int(statement, 0) == 1)
+            std::printf("%lld\n", static_cast<long long>(sqlite3_column_int64(statement, 1)));
+        else if (code == SQLITE_ROW)
+            std::printf("%.9g\n",
+                        static_cast<double>(static_cast<float>(sqlite3_column_double(statement, 1))));
+        else if (code == SQLITE_DONE)
+            std::printf("absent\n");
+        else
+            status = 1;
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return status;
+}
+
 int Expect(const std::string& dumpFile, int argc, char** argv) {
     std::ifstream in(dumpFile);
     nlohmann::json dump = nlohmann::json::parse(in, nullptr, false);
@@ -347,11 +404,12 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "check" && argc == 3) return Check(argv[2]);
     if (command == "forge" && argc == 4) return Forge(argv[2], argv[3]);
+    if (command == "read" && argc == 4) return Read(argv[2], argv[3]);
     if (command == "drive" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "--unheld")))
         return Drive(argv[2], std::strtol(argv[3], nullptr, 10), argc == 4);
     if (command == "expect" && argc >= 3) return Expect(argv[2], argc - 3, argv + 3);
     std::fprintf(stderr,
                  "usage: store-probe check DIR | forge DIR KIND | drive DIR STEPS [--unheld] |\n"
-                 "       expect DUMP KEY=VALUE...\n");
+                 "       read DIR KEY | expect DUMP KEY=VALUE...\n");
     return 2;
 }

@@ -4,8 +4,9 @@
 // (capped at 0.1 s, as in a window); the world keeps its fixed physics step.
 //
 // While the page is hidden (another tab, the phone's home screen) the game
-// stands still and is silent, as on a phone; back in view it goes on from
-// where it stood.
+// stands still and is silent, as on a phone, and is in the background for
+// the game's components (the managed rides' earnings while away count from
+// then); back in view it goes on from where it stood.
 //
 // Saved progress lives in the browser's IndexedDB: the page mounts it at
 // /save before main() and loads what it holds. The store writes its file
@@ -63,6 +64,7 @@ int GameSession::StartInBrowser() {
         std::fprintf(stderr, "park: cannot draw in this page: %s\n", opened.Error().c_str());
         return 1;
     }
+    InstallClock(false);
     engine::World& w = *world_;
     audio_ = engine::OpenAudioDeviceOrSilence(std::cerr);
     engine::Audio::Install(audio_.get());
@@ -85,6 +87,7 @@ void GameSession::BrowserVisibility(bool hidden) {
     if (hidden == browser.paused) return;
     browser.paused = hidden;
     engine::Audio::Backend().SetMasterMute(hidden);
+    SetBackground(hidden);
     if (hidden)
         engine::WebPage::SyncSaves(static_cast<double>(store_->SaveCount()));
     else

@@ -85,6 +85,10 @@ public:
     // Immediate-mode overlay drawing (frame-time text and the like).
     virtual void OnGUI() {}
     virtual void OnApplicationQuit() {}
+    // The program went to the background (true: a window lost its focus, a
+    // phone app was left) or came back (false). Frames stand still between
+    // the two.
+    virtual void OnApplicationPause(bool /*paused*/) {}
 
     // Starts a timed sequence owned by this behaviour. It keeps running while
     // the behaviour is disabled, and is dropped when the object is deactivated

@@ -534,4 +534,17 @@ void World::Quit() {
     }
 }
 
+void World::ApplicationPause(bool paused) {
+    if (paused == applicationPaused_) return;
+    applicationPaused_ = paused;
+    // By index: a behaviour may create objects while it hears of it.
+    for (size_t k = 0; k < objects_.size(); ++k) {
+        GameObject* go = objects_[k];
+        if (!go || go->IsTemplate()) continue;
+        for (size_t i = 0; i < go->components_.size(); ++i)
+            if (auto* b = dynamic_cast<Behaviour*>(go->components_[i].get()))
+                if (b->IsLive()) b->OnApplicationPause(paused);
+    }
+}
+
 }  // namespace engine

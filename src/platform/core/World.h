@@ -176,6 +176,11 @@ public:
     void RunSeconds(double seconds);  // scaled-independent: counts frames of frame time
     void Quit();
     bool QuitRequested() const { return quitRequested_; }
+    // Tells every live behaviour that the program goes to the background
+    // (true) or returns to the foreground (false); repeated calls with the
+    // same value do nothing. Called between frames.
+    void ApplicationPause(bool paused);
+    bool ApplicationPaused() const { return applicationPaused_; }
 
     Time& GetTime() { return time_; }
     const Time& GetTime() const { return time_; }
@@ -230,6 +235,7 @@ private:
     RoutineScheduler routines_;
     double fixedAccumulator_ = 0.0;
     bool quitRequested_ = false;
+    bool applicationPaused_ = false;
     int constructionDepth_ = 0;
     World* previousCurrent_ = nullptr;
 

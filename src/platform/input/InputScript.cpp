@@ -79,11 +79,26 @@ void ParseHeaderLine(std::string_view line, const std::vector<std::string_view>&
         script.store.push_back(std::move(v));
         return;
     }
+    if (verb == "away") {
+        ScriptAway a;
+        if (w.size() != 3 || !ParseNumber(w[1], a.at) || a.at < 0.0 || !ParseNumber(w[2], a.seconds) ||
+            a.seconds <= 0.0 || a.seconds > 1e9)
+            return fail(
+                "expected 'away SECONDS_OF_PLAY SECONDS_AWAY' (not negative; away above 0, at most 1e9)");
+        if (!script.away.empty() && a.at < script.away.back().at)
+            return fail("'away' lines go in time order");
+        script.away.push_back(a);
+        return;
+    }
     if (w.size() != 2) {
         fail("'" + std::string(verb) + "' takes 1 argument, got " + std::to_string(w.size() - 1));
         return;
     }
-    if (verb == "seed") {
+    if (verb == "now") {
+        int64_t n = 0;
+        if (!ParseWhole(w[1], n)) return fail("bad clock '" + std::string(w[1]) + "' (Unix seconds)");
+        script.now = n;
+    } else if (verb == "seed") {
         uint64_t n = 0;
         if (!ParseWhole(w[1], n)) return fail("bad seed '" + std::string(w[1]) + "' (a whole number >= 0)");
         script.seed = n;
@@ -124,7 +139,8 @@ InputScriptResult ParseInputScript(std::string_view text, std::string_view fileN
             errors += std::string(fileName) + ":" + std::to_string(lineNo) + ": " + message;
         };
         std::vector<std::string_view> w = Words(line);
-        if (w[0] == "seed" || w[0] == "frames" || w[0] == "timescale" || w[0] == "store") {
+        if (w[0] == "seed" || w[0] == "frames" || w[0] == "timescale" || w[0] == "store" || w[0] == "now" ||
+            w[0] == "away") {
             ParseHeaderLine(line, w, script, fail);
             continue;
         }

@@ -18,6 +18,9 @@
 //   timescale X            the game clock's speed
 //   store int V KEY        a saved setting at the start (KEY is the rest of
 //   store float V KEY      the line, so it may hold spaces)
+//   now N                  the calendar clock at the start, Unix seconds
+//   away T S               at T seconds of (scaled) play the game went to the
+//                          background for S seconds of calendar time
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -49,11 +52,19 @@ struct ScriptStoreValue {
     float floatValue = 0.0f;
 };
 
+// A stretch of time the recorded game spent in the background.
+struct ScriptAway {
+    double at = 0.0;       // seconds of scaled game time
+    double seconds = 0.0;  // seconds of calendar time away
+};
+
 struct InputScript {
     std::string fileName;
     std::optional<uint64_t> seed;
     std::optional<int64_t> frames;
     std::optional<double> timeScale;
+    std::optional<int64_t> now;    // Unix seconds
+    std::vector<ScriptAway> away;  // in time order
     std::vector<ScriptStoreValue> store;
     std::vector<InputCommand> commands;  // in time order (stable for equal times)
 };

@@ -30,33 +30,28 @@ NavigationSystem::~NavigationSystem() {
     }
 }
 
-bool NavigationSystem::BakeScene(World& world, const NavBuildSettings& settings, std::string* error) {
+Status NavigationSystem::BakeScene(World& world, const NavBuildSettings& settings) {
     NavGeometry geometry;
     for (NavMeshSurface* s : world.FindObjectsOfType<NavMeshSurface>())
         if (s->IsEnabled()) s->AppendTo(geometry);
     if (geometry.indices.empty()) {
-        if (error) *error = "navigation bake: the scene has no active NavMeshSurface";
-        return false;
+        return Status::Fail("navigation bake: the scene has no active NavMeshSurface");
     }
     for (NavMeshObstacle* o : world.FindObjectsOfType<NavMeshObstacle>())
         if (o->IsEnabled()) o->AppendTo(geometry);
-    if (!Build(geometry, settings, error)) return false;
+    if (Status built = Build(geometry, settings); !built) return built;
     sceneSettings_ = settings;
     sceneBaked_ = true;
     sceneDirty_ = false;
     ++sceneBakes_;
-    return true;
+    return {};
 }
 
-bool NavigationSystem::Build(const NavGeometry& geometry, const NavBuildSettings& settings,
-                             std::string* error) {
+Status NavigationSystem::Build(const NavGeometry& geometry, const NavBuildSettings& settings) {
     auto result = NavMesh::Build(geometry, settings);
-    if (!result.Ok()) {
-        if (error) *error = result.Error();
-        return false;
-    }
+    if (!result.Ok()) return Status::Fail(result.Error());
     SetMesh(std::move(result).Value());
-    return true;
+    return {};
 }
 
 void NavigationSystem::SetMesh(std::unique_ptr<NavMesh> mesh) {
@@ -147,11 +142,10 @@ void NavigationSystem::SyncParams(NavMeshAgent& agent) {
 
 void NavigationSystem::OnNavigation(World& world, float deltaTime) {
     if (sceneDirty_) {
-        std::string error;
-        if (!BakeScene(world, sceneSettings_, &error)) {
+        if (Status baked = BakeScene(world, sceneSettings_); !baked) {
             // The old mesh stays in use; asked again only by the next change.
             sceneDirty_ = false;
-            Log::Warning(error);
+            Log::Warning(baked.Error());
         }
     }
     if (!crowd_) return;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Result.h"
 #include "platform/core/World.h"
 #include "platform/nav/NavBuildSettings.h"
 #include "platform/nav/NavCrowd.h"
@@ -38,17 +39,18 @@ public:
 
     // Builds the mesh from every enabled NavMeshSurface and carving
     // NavMeshObstacle of the scene (active objects) and puts it in use. On
-    // failure the old mesh stays and *error says why. Once a scene bake has
+    // failure the old mesh stays and the status says why. Once a scene bake has
     // succeeded, a surface or carving obstacle switched on or off has the
     // scene baked again with the same settings at the next navigation step
     // (a gate that opens, ground that is added), at most once per step.
-    bool BakeScene(World& world, const NavBuildSettings& settings = {}, std::string* error = nullptr);
+    Status BakeScene(World& world, const NavBuildSettings& settings = {});
     // Called by surfaces and carving obstacles as they go live or stop.
     void SceneChanged() { sceneDirty_ = sceneBaked_; }
     // Scene bakes done so far, the first one included.
     int SceneBakeCount() const { return sceneBakes_; }
-    bool Build(const NavGeometry& geometry, const NavBuildSettings& settings = {},
-               std::string* error = nullptr);
+    // Builds a mesh from the given geometry and puts it in use; on failure
+    // the old mesh stays.
+    Status Build(const NavGeometry& geometry, const NavBuildSettings& settings = {});
     // Puts a mesh in use (a re-bake after the park grows): a new crowd is
     // made, every enabled agent is placed on the new mesh where its object
     // stands, and those that were walking ask again for their destination.

@@ -30,18 +30,16 @@ bool Playing(unsigned source) {
 
 }  // namespace
 
-std::unique_ptr<OpenAlBackend> OpenAlBackend::Open(std::string& error) {
+Result<std::unique_ptr<OpenAlBackend>> OpenAlBackend::Open() {
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) {
-        error = "no sound device in this browser (Web Audio)";
-        return nullptr;
+        return Status::Fail("no sound device in this browser (Web Audio)");
     }
     ALCcontext* context = alcCreateContext(device, nullptr);
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);
         alcCloseDevice(device);
-        error = "the browser's sound device cannot be used";
-        return nullptr;
+        return Status::Fail("the browser's sound device cannot be used");
     }
     std::unique_ptr<OpenAlBackend> b(new OpenAlBackend());
     b->device_ = device;
@@ -145,9 +143,9 @@ std::atomic<bool> silenceTold{false};
 
 // The browser build's device choice: OpenAL on Web Audio, or silence.
 std::unique_ptr<AudioBackend> OpenAudioDeviceOrSilence(std::ostream& log) {
-    std::string error;
-    if (std::unique_ptr<OpenAlBackend> backend = OpenAlBackend::Open(error)) return backend;
-    if (!silenceTold.exchange(true)) log << error << "; playing without sound\n";
+    Result<std::unique_ptr<OpenAlBackend>> opened = OpenAlBackend::Open();
+    if (opened) return std::move(opened).Value();
+    if (!silenceTold.exchange(true)) log << opened.Error() << "; playing without sound\n";
     return std::make_unique<NullAudioBackend>();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/audio/AudioBackend.h"
+#include "platform/core/Result.h"
 
 namespace engine {
 
@@ -16,8 +17,8 @@ class OpenAlBackend final : public AudioBackend {
 public:
     static constexpr int kVoiceCount = 32;  // music plus a burst of coin one-shots
 
-    // A backend, or null with the reason in `error`.
-    static std::unique_ptr<OpenAlBackend> Open(std::string& error);
+    // A backend on the browser's sound device, or why there is none.
+    static Result<std::unique_ptr<OpenAlBackend>> Open();
     ~OpenAlBackend() override;
     OpenAlBackend(const OpenAlBackend&) = delete;
     OpenAlBackend& operator=(const OpenAlBackend&) = delete;

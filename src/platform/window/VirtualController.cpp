@@ -12,10 +12,9 @@ int VirtualController::OnRumble(void* self, unsigned short low, unsigned short h
     return 0;
 }
 
-std::unique_ptr<VirtualController> VirtualController::Attach(std::string& error) {
+Result<std::unique_ptr<VirtualController>> VirtualController::Attach() {
     if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        error = std::string("cannot start the controller system: ") + SDL_GetError();
-        return nullptr;
+        return Status::Fail(std::string("cannot start the controller system: ") + SDL_GetError());
     }
     // A software controller is driven whether or not a window has focus
     // (a hidden test window never has it).
@@ -33,14 +32,13 @@ std::unique_ptr<VirtualController> VirtualController::Attach(std::string& error)
     desc.Rumble = [](void* self, Uint16 low, Uint16 high) { return OnRumble(self, low, high); };
     c->deviceIndex_ = SDL_JoystickAttachVirtualEx(&desc);
     if (c->deviceIndex_ < 0) {
-        error = std::string("cannot plug in a virtual controller: ") + SDL_GetError();
-        return nullptr;
+        return Status::Fail(std::string("cannot plug in a virtual controller: ") + SDL_GetError());
     }
     c->joystick_ = SDL_JoystickOpen(c->deviceIndex_);
     if (!c->joystick_) {
-        error = std::string("cannot open the virtual controller: ") + SDL_GetError();
+        std::string why = std::string("cannot open the virtual controller: ") + SDL_GetError();
         SDL_JoystickDetachVirtual(c->deviceIndex_);
-        return nullptr;
+        return Status::Fail(std::move(why));
     }
     return c;
 }

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Result.h"
 
 namespace engine {
 
 class VirtualController {
 public:
-    // The controller, or null with the reason in `error`.
-    static std::unique_ptr<VirtualController> Attach(std::string& error);
+    // The controller plugged in, or why it could not be.
+    static Result<std::unique_ptr<VirtualController>> Attach();
     ~VirtualController();
     VirtualController(const VirtualController&) = delete;
     VirtualController& operator=(const VirtualController&) = delete;

@@ -42,8 +42,7 @@ protected:
         GameObject& wall = world.CreateGameObject("Wall");
         wall.GetTransform().SetPosition({0, 0.5f, 0});
         wall.AddComponent<NavMeshObstacle>().size = {2, 1, 8};
-        std::string error;
-        ASSERT_TRUE(NavigationSystem::Of(world).BakeScene(world, {}, &error)) << error;
+        ASSERT_EQ(NavigationSystem::Of(world).BakeScene(world).Error(), "");
     }
     NavMeshAgent& MakeAgent(Vector3 at) {
         GameObject& go = world.CreateGameObject("Visitor");
@@ -207,8 +206,7 @@ TEST(NavigationSystemTest, ObstaclesFromCollidersCarveTheSolidsAndGoingOffBakesA
     cart.GetTransform().SetPosition({-4, 1, -4});
     cart.AddComponent<Rigidbody>().isKinematic = true;
     cart.AddComponent<BoxCollider>().size = {2, 2, 2};
-    std::string error;
-    ASSERT_TRUE(NavigationSystem::Of(world).BakeScene(world, {}, &error)) << error;
+    ASSERT_EQ(NavigationSystem::Of(world).BakeScene(world).Error(), "");
     NavigationSystem& nav = NavigationSystem::Of(world);
     EXPECT_EQ(nav.Mesh()->FindPath({-5, 0, 0}, {5, 0, 0}).status, NavPathStatus::Partial);
     Vector3 out;
@@ -231,12 +229,12 @@ TEST(NavigationSystemTest, AgentsWaitForTheMeshAndBakeErrorsAreReported) {
     EXPECT_FALSE(agent.IsOnNavMesh());
     EXPECT_FALSE(agent.SetDestination({2, 0, 2}));
 
-    std::string error;
-    EXPECT_FALSE(NavigationSystem::Of(world).BakeScene(world, {}, &error));
-    EXPECT_NE(error.find("NavMeshSurface"), std::string::npos) << error;
+    Status bare = NavigationSystem::Of(world).BakeScene(world);
+    EXPECT_FALSE(bare);
+    EXPECT_NE(bare.Error().find("NavMeshSurface"), std::string::npos) << bare.Error();
 
     world.CreateGameObject("Ground").AddComponent<NavMeshSurface>();
-    ASSERT_TRUE(NavigationSystem::Of(world).BakeScene(world, {}, &error)) << error;
+    ASSERT_EQ(NavigationSystem::Of(world).BakeScene(world).Error(), "");
     EXPECT_TRUE(agent.IsOnNavMesh());
     EXPECT_TRUE(agent.SetDestination({4, 0, 4}));
     world.Step();
@@ -246,7 +244,7 @@ TEST(NavigationSystemTest, AgentsWaitForTheMeshAndBakeErrorsAreReported) {
     GameObject& more = world.CreateGameObject("MoreGround");
     more.GetTransform().SetPosition({10, 0, 0});
     more.AddComponent<NavMeshSurface>();
-    ASSERT_TRUE(NavigationSystem::Of(world).BakeScene(world, {}, &error)) << error;
+    ASSERT_EQ(NavigationSystem::Of(world).BakeScene(world).Error(), "");
     EXPECT_TRUE(agent.PathPending());
     EXPECT_NEAR(agent.Destination().x, 4.0f, 0.01f);
     for (int f = 0; f < 60 * 5 && (agent.PathPending() || agent.HasPath()); ++f) world.Step();

@@ -27,9 +27,9 @@ TEST(ControllerHaptics, HapticsRumbleAPluggedInControllerAndItsStickSteers) {
 
     // Nothing plugged in: the haptic is only recorded.
     EXPECT_FALSE(window->Rumble(1, 1, 0.1f));
-    std::string error;
-    auto pad = VirtualController::Attach(error);
-    ASSERT_TRUE(pad) << error;
+    Result<std::unique_ptr<VirtualController>> attached = VirtualController::Attach();
+    ASSERT_TRUE(attached) << attached.Error();
+    std::unique_ptr<VirtualController> pad = std::move(attached).Value();
     World world;
     InputSystem::Of(world).UseSource<WindowInputSource>(*window);
     world.Step();

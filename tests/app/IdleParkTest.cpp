@@ -1,0 +1,169 @@
+// The idle on the real park: a managed ride times its cycle as it runs, earns
+// while the game is closed, and the keeper's tap on the panel's button pays
+// it once; a seat upgrade bought at the station stands after a restart.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "core/MoneyText.h"
+#include "platform/audio/RecordingAudioBackend.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Prefs.h"
+#include "platform/core/Screen.h"
+#include "platform/core/WallClock.h"
+#include "platform/core/World.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/nav/NavigationSystem.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "rides/IdleEarnings.h"
+#include "rides/RideManager.h"
+#include "support/GameTestWorld.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr const char* kFerris = "/Park/Area1/Rides/FerrisWheel";
+
+class IdlePark : public GameTestWorld {
+protected:
+    ScriptedInput* input = nullptr;
+    int64_t clock = 1'750'000'000;
+
+    void SetUp() override {
+        GameTestWorld::SetUp();
+        WallClock::Install([this] { return clock; });
+    }
+    void TearDown() override {
+        GameTestWorld::TearDown();
+        WallClock::Install({});
+    }
+    void LoadPark() {
+        SceneLoadResult r = LoadScene(*world, std::string(PARK_SOURCE_DIR) + "/assets/scenes/park.json");
+        ASSERT_TRUE(r.Ok()) << r.ProblemsText();
+        ASSERT_TRUE(NavigationSystem::Of(*world).BakeScene(*world));
+        input = &InputSystem::Of(*world).UseSource<ScriptedInput>();
+    }
+    // The next start on the same saved data, `awaySeconds` later on the
+    // calendar: the game quit first, or was killed.
+    void Restart(bool quit, int64_t awaySeconds = 0) {
+        if (quit) world->Quit();
+        clock += awaySeconds;
+        world.reset();
+        world = std::make_unique<World>();
+        LoadPark();
+    }
+    double Now() const { return world->GetTime().unscaledTime; }
+    GameObject& Object(const std::string& path) {
+        GameObject* go = world->FindByPath(path);
+        if (!go) throw std::logic_error("no object " + path);
+        return *go;
+    }
+    bool RunUntil(const std::function<bool()>& done, double limit) {
+        const double end = Now() + limit;
+        while (Now() < end) {
+            if (done()) return true;
+            world->RunFrames(6);
+        }
+        return done();
+    }
+    // A tap in the middle of an on-screen widget.
+    void Tap(const std::string& path) {
+        Rect r = Object(path).GetComponent<RectTransform>()->ScreenRect();
+        input->At(Now(),
+                  ScriptedInput::Click((r.x + r.width * 0.5f) / static_cast<float>(Screen::Width()),
+                                       (r.y + r.height * 0.5f) / static_cast<float>(Screen::Height())));
+        world->RunFrames(3);
+    }
+    static void SaveManagedWheel() {
+        Prefs::SetInt("IsTutorial_1", 1);
+        Prefs::SetInt("BuiltFerrisWheel", 1);
+        Prefs::SetInt("hasManagerFerrisWheel", 1);
+        Prefs::SetInt("CurrentManagerIndex", 1);
+        Prefs::SetInt("CurrentLevel", 2);
+    }
+    float Balance() const { return Prefs::GetFloat("CurrentMoney", 15000.0f); }
+    float Pending() const { return Prefs::GetFloat("IdlePending", 0.0f); }
+};
+
+}  // namespace
+
+TEST_F(IdlePark, ManagersEarnWhileTheGameIsClosedAndOneTapPaysItOnce) {
+    SaveManagedWheel();
+    LoadPark();
+    // Four minutes of play: the wheel runs itself and times its cycle; the
+    // last-seen time moves on every minute.
+    const int firstSeen = [&] {
+        world->RunFrames(2);
+        return Prefs::GetInt("IdleLastSeen", 0);
+    }();
+    for (int minute = 0; minute < 4; ++minute) {
+        clock += 60;
+        world->RunSeconds(60);
+    }
+    EXPECT_EQ(Prefs::GetInt("IdleLastSeen", 0), firstSeen + 240);
+    EXPECT_GT(Prefs::GetFloat("IdleCycleFerrisWheel", 0.0f), 0.0f);
+    EXPECT_FALSE(Object("/Hud/IdlePanel").ActiveSelf());
+
+    // An hour closed: fare 400 x 6 seats a cycle (as timed up to the quit),
+    // at half efficiency.
+    Restart(true, 3600);
+    const float cycle = Prefs::GetFloat("IdleCycleFerrisWheel", 0.0f);
+    EXPECT_GT(cycle, 30.0f);  // load, ride, unload and rest, as the park runs them
+    EXPECT_LT(cycle, 150.0f);
+    world->RunFrames(2);
+    const float expected = std::floor(400.0f * 6.0f / cycle * 0.5f * 3600.0f);
+    EXPECT_NEAR(Pending(), expected, 1.0f);
+    ASSERT_TRUE(Object("/Hud/IdlePanel").ActiveSelf());
+    const SmallCurrency shown = MoneyText::GetSmallCurrency(Pending(), MidpointRounding::ToEven, false, 2);
+    EXPECT_EQ(Object("/Hud/IdlePanel/Card/Text").GetComponent<Text>()->GetText(),
+              "While you were away your managers earned $" + shown.number + shown.unit);
+
+    const float before = Balance(), pending = Pending();
+    const size_t coins = audio.CountOf(AudioCallKind::PlayOneShot, audio.ClipNamed("Coin"));
+    Tap("/Hud/IdlePanel/Card/Collect");
+    EXPECT_FLOAT_EQ(Balance(), before + pending);
+    EXPECT_FLOAT_EQ(Pending(), 0.0f);
+    EXPECT_FALSE(Object("/Hud/IdlePanel").ActiveSelf());
+    EXPECT_EQ(audio.CountOf(AudioCallKind::PlayOneShot, audio.ClipNamed("Coin")), coins + 1);
+
+    // Killed and started again at the same moment: nothing more.
+    Restart(false);
+    world->RunFrames(2);
+    EXPECT_FLOAT_EQ(Pending(), 0.0f);
+    EXPECT_FALSE(Object("/Hud/IdlePanel").ActiveSelf());
+    EXPECT_FLOAT_EQ(Balance(), before + pending);
+}
+
+TEST_F(IdlePark, AnUpgradeBoughtAtTheStationShowsItsCabinAndStandsAfterARestart) {
+    SaveManagedWheel();
+    Prefs::SetFloat("CurrentMoney", 7000.0f);  // one upgrade's worth
+    LoadPark();
+    const std::string zone = std::string(kFerris) + "/OperationUpgrade";
+    ASSERT_TRUE(RunUntil([&] { return Object(zone).ActiveInHierarchy(); }, 3));
+    EXPECT_EQ(Object(zone + "/Cost").GetComponent<Text>()->GetText(), "$6K");
+    // The zone lies on open ground: the keeper walks onto it and stands.
+    input->At(Now(), ScriptedInput::WalkTo(zone));
+    world->RunFrames(2);
+    ASSERT_TRUE(RunUntil([&] { return Prefs::GetInt("SeatUpgradesFerrisWheel", 0) == 1; }, 30));
+    EXPECT_FLOAT_EQ(Balance(), 1000.0f);
+    RideManager& wheel = *Object(kFerris).GetComponent<RideManager>();
+    ASSERT_TRUE(RunUntil([&] { return wheel.currentSeats == 7; }, 120));  // after the run under way
+    EXPECT_TRUE(Object(std::string(kFerris) + "/Model/Wheel/Cabin6").ActiveSelf());
+    EXPECT_FALSE(Object(std::string(kFerris) + "/Model/Wheel/Cabin7").ActiveSelf());
+
+    Restart(false);
+    RideManager& again = *Object(kFerris).GetComponent<RideManager>();
+    EXPECT_EQ(again.currentSeats, 7);
+    EXPECT_TRUE(Object(std::string(kFerris) + "/Model/Wheel/Cabin6").ActiveSelf());
+    ASSERT_TRUE(RunUntil([&] { return Object(zone).ActiveInHierarchy(); }, 3));
+    EXPECT_EQ(Object(zone + "/Cost").GetComponent<Text>()->GetText(), "$9K");
+}

@@ -1,0 +1,177 @@
+// Earnings while away: what the managed rides make while the game is not
+// running, counted on the calendar clock (set by the test), capped, paid
+// once, and nothing for a clock that went backwards.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "RideScene.h"
+#include "platform/core/Log.h"
+#include "platform/core/WallClock.h"
+#include "rides/IdleEarnings.h"
+
+using namespace ridetest;
+
+namespace {
+
+class IdleScene : public RideScene {
+protected:
+    void SetUp() override {
+        RideScene::SetUp();
+        engine::WallClock::Install([this] { return clock; });
+        Log::ClearRecent();
+    }
+    void TearDown() override { engine::WallClock::Install({}); }
+
+    // The park's earnings-while-away with its panel; starts on the next frame.
+    IdleEarnings& MakeIdle() {
+        world.BeginConstruction();
+        GameObject& go = world.CreateGameObject("Idle");
+        idle = &go.AddComponent<IdleEarnings>();
+        panel = &world.CreateGameObject("IdlePanel");
+        panel->SetActive(false);
+        text = &world.CreateGameObject("Text", &panel->GetTransform()).AddComponent<Text>();
+        idle->panel = panel;
+        idle->txtEarned = text;
+        world.EndConstruction();
+        return *idle;
+    }
+    // The stored last-seen time for `unixSeconds`.
+    static int Stamp(int64_t unixSeconds) {
+        return static_cast<int>(unixSeconds - IdleEarnings::kEpochUnixSeconds);
+    }
+    int StoredStamp() const { return Prefs::GetInt("IdleLastSeen", -1); }
+    float Pending() const { return Prefs::GetFloat("IdlePending", 0.0f); }
+    // The game goes to the background, the clock moves on by `seconds`, and
+    // the game comes back.
+    void Away(int64_t seconds) {
+        world.ApplicationPause(true);
+        clock += seconds;
+        world.ApplicationPause(false);
+    }
+    size_t LogLinesWith(const std::string& part) const {
+        size_t n = 0;
+        for (const LogLine& l : Log::Recent()) n += l.text.find(part) != std::string::npos ? 1 : 0;
+        return n;
+    }
+
+    int64_t clock = 1'700'000'000;
+    IdleEarnings* idle = nullptr;
+    GameObject* panel = nullptr;
+    Text* text = nullptr;
+};
+
+}  // namespace
+
+// A managed ride earns fare x seats per timed cycle, times the efficiency;
+// a ride the keeper starts earns nothing while away.
+TEST_F(IdleScene, AnAbsencePaysTheManagedRidesCappedAndShowsIt) {
+    MakeCrowd({});
+    Prefs::SetInt("BuiltFerris", 1);
+    Prefs::SetInt("hasManagerFerris", 1);
+    Prefs::SetFloat("IdleCycleFerris", 40.0f);  // 25 x 4 / 40 = 2.5 dollars a second
+    Prefs::SetInt("BuiltCups", 1);              // no manager
+    Prefs::SetInt("IdleLastSeen", Stamp(clock - 1000));
+    MakeStation({.name = "Ferris", .seats = 4, .fare = 25});
+    MakeStation({.name = "Cups", .seats = 4, .fare = 100, .at = {20, 0, 0}});
+    MakeIdle();
+    const uint64_t saves = Prefs::SaveCalls();
+    world.Step();
+    // 2.5 x 0.5 x 1000 s, stored in one save with the new last-seen time.
+    EXPECT_FLOAT_EQ(Pending(), 1250.0f);
+    EXPECT_EQ(StoredStamp(), Stamp(clock));
+    EXPECT_EQ(Prefs::SaveCalls() - saves, 1u);
+    EXPECT_DOUBLE_EQ(idle->AwayRate(), 1.25);
+    EXPECT_TRUE(panel->ActiveSelf());
+    EXPECT_EQ(text->GetText(), "While you were away your managers earned $1.25K");
+    EXPECT_FLOAT_EQ(Balance(), 15000.0f);  // nothing paid before the collect
+
+    // Ten hours in the background pay two hours, the scene's cap.
+    Away(10 * 3600);
+    EXPECT_FLOAT_EQ(Pending(), 1250.0f + 1.25f * 7200.0f);
+    EXPECT_EQ(text->GetText(), "While you were away your managers earned $10.25K");
+    // Going and coming back at the same moment pays nothing more.
+    Away(0);
+    world.Step();
+    EXPECT_FLOAT_EQ(Pending(), 10250.0f);
+}
+
+TEST_F(IdleScene, ClockTricksEarnNothingSaySoOnceAndPayNoIntervalTwice) {
+    MakeCrowd({});
+    Prefs::SetInt("BuiltFerris", 1);
+    Prefs::SetInt("hasManagerFerris", 1);
+    Prefs::SetFloat("IdleCycleFerris", 40.0f);
+    MakeStation({.name = "Ferris", .seats = 4, .fare = 25});
+    MakeIdle();
+    // No last-seen time yet: nothing, one line, and the time is stored.
+    world.Step();
+    EXPECT_FLOAT_EQ(Pending(), 0.0f);
+    EXPECT_EQ(StoredStamp(), Stamp(clock));
+    EXPECT_EQ(LogLinesWith("while away: nothing earned"), 1u);
+    const int seen = StoredStamp();
+
+    // The clock set back 300 s while away: nothing, one line, and the
+    // last-seen time is not lowered.
+    Away(-300);
+    EXPECT_FLOAT_EQ(Pending(), 0.0f);
+    EXPECT_EQ(StoredStamp(), seen);
+    EXPECT_EQ(LogLinesWith("the clock reads 300 s before"), 1u);
+    EXPECT_FALSE(panel->ActiveSelf());
+    // Put right again and 200 s on: only what lies past the last-seen time
+    // pays, once.
+    Away(500);
+    EXPECT_FLOAT_EQ(Pending(), 1.25f * 200.0f);
+    EXPECT_EQ(StoredStamp(), seen + 200);
+    EXPECT_EQ(LogLinesWith("while away: nothing earned"), 2u);
+}
+
+TEST_F(IdleScene, LessThanAFareWaitsUnshownAndCollectingPaysOnceInOneSave) {
+    MakeCrowd({});
+    Prefs::SetInt("BuiltFerris", 1);
+    Prefs::SetInt("hasManagerFerris", 1);
+    Prefs::SetFloat("IdleCycleFerris", 40.0f);
+    Prefs::SetInt("IdleLastSeen", Stamp(clock - 10));
+    MakeStation({.name = "Ferris", .seats = 4, .fare = 25});
+    MakeIdle();
+    world.Step();
+    EXPECT_FLOAT_EQ(Pending(), 12.0f);  // floor(12.5): less than one fare
+    EXPECT_FALSE(panel->ActiveSelf());
+    Away(20);  // 25 more: one fare and more in all
+    EXPECT_FLOAT_EQ(Pending(), 37.0f);
+    ASSERT_TRUE(panel->ActiveSelf());
+    EXPECT_EQ(text->GetText(), "While you were away your managers earned $37");
+
+    const uint64_t saves = Prefs::SaveCalls();
+    idle->BtnCollectIdle();
+    EXPECT_FLOAT_EQ(Balance(), 15037.0f);
+    EXPECT_FLOAT_EQ(Pending(), 0.0f);
+    EXPECT_EQ(Prefs::SaveCalls() - saves, 1u);  // the credit and the emptying together
+    EXPECT_FALSE(panel->ActiveSelf());
+    idle->BtnCollectIdle();
+    EXPECT_FLOAT_EQ(Balance(), 15037.0f);
+}
+
+// While the game runs, the last-seen time is stored once a minute, and at
+// each trip to the background and at quit.
+TEST_F(IdleScene, TheLastSeenTimeIsStoredEveryMinuteAndAtBackgroundAndQuit) {
+    MakeCrowd({});
+    MakeIdle();
+    world.Step();
+    const int start = StoredStamp();
+    for (int minute = 1; minute <= 2; ++minute) {
+        clock += 59;
+        world.Step();
+        EXPECT_EQ(StoredStamp(), start + (minute - 1) * 60);
+        clock += 1;
+        world.Step();
+        EXPECT_EQ(StoredStamp(), start + minute * 60);
+    }
+    clock += 7;
+    world.ApplicationPause(true);
+    EXPECT_EQ(StoredStamp(), start + 127);
+    world.ApplicationPause(false);
+    clock += 5;
+    world.Quit();
+    EXPECT_EQ(StoredStamp(), start + 132);
+}
