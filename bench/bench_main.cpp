@@ -6,9 +6,12 @@
 //   NAME: FIGURE VALUE UNIT (vs BASELINE VALUE UNIT, ratio R, quartiles L..H over N rounds)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_figures.h"
@@ -72,6 +75,16 @@ int Register(const Comparison& c) {
 }  // namespace bench
 
 int main(int argc, char** argv) {
+    // The software rasteriser (Mesa's llvmpipe, what draws here without a
+    // GPU) splits each frame over as many threads as the machine has cores
+    // and waits for the last. On a shared machine some of them wait for a
+    // core other programs hold, and a frame's time is then the machine's
+    // load, not the frame: the pacing figure moved from 1.16 to 1.31
+    // between two runs on 15 cores. Four threads (fewer on a smaller
+    // machine) keep the drawn figures still; a value set outside is kept.
+    // Read once, when the first GL context is made.
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
     benchmark::Initialize(&argc, argv);
     FigureReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
