@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench_figures.h"
+#include "platform/core/Log.h"
 
 namespace {
 struct Result {
@@ -85,6 +86,9 @@ int main(int argc, char** argv) {
     // Read once, when the first GL context is made.
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
+    // One line per figure: the game's notes (a park loaded with nothing
+    // earned while away) would come between them; warnings still show.
+    engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
     benchmark::Initialize(&argc, argv);
     FigureReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
