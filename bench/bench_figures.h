@@ -11,6 +11,9 @@ struct Comparison {
     const char* unit;           // ns, us, ms or s (time per iteration / perIteration), or the counter's unit
     double perIteration = 1.0;  // divide the time per iteration by this (items per iteration)
     const char* counter = nullptr;  // print this counter instead of the time
+    // The benchmark measured both sides itself in alternating rounds
+    // (rounds.h): value, baseline and ratio come from its counters.
+    bool paired = false;
 };
 int Register(const Comparison& c);
 }  // namespace bench
@@ -20,3 +23,8 @@ int Register(const Comparison& c);
 #define BENCH_FIGURE(...)                                                  \
     [[maybe_unused]] static const int BENCH_CAT(bench_figure_, __LINE__) = \
         ::bench::Register(::bench::Comparison{__VA_ARGS__})
+// A figure and its baseline measured in alternating rounds by one benchmark
+// (bench::PairedTimes::Report), printed with the ratio's quartiles.
+#define BENCH_PAIRED(name, figure, benchmark, baselineLabel, unit)                            \
+    [[maybe_unused]] static const int BENCH_CAT(bench_figure_, __LINE__) = ::bench::Register( \
+        ::bench::Comparison{name, figure, benchmark, benchmark, baselineLabel, unit, 1.0, nullptr, true})

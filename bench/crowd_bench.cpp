@@ -6,6 +6,7 @@
 #include <DetourNavMeshQuery.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -15,6 +16,7 @@
 #include "nav_build.h"
 #include "platform/nav/NavCrowd.h"
 #include "platform/nav/NavMesh.h"
+#include "rounds.h"
 
 namespace engine {
 struct NavMeshNativeAccess {
@@ -65,100 +67,183 @@ const NavMesh& ParkMesh() {
     return *mesh;
 }
 
-Vector3 RandomPoint(std::mt19937& rng) {
-    std::uniform_real_distribution<float> d(-48.0f, 48.0f);
-    return {d(rng), 0.0f, d(rng)};
-}
+// What both crowds are asked to do, so that they serve the same requests and
+// reach the same steady state: the same agents from the same points of the
+// mesh, each sent to the next point of its own list every kRetargetFrames
+// frames, staggered by agent (at most n / kRetargetFrames requests a frame,
+// fewer than one update of ours plans, so nobody waits in a queue), whether
+// or not it has arrived.
+constexpr int kRetargetFrames = 360;
+constexpr int kDestinationsPerAgent = 16;
 
-void BM_Crowd_Ours(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    const NavMesh& mesh = ParkMesh();
-    NavCrowdSettings settings;
-    settings.maxAgents = n;
-    NavCrowd crowd(mesh, settings);
-    std::mt19937 rng(42);
-    std::vector<int> ids;
-    for (int i = 0; i < n; ++i) {
-        const int id = crowd.AddAgent(RandomPoint(rng), NavAgentParams{});
-        if (id >= 0) ids.push_back(id);
+struct CrowdScript {
+    std::vector<Vector3> starts;
+    std::vector<Vector3> destinations;  // kDestinationsPerAgent per agent
+
+    explicit CrowdScript(int n) {
+        dtNavMeshQuery* query = dtAllocNavMeshQuery();
+        query->init(engine::NavMeshNativeAccess::Get(ParkMesh()), 512);
+        dtQueryFilter filter;
+        std::mt19937 rng(42);
+        std::uniform_real_distribution<float> d(-48.0f, 48.0f);
+        auto onMesh = [&] {
+            for (;;) {
+                const float p[3] = {d(rng), 0.0f, d(rng)}, ext[3] = {0.5f, 2.0f, 0.5f};
+                float nearest[3];
+                dtPolyRef ref = 0;
+                query->findNearestPoly(p, ext, &filter, &ref, nearest);
+                if (ref) return Vector3{nearest[0], nearest[1], nearest[2]};
+            }
+        };
+        for (int i = 0; i < n; ++i) starts.push_back(onMesh());
+        for (int i = 0; i < n * kDestinationsPerAgent; ++i) destinations.push_back(onMesh());
+        dtFreeNavMeshQuery(query);
     }
-    for (int id : ids) crowd.SetDestination(id, RandomPoint(rng));
-    auto step = [&] {
+    // Calls send(agent, point) for the requests of frame `frame`.
+    template <class Send>
+    void Requests(int64_t frame, Send&& send) const {
+        const int n = static_cast<int>(starts.size());
+        const int64_t round = frame / kRetargetFrames;
+        for (int i = static_cast<int>(frame % kRetargetFrames); i < n; i += kRetargetFrames)
+            send(i, destinations[static_cast<size_t>(i) * kDestinationsPerAgent +
+                                 static_cast<size_t>(round % kDestinationsPerAgent)]);
+    }
+    // Frames until every agent walks and the crowd has settled.
+    static int WarmUpFrames() { return kRetargetFrames + 60; }
+};
+
+// Ours: NavCrowd as the navigation system drives it.
+struct OursSide {
+    NavCrowd crowd;
+    std::vector<int> ids;
+    int64_t frame = 0;
+    const CrowdScript& script;
+    OursSide(const CrowdScript& s, int n) : crowd(ParkMesh(), Settings(n)), script(s) {
+        for (const Vector3& p : s.starts) ids.push_back(crowd.AddAgent(p, NavAgentParams{}));
+    }
+    static NavCrowdSettings Settings(int n) {
+        NavCrowdSettings settings;
+        settings.maxAgents = n;
+        return settings;
+    }
+    void Step() {
+        script.Requests(frame++, [&](int i, Vector3 p) {
+            if (ids[static_cast<size_t>(i)] >= 0) crowd.SetDestination(ids[static_cast<size_t>(i)], p);
+        });
         crowd.Update(kFrame);
-        for (int id : ids)
-            if (crowd.HasArrived(id)) crowd.SetDestination(id, RandomPoint(rng));
-    };
-    for (int f = 0; f < kWarmUpFrames; ++f) step();
-    for (auto _ : state) step();
-    state.counters["agents"] = static_cast<double>(ids.size());
-    state.counters["bytes_per_agent"] = static_cast<double>(crowd.MemoryBytes()) / n;
-    state.counters["paths"] = static_cast<double>(crowd.PathsPlanned());
-}
-
-void BM_Crowd_RawDtCrowd(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    dtNavMesh* nav = engine::NavMeshNativeAccess::Get(ParkMesh());
-    dtCrowd* crowd = dtAllocCrowd();
-    crowd->init(n, 0.5f, nav);
-    dtObstacleAvoidanceParams avoid;
-    std::memcpy(&avoid, crowd->getObstacleAvoidanceParams(0), sizeof(avoid));
-    avoid.velBias = 0.5f;
-    avoid.adaptiveDivs = 5;
-    avoid.adaptiveRings = 2;
-    avoid.adaptiveDepth = 1;
-    crowd->setObstacleAvoidanceParams(0, &avoid);
-    dtNavMeshQuery* query = dtAllocNavMeshQuery();
-    query->init(nav, 512);
-    const float ext[3] = {2, 4, 2};
-    const NavAgentParams defaults;
-    dtCrowdAgentParams p;
-    std::memset(&p, 0, sizeof(p));
-    p.radius = defaults.radius;
-    p.height = defaults.height;
-    p.maxAcceleration = defaults.acceleration;
-    p.maxSpeed = defaults.speed;
-    p.collisionQueryRange = 1.0f > p.radius * 12 ? 1.0f : p.radius * 12;
-    p.pathOptimizationRange = p.radius * 30;
-    p.separationWeight = 2.0f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
-                    DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-    std::mt19937 rng(42);
-    std::vector<int> ids;
-    for (int i = 0; i < n; ++i) {
-        const Vector3 v = RandomPoint(rng);
-        const float pos[3] = {v.x, v.y, v.z};
-        const int id = crowd->addAgent(pos, &p);
-        if (id >= 0 && crowd->getAgent(id)->state == DT_CROWDAGENT_STATE_WALKING)
-            ids.push_back(id);
-        else if (id >= 0)
-            crowd->removeAgent(id);
     }
-    auto retarget = [&](int id) {
-        const Vector3 v = RandomPoint(rng);
-        const float pos[3] = {v.x, v.y, v.z};
-        dtPolyRef ref = 0;
-        float nearest[3];
-        query->findNearestPoly(pos, ext, crowd->getFilter(0), &ref, nearest);
-        if (ref) crowd->requestMoveTarget(id, ref, nearest);
-    };
-    for (int id : ids) retarget(id);
-    auto step = [&] {
-        crowd->update(kFrame, nullptr);
-        for (int id : ids) {
-            const dtCrowdAgent* ag = crowd->getAgent(id);
-            const float dx = ag->npos[0] - ag->targetPos[0], dz = ag->npos[2] - ag->targetPos[2];
-            if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && dx * dx + dz * dz < 0.05f * 0.05f)
-                retarget(id);
+};
+
+// The baseline: a bare dtCrowd with the same agent settings, each request
+// planned in full at once and handed to the agent's corridor, the way ours
+// plans (dtCrowd's own request queue would leave agents waiting for paths).
+struct RawSide {
+    dtCrowd* crowd = dtAllocCrowd();
+    dtNavMeshQuery* query = dtAllocNavMeshQuery();
+    std::vector<int> ids;
+    std::vector<dtPolyRef> path = std::vector<dtPolyRef>(256);
+    int64_t frame = 0;
+    const CrowdScript& script;
+    RawSide(const CrowdScript& s, int n) : script(s) {
+        dtNavMesh* nav = engine::NavMeshNativeAccess::Get(ParkMesh());
+        crowd->init(n, 0.5f, nav);
+        dtObstacleAvoidanceParams avoid;
+        std::memcpy(&avoid, crowd->getObstacleAvoidanceParams(0), sizeof(avoid));
+        avoid.velBias = 0.5f;
+        avoid.adaptiveDivs = 5;
+        avoid.adaptiveRings = 2;
+        avoid.adaptiveDepth = 1;
+        crowd->setObstacleAvoidanceParams(0, &avoid);
+        query->init(nav, 4096);
+        const NavAgentParams defaults;
+        dtCrowdAgentParams p;
+        std::memset(&p, 0, sizeof(p));
+        p.radius = defaults.radius;
+        p.height = defaults.height;
+        p.maxAcceleration = defaults.acceleration;
+        p.maxSpeed = defaults.speed;
+        p.collisionQueryRange = std::max(1.0f, p.radius * 12);
+        p.pathOptimizationRange = std::max(1.0f, p.radius * 30);
+        p.separationWeight = 2.0f;
+        p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
+                        DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+        for (const Vector3& v : s.starts) {
+            const float pos[3] = {v.x, v.y, v.z};
+            ids.push_back(crowd->addAgent(pos, &p));
         }
-    };
-    for (int f = 0; f < kWarmUpFrames; ++f) step();
-    for (auto _ : state) step();
-    state.counters["agents"] = static_cast<double>(ids.size());
-    state.counters["bytes_per_agent"] =
+    }
+    ~RawSide() {
+        dtFreeNavMeshQuery(query);
+        dtFreeCrowd(crowd);
+    }
+    RawSide(const RawSide&) = delete;
+    RawSide& operator=(const RawSide&) = delete;
+    void Send(int id, Vector3 v) {
+        const float pos[3] = {v.x, v.y, v.z}, ext[3] = {2, 4, 2};
+        const dtQueryFilter* filter = crowd->getFilter(0);
+        dtPolyRef ref = 0;
+        float target[3];
+        query->findNearestPoly(pos, ext, filter, &ref, target);
+        dtCrowdAgent* ag = crowd->getEditableAgent(id);
+        if (!ref || ag->state != DT_CROWDAGENT_STATE_WALKING) return;
+        int count = 0;
+        query->findPath(ag->corridor.getFirstPoly(), ref, ag->npos, target, filter, path.data(), &count,
+                        static_cast<int>(path.size()));
+        if (count == 0) {
+            crowd->resetMoveTarget(id);
+            return;
+        }
+        float end[3] = {target[0], target[1], target[2]};
+        if (path[static_cast<size_t>(count - 1)] != ref)
+            query->closestPointOnPoly(path[static_cast<size_t>(count - 1)], target, end, nullptr);
+        crowd->requestMoveTarget(id, ref, target);
+        ag->corridor.setCorridor(end, path.data(), count);
+        ag->boundary.reset();
+        ag->targetState = DT_CROWDAGENT_TARGET_VALID;
+        ag->targetReplanTime = 0.0f;
+    }
+    void Step() {
+        script.Requests(frame++, [&](int i, Vector3 p) {
+            if (ids[static_cast<size_t>(i)] >= 0) Send(ids[static_cast<size_t>(i)], p);
+        });
+        crowd->update(kFrame, nullptr);
+    }
+};
+
+// Both crowds from the same script, warmed up alike, then stepped in
+// alternating rounds: the figure is ours per step against the raw crowd's.
+void BM_Crowd(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const CrowdScript script(n);
+    OursSide ours(script, n);
+    RawSide raw(script, n);
+    for (int f = 0; f < CrowdScript::WarmUpFrames(); ++f) {
+        ours.Step();
+        raw.Step();
+    }
+    // About 40 ms of each side per round at any crowd size.
+    const int steps = std::max(1, 40000 / std::max(1, n * 4));
+    const int rounds = n >= 5000 ? 16 : 30;
+    bench::PairedTimes times;
+    for (auto _ : state)
+        times = bench::MeasurePaired(
+            rounds, steps, [&] { ours.Step(); }, [&] { raw.Step(); });
+    times.Report(state, 1e3);
+    state.counters["agents"] = static_cast<double>(ours.crowd.ActiveCount());
+    state.counters["bytes_per_agent"] = static_cast<double>(ours.crowd.MemoryBytes()) / n;
+    state.counters["raw_bytes_per_agent"] =
         static_cast<double>(sizeof(dtCrowdAgent) + 256 * sizeof(dtPolyRef) + sizeof(dtCrowdAgentAnimation) +
                             sizeof(dtCrowdAgent*) + 4 * 3 * sizeof(unsigned short));
-    dtFreeNavMeshQuery(query);
-    dtFreeCrowd(crowd);
+    state.counters["paths"] = static_cast<double>(ours.crowd.PathsPlanned());
+    // The two sides' steady states: agents on the move at the end of the run.
+    int oursWalking = 0, rawWalking = 0;
+    for (Vector3 v : ours.crowd.ActiveVelocities()) oursWalking += v.SqrMagnitude() > 0.01f;
+    for (int id : raw.ids) {
+        const float* v = raw.crowd->getAgent(id)->vel;
+        rawWalking += v[0] * v[0] + v[2] * v[2] > 0.01f;
+    }
+    state.counters["walking"] = oursWalking;
+    state.counters["raw_walking"] = rawWalking;
 }
 
 void BM_NavMesh_BuildPark(benchmark::State& state) {
@@ -167,19 +252,19 @@ void BM_NavMesh_BuildPark(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Crowd_Ours)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Crowd_RawDtCrowd)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Crowd)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_NavMesh_BuildPark)->Unit(benchmark::kMillisecond);
 
-BENCH_FIGURE("crowd", "step with 100 agents", "BM_Crowd_Ours/100", "BM_Crowd_RawDtCrowd/100", "raw dtCrowd",
-             "us");
-BENCH_FIGURE("crowd", "step with 1000 agents", "BM_Crowd_Ours/1000", "BM_Crowd_RawDtCrowd/1000",
-             "raw dtCrowd", "us");
-BENCH_FIGURE("crowd", "step with 5000 agents", "BM_Crowd_Ours/5000", "BM_Crowd_RawDtCrowd/5000",
-             "raw dtCrowd", "us");
-BENCH_FIGURE("crowd", "memory per agent at 5000", "BM_Crowd_Ours/5000", nullptr, nullptr, "bytes", 1.0,
-             "bytes_per_agent");
-BENCH_FIGURE("crowd", "raw dtCrowd memory per agent", "BM_Crowd_RawDtCrowd/5000", nullptr, nullptr, "bytes",
+BENCH_PAIRED("crowd", "step with 100 agents", "BM_Crowd/100/iterations:1", "raw dtCrowd", "us");
+BENCH_PAIRED("crowd", "step with 1000 agents", "BM_Crowd/1000/iterations:1", "raw dtCrowd", "us");
+BENCH_PAIRED("crowd", "step with 5000 agents", "BM_Crowd/5000/iterations:1", "raw dtCrowd", "us");
+BENCH_FIGURE("crowd", "agents walking at the end, of 1000", "BM_Crowd/1000/iterations:1", nullptr, nullptr,
+             "agents", 1.0, "walking");
+BENCH_FIGURE("crowd", "raw dtCrowd agents walking at the end, of 1000", "BM_Crowd/1000/iterations:1", nullptr,
+             nullptr, "agents", 1.0, "raw_walking");
+BENCH_FIGURE("crowd", "memory per agent at 5000", "BM_Crowd/5000/iterations:1", nullptr, nullptr, "bytes",
              1.0, "bytes_per_agent");
+BENCH_FIGURE("crowd", "raw dtCrowd memory per agent", "BM_Crowd/5000/iterations:1", nullptr, nullptr, "bytes",
+             1.0, "raw_bytes_per_agent");
 BENCH_FIGURE("navmesh", "park mesh build (100 x 100, 44 obstacles)", "BM_NavMesh_BuildPark", nullptr, nullptr,
              "ms");

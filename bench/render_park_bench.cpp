@@ -30,9 +30,11 @@
 #include "platform/services/RecordingServices.h"
 #include "platform/services/Services.h"
 #include "platform/window/Window.h"
+#include "render_before.h"
 #include "render_setup.h"
 #include "rides/RideManager.h"
 #include "rides/UnLockNewPart.h"
+#include "rounds.h"
 #include "visitors/UserManager.h"
 
 namespace {
@@ -113,14 +115,15 @@ void RenderLongRun(benchmark::State& state, int w, int h) {
     for (int i = 0; i < 30; ++i) world.Step();  // meshes and glyphs made, buffers grown
     std::vector<double> frames;
     frames.reserve(4096);
-    double drawCalls = 0, items = 0, glyphs = 0, texts = 0, textLayouts = 0;
+    double drawCalls = 0, mostDrawCalls = 0, items = 0, glyphs = 0, texts = 0, textLayouts = 0;
     for (auto _ : state) {
-        auto t0 = Clock::now();
+        const auto t0 = Clock::now();
         world.Step();
         run.screen.window->SwapBuffers();
         run.screen.renderer->Finish();
         frames.push_back(Milliseconds(Clock::now() - t0));
         drawCalls += scene.Stats().drawCalls;
+        mostDrawCalls = std::max(mostDrawCalls, static_cast<double>(scene.Stats().drawCalls));
         items += scene.Stats().visibleItems;
         glyphs += scene.Stats().glyphs;
         texts += scene.Stats().texts;
@@ -130,29 +133,55 @@ void RenderLongRun(benchmark::State& state, int w, int h) {
         world.Step();
         (void)run.screen.renderer->Screenshot(std::string(shot) + "_" + std::to_string(w) + ".png");
     }
-    std::sort(frames.begin(), frames.end());
-    auto at = [&](double q) {
-        return frames[std::min(frames.size() - 1, static_cast<size_t>(q * frames.size()))];
-    };
     const double n = static_cast<double>(frames.size());
-    state.counters["median_ms"] = at(0.5);
-    state.counters["p99_ms"] = at(0.99);
+    state.counters["median_ms"] = bench::SpreadOf(frames).median;
+    state.counters["p99_ms"] = bench::Quantile(frames, 0.99);
     state.counters["draw_calls"] = drawCalls / n;
+    state.counters["draw_calls_most"] = mostDrawCalls;
     state.counters["visible_items"] = items / n;
     state.counters["glyphs"] = glyphs / n;
     state.counters["texts"] = texts / n;
     state.counters["text_layouts"] = textLayouts / n;
-    // The CPU's share: reading the scene into the frame's draw list.
+
+    // The CPU's share outside the GL driver: reading the scene into the draw
+    // list and preparing the frame's draws, against the same work as the
+    // renderer did it before (bench/render_before.h), in alternating rounds
+    // over frames of the run.
     DrawList list;
-    auto c0 = Clock::now();
-    for (int i = 0; i < 20; ++i) scene.Collect(world, list, w, h);
-    state.counters["collect_ms"] = Milliseconds(Clock::now() - c0) / 20.0;
-    // The CPU's share of turning it into GL calls (sorting, culling, text layout).
-    run.screen.renderer->Finish();
-    auto r0 = Clock::now();
-    for (int i = 0; i < 20; ++i) run.screen.renderer->Render(list, w, h);
-    state.counters["submit_ms"] = Milliseconds(Clock::now() - r0) / 20.0;
-    run.screen.renderer->Finish();
+    bench::RendererBefore before(*run.screen.renderer);
+    constexpr int kRounds = 40, kReadsPerRound = 10;
+    bench::PairedTimes share;
+    double beforeDraws = 0;
+    for (int r = 0; r < kRounds; ++r) {
+        world.Step();  // a new frame of the run to read
+        const bench::PairedTimes one = bench::MeasurePaired(
+            1, kReadsPerRound,
+            [&] {
+                scene.Collect(world, list, w, h);
+                run.screen.renderer->Prepare(list, w, h);
+            },
+            [&] {
+                before.Collect(world, w, h);
+                before.Prepare(w, h);
+            });
+        share.figure.push_back(one.figure[0]);
+        share.baseline.push_back(one.baseline[0]);
+        beforeDraws += before.DrawCalls();
+    }
+    share.Report(state, 1e6);
+    state.counters["draw_calls_before"] = beforeDraws / kRounds;
+    // The prepared frame's GL calls on this thread's clock: our loop over
+    // the prepared draws and whatever the driver does on the calling thread
+    // (llvmpipe transforms vertices here), so an upper bound of our share.
+    std::vector<double> submits;
+    for (int r = 0; r < kRounds; ++r) {
+        run.screen.renderer->Prepare(list, w, h);
+        const double c0 = bench::ThreadCpuNs();
+        run.screen.renderer->Submit(list);
+        submits.push_back((bench::ThreadCpuNs() - c0) / 1e6);
+        run.screen.renderer->Finish();
+    }
+    state.counters["submit_ms"] = bench::SpreadOf(submits).median;
     // Text layout alone over the same list (interface and panel texts): each
     // laid out anew, as every frame did before layouts were kept, and kept.
     FontAtlas& font = run.screen.renderer->Font();
@@ -194,6 +223,81 @@ void BM_Render_RealPark_1080x1920(benchmark::State& state) {
 BENCHMARK(BM_Render_RealPark_540x960)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(600);
 BENCHMARK(BM_Render_RealPark_1080x1920)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
 
+// Frame pacing of the long run: how much longer the slow frames take than
+// the usual one. The machine is shared, so a frame's time is taken apart:
+// the simulation step and the scene read on this thread's CPU clock, then
+// the frame's draw list drawn and shown (preparation, GL calls, the software
+// rasteriser) five times over, of which the fastest counts. A stretch when
+// other programs hold the machine (the rasteriser's threads wait for a
+// core) then slows some of the five draws, not the frame. The figure is the
+// median of three such runs of 600 frames, one after the other in the same
+// park: one run's 99th percentile is its sixth slowest frame, and alone it
+// moved by more than a tenth between runs on a busy machine.
+void BM_Render_RealPark_Pacing(benchmark::State& state) {
+    constexpr int kW = 540, kH = 960, kFrames = 600, kDraws = 5, kRuns = 3;
+    ParkRun run;
+    std::string error;
+    if (!run.OpenScreen(kW, kH, error) || !run.SaveLongRun(error) || !run.LoadPark(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    World& world = *run.world;
+    world.RunSeconds(5 * 60);
+    SceneRenderer scene(*run.screen.window, *run.screen.renderer);  // reads the scene; the bench draws
+    // The game reads every frame into one list it keeps; each frame's list
+    // is copied out after the timing for the draws. (Reading into 600 fresh
+    // lists timed their first growth and cold memory, not the frame.)
+    DrawList list;
+    std::vector<DrawList> lists(kFrames);
+    std::vector<double> stepMs(kFrames), drawMs(kFrames), frames(kFrames);
+    std::vector<double> pacing, medians, p99s, stepMedians, stepP99s, drawMedians, drawP99s;
+    for (auto _ : state) {
+        for (int i = 0; i < 30; ++i) {  // meshes and glyphs made, buffers grown
+            world.Step();
+            scene.Collect(world, list, kW, kH);
+            run.screen.renderer->Render(list, kW, kH);
+        }
+        for (int r = 0; r < kRuns; ++r) {
+            for (int f = 0; f < kFrames; ++f) {
+                const double c0 = bench::ThreadCpuNs();
+                world.Step();
+                scene.Collect(world, list, kW, kH);
+                stepMs[static_cast<size_t>(f)] = (bench::ThreadCpuNs() - c0) / 1e6;
+                lists[static_cast<size_t>(f)] = list;
+            }
+            std::fill(drawMs.begin(), drawMs.end(), 1e30);
+            for (int d = 0; d < kDraws; ++d)
+                for (int f = 0; f < kFrames; ++f) {
+                    const auto t0 = Clock::now();
+                    run.screen.renderer->Render(lists[static_cast<size_t>(f)], kW, kH);
+                    run.screen.window->SwapBuffers();
+                    run.screen.renderer->Finish();
+                    double& best = drawMs[static_cast<size_t>(f)];
+                    best = std::min(best, Milliseconds(Clock::now() - t0));
+                }
+            for (size_t f = 0; f < frames.size(); ++f) frames[f] = stepMs[f] + drawMs[f];
+            const double median = bench::SpreadOf(frames).median, p99 = bench::Quantile(frames, 0.99);
+            pacing.push_back(median > 0 ? p99 / median : 0.0);
+            medians.push_back(median);
+            p99s.push_back(p99);
+            stepMedians.push_back(bench::SpreadOf(stepMs).median);
+            stepP99s.push_back(bench::Quantile(stepMs, 0.99));
+            drawMedians.push_back(bench::SpreadOf(drawMs).median);
+            drawP99s.push_back(bench::Quantile(drawMs, 0.99));
+        }
+    }
+    state.counters["pacing"] = bench::SpreadOf(pacing).median;
+    state.counters["pacing_low"] = *std::min_element(pacing.begin(), pacing.end());
+    state.counters["pacing_high"] = *std::max_element(pacing.begin(), pacing.end());
+    state.counters["median_ms"] = bench::SpreadOf(medians).median;
+    state.counters["p99_ms"] = bench::SpreadOf(p99s).median;
+    state.counters["step_median_ms"] = bench::SpreadOf(stepMedians).median;
+    state.counters["step_p99_ms"] = bench::SpreadOf(stepP99s).median;
+    state.counters["draw_median_ms"] = bench::SpreadOf(drawMedians).median;
+    state.counters["draw_p99_ms"] = bench::SpreadOf(drawP99s).median;
+}
+BENCHMARK(BM_Render_RealPark_Pacing)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // From nothing to the park's first frame on screen: the window and its
 // context, shaders and atlases, the scene file, the walkable ground, and
 // the first frame drawn and shown.
@@ -217,6 +321,40 @@ BENCHMARK(BM_Render_RealPark_StartupToFirstFrame)
 
 }  // namespace
 
+BENCH_PAIRED("render",
+             "real park CPU per drawn frame outside the GL driver (scene read and draw preparation)",
+             "BM_Render_RealPark_540x960/iterations:600/real_time", "the renderer before", "ms");
+BENCH_FIGURE("render", "real park draw calls per frame",
+             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "calls", 1.0,
+             "draw_calls");
+BENCH_FIGURE("render", "real park draw calls in the frame that drew the most",
+             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "calls", 1.0,
+             "draw_calls_most");
+BENCH_FIGURE("render", "real park GL calls of a prepared frame on the calling thread (ours and the driver's)",
+             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "ms", 1.0, "submit_ms");
+BENCH_FIGURE("render", "real park draw calls per frame, the renderer before",
+             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "calls", 1.0,
+             "draw_calls_before");
+BENCH_FIGURE(
+    "render",
+    "real park frame pacing at 540x960: 99th percentile frame over the median (median of three runs)",
+    "BM_Render_RealPark_Pacing/iterations:1", nullptr, nullptr, "x", 1.0, "pacing");
+BENCH_FIGURE("render", "real park frame pacing, the lowest of the three runs",
+             "BM_Render_RealPark_Pacing/iterations:1", nullptr, nullptr, "x", 1.0, "pacing_low");
+BENCH_FIGURE("render", "real park frame pacing, the highest of the three runs",
+             "BM_Render_RealPark_Pacing/iterations:1", nullptr, nullptr, "x", 1.0, "pacing_high");
+BENCH_FIGURE("render", "real park pacing run, median frame (step and read, plus the fastest of five draws)",
+             "BM_Render_RealPark_Pacing/iterations:1", nullptr, nullptr, "ms", 1.0, "median_ms");
+BENCH_FIGURE("render", "real park pacing run, 99th percentile frame",
+             "BM_Render_RealPark_Pacing/iterations:1", nullptr, nullptr, "ms", 1.0, "p99_ms");
+BENCH_FIGURE("render", "real park pacing run, step and read: median",
+             "BM_Render_RealPark_Pacing/iterations:1", nullptr, nullptr, "ms", 1.0, "step_median_ms");
+BENCH_FIGURE("render", "real park pacing run, step and read: 99th percentile",
+             "BM_Render_RealPark_Pacing/iterations:1", nullptr, nullptr, "ms", 1.0, "step_p99_ms");
+BENCH_FIGURE("render", "real park pacing run, fastest of five draws: median",
+             "BM_Render_RealPark_Pacing/iterations:1", nullptr, nullptr, "ms", 1.0, "draw_median_ms");
+BENCH_FIGURE("render", "real park pacing run, fastest of five draws: 99th percentile",
+             "BM_Render_RealPark_Pacing/iterations:1", nullptr, nullptr, "ms", 1.0, "draw_p99_ms");
 BENCH_FIGURE("render", "real park at 540x960, median frame (long run)",
              "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "ms", 1.0, "median_ms");
 BENCH_FIGURE("render", "real park at 540x960, 99th percentile frame",
@@ -226,9 +364,6 @@ BENCH_FIGURE("render", "real park at 1080x1920, median frame",
              "median_ms");
 BENCH_FIGURE("render", "real park at 1080x1920, 99th percentile frame",
              "BM_Render_RealPark_1080x1920/iterations:300/real_time", nullptr, nullptr, "ms", 1.0, "p99_ms");
-BENCH_FIGURE("render", "real park draw calls per frame",
-             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "calls", 1.0,
-             "draw_calls");
 BENCH_FIGURE("render", "real park visitors in the long run",
              "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "visitors", 1.0,
              "visitors");
@@ -245,8 +380,3 @@ BENCH_FIGURE("render", "real park text layout alone, layouts kept (CPU per frame
              "text_kept_us");
 BENCH_FIGURE("render", "real park start-up to the first drawn frame",
              "BM_Render_RealPark_StartupToFirstFrame/iterations:5/real_time", nullptr, nullptr, "ms");
-BENCH_FIGURE("render", "real park scene read into the draw list (CPU share of a frame)",
-             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "ms", 1.0,
-             "collect_ms");
-BENCH_FIGURE("render", "real park draw list turned into GL calls (CPU share of a frame)",
-             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "ms", 1.0, "submit_ms");

@@ -81,6 +81,8 @@ public:
     // ---- states ----------------------------------------------------------
     // Empty when the controller has no states.
     const std::string& CurrentStateName() const;
+    // The current state's place in Controller().states; -1 with no states.
+    int CurrentStateIndex() const { return current_; }
     bool IsInState(std::string_view name) const;
     // Passes through the current state's clip: 0 on entry, 1 after one pass.
     float NormalizedTime() const;

@@ -300,6 +300,7 @@ private:
 #define PARK_COMPONENT(Self, Base)                                                          \
 public:                                                                                     \
     using BaseType = Base;                                                                  \
+    using SelfType = Self;                                                                  \
     static const ::engine::ComponentType& StaticType() {                                    \
         static const ::engine::ComponentType& t = ::engine::MakeComponentType<Self>(#Self); \
         return t;                                                                           \

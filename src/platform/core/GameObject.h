@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -13,6 +14,27 @@
 namespace engine {
 
 class World;
+
+namespace detail {
+// A component class that declares its own registered type: its components
+// are found by the type chain, without a dynamic_cast (the frame's hot
+// look-ups). Other classes (interfaces, a subclass without its own
+// registration) are found by dynamic_cast.
+template <class T>
+concept OwnRegisteredType = requires {
+    typename T::SelfType;
+}
+&&std::is_same_v<typename T::SelfType, T>;
+
+template <class T>
+T* AsComponent(Component* c) {
+    using Plain = std::remove_cv_t<T>;
+    if constexpr (OwnRegisteredType<Plain>)
+        return c->Type().IsA(Plain::StaticType()) ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
+}  // namespace detail
 
 class GameObject final : public Object {
 public:
@@ -53,14 +75,14 @@ public:
     T* GetComponent() const {
         for (const auto& c : components_)
             if (!c->destroyed_)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = detail::AsComponent<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     void GetComponents(std::vector<T*>& out) const {
         for (const auto& c : components_)
             if (!c->destroyed_)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = detail::AsComponent<T>(c.get())) out.push_back(t);
     }
     Component* GetComponent(const ComponentType& type) const;
     template <class T>

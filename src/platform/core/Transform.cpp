@@ -9,9 +9,25 @@ namespace engine {
 
 PARK_REGISTER_COMPONENT(Transform);
 
+void Transform::Keep(uint8_t what) const {
+    kept_ |= what;
+    for (const Transform* t = this; t && !t->keptBelow_; t = t->parent_) t->keptBelow_ = true;
+}
+
+void Transform::ForgetKept() {
+    kept_ = 0;
+    keptBelow_ = false;
+    for (Transform* c : children_)
+        if (c->keptBelow_) c->ForgetKept();
+}
+
 Vector3 Transform::Position() const {
     if (!parent_) return localPosition_;
-    return parent_->TransformPoint(localPosition_);
+    if (!(kept_ & kKeptPosition)) {
+        worldPosition_ = parent_->TransformPoint(localPosition_);
+        Keep(kKeptPosition);
+    }
+    return worldPosition_;
 }
 
 void Transform::SetPosition(Vector3 p) {
@@ -21,7 +37,11 @@ void Transform::SetPosition(Vector3 p) {
 
 Quaternion Transform::Rotation() const {
     if (!parent_) return localRotation_;
-    return parent_->Rotation() * localRotation_;
+    if (!(kept_ & kKeptRotation)) {
+        worldRotation_ = parent_->Rotation() * localRotation_;
+        Keep(kKeptRotation);
+    }
+    return worldRotation_;
 }
 
 void Transform::SetRotation(Quaternion q) {
@@ -32,7 +52,11 @@ void Transform::SetRotation(Quaternion q) {
 
 Vector3 Transform::LossyScale() const {
     if (!parent_) return localScale_;
-    return Vector3::Scale(parent_->LossyScale(), localScale_);
+    if (!(kept_ & kKeptScale)) {
+        worldScale_ = Vector3::Scale(parent_->LossyScale(), localScale_);
+        Keep(kKeptScale);
+    }
+    return worldScale_;
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
@@ -88,6 +112,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         auto& roots = world.roots_;
         roots.erase(std::remove(roots.begin(), roots.end(), &GetGameObject()), roots.end());
     }
+    ForgetWorldPose();
     parent_ = parent;
     if (parent_)
         parent_->children_.push_back(this);

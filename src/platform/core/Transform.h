@@ -3,6 +3,11 @@
 // Y is up, X right, Z forward. Euler angles are degrees, applied Z, then X,
 // then Y, and read back each in [0, 360): reading converts the stored
 // quaternion, so a read after a write may give an equivalent triple.
+//
+// World queries are kept: the world position, rotation and scale of a
+// transform are worked out when first asked for, exactly as the parent chain
+// gives them, and kept until its own or a parent's local pose changes. A
+// park whose scenery stands still then reads its world poses for nothing.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -90,7 +95,15 @@ private:
     void MarkChanged() {
         hasChanged = true;
         changeStamp_ = ++changeClock_;
+        ForgetWorldPose();
     }
+    // Drops the kept world poses of this transform and everything below it.
+    void ForgetWorldPose() {
+        if (keptBelow_) ForgetKept();
+    }
+    void ForgetKept();
+    // Records that a world pose of this transform is kept (one of kKept...).
+    void Keep(uint8_t what) const;
     static inline uint64_t changeClock_ = 0;
     uint64_t changeStamp_ = ++changeClock_;
     friend class World;
@@ -100,6 +113,16 @@ private:
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    // The kept world poses (valid where `kept_` says so). keptBelow_: this
+    // transform or one below it keeps something; it is set on every parent of
+    // a transform that keeps something, so a change need only walk down where
+    // something is kept.
+    static constexpr uint8_t kKeptPosition = 1, kKeptRotation = 2, kKeptScale = 4;
+    mutable uint8_t kept_ = 0;
+    mutable bool keptBelow_ = false;
+    mutable Vector3 worldPosition_{};
+    mutable Quaternion worldRotation_{};
+    mutable Vector3 worldScale_{1, 1, 1};
 };
 
 }  // namespace engine

@@ -74,13 +74,6 @@ size_t World::ObjectCount() const {
     return n;
 }
 
-void World::ForEachObject(const std::function<void(GameObject&)>& fn) const {
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        GameObject* go = objects_[i];
-        if (go && !go->IsTemplate()) fn(*go);
-    }
-}
-
 GameObject* World::FindByPath(std::string_view path) const {
     if (path.empty()) return nullptr;
     if (path.front() == '/') path.remove_prefix(1);
@@ -194,6 +187,7 @@ void World::DestroyNow(GameObject& object) {
     if (t.parent_) {
         auto& siblings = t.parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
+        t.ForgetWorldPose();
         t.parent_ = nullptr;
     } else {
         roots_.erase(std::remove(roots_.begin(), roots_.end(), &object), roots_.end());

@@ -119,8 +119,15 @@ public:
 
     // Root objects of the scene in creation order.
     const std::vector<GameObject*>& Roots() const { return roots_; }
-    // Every scene object (not templates) in creation order.
-    void ForEachObject(const std::function<void(GameObject&)>& fn) const;
+    // Every scene object (not templates) in creation order. Objects made
+    // during the walk are visited too.
+    template <class F>
+    void ForEachObject(F&& fn) const {
+        for (size_t i = 0; i < objects_.size(); ++i) {
+            GameObject* go = objects_[i];
+            if (go && !go->IsTemplate()) fn(*go);
+        }
+    }
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         for (GameObject* go : objects_) {

@@ -1,6 +1,8 @@
 #pragma once
 // A procedural low-poly mesh, described by its shape and sizes. The renderer
 // builds (and caches) the triangles from this description.
+#include <cstdint>
+
 #include "platform/core/Asset.h"
 #include "platform/core/Math.h"
 
@@ -18,6 +20,18 @@ public:
     // tube radius = size.y.
     Vector3 size{1, 1, 1};
     int segments = 12;
+
+    // The renderer's own, not scene data: the mesh it last drew this with,
+    // in which of its mesh libraries, and the description it was made from
+    // (a changed description is looked up again).
+    struct DrawnAs {
+        uint64_t library = 0;
+        uint32_t handle = 0;
+        MeshShape shape = MeshShape::Box;
+        Vector3 size;
+        int segments = 0;
+    };
+    mutable DrawnAs drawnAs;
 };
 
 }  // namespace engine

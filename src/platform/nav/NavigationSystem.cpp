@@ -1,5 +1,7 @@
 #include "platform/nav/NavigationSystem.h"
 
+#include <algorithm>
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
@@ -12,6 +14,8 @@ namespace engine {
 namespace {
 // Below this horizontal speed (units per second) the heading is kept.
 constexpr float kTurnMinSpeed = 0.1f;
+// The most agents a crowd holds (its ids are 16-bit).
+constexpr int kMaxCrowdCapacity = 65535;
 }  // namespace
 
 NavigationSystem::NavigationSystem(NavCrowdSettings crowdSettings) : crowdSettings_(crowdSettings) {}
@@ -102,8 +106,15 @@ void NavigationSystem::Unregister(NavMeshAgent& agent) {
 void NavigationSystem::Place(NavMeshAgent& agent) {
     if (agent.crowdId_ >= 0 || !crowd_) return;
     const NavAgentParams params = agent.CurrentParams();
+    if (crowd_->ActiveCount() >= crowd_->Capacity() && crowd_->Capacity() < kMaxCrowdCapacity) {
+        // Full: a crowd twice the size, with everyone placed again (this
+        // agent among them).
+        crowdSettings_.maxAgents = std::min(kMaxCrowdCapacity, crowd_->Capacity() * 2);
+        SetMesh(std::move(mesh_));
+        return;
+    }
     const int id = crowd_->AddAgent(agent.GetTransform().Position(), params);
-    if (id < 0) return;  // off the mesh or crowd full: tried again each step
+    if (id < 0) return;  // off the mesh (or the crowd at its limit): tried again each step
     agent.crowdId_ = id;
     agent.applied_ = params;
     byCrowdId_[static_cast<size_t>(id)] = &agent;

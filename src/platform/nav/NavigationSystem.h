@@ -22,7 +22,17 @@ class NavMeshAgent;
 
 class NavigationSystem final : public WorldSystem {
 public:
-    explicit NavigationSystem(NavCrowdSettings crowdSettings = {});
+    // The crowd starts with room for this many agents and doubles when an
+    // agent finds it full (everyone is then placed again on a new crowd, as
+    // after a re-bake). A crowd steps every slot of its capacity each frame,
+    // so it starts near what a park holds.
+    static constexpr int kInitialCrowdCapacity = 256;
+    static NavCrowdSettings DefaultCrowdSettings() {
+        NavCrowdSettings settings;
+        settings.maxAgents = kInitialCrowdCapacity;
+        return settings;
+    }
+    explicit NavigationSystem(NavCrowdSettings crowdSettings = DefaultCrowdSettings());
     ~NavigationSystem() override;
     // The world's navigation, created on first use.
     static NavigationSystem& Of(World& world) { return world.GetOrAddSystem<NavigationSystem>(); }

@@ -113,6 +113,20 @@ struct Frustum {
     }
 };
 
+// Where a sphere (world units) can show on screen, in clip-space units: the
+// whole screen when it reaches the camera's plane.
+ScreenBox SphereBox(const float m[16], Vector3 c, float r) {
+    const float x = m[0] * c.x + m[4] * c.y + m[8] * c.z + m[12];
+    const float y = m[1] * c.x + m[5] * c.y + m[9] * c.z + m[13];
+    const float w = m[3] * c.x + m[7] * c.y + m[11] * c.z + m[15];
+    auto row = [&](int k) { return std::sqrt(m[k] * m[k] + m[4 + k] * m[4 + k] + m[8 + k] * m[8 + k]) * r; };
+    const float rx = row(0), ry = row(1), rw = row(3);
+    const float wLow = w - rw, wHigh = w + rw;
+    if (wLow <= 1e-4f) return ScreenBox::Everywhere();
+    return {std::min((x - rx) / wLow, (x - rx) / wHigh), std::min((y - ry) / wLow, (y - ry) / wHigh),
+            std::max((x + rx) / wLow, (x + rx) / wHigh), std::max((y + ry) / wLow, (y + ry) / wHigh)};
+}
+
 }  // namespace
 
 Result<std::unique_ptr<FrameRenderer>> FrameRenderer::Create(const RendererConfig& config) {
@@ -156,6 +170,12 @@ Status FrameRenderer::Init(const RendererConfig& config) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     glGenBuffers(1, &instanceBuffer_);
+    // The interface's run scratch, sized for a busy screen: a frame with
+    // more runs than any before would otherwise grow it in mid-play.
+    constexpr size_t kRunsKept = 256;
+    for (std::vector<uint32_t>* v : {&uiRunStarts_, &uiCursor_}) v->reserve(kRunsKept + 1);
+    uiPassRuns_.reserve(kRunsKept);
+    worldRuns_.reserve(kRunsKept);
 
     // Shadows: one ground quad, instanced.
     const float corners[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
@@ -210,32 +230,46 @@ FrameRenderer::~FrameRenderer() {
 }
 
 void FrameRenderer::Render(const DrawList& list, int width, int height) {
+    Prepare(list, width, height);
+    Submit(list);
+}
+
+void FrameRenderer::Prepare(const DrawList& list, int width, int height) {
     stats_ = {};
     width_ = width;
     height_ = height;
-    if (width <= 0 || height <= 0) return;  // a minimised window: nothing to draw into
+    prepared_ = width > 0 && height > 0;
+    if (!prepared_) return;  // a minimised window: nothing to draw into
     texts_.BeginFrame();
-    glViewport(0, 0, width, height);
+    ViewProjection(list.camera, width, height, viewProj_);
+    PrepareWorld(list, viewProj_);
+    PrepareInterface(list, viewProj_, width, height);
+}
+
+void FrameRenderer::Submit(const DrawList& list) {
+    if (!prepared_) return;
+    prepared_ = false;
+    glViewport(0, 0, width_, height_);
     const Color& bg = list.camera.background;
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    float viewProj[16];
-    ViewProjection(list.camera, width, height, viewProj);
-    DrawWorld(list, viewProj);
-    DrawInterface(list, viewProj, width, height);
+    SubmitWorld(list, viewProj_);
+    SubmitInterface(viewProj_, width_, height_);
     glBindVertexArray(0);
 }
 
-void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
+void FrameRenderer::PrepareWorld(const DrawList& list, const float viewProj[16]) {
     const Frustum frustum(viewProj);
-    const size_t meshSlots = meshes_.Count() + 1;
-    // Counting sort by (see-through, mesh): every mesh becomes one instanced
-    // draw, opaque meshes first.
-    counts_.assign(meshSlots * 2 + 1, 0);
-    slotRadius_.assign(meshSlots * 2 + 1, 0.0f);
+    const size_t geometries = meshes_.GeometryCount();
+    // Opaque items: a counting sort by geometry, every geometry one
+    // instanced draw. See-through ones are blended, so they keep their order
+    // where they overlap on screen (DrawBatches).
+    counts_.assign(geometries + 1, 0);
+    slotRadius_.assign(geometries + 1, 0.0f);
+    meshRadius_.assign(meshes_.Count() + 1, 0.0f);
     order_.clear();
+    clearOrder_.clear();
     shadowData_.clear();
     stats_.items = static_cast<int>(list.items.size());
     for (uint32_t i = 0; i < list.items.size(); ++i) {
@@ -245,10 +279,14 @@ void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
         const float* m = it.model;
         float scale = std::max({ColumnLength(m, 0), ColumnLength(m, 1), ColumnLength(m, 2)});
         if (!frustum.Sphere(m[12], m[13], m[14], mesh.boundingRadius * scale)) continue;
-        order_.push_back(i);
-        const size_t slot = (it.color.a < 0.999f ? meshSlots : 0) + it.mesh;
-        ++counts_[slot];
-        slotRadius_[slot] = std::max(slotRadius_[slot], mesh.boundingRadius * scale);
+        if (it.color.a < 0.999f) {
+            clearOrder_.push_back(i);
+            meshRadius_[it.mesh] = std::max(meshRadius_[it.mesh], mesh.boundingRadius * scale);
+        } else {
+            order_.push_back(i);
+            ++counts_[mesh.geometry];
+            slotRadius_[mesh.geometry] = std::max(slotRadius_[mesh.geometry], mesh.boundingRadius * scale);
+        }
         if (it.castShadow) {
             // A round blob fits a round or square footprint; a long thin one
             // (a fence rail, a beam) would lay a disc as wide as it is long,
@@ -272,27 +310,26 @@ void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
                     {m[12], list.groundHeight + 0.02f, m[14], radius, list.shadowOpacity * fade});
         }
     }
-    stats_.visibleItems = static_cast<int>(order_.size());
+    stats_.visibleItems = static_cast<int>(order_.size() + clearOrder_.size());
     starts_.assign(counts_.size(), 0);
     for (size_t k = 1; k < counts_.size(); ++k) starts_[k] = starts_[k - 1] + counts_[k - 1];
-    instances_.resize(order_.size());
+    instances_.resize(order_.size() + clearOrder_.size());
     {
         std::vector<uint32_t>& cursor = counts_;  // reused as the write cursor
         for (size_t k = 0; k < cursor.size(); ++k) cursor[k] = starts_[k];
         for (uint32_t i : order_) {
             const DrawItem& it = list.items[i];
-            Instance& inst = instances_[cursor[(it.color.a < 0.999f ? meshSlots : 0) + it.mesh]++];
-            std::memcpy(inst.model, it.model, sizeof inst.model);
-            inst.color[0] = it.color.r, inst.color[1] = it.color.g, inst.color[2] = it.color.b,
-            inst.color[3] = it.color.a;
-            inst.emission[0] = it.emission.r, inst.emission[1] = it.emission.g,
-            inst.emission[2] = it.emission.b;
-            inst.emission[3] = it.unlit;
+            const MeshLibrary::GpuMesh& mesh = meshes_.At(it.mesh);
+            FillInstance(instances_[cursor[mesh.geometry]++], it, mesh.scale);
         }
     }
+    BatchSeeThrough(list, viewProj, order_.size());
+}
+
+void FrameRenderer::SubmitWorld(const DrawList& list, const float viewProj[16]) {
+    const size_t geometries = meshes_.GeometryCount();
     Upload(GL_ARRAY_BUFFER, instanceBuffer_, instanceCapacity_, instances_.data(),
            instances_.size() * sizeof(Instance));
-
     glUseProgram(litProgram_);
     glUniformMatrix4fv(litViewProj_, 1, GL_FALSE, viewProj);
     Vector3 toLight = (-list.light.direction).Normalized();
@@ -314,18 +351,16 @@ void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
     // rasteriser feels at once.
     constexpr float kLargeRadius = 6.0f;  // world units
     auto drawGroups = [&](size_t base, bool large) {
-        for (size_t mesh = 1; mesh < meshSlots; ++mesh) {
-            size_t slot = base + mesh;
+        for (size_t geometry = 0; geometry < geometries; ++geometry) {
+            size_t slot = base + geometry;
             uint32_t count = starts_[slot + 1] - starts_[slot];
             if (count == 0 || (slotRadius_[slot] >= kLargeRadius) != large) continue;
-            const MeshLibrary::GpuMesh& gm = meshes_.At(static_cast<MeshHandle>(mesh));
-            BindInstances(gm, starts_[slot]);
-            glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_SHORT, nullptr,
-                                    static_cast<GLsizei>(count));
+            DrawInstances(meshes_.GeometryAt(static_cast<uint32_t>(geometry)), starts_[slot], count);
             ++stats_.drawCalls;
             ++stats_.batches;
         }
     };
+    meshes_.Upload();
     drawGroups(0, false);
     drawGroups(0, true);
 
@@ -348,20 +383,73 @@ void FrameRenderer::DrawWorld(const DrawList& list, const float viewProj[16]) {
     }
 
     // See-through items last, over everything opaque, without writing depth.
-    if (starts_[meshSlots * 2] > starts_[meshSlots]) {
+    if (!clearOrder_.empty()) {
+        meshes_.Upload();
         glUseProgram(litProgram_);
         glEnable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        drawGroups(meshSlots, false);
-        drawGroups(meshSlots, true);
+        for (uint32_t run = 0; run < batches_.RunCount(); ++run) {
+            DrawInstances(meshes_.GeometryAt(batches_.RunKind(run)), runStarts_[run],
+                          runStarts_[run + 1] - runStarts_[run]);
+            ++stats_.drawCalls;
+            ++stats_.batches;
+        }
     }
     glDepthMask(GL_TRUE);
 }
 
-void FrameRenderer::BindInstances(const MeshLibrary::GpuMesh& mesh, size_t first) {
-    glBindVertexArray(mesh.vao);
+void FrameRenderer::BatchSeeThrough(const DrawList& list, const float viewProj[16], size_t first) {
+    // Their order: by mesh, those of the widest meshes last, each mesh's in
+    // list order (what drawing a mesh at a time gave).
+    constexpr float kLargeRadius = 6.0f;  // world units, as for the opaque ones
+    // (std::sort with the list position as the last key: a stable sort would
+    // take a scratch buffer every frame.)
+    std::sort(clearOrder_.begin(), clearOrder_.end(), [&](uint32_t a, uint32_t b) {
+        const MeshHandle ma = list.items[a].mesh, mb = list.items[b].mesh;
+        const bool la = meshRadius_[ma] >= kLargeRadius, lb = meshRadius_[mb] >= kLargeRadius;
+        if (la != lb) return lb;
+        return ma != mb ? ma < mb : a < b;
+    });
+    batches_.Clear();
+    clearRuns_.clear();
+    for (uint32_t i : clearOrder_) {
+        const DrawItem& it = list.items[i];
+        const MeshLibrary::GpuMesh& mesh = meshes_.At(it.mesh);
+        const float* m = it.model;
+        const float radius =
+            mesh.boundingRadius * std::max({ColumnLength(m, 0), ColumnLength(m, 1), ColumnLength(m, 2)});
+        clearRuns_.push_back(batches_.Add(mesh.geometry, SphereBox(viewProj, {m[12], m[13], m[14]}, radius)));
+    }
+    runStarts_.assign(batches_.RunCount() + 1, 0);
+    for (uint32_t run : clearRuns_) ++runStarts_[run + 1];
+    runStarts_[0] = static_cast<uint32_t>(first);
+    for (size_t r = 1; r < runStarts_.size(); ++r) runStarts_[r] += runStarts_[r - 1];
+    cursor_.assign(runStarts_.begin(), runStarts_.end() - 1);
+    for (size_t k = 0; k < clearOrder_.size(); ++k) {
+        const DrawItem& it = list.items[clearOrder_[k]];
+        FillInstance(instances_[cursor_[clearRuns_[k]]++], it, meshes_.At(it.mesh).scale);
+    }
+}
+
+void FrameRenderer::FillInstance(Instance& inst, const DrawItem& it, Vector3 scale) {
+    // The item's matrix sizes the unit geometry: its first three columns
+    // carry the mesh's scale.
+    const float* m = it.model;
+    const float s[3] = {scale.x, scale.y, scale.z};
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 4; ++r) inst.model[c * 4 + r] = m[c * 4 + r] * s[c];
+    for (int r = 0; r < 4; ++r) inst.model[12 + r] = m[12 + r];
+    inst.color[0] = it.color.r, inst.color[1] = it.color.g, inst.color[2] = it.color.b,
+    inst.color[3] = it.color.a;
+    inst.emission[0] = it.emission.r, inst.emission[1] = it.emission.g, inst.emission[2] = it.emission.b;
+    inst.emission[3] = it.unlit;
+}
+
+void FrameRenderer::DrawInstances(const MeshLibrary::Geometry& geometry, size_t first, uint32_t count) {
+    // The shared vertex array is bound (MeshLibrary::Upload); the instance
+    // attributes point at instances_[first...].
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     const size_t offset = first * sizeof(Instance);
     for (GLuint a = 0; a < 6; ++a) {
@@ -370,6 +458,9 @@ void FrameRenderer::BindInstances(const MeshLibrary::GpuMesh& mesh, size_t first
                               reinterpret_cast<const void*>(offset + a * 4 * sizeof(float)));
         glVertexAttribDivisor(2 + a, 1);
     }
+    glDrawElementsInstanced(GL_TRIANGLES, geometry.indexCount, GL_UNSIGNED_INT,
+                            reinterpret_cast<const void*>(size_t{geometry.firstIndex} * sizeof(uint32_t)),
+                            static_cast<GLsizei>(count));
 }
 
 uint32_t FrameRenderer::Pick(const DrawList& list, int width, int height, int x, int y) {
@@ -391,7 +482,7 @@ uint32_t FrameRenderer::Pick(const DrawList& list, int width, int height, int x,
         const DrawItem& it = list.items[i];
         if (!meshes_.Valid(it.mesh) || it.color.a < 0.999f) continue;
         Instance& inst = instances_.emplace_back();
-        std::memcpy(inst.model, it.model, sizeof inst.model);
+        FillInstance(inst, it, meshes_.At(it.mesh).scale);
         inst.color[0] = static_cast<float>(it.pickId & 0xFFu) / 255.0f;
         inst.color[1] = static_cast<float>((it.pickId >> 8) & 0xFFu) / 255.0f;
         inst.color[2] = static_cast<float>((it.pickId >> 16) & 0xFFu) / 255.0f;
@@ -412,11 +503,9 @@ uint32_t FrameRenderer::Pick(const DrawList& list, int width, int height, int x,
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
-    for (size_t k = 0; k < order_.size(); ++k) {
-        const MeshLibrary::GpuMesh& gm = meshes_.At(list.items[order_[k]].mesh);
-        BindInstances(gm, k);
-        glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_SHORT, nullptr, 1);
-    }
+    meshes_.Upload();
+    for (size_t k = 0; k < order_.size(); ++k)
+        DrawInstances(meshes_.GeometryAt(meshes_.At(list.items[order_[k]].mesh).geometry), k, 1);
     uint8_t px[4] = {};
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
@@ -508,21 +597,78 @@ void FrameRenderer::AddText(const UiItem& item) {
     stats_.textLayouts += static_cast<int>(texts_.Layouts() - layoutsBefore);
 }
 
-void FrameRenderer::DrawInterface(const DrawList& list, const float viewProj[16], int width, int height) {
+void FrameRenderer::AddElement(const UiItem& item) {
+    const auto first = static_cast<uint32_t>(uiVertices_.size() / 4);
+    if (item.kind == UiKind::Quad)
+        AddQuad(item);
+    else
+        AddText(item);
+    const auto end = static_cast<uint32_t>(uiVertices_.size() / 4);
+    if (end == first) return;
+    const int mode =
+        std::clamp(static_cast<int>(uiVertices_[size_t{first} * 4].mode + 0.5f), 0, kUiModes - 1);
+    uiElements_.push_back({first, end - first, static_cast<uint32_t>(mode), 0});
+}
+
+void FrameRenderer::BatchElements(size_t firstElement, const float* toScreen) {
+    // Each element's box on screen: its vertices' (projected, for panels in
+    // the world; everywhere when one lies behind the camera's plane).
+    uiBatches_.Clear();
+    for (size_t e = firstElement; e < uiElements_.size(); ++e) {
+        UiElement& el = uiElements_[e];
+        ScreenBox box{1e30f, 1e30f, -1e30f, -1e30f};
+        for (size_t k = size_t{el.firstQuad} * 4; k < size_t{el.firstQuad + el.quads} * 4; ++k) {
+            const UiVertex& v = uiVertices_[k];
+            float x = v.x, y = v.y;
+            if (toScreen) {
+                const float* m = toScreen;
+                const float w = m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15];
+                if (w <= 1e-4f) {
+                    box = ScreenBox::Everywhere();
+                    break;
+                }
+                x = (m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12]) / w;
+                y = (m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13]) / w;
+            }
+            box.Grow({x, y, x, y});
+        }
+        el.run = uiBatches_.Add(el.mode, box);
+    }
+    // The quads' indices, run by run: each run becomes one draw.
+    const size_t runs = uiBatches_.RunCount();
+    uiRunStarts_.assign(runs + 1, 0);
+    for (size_t e = firstElement; e < uiElements_.size(); ++e)
+        uiRunStarts_[uiElements_[e].run + 1] += uiElements_[e].quads;
+    const auto base = static_cast<uint32_t>(uiIndexData_.size() / 6);
+    uiRunStarts_[0] = base;
+    for (size_t r = 1; r <= runs; ++r) uiRunStarts_[r] += uiRunStarts_[r - 1];
+    uiIndexData_.resize(size_t{uiRunStarts_[runs]} * 6);
+    uiCursor_.assign(uiRunStarts_.begin(), uiRunStarts_.end() - 1);
+    for (size_t e = firstElement; e < uiElements_.size(); ++e) {
+        const UiElement& el = uiElements_[e];
+        for (uint32_t q = el.firstQuad; q < el.firstQuad + el.quads; ++q) {
+            uint32_t* o = &uiIndexData_[size_t{uiCursor_[el.run]++} * 6];
+            const uint32_t b = q * 4;
+            o[0] = b, o[1] = b + 1, o[2] = b + 2, o[3] = b, o[4] = b + 2, o[5] = b + 3;
+        }
+    }
+    uiPassRuns_.clear();
+    for (size_t r = 0; r < runs; ++r)
+        uiPassRuns_.push_back(
+            {uiBatches_.RunKind(static_cast<uint32_t>(r)), uiRunStarts_[r], uiRunStarts_[r + 1]});
+}
+
+void FrameRenderer::PrepareInterface(const DrawList& list, const float viewProj[16], int width, int height) {
     currentList_ = &list;
     uiVertices_.clear();
+    uiElements_.clear();
+    uiIndexData_.clear();
     // Panels in the world first: laid out in their own plane, then carried
     // into the world by their matrix.
     for (const WorldPanel& panel : list.panels) {
         size_t first = uiVertices_.size();
         size_t end = std::min<size_t>(list.panelItems.size(), size_t{panel.firstItem} + panel.itemCount);
-        for (size_t i = panel.firstItem; i < end; ++i) {
-            const UiItem& item = list.panelItems[i];
-            if (item.kind == UiKind::Quad)
-                AddQuad(item);
-            else
-                AddText(item);
-        }
+        for (size_t i = panel.firstItem; i < end; ++i) AddElement(list.panelItems[i]);
         const float* m = panel.matrix;
         for (size_t k = first; k < uiVertices_.size(); ++k) {
             UiVertex& v = uiVertices_[k];
@@ -532,7 +678,11 @@ void FrameRenderer::DrawInterface(const DrawList& list, const float viewProj[16]
             v.z = m[2] * x + m[6] * y + m[14];
         }
     }
-    const size_t worldQuads = uiVertices_.size() / 4;
+    const size_t worldElements = uiElements_.size();
+    // Blending makes the order of what overlaps part of the picture: the
+    // quads are drawn in runs of one shader that keep it (DrawBatches).
+    BatchElements(0, viewProj);
+    worldRuns_.assign(uiPassRuns_.begin(), uiPassRuns_.end());
 
     // World labels: projected here, drawn under the screen-space interface,
     // farthest first.
@@ -565,60 +715,44 @@ void FrameRenderer::DrawInterface(const DrawList& list, const float viewProj[16]
         item.textLength = l.textLength;
         item.outlineWidth = l.outlineWidth;
         item.outlineColor = l.outlineColor;
-        AddText(item);
+        AddElement(item);
     }
-    for (const UiItem& item : list.ui) {
-        if (item.kind == UiKind::Quad)
-            AddQuad(item);
-        else
-            AddText(item);
-    }
+    for (const UiItem& item : list.ui) AddElement(item);
+    BatchElements(worldElements, nullptr);
+    currentList_ = nullptr;
+}
 
+void FrameRenderer::SubmitInterface(const float viewProj[16], int width, int height) {
     const size_t quads = uiVertices_.size() / 4;
     if (quads == 0) return;
     glBindVertexArray(uiVao_);
-    if (quads > uiIndexQuads_) {
-        size_t n = std::max(quads, uiIndexQuads_ * 2);
-        std::vector<uint32_t> idx(n * 6);
-        for (size_t q = 0; q < n; ++q) {
-            auto b = static_cast<uint32_t>(q * 4);
-            uint32_t* o = &idx[q * 6];
-            o[0] = b, o[1] = b + 1, o[2] = b + 2, o[3] = b, o[4] = b + 2, o[5] = b + 3;
-        }
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIndices_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
-                     idx.data(), GL_STATIC_DRAW);
-        uiIndexQuads_ = n;
-    }
     Upload(GL_ARRAY_BUFFER, uiBuffer_, uiCapacity_, uiVertices_.data(),
            uiVertices_.size() * sizeof(UiVertex));
+    Upload(GL_ELEMENT_ARRAY_BUFFER, uiIndices_, uiIndexCapacity_, uiIndexData_.data(),
+           uiIndexData_.size() * sizeof(uint32_t));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlasTexture_);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // the atlas and vertex colours are premultiplied
     glDepthMask(GL_FALSE);
-    // Quads [first, end) in order, one draw per run of quads of one mode.
-    auto drawRuns = [&](size_t first, size_t end, const float matrix[16]) {
-        size_t run = first;
-        while (run < end) {
-            const int mode = std::clamp(static_cast<int>(uiVertices_[run * 4].mode + 0.5f), 0, kUiModes - 1);
-            size_t next = run + 1;
-            while (next < end && static_cast<int>(uiVertices_[next * 4].mode + 0.5f) == mode) ++next;
+    auto drawRuns = [&](const std::vector<UiRun>& runs, const float matrix[16]) {
+        for (const UiRun& run : runs) {
+            if (run.end == run.begin) continue;
+            const auto mode = static_cast<int>(run.mode);
             glUseProgram(uiPrograms_[mode]);
             glUniform1i(uiAtlas_[mode], 0);
             glUniformMatrix4fv(uiMatrix_[mode], 1, GL_FALSE, matrix);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((next - run) * 6), GL_UNSIGNED_INT,
-                           reinterpret_cast<const void*>(run * 6 * sizeof(uint32_t)));
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((run.end - run.begin) * 6), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(size_t{run.begin} * 6 * sizeof(uint32_t)));
             ++stats_.drawCalls;
-            run = next;
         }
     };
-    if (worldQuads > 0) {
+    if (!worldRuns_.empty()) {
         glEnable(GL_DEPTH_TEST);
-        drawRuns(0, worldQuads, viewProj);
+        drawRuns(worldRuns_, viewProj);
     }
-    if (quads > worldQuads) {
+    if (!uiPassRuns_.empty()) {
         glDisable(GL_DEPTH_TEST);
         // Pixels (origin bottom left) to clip space.
         float screen[16] = {};
@@ -628,7 +762,7 @@ void FrameRenderer::DrawInterface(const DrawList& list, const float viewProj[16]
         screen[12] = -1.0f;
         screen[13] = -1.0f;
         screen[15] = 1.0f;
-        drawRuns(worldQuads, quads, screen);
+        drawRuns(uiPassRuns_, screen);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

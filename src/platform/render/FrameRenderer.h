@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/Result.h"
+#include "platform/render/DrawBatches.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/FontAtlas.h"
 #include "platform/render/MeshLibrary.h"
@@ -48,10 +49,16 @@ public:
     MeshHandle Mesh(const MeshDesc& desc) { return meshes_.Get(desc); }
     MeshLibrary& Meshes() { return meshes_; }
     SpriteHandle Sprite(std::string_view name) const { return atlas_->Find(name); }
+    const SpriteAtlas& Sprites() const { return *atlas_; }
     FontAtlas& Font() { return *font_; }
 
-    // Draws one frame at the given drawable size (pixels).
+    // Draws one frame at the given drawable size (pixels): Prepare, then Submit.
     void Render(const DrawList& list, int width, int height);
+    // The frame's work on the CPU: culling, sorting into draws, instance
+    // data, the interface's quads. Makes no GL call.
+    void Prepare(const DrawList& list, int width, int height);
+    // The prepared frame's GL calls; `list` is the one prepared.
+    void Submit(const DrawList& list);
     const FrameStats& Stats() const { return stats_; }
     // Waits until the GPU has finished every command (timings).
     void Finish() const;
@@ -71,10 +78,23 @@ public:
 private:
     FrameRenderer() = default;
     Status Init(const RendererConfig& config);
-    void DrawWorld(const DrawList& list, const float viewProj[16]);
-    // Points the per-instance attributes of `mesh` at instances_[first...].
-    void BindInstances(const MeshLibrary::GpuMesh& mesh, size_t first);
-    void DrawInterface(const DrawList& list, const float viewProj[16], int width, int height);
+    void PrepareWorld(const DrawList& list, const float viewProj[16]);
+    void SubmitWorld(const DrawList& list, const float viewProj[16]);
+    // Orders the frame's see-through items into runs of one geometry and
+    // lays their instances out from instances_[first] (runStarts_).
+    void BatchSeeThrough(const DrawList& list, const float viewProj[16], size_t first);
+    struct Instance;
+    static void FillInstance(Instance& inst, const DrawItem& it, Vector3 scale);
+    // Draws `count` instances of a geometry, from instances_[first].
+    void DrawInstances(const MeshLibrary::Geometry& geometry, size_t first, uint32_t count);
+    void PrepareInterface(const DrawList& list, const float viewProj[16], int width, int height);
+    void SubmitInterface(const float viewProj[16], int width, int height);
+    // Appends an interface item's quads as one element (AddQuad / AddText).
+    void AddElement(const UiItem& item);
+    // Sorts the elements from `firstElement` on into runs of one shader and
+    // writes their quads' indices run by run (uiPassRuns_). toScreen: the
+    // matrix to clip space of vertices in the world, or null for pixels.
+    void BatchElements(size_t firstElement, const float* toScreen);
     void AddQuad(const UiItem& item);
     void AddGlyphs(const UiItem& item, std::span<const GlyphQuad> glyphs);
     void AddText(const UiItem& item);
@@ -99,6 +119,8 @@ private:
     std::unique_ptr<FontAtlas> font_;
     FrameStats stats_;
     int width_ = 0, height_ = 0;
+    float viewProj_[16] = {};
+    bool prepared_ = false;
 
     static constexpr int kUiModes = 3;  // sprite, glyph, radial fill
     uint32_t litProgram_ = 0, shadowProgram_ = 0, uiPrograms_[kUiModes] = {};
@@ -107,14 +129,29 @@ private:
     int shadowViewProj_ = -1;
     uint32_t instanceBuffer_ = 0, shadowBuffer_ = 0, shadowVao_ = 0, shadowQuad_ = 0;
     uint32_t uiVao_ = 0, uiBuffer_ = 0, uiIndices_ = 0, atlasTexture_ = 0;
-    size_t instanceCapacity_ = 0, shadowCapacity_ = 0, uiCapacity_ = 0, uiIndexQuads_ = 0;
+    size_t instanceCapacity_ = 0, shadowCapacity_ = 0, uiCapacity_ = 0, uiIndexCapacity_ = 0;
 
     // Per-frame scratch, kept between frames so steady frames allocate nothing.
     std::vector<uint32_t> order_, counts_, starts_;
-    std::vector<float> slotRadius_;  // largest world radius drawn per (see-through, mesh) slot
+    std::vector<float> slotRadius_;  // largest world radius drawn per geometry
+    std::vector<uint32_t> clearOrder_, clearRuns_, runStarts_, cursor_;  // see-through items
+    std::vector<float> meshRadius_;  // largest world radius of a see-through item per mesh
+    DrawBatches batches_;
     std::vector<Instance> instances_;
     std::vector<ShadowInstance> shadowData_;
     std::vector<UiVertex> uiVertices_;
+    // An interface item's quads, in drawing order, and the run it is drawn in.
+    struct UiElement {
+        uint32_t firstQuad, quads, mode, run;
+    };
+    // A run of quads [begin, end) of the index data drawn with one shader.
+    struct UiRun {
+        uint32_t mode, begin, end;
+    };
+    std::vector<UiElement> uiElements_;
+    std::vector<uint32_t> uiIndexData_, uiRunStarts_, uiCursor_;
+    std::vector<UiRun> uiPassRuns_, worldRuns_;
+    DrawBatches uiBatches_;
     TextLayoutCache texts_;
     std::vector<std::pair<float, uint32_t>> labelOrder_;
     const DrawList* currentList_ = nullptr;

@@ -193,43 +193,121 @@ size_t MeshLibrary::DescHash::operator()(const MeshDesc& d) const {
     return h;
 }
 
+namespace {
+
+// The geometry a mesh of this description is drawn with (a description of
+// the unit shape) and the scale that sizes it. Each unit shape is built by
+// the same code as the sized one, with the sizes moved into the scale.
+MeshDesc UnitOf(const MeshDesc& desc, Vector3& scale) {
+    const Vector3 s = desc.size;
+    const int seg = std::clamp(desc.segments, 3, 64);
+    scale = {1, 1, 1};
+    switch (desc.shape) {
+        case MeshShape::Box:
+            scale = s;
+            return {MeshShape::Box, {1, 1, 1}, 3};  // a box has no segments
+        case MeshShape::Plane:
+            scale = {s.x, 1, s.z};
+            return {MeshShape::Plane, {1, 0, 1}, 3};
+        case MeshShape::Cylinder:
+            scale = {s.x, s.y, s.x};
+            return {MeshShape::Cylinder, {1, 1, 1}, seg};
+        case MeshShape::Disc:
+            if (s.y > 0.0f) {  // a thick disc is built as a cylinder
+                scale = {s.x, s.y, s.x};
+                return {MeshShape::Cylinder, {1, 1, 1}, seg};
+            }
+            scale = {s.x, 1, s.x};
+            return {MeshShape::Disc, {1, 0, 1}, seg};
+        case MeshShape::Cone:
+            scale = {s.x, s.y, s.x};
+            return {MeshShape::Cone, {1, 1, 1}, seg};
+        case MeshShape::Sphere:
+            scale = {s.x, s.x, s.x};
+            return {MeshShape::Sphere, {1, 1, 1}, seg};
+        case MeshShape::Capsule:
+        case MeshShape::Torus:
+            // Sized by their width; their proportions make the geometry. A
+            // capsule no taller than wide is a sphere.
+            if (!(s.x > 0.0f)) return desc;
+            scale = {s.x, s.x, s.x};
+            if (desc.shape == MeshShape::Capsule && s.y * 0.5f - s.x * 0.5f <= 0.0f)
+                return {MeshShape::Sphere, {1, 1, 1}, seg};
+            return {desc.shape, {1, s.y / s.x, 1}, seg};
+    }
+    return desc;
+}
+
+}  // namespace
+
+uint32_t MeshLibrary::GeometryFor(const MeshDesc& unit) {
+    auto it = geometryCache_.find(unit);
+    if (it != geometryCache_.end()) return it->second;
+    MeshData data = Build(unit);
+    const auto base = static_cast<uint32_t>(vertices_.size() / 6);
+    Geometry g;
+    g.firstIndex = static_cast<uint32_t>(indices_.size());
+    g.indexCount = static_cast<int32_t>(data.indices.size());
+    vertices_.insert(vertices_.end(), data.vertices.begin(), data.vertices.end());
+    for (uint16_t i : data.indices) indices_.push_back(base + i);
+    const auto index = static_cast<uint32_t>(geometries_.size());
+    geometries_.push_back(g);
+    geometryCache_.emplace(unit, index);
+    uploaded_ = false;
+    return index;
+}
+
 MeshHandle MeshLibrary::Get(const MeshDesc& desc) {
     auto it = cache_.find(desc);
     if (it != cache_.end()) return it->second;
-    MeshData data = Build(desc);
+    // The sized mesh gives the sizes that culling, shadows and hiding read.
+    const MeshData data = Build(desc);
     GpuMesh m;
-    m.indexCount = static_cast<int32_t>(data.indices.size());
     m.boundingRadius = data.boundingRadius;
     m.horizontalRadius = data.horizontalRadius;
     m.halfExtents = data.halfExtents;
-    glGenVertexArrays(1, &m.vao);
-    glGenBuffers(1, &m.vbo);
-    glGenBuffers(1, &m.ibo);
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(float)),
-                 data.vertices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint16_t)),
-                 data.indices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                          reinterpret_cast<const void*>(3 * sizeof(float)));
-    glBindVertexArray(0);
+    m.geometry = GeometryFor(UnitOf(desc, m.scale));
     MeshHandle handle = static_cast<MeshHandle>(meshes_.size());
     meshes_.push_back(m);
     cache_.emplace(desc, handle);
     return handle;
 }
 
-MeshLibrary::~MeshLibrary() {
-    for (size_t i = 1; i < meshes_.size(); ++i) {
-        glDeleteVertexArrays(1, &meshes_[i].vao);
-        glDeleteBuffers(1, &meshes_[i].vbo);
-        glDeleteBuffers(1, &meshes_[i].ibo);
+void MeshLibrary::Upload() {
+    if (!vao_) {
+        glGenVertexArrays(1, &vao_);
+        glGenBuffers(1, &vbo_);
+        glGenBuffers(1, &ibo_);
+        glBindVertexArray(vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                              reinterpret_cast<const void*>(3 * sizeof(float)));
+        uploaded_ = false;
     }
+    glBindVertexArray(vao_);
+    if (uploaded_) return;
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(float)), vertices_.data(),
+                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)),
+                 indices_.data(), GL_STATIC_DRAW);
+    uploaded_ = true;
+}
+
+uint64_t MeshLibrary::NextSerial() {
+    static uint64_t next = 0;
+    return ++next;
+}
+
+MeshLibrary::~MeshLibrary() {
+    if (!vao_) return;
+    glDeleteVertexArrays(1, &vao_);
+    glDeleteBuffers(1, &vbo_);
+    glDeleteBuffers(1, &ibo_);
 }
 
 }  // namespace engine

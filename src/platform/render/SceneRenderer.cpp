@@ -220,22 +220,43 @@ void SceneRenderer::Collect(World& world, DrawList& list, int width, int height)
     }
 }
 
+MeshHandle SceneRenderer::MeshOf(const Mesh& mesh) {
+    Mesh::DrawnAs& kept = mesh.drawnAs;
+    const uint64_t library = renderer_.Meshes().Serial();
+    if (kept.library != library || kept.shape != mesh.shape || !(kept.size == mesh.size) ||
+        kept.segments != mesh.segments)
+        kept = {library, renderer_.Mesh({mesh.shape, mesh.size, mesh.segments}), mesh.shape, mesh.size,
+                mesh.segments};
+    return kept.handle;
+}
+
 void SceneRenderer::CollectObject(GameObject& go, DrawList& list) {
+    // The kinds read here are final classes, told apart by their registered
+    // types (a dynamic_cast per kind per component was most of this walk).
+    static const ComponentType* const kMesh = &MeshRenderer::StaticType();
+    static const ComponentType* const kFigure = &SkinnedMeshRenderer::StaticType();
+    static const ComponentType* const kSprite = &SpriteRenderer::StaticType();
+    static const ComponentType* const kCanvas = &Canvas::StaticType();
+    static const ComponentType* const kCamera = &Camera::StaticType();
+    static const ComponentType* const kKeepInView = &KeepInView::StaticType();
     for (size_t i = 0; i < go.ComponentCount(); ++i) {
         Component& c = go.ComponentAt(i);
         if (!c.IsLive()) continue;
-        if (auto* mr = dynamic_cast<MeshRenderer*>(&c)) {
+        const ComponentType* type = &c.Type();
+        if (type == kMesh) {
+            auto* mr = static_cast<MeshRenderer*>(&c);
             if (!mr->mesh) continue;
             owners_.push_back({mr, mr, static_cast<uint32_t>(list.items.size()), 1});
             DrawItem& item = list.items.emplace_back();
             item.pickId = static_cast<uint32_t>(owners_.size());
-            item.mesh = renderer_.Mesh({mr->mesh->shape, mr->mesh->size, mr->mesh->segments});
+            item.mesh = MeshOf(*mr->mesh);
             DrawMatrix(go.GetTransform(), item.model);
             ApplyMaterial(item, MaterialAt(*mr, 0), Color::White());
             item.castShadow = mr->castShadow;
-        } else if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(&c)) {
-            CollectFigure(*sk, list);
-        } else if (auto* sr = dynamic_cast<SpriteRenderer*>(&c)) {
+        } else if (type == kFigure) {
+            CollectFigure(*static_cast<SkinnedMeshRenderer*>(&c), list);
+        } else if (type == kSprite) {
+            auto* sr = static_cast<SpriteRenderer*>(&c);
             WorldPanel& panel = list.panels.emplace_back();
             DrawMatrix(go.GetTransform(), panel.matrix);
             panel.firstItem = static_cast<uint32_t>(list.panelItems.size());
@@ -244,13 +265,14 @@ void SceneRenderer::CollectObject(GameObject& go, DrawList& list) {
             q.x = -sr->size.x * 0.5f, q.y = -sr->size.y * 0.5f, q.width = sr->size.x, q.height = sr->size.y;
             q.color = sr->color;
             q.sprite = renderer_.Sprite(sr->sprite);
-        } else if (auto* canvas = dynamic_cast<Canvas*>(&c)) {
-            if (!HasCanvasAbove(go.GetTransform())) canvases_.push_back(canvas);
-        } else if (auto* cam = dynamic_cast<Camera*>(&c)) {
+        } else if (type == kCanvas) {
+            if (!HasCanvasAbove(go.GetTransform())) canvases_.push_back(static_cast<Canvas*>(&c));
+        } else if (type == kCamera) {
+            auto* cam = static_cast<Camera*>(&c);
             if (!firstCamera_) firstCamera_ = cam;
             if (!taggedCamera_ && go.CompareTag("MainCamera")) taggedCamera_ = cam;
-        } else if (auto* keep = dynamic_cast<KeepInView*>(&c)) {
-            if (!keepInView_) keepInView_ = keep;
+        } else if (type == kKeepInView) {
+            if (!keepInView_) keepInView_ = static_cast<KeepInView*>(&c);
         }
     }
 }
@@ -270,8 +292,10 @@ void SceneRenderer::CollectFigure(SkinnedMeshRenderer& sk, DrawList& list) {
         const AnimatorController& machine = anim->Controller();
         bool walking = false;
         if (!machine.states.empty() && machine.defaultState >= 0) {
-            const std::string& now = anim->CurrentStateName();
-            walking = !now.empty() && now != machine.states[static_cast<size_t>(machine.defaultState)].name;
+            // Out of the default state (state names are unique).
+            const int now = anim->CurrentStateIndex();
+            walking = now >= 0 && now != machine.defaultState &&
+                      !machine.states[static_cast<size_t>(now)].name.empty();
         } else {
             walking = (anim->HasParameter("IsRun") && anim->GetBool("IsRun")) ||
                       (anim->HasParameter("IsStart") && anim->GetBool("IsStart"));
@@ -290,9 +314,13 @@ void SceneRenderer::CollectFigure(SkinnedMeshRenderer& sk, DrawList& list) {
     float base[16];
     DrawMatrix(go.GetTransform(), base);
     owners_.push_back({&sk, &sk, static_cast<uint32_t>(list.items.size()), 0});
-    const MeshHandle limb = renderer_.Mesh({MeshShape::Capsule, {1, 1, 1}, 8});
-    const MeshHandle body = renderer_.Mesh({MeshShape::Capsule, {1, 1.4f, 1}, 10});
-    const MeshHandle head = renderer_.Mesh({MeshShape::Sphere, {1, 1, 1}, 10});
+    if (figureMeshesOf_ != renderer_.Meshes().Serial()) {
+        figureMeshesOf_ = renderer_.Meshes().Serial();
+        figureMeshes_[0] = renderer_.Mesh({MeshShape::Capsule, {1, 1, 1}, 8});
+        figureMeshes_[1] = renderer_.Mesh({MeshShape::Capsule, {1, 1.4f, 1}, 10});
+        figureMeshes_[2] = renderer_.Mesh({MeshShape::Sphere, {1, 1, 1}, 10});
+    }
+    const MeshHandle limb = figureMeshes_[0], body = figureMeshes_[1], head = figureMeshes_[2];
     struct Part {
         MeshHandle mesh;
         Vector3 position, scale;
@@ -428,7 +456,8 @@ void SceneRenderer::CollectWidgets(Transform& t, const Canvas& canvas, bool scre
                 item.bold = text->bold;
                 item.richText = text->richText;
                 item.wrap = true;
-                if (const auto* adv = dynamic_cast<const AdvancedText*>(text)) {
+                if (&text->Type() == &AdvancedText::StaticType()) {  // a final class
+                    const auto* adv = static_cast<const AdvancedText*>(text);
                     // The widget's outline runs 0..1; the renderer's is a
                     // fraction of the font size up to 0.12.
                     item.outlineWidth = Mathf::Clamp01(adv->outlineWidth) * 0.12f;

@@ -30,6 +30,7 @@ namespace engine {
 class Camera;
 class Canvas;
 class KeepInView;
+class Mesh;
 class Renderer;
 class SkinnedMeshRenderer;
 
@@ -78,6 +79,7 @@ private:
     // The object's world matrix as drawn this frame.
     void DrawMatrix(const Transform& t, float out[16]) const;
     void CollectObject(GameObject& go, DrawList& list);
+    MeshHandle MeshOf(const Mesh& mesh);
     // What hides the KeepInView target fades out, what no longer does back in.
     void KeepTargetInView(World& world, DrawList& list);
     void CollectFigure(SkinnedMeshRenderer& figure, DrawList& list);
@@ -100,6 +102,9 @@ private:
     };
     std::vector<Owner> owners_;
     KeepInView* keepInView_ = nullptr;
+    // The figures' limb, body and head meshes, in the mesh library numbered so.
+    uint64_t figureMeshesOf_ = 0;
+    MeshHandle figureMeshes_[3] = {};
     double lastFadeTime_ = -1.0;  // unscaled seconds of the last frame faded
     Camera* taggedCamera_ = nullptr;
     Camera* firstCamera_ = nullptr;
