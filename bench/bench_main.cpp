@@ -6,12 +6,16 @@
 //   NAME: FIGURE VALUE UNIT (vs BASELINE VALUE UNIT, ratio R, quartiles L..H over N rounds)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_figures.h"
+#include "platform/core/Log.h"
 
 namespace {
 struct Result {
@@ -72,6 +76,19 @@ int Register(const Comparison& c) {
 }  // namespace bench
 
 int main(int argc, char** argv) {
+    // The software rasteriser (Mesa's llvmpipe, what draws here without a
+    // GPU) splits each frame over as many threads as the machine has cores
+    // and waits for the last. On a shared machine some of them wait for a
+    // core other programs hold, and a frame's time is then the machine's
+    // load, not the frame: the pacing figure moved from 1.16 to 1.31
+    // between two runs on 15 cores. Four threads (fewer on a smaller
+    // machine) keep the drawn figures still; a value set outside is kept.
+    // Read once, when the first GL context is made.
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
+    // One line per figure: the game's notes (a park loaded with nothing
+    // earned while away) would come between them; warnings still show.
+    engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
     benchmark::Initialize(&argc, argv);
     FigureReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -115,7 +115,7 @@ void RenderLongRun(benchmark::State& state, int w, int h) {
     for (int i = 0; i < 30; ++i) world.Step();  // meshes and glyphs made, buffers grown
     std::vector<double> frames;
     frames.reserve(4096);
-    double drawCalls = 0, items = 0, glyphs = 0, texts = 0, textLayouts = 0;
+    double drawCalls = 0, mostDrawCalls = 0, items = 0, glyphs = 0, texts = 0, textLayouts = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         world.Step();
@@ -123,6 +123,7 @@ void RenderLongRun(benchmark::State& state, int w, int h) {
         run.screen.renderer->Finish();
         frames.push_back(Milliseconds(Clock::now() - t0));
         drawCalls += scene.Stats().drawCalls;
+        mostDrawCalls = std::max(mostDrawCalls, static_cast<double>(scene.Stats().drawCalls));
         items += scene.Stats().visibleItems;
         glyphs += scene.Stats().glyphs;
         texts += scene.Stats().texts;
@@ -136,6 +137,7 @@ void RenderLongRun(benchmark::State& state, int w, int h) {
     state.counters["median_ms"] = bench::SpreadOf(frames).median;
     state.counters["p99_ms"] = bench::Quantile(frames, 0.99);
     state.counters["draw_calls"] = drawCalls / n;
+    state.counters["draw_calls_most"] = mostDrawCalls;
     state.counters["visible_items"] = items / n;
     state.counters["glyphs"] = glyphs / n;
     state.counters["texts"] = texts / n;
@@ -168,8 +170,18 @@ void RenderLongRun(benchmark::State& state, int w, int h) {
     }
     share.Report(state, 1e6);
     state.counters["draw_calls_before"] = beforeDraws / kRounds;
-    run.screen.renderer->Render(list, w, h);
-    run.screen.renderer->Finish();
+    // The prepared frame's GL calls on this thread's clock: our loop over
+    // the prepared draws and whatever the driver does on the calling thread
+    // (llvmpipe transforms vertices here), so an upper bound of our share.
+    std::vector<double> submits;
+    for (int r = 0; r < kRounds; ++r) {
+        run.screen.renderer->Prepare(list, w, h);
+        const double c0 = bench::ThreadCpuNs();
+        run.screen.renderer->Submit(list);
+        submits.push_back((bench::ThreadCpuNs() - c0) / 1e6);
+        run.screen.renderer->Finish();
+    }
+    state.counters["submit_ms"] = bench::SpreadOf(submits).median;
     // Text layout alone over the same list (interface and panel texts): each
     // laid out anew, as every frame did before layouts were kept, and kept.
     FontAtlas& font = run.screen.renderer->Font();
@@ -215,11 +227,14 @@ BENCHMARK(BM_Render_RealPark_1080x1920)->Unit(benchmark::kMillisecond)->UseRealT
 // the usual one. The machine is shared, so a frame's time is taken apart:
 // the simulation step and the scene read on this thread's CPU clock, then
 // the frame's draw list drawn and shown (preparation, GL calls, the software
-// rasteriser) three times over, of which the fastest counts. A moment when
-// another program holds the machine then slows one of the three draws, not
-// the frame.
+// rasteriser) five times over, of which the fastest counts. A stretch when
+// other programs hold the machine (the rasteriser's threads wait for a
+// core) then slows some of the five draws, not the frame. The figure is the
+// median of three such runs of 600 frames, one after the other in the same
+// park: one run's 99th percentile is its sixth slowest frame, and alone it
+// moved by more than a tenth between runs on a busy machine.
 void BM_Render_RealPark_Pacing(benchmark::State& state) {
-    constexpr int kW = 540, kH = 960, kFrames = 600, kDraws = 3;
+    constexpr int kW = 540, kH = 960, kFrames = 600, kDraws = 5, kRuns = 3;
     ParkRun run;
     std::string error;
     if (!run.OpenScreen(kW, kH, error) || !run.SaveLongRun(error) || !run.LoadPark(error)) {
@@ -229,36 +244,57 @@ void BM_Render_RealPark_Pacing(benchmark::State& state) {
     World& world = *run.world;
     world.RunSeconds(5 * 60);
     SceneRenderer scene(*run.screen.window, *run.screen.renderer);  // reads the scene; the bench draws
+    // The game reads every frame into one list it keeps; each frame's list
+    // is copied out after the timing for the draws. (Reading into 600 fresh
+    // lists timed their first growth and cold memory, not the frame.)
+    DrawList list;
     std::vector<DrawList> lists(kFrames);
-    std::vector<double> stepMs(kFrames), drawMs(kFrames, 1e30);
+    std::vector<double> stepMs(kFrames), drawMs(kFrames), frames(kFrames);
+    std::vector<double> pacing, medians, p99s, stepMedians, stepP99s, drawMedians, drawP99s;
     for (auto _ : state) {
         for (int i = 0; i < 30; ++i) {  // meshes and glyphs made, buffers grown
             world.Step();
-            scene.Collect(world, lists[0], kW, kH);
-            run.screen.renderer->Render(lists[0], kW, kH);
+            scene.Collect(world, list, kW, kH);
+            run.screen.renderer->Render(list, kW, kH);
         }
-        for (int f = 0; f < kFrames; ++f) {
-            const double c0 = bench::ThreadCpuNs();
-            world.Step();
-            scene.Collect(world, lists[static_cast<size_t>(f)], kW, kH);
-            stepMs[static_cast<size_t>(f)] = (bench::ThreadCpuNs() - c0) / 1e6;
-        }
-        for (int d = 0; d < kDraws; ++d)
+        for (int r = 0; r < kRuns; ++r) {
             for (int f = 0; f < kFrames; ++f) {
-                const auto t0 = Clock::now();
-                run.screen.renderer->Render(lists[static_cast<size_t>(f)], kW, kH);
-                run.screen.window->SwapBuffers();
-                run.screen.renderer->Finish();
-                double& best = drawMs[static_cast<size_t>(f)];
-                best = std::min(best, Milliseconds(Clock::now() - t0));
+                const double c0 = bench::ThreadCpuNs();
+                world.Step();
+                scene.Collect(world, list, kW, kH);
+                stepMs[static_cast<size_t>(f)] = (bench::ThreadCpuNs() - c0) / 1e6;
+                lists[static_cast<size_t>(f)] = list;
             }
+            std::fill(drawMs.begin(), drawMs.end(), 1e30);
+            for (int d = 0; d < kDraws; ++d)
+                for (int f = 0; f < kFrames; ++f) {
+                    const auto t0 = Clock::now();
+                    run.screen.renderer->Render(lists[static_cast<size_t>(f)], kW, kH);
+                    run.screen.window->SwapBuffers();
+                    run.screen.renderer->Finish();
+                    double& best = drawMs[static_cast<size_t>(f)];
+                    best = std::min(best, Milliseconds(Clock::now() - t0));
+                }
+            for (size_t f = 0; f < frames.size(); ++f) frames[f] = stepMs[f] + drawMs[f];
+            const double median = bench::SpreadOf(frames).median, p99 = bench::Quantile(frames, 0.99);
+            pacing.push_back(median > 0 ? p99 / median : 0.0);
+            medians.push_back(median);
+            p99s.push_back(p99);
+            stepMedians.push_back(bench::SpreadOf(stepMs).median);
+            stepP99s.push_back(bench::Quantile(stepMs, 0.99));
+            drawMedians.push_back(bench::SpreadOf(drawMs).median);
+            drawP99s.push_back(bench::Quantile(drawMs, 0.99));
+        }
     }
-    std::vector<double> frames(kFrames);
-    for (size_t f = 0; f < frames.size(); ++f) frames[f] = stepMs[f] + drawMs[f];
-    const double median = bench::SpreadOf(frames).median, p99 = bench::Quantile(frames, 0.99);
-    state.counters["median_ms"] = median;
-    state.counters["p99_ms"] = p99;
-    state.counters["pacing"] = median > 0 ? p99 / median : 0.0;
+    state.counters["pacing"] = bench::SpreadOf(pacing).median;
+    state.counters["pacing_low"] = *std::min_element(pacing.begin(), pacing.end());
+    state.counters["pacing_high"] = *std::max_element(pacing.begin(), pacing.end());
+    state.counters["median_ms"] = bench::SpreadOf(medians).median;
+    state.counters["p99_ms"] = bench::SpreadOf(p99s).median;
+    state.counters["step_median_ms"] = bench::SpreadOf(stepMedians).median;
+    state.counters["step_p99_ms"] = bench::SpreadOf(stepP99s).median;
+    state.counters["draw_median_ms"] = bench::SpreadOf(drawMedians).median;
+    state.counters["draw_p99_ms"] = bench::SpreadOf(drawP99s).median;
 }
 BENCHMARK(BM_Render_RealPark_Pacing)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -291,15 +327,34 @@ BENCH_PAIRED("render",
 BENCH_FIGURE("render", "real park draw calls per frame",
              "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "calls", 1.0,
              "draw_calls");
+BENCH_FIGURE("render", "real park draw calls in the frame that drew the most",
+             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "calls", 1.0,
+             "draw_calls_most");
+BENCH_FIGURE("render", "real park GL calls of a prepared frame on the calling thread (ours and the driver's)",
+             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "ms", 1.0, "submit_ms");
 BENCH_FIGURE("render", "real park draw calls per frame, the renderer before",
              "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "calls", 1.0,
              "draw_calls_before");
-BENCH_FIGURE("render", "real park frame pacing at 540x960: 99th percentile frame over the median",
-             "BM_Render_RealPark_Pacing/iterations:1", nullptr, nullptr, "x", 1.0, "pacing");
-BENCH_FIGURE("render", "real park pacing run, median frame (step and read, plus the fastest of three draws)",
+BENCH_FIGURE(
+    "render",
+    "real park frame pacing at 540x960: 99th percentile frame over the median (median of three runs)",
+    "BM_Render_RealPark_Pacing/iterations:1", nullptr, nullptr, "x", 1.0, "pacing");
+BENCH_FIGURE("render", "real park frame pacing, the lowest of the three runs",
+             "BM_Render_RealPark_Pacing/iterations:1", nullptr, nullptr, "x", 1.0, "pacing_low");
+BENCH_FIGURE("render", "real park frame pacing, the highest of the three runs",
+             "BM_Render_RealPark_Pacing/iterations:1", nullptr, nullptr, "x", 1.0, "pacing_high");
+BENCH_FIGURE("render", "real park pacing run, median frame (step and read, plus the fastest of five draws)",
              "BM_Render_RealPark_Pacing/iterations:1", nullptr, nullptr, "ms", 1.0, "median_ms");
 BENCH_FIGURE("render", "real park pacing run, 99th percentile frame",
              "BM_Render_RealPark_Pacing/iterations:1", nullptr, nullptr, "ms", 1.0, "p99_ms");
+BENCH_FIGURE("render", "real park pacing run, step and read: median",
+             "BM_Render_RealPark_Pacing/iterations:1", nullptr, nullptr, "ms", 1.0, "step_median_ms");
+BENCH_FIGURE("render", "real park pacing run, step and read: 99th percentile",
+             "BM_Render_RealPark_Pacing/iterations:1", nullptr, nullptr, "ms", 1.0, "step_p99_ms");
+BENCH_FIGURE("render", "real park pacing run, fastest of five draws: median",
+             "BM_Render_RealPark_Pacing/iterations:1", nullptr, nullptr, "ms", 1.0, "draw_median_ms");
+BENCH_FIGURE("render", "real park pacing run, fastest of five draws: 99th percentile",
+             "BM_Render_RealPark_Pacing/iterations:1", nullptr, nullptr, "ms", 1.0, "draw_p99_ms");
 BENCH_FIGURE("render", "real park at 540x960, median frame (long run)",
              "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "ms", 1.0, "median_ms");
 BENCH_FIGURE("render", "real park at 540x960, 99th percentile frame",

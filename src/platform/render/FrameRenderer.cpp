@@ -170,6 +170,12 @@ Status FrameRenderer::Init(const RendererConfig& config) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     glGenBuffers(1, &instanceBuffer_);
+    // The interface's run scratch, sized for a busy screen: a frame with
+    // more runs than any before would otherwise grow it in mid-play.
+    constexpr size_t kRunsKept = 256;
+    for (std::vector<uint32_t>* v : {&uiRunStarts_, &uiCursor_}) v->reserve(kRunsKept + 1);
+    uiPassRuns_.reserve(kRunsKept);
+    worldRuns_.reserve(kRunsKept);
 
     // Shadows: one ground quad, instanced.
     const float corners[8] = {-1, -1, 1, -1, -1, 1, 1, 1};

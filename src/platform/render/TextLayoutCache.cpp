@@ -62,7 +62,12 @@ std::span<const GlyphQuad> TextLayoutCache::Get(FontAtlas& font, std::string_vie
         free_.pop_back();
     } else if (entries_.size() < kMaxEntries) {
         e = static_cast<uint32_t>(entries_.size());
-        entries_.emplace_back();
+        // Room for a usual label from the start: a dropped entry is reused
+        // by whatever text comes next (an amount one digit longer), which
+        // then finds the storage it needs.
+        Entry& made = entries_.emplace_back();
+        made.text.reserve(kEntryReserve);
+        made.quads.reserve(kEntryReserve);
     } else {
         overflow_.clear();
         font.Layout(text, style, 0, 0, width, height, overflow_);

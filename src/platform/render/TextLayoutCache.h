@@ -24,6 +24,8 @@ class TextLayoutCache {
 public:
     static constexpr uint32_t kMaxEntries = 1024;
     static constexpr uint32_t kKeepFrames = 8;
+    // Characters and glyph quads each entry holds without growing.
+    static constexpr size_t kEntryReserve = 32;
 
     // Starts a frame: drops the layouts not asked for in the last kKeepFrames frames.
     void BeginFrame();
