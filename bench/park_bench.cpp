@@ -14,10 +14,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/CommandLine.h"
 #include "app/GameSession.h"
 #include "bench_figures.h"
 #include "rounds.h"
+#include "support/AutoplayOptions.h"
 
 namespace {
 
@@ -51,13 +51,7 @@ private:
 };
 
 void BM_ParkSim_After30Minutes(benchmark::State& state) {
-    CommandLine options;
-    options.headless = true;
-    options.autoplay = true;
-    options.memoryStore = true;
-    options.quiet = true;
-    options.seed = 7;
-    auto session = std::make_unique<GameSession>(options);
+    auto session = std::make_unique<GameSession>(AutoplayOptions(7));
     if (session->Setup() != 0) {
         state.SkipWithError("the park scene does not load");
         return;

@@ -31,14 +31,27 @@ using engine::Vector3;
 
 namespace {
 
+// Where a display field was found on the display manager's type: the
+// player glances at the display every frame, and the name is looked up once.
+struct HudSlot {
+    const engine::ComponentType* type = nullptr;
+    const engine::FieldInfo* field = nullptr;
+};
+
 // A widget of the display, found by the name the scene gives it on the
 // display manager.
 template <class M>
-const M* HudField(const engine::Component& c, std::string_view name) {
-    const engine::FieldInfo* f = c.Type().FindField(name);
+const M* HudField(const engine::Component& c, std::string_view name, HudSlot& slot) {
+    if (slot.type != &c.Type()) {
+        slot.type = &c.Type();
+        slot.field = c.Type().FindField(name);
+    }
+    const engine::FieldInfo* f = slot.field;
     if (!f || f->ops != &engine::detail::OpsFor<M>()) return nullptr;
     return static_cast<const M*>(f->Address(&c));
 }
+
+HudSlot gBalanceText, gNeedle, gBonusZones, gBonusMin, gBonusMax;
 
 float FlatDistance(Vector3 a, Vector3 b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
@@ -147,7 +160,7 @@ void AutoPlayer::FindHud(engine::World& world) {
 std::optional<double> AutoPlayer::Balance() const {
     const UiManager* hud = hud_.Get();
     if (!hud) return std::nullopt;
-    const auto* text = HudField<engine::Ref<engine::TextGraphic>>(*hud, "txtTotMoney");
+    const auto* text = HudField<engine::Ref<engine::TextGraphic>>(*hud, "txtTotMoney", gBalanceText);
     if (!text || !text->Get()) return std::nullopt;
     return ParseAmount(engine::RichTextPlain(text->Get()->GetText()));
 }
@@ -155,12 +168,18 @@ std::optional<double> AutoPlayer::Balance() const {
 bool AutoPlayer::SpeedBarShown() const {
     const UiManager* hud = hud_.Get();
     if (!hud) return false;
-    const auto* needle = HudField<engine::Ref<engine::Image>>(*hud, "barArrow2");
+    const auto* needle = HudField<engine::Ref<engine::Image>>(*hud, "barArrow2", gNeedle);
     return needle && needle->Get() && needle->Get()->GetGameObject().ActiveInHierarchy();
 }
 
 void AutoPlayer::Rescan(engine::World& world) {
-    world.ForEachObject([this](GameObject& go) {
+    if (scannedWorld_ != &world) {
+        scannedWorld_ = &world;
+        scannedObjects_ = 0;
+    }
+    const uint64_t since = scannedObjects_;
+    scannedObjects_ = world.ObjectsMade();
+    world.ForEachObjectMadeSince(since, [this](GameObject& go) {
         if (go.Name().rfind("Operation", 0) != 0) return;
         Operation* op = go.GetComponent<Operation>();
         if (!op) return;
@@ -199,7 +218,7 @@ std::optional<double> AutoPlayer::PriceOf(const GameObject& zone) {
     // the same parent (the nearest there).
     const engine::TextGraphic* balance = nullptr;
     if (const UiManager* hud = hud_.Get())
-        if (const auto* t = HudField<engine::Ref<engine::TextGraphic>>(*hud, "txtTotMoney"))
+        if (const auto* t = HudField<engine::Ref<engine::TextGraphic>>(*hud, "txtTotMoney", gBalanceText))
             balance = t->Get();
     textScratch_.clear();
     zone.GetComponentsInChildren<engine::TextGraphic>(textScratch_);
@@ -344,8 +363,8 @@ void AutoPlayer::TrackIncome(double now) {
 
 void AutoPlayer::ScanButtons(engine::World& world) {
     if (world.GetTime().time < nextButtonScan_) return;
-    world.FindObjectsOfType(buttonScratch_, true);
-    buttons_.assign(buttonScratch_.begin(), buttonScratch_.end());
+    const std::vector<engine::Button*>& buttons = sceneButtons_.Of(world);
+    buttons_.assign(buttons.begin(), buttons.end());
     nextButtonScan_ = world.GetTime().time + kButtonScanSeconds;
 }
 
@@ -403,7 +422,8 @@ void AutoPlayer::FinishZone(bool refused) {
     if (zone && refused) {
         zone->refused = true;
         const UiManager* hud = hud_.Get();
-        const auto* t = hud ? HudField<engine::Ref<engine::TextGraphic>>(*hud, "txtTotMoney") : nullptr;
+        const auto* t =
+            hud ? HudField<engine::Ref<engine::TextGraphic>>(*hud, "txtTotMoney", gBalanceText) : nullptr;
         zone->refusedAt = t && t->Get() ? t->Get()->GetText() : std::string();
     }
     if (!refused && activity_ == Activity::Standing) {
@@ -524,10 +544,10 @@ void AutoPlayer::Stand(engine::World& world) {
 
 void AutoPlayer::Ride() {
     const UiManager* hud = hud_.Get();
-    const auto* needle = HudField<engine::Ref<engine::Image>>(*hud, "barArrow2");
-    const auto* zones = HudField<std::vector<engine::Ref<engine::Image>>>(*hud, "barBonuses");
-    const auto* mins = HudField<std::vector<float>>(*hud, "barBonusMin");
-    const auto* maxs = HudField<std::vector<float>>(*hud, "barBonusMax");
+    const auto* needle = HudField<engine::Ref<engine::Image>>(*hud, "barArrow2", gNeedle);
+    const auto* zones = HudField<std::vector<engine::Ref<engine::Image>>>(*hud, "barBonuses", gBonusZones);
+    const auto* mins = HudField<std::vector<float>>(*hud, "barBonusMin", gBonusMin);
+    const auto* maxs = HudField<std::vector<float>>(*hud, "barBonusMax", gBonusMax);
     // The needle's reading in bar units: 0 degrees at rest is -360, full
     // speed is -469.
     float a = needle->Get()->GetTransform().LocalEulerAngles().z;
@@ -553,7 +573,7 @@ void AutoPlayer::Decide(engine::World& world) {
     const std::optional<double> balance = Balance();
     const std::string* balanceText = nullptr;
     if (const UiManager* hud = hud_.Get())
-        if (const auto* t = HudField<engine::Ref<engine::TextGraphic>>(*hud, "txtTotMoney"))
+        if (const auto* t = HudField<engine::Ref<engine::TextGraphic>>(*hud, "txtTotMoney", gBalanceText))
             if (t->Get()) balanceText = &t->Get()->GetText();
 
     Zone* best = nullptr;

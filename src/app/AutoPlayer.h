@@ -61,6 +61,7 @@
 #include "platform/core/Object.h"
 #include "platform/input/InputSource.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/ui/Button.h"
 #include "player/OperationType.h"
 
 namespace engine {
@@ -217,7 +218,7 @@ private:
     // every kButtonScanSeconds.
     static constexpr double kButtonScanSeconds = 10.0;
     std::vector<engine::Ref<engine::Button>> buttons_;
-    std::vector<engine::Button*> buttonScratch_;
+    engine::ButtonList sceneButtons_;  // looked through again only when buttons came or went
     double nextButtonScan_ = 0.0;
 
     Activity activity_ = Activity::Waiting;
@@ -229,6 +230,10 @@ private:
     double phaseStart_ = 0.0;
     double nextThink_ = 0.0;
     double nextRescan_ = 0.0;
+    // The world's object count at the last rescan: only objects made since
+    // are looked at again.
+    const engine::World* scannedWorld_ = nullptr;
+    uint64_t scannedObjects_ = 0;
     double stuckCheck_ = 0.0;
     float stuckDistance_ = 0.0f;
     float fillAtArrival_ = 0.0f;

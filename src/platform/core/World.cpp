@@ -1,6 +1,7 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/core/Log.h"
@@ -44,6 +45,7 @@ GameObject& World::CreateGameObject(std::string name, Transform* parent) {
     ref.objectSlot_ = objects_.size();
     ownedObjects_.push_back(std::move(go));
     objects_.push_back(&ref);
+    ++objectsMade_;
     if (parent) {
         ref.transform_->parent_ = parent;
         parent->children_.push_back(ref.transform_);
@@ -64,6 +66,7 @@ GameObject& World::CreateTemplate(std::string name) {
     ref.objectSlot_ = objects_.size();
     ownedObjects_.push_back(std::move(go));
     objects_.push_back(&ref);
+    ++objectsMade_;
     return ref;
 }
 
@@ -420,8 +423,14 @@ GameObject& World::Instantiate(const GameObject& original, Vector3 position, Qua
 
 // ---- systems --------------------------------------------------------------
 
-void World::AddSystem(std::type_index key, std::unique_ptr<WorldSystem> system) {
-    systemIndex_[key] = system.get();
+size_t World::NextSystemSlot() {
+    static std::atomic<size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void World::AddSystem(size_t slot, std::unique_ptr<WorldSystem> system) {
+    if (systemBySlot_.size() <= slot) systemBySlot_.resize(slot + 1, nullptr);
+    systemBySlot_[slot] = system.get();
     systemOrder_.push_back(system.get());
     std::stable_sort(systemOrder_.begin(), systemOrder_.end(),
                      [](WorldSystem* a, WorldSystem* b) { return a->Order() < b->Order(); });

@@ -21,7 +21,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -128,6 +127,20 @@ public:
             if (go && !go->IsTemplate()) fn(*go);
         }
     }
+    // Objects made since the world began (templates included).
+    uint64_t ObjectsMade() const { return objectsMade_; }
+    // Every scene object made after ObjectsMade() read `made`, in creation
+    // order, for callers that look at new objects only (an older one may be
+    // visited too where objects were removed since).
+    template <class F>
+    void ForEachObjectMadeSince(uint64_t made, F&& fn) const {
+        const uint64_t fresh = objectsMade_ - made;
+        const size_t from = fresh >= objects_.size() ? 0 : objects_.size() - static_cast<size_t>(fresh);
+        for (size_t i = from; i < objects_.size(); ++i) {
+            GameObject* go = objects_[i];
+            if (go && !go->IsTemplate()) fn(*go);
+        }
+    }
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         for (GameObject* go : objects_) {
@@ -193,17 +206,19 @@ public:
     void SetFrameTime(float frameTime) { config_.frameTime = frameTime; }
 
     // ---- systems -------------------------------------------------------
+    // Found by a slot number each system type takes on first use, so the
+    // systems game code asks for every frame cost one indexed read.
     template <class T>
     T* GetSystem() const {
-        auto it = systemIndex_.find(std::type_index(typeid(T)));
-        return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+        const size_t slot = SystemSlot<T>();
+        return slot < systemBySlot_.size() ? static_cast<T*>(systemBySlot_[slot]) : nullptr;
     }
     template <class T, class... Args>
     T& GetOrAddSystem(Args&&... args) {
         if (T* s = GetSystem<T>()) return *s;
         auto s = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *s;
-        AddSystem(std::type_index(typeid(T)), std::move(s));
+        AddSystem(SystemSlot<T>(), std::move(s));
         return ref;
     }
 
@@ -218,7 +233,13 @@ private:
     friend class Component;
     friend class Behaviour;
     friend class Transform;
-    void AddSystem(std::type_index key, std::unique_ptr<WorldSystem> system);
+    static size_t NextSystemSlot();
+    template <class T>
+    static size_t SystemSlot() {
+        static const size_t slot = NextSystemSlot();
+        return slot;
+    }
+    void AddSystem(size_t slot, std::unique_ptr<WorldSystem> system);
     void RunFixedSteps();
     void RunStarts();
     void ProcessDestroyed();
@@ -240,6 +261,7 @@ private:
     World* previousCurrent_ = nullptr;
 
     std::vector<GameObject*> objects_;  // owning list is ownedObjects_; this is creation order
+    uint64_t objectsMade_ = 0;
     std::vector<std::unique_ptr<GameObject>> ownedObjects_;
     std::vector<GameObject*> roots_;
     std::vector<Component*> pendingActivation_;
@@ -258,7 +280,7 @@ private:
 
     std::vector<std::unique_ptr<WorldSystem>> systems_;
     std::vector<WorldSystem*> systemOrder_;
-    std::unordered_map<std::type_index, WorldSystem*> systemIndex_;
+    std::vector<WorldSystem*> systemBySlot_;  // by SystemSlot; empty where none was added
 };
 
 }  // namespace engine

@@ -34,13 +34,12 @@ void InputSystem::OnInput(World& world) {
 
 void InputSystem::DispatchButtons(World& world) {
     // A press and its release can both come within one frame (a quick tap).
-    if (Input::GetPointerDown())
-        pressedButton_ = HitTestButton(world, Input::PointerPosition(), buttonScratch_);
+    if (Input::GetPointerDown()) pressedButton_ = HitTestButton(world, Input::PointerPosition(), buttons_);
     if (!Input::GetPointerUp() && Input::GetPointer()) return;
     Button* pressed = pressedButton_.Get();
     pressedButton_ = nullptr;
     if (pressed && Input::GetPointerUp() &&
-        HitTestButton(world, Input::PointerPosition(), buttonScratch_) == pressed)
+        HitTestButton(world, Input::PointerPosition(), buttons_) == pressed)
         pressed->Click();
 }
 

@@ -44,6 +44,10 @@ public:
     void AddJoystick(Joystick& joystick);
     void RemoveJoystick(Joystick& joystick);
     const std::vector<Joystick*>& Joysticks() const { return joysticks_; }
+    // HitTestButton through the system's kept list of the scene's buttons.
+    Button* ButtonAt(World& world, Vector2 screenPoint) {
+        return HitTestButton(world, screenPoint, buttons_);
+    }
 
 private:
     void DispatchButtons(World& world);
@@ -51,7 +55,7 @@ private:
     // The button under the pointer when it went down: a release on the same
     // button clicks it.
     Ref<Button> pressedButton_;
-    std::vector<Button*> buttonScratch_;  // storage of the press's hit test
+    ButtonList buttons_;  // what the presses' hit tests look through
     InputFrame frame_;
     std::vector<Joystick*> joysticks_;
 };

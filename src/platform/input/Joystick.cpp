@@ -90,7 +90,7 @@ Vector2 Joystick::TouchValue() {
     if (Input::GetPointerDown() && !dragging_) {
         Vector2 p = Input::PointerPosition();
         // A press on a button is the button's, not the stick's.
-        if (!HitTestButton(GetWorld(), p)) {
+        if (!InputSystem::Of(GetWorld()).ButtonAt(GetWorld(), p)) {
             RectTransform* bg = background.Get();
             if (joystickType == JoystickType::Floating || !bg) {
                 origin_ = p;

@@ -97,6 +97,7 @@ void PhysicsSystem::AddBody(Rigidbody& rb) {
     rb.physicsPose_ = rb.pose_;
     rb.stepStart_ = rb.pose_;
     rb.id_ = physics_.CreateBody(rb.synced_);
+    rb.system_ = this;
     physics_.SetVelocity(rb.id_, rb.velocity_);
     physics_.SetAngularVelocity(rb.id_, rb.angularVelocity_);
     rb.depth_ = Depth(rb.GetTransform());
@@ -124,6 +125,7 @@ void PhysicsSystem::RemoveBody(Rigidbody& rb) {
     rb.angularVelocity_ = physics_.GetAngularVelocity(rb.id_);
     physics_.DestroyBody(rb.id_);
     rb.id_ = kNoPhysicsId;
+    rb.system_ = nullptr;
     bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &rb), bodies_.end());
     // Its colliders stay where they are as static ones (or are about to go).
     for (Collider* c : colliders_)

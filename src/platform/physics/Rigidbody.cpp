@@ -20,14 +20,12 @@ void Rigidbody::RegisterFields(TypeBuilder<Rigidbody>& t) {
     PARK_FIELD(t, interpolation).Names({"None", "Interpolate"});
 }
 
-namespace {
-PhysicsWorld& PhysicsOf(const Rigidbody& body) {
-    return PhysicsSystem::Of(body.GetWorld()).Physics();
+PhysicsWorld& Rigidbody::PhysicsOf(const Rigidbody& body) {
+    return body.system_->Physics();  // only asked while the body is live (id_ set)
 }
-}  // namespace
 
 void Rigidbody::Sync() {
-    if (id_ != kNoPhysicsId) PhysicsSystem::Of(GetWorld()).SyncBody(*this);
+    if (id_ != kNoPhysicsId) system_->SyncBody(*this);
 }
 
 Vector3 Rigidbody::Velocity() const {

@@ -71,7 +71,9 @@ private:
     friend class PhysicsSystem;
     // Pushes changed fields to the physics world now.
     void Sync();
+    static PhysicsWorld& PhysicsOf(const Rigidbody& body);
     BodyId id_ = kNoPhysicsId;
+    PhysicsSystem* system_ = nullptr;  // the one holding the body while id_ is set
     BodyDesc synced_;
     PhysicsPose pose_;         // object pose the body was last placed at or wrote
     PhysicsPose physicsPose_;  // body pose last written to the object

@@ -1,6 +1,7 @@
 #pragma once
 // A clickable widget. Its click handlers name a behaviour and one of its
 // registered operations (such as "BtnSettings"), set in scene data.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,13 @@ class Button final : public Behaviour {
     PARK_COMPONENT(Button, Behaviour)
 
 public:
+    Button() { ++generation_; }
+    ~Button() override { ++generation_; }
+    Button(const Button&) = delete;
+    Button& operator=(const Button&) = delete;
+    // Changes whenever a button is made or destroyed, in any world.
+    static uint64_t Generation() { return generation_; }
+
     bool interactable = true;
     std::vector<std::string> onClick;  // "/Path/To/Object:Component.Method"
     static void RegisterFields(TypeBuilder<Button>& t);
@@ -20,16 +28,30 @@ public:
     // Calls every handler; returns false when one named nothing.
     bool Click();
     int clickCount = 0;
+
+private:
+    static inline uint64_t generation_ = 0;
 };
 
 class World;
+// The scene's buttons, active or not, in scene order: found again only when
+// a button was made or destroyed since the last look (scene order never
+// changes otherwise), so a caller that tests every press keeps one.
+class ButtonList {
+public:
+    const std::vector<Button*>& Of(World& world);
+
+private:
+    std::vector<Button*> buttons_;
+    const World* world_ = nullptr;
+    uint64_t generation_ = 0;
+};
 // The topmost interactable button under a screen point (pixels, bottom-left
-// origin) on live screen-space canvases, or null. `scratch` holds the
-// buttons looked through, kept by a caller that tests every press.
-Button* HitTestButton(World& world, Vector2 screenPoint, std::vector<Button*>& scratch);
+// origin) on live screen-space canvases, or null.
+Button* HitTestButton(World& world, Vector2 screenPoint, ButtonList& buttons);
 inline Button* HitTestButton(World& world, Vector2 screenPoint) {
-    std::vector<Button*> scratch;
-    return HitTestButton(world, screenPoint, scratch);
+    ButtonList buttons;
+    return HitTestButton(world, screenPoint, buttons);
 }
 // Invokes a registered operation "/Path:Component.Method" or "/Path:Method";
 // returns false (and logs) when it resolves to nothing.

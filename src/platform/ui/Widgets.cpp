@@ -210,13 +210,22 @@ bool InvokeNamedOperation(World& world, std::string_view binding) {
     return false;
 }
 
-Button* HitTestButton(World& world, Vector2 screenPoint, std::vector<Button*>& scratch) {
+const std::vector<Button*>& ButtonList::Of(World& world) {
+    if (world_ != &world || generation_ != Button::Generation()) {
+        world.FindObjectsOfType(buttons_, true);
+        world_ = &world;
+        generation_ = Button::Generation();
+    }
+    return buttons_;
+}
+
+Button* HitTestButton(World& world, Vector2 screenPoint, ButtonList& buttons) {
     Button* best = nullptr;
     int bestOrder = -1000000;
     size_t bestIndex = 0, index = 0;
-    world.FindObjectsOfType(scratch);
-    for (Button* b : scratch) {
+    for (Button* b : buttons.Of(world)) {
         ++index;
+        // Not live: disabled, or on an object that is inactive or going.
         if (!b->IsLive() || !b->interactable) continue;
         auto* rt = b->GetComponent<RectTransform>();
         if (!rt) continue;

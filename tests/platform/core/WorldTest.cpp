@@ -219,3 +219,26 @@ TEST(Routines, StopByHandleAndEndOfFrame) {
     EXPECT_EQ(w.log, (std::vector<std::string>{"begin", "end"}));
     w.StopRoutine(h);  // stopping a finished routine is harmless
 }
+
+TEST(World, ObjectsMadeSinceAReadingAreVisitedAfterRemovals) {
+    World world;
+    GameObject& old = world.CreateGameObject("Old");
+    world.CreateGameObject("Older");
+    const uint64_t made = world.ObjectsMade();
+    world.CreateTemplate("Template");  // never visited
+    world.CreateGameObject("New1");
+    GameObject& gone = world.CreateGameObject("Gone");
+    world.CreateGameObject("New2");
+    world.Destroy(gone);
+    world.Destroy(old);
+    world.Step();  // the destroyed leave the list
+    std::vector<std::string> seen;
+    world.ForEachObjectMadeSince(made, [&](GameObject& go) { seen.push_back(go.Name()); });
+    // Every new object in creation order; an older one may come first.
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(seen.end() - 2, seen.end()),
+              (std::vector<std::string>{"New1", "New2"}));
+    seen.clear();
+    world.ForEachObjectMadeSince(world.ObjectsMade(), [&](GameObject& go) { seen.push_back(go.Name()); });
+    EXPECT_TRUE(seen.empty());
+}

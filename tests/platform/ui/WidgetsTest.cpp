@@ -70,6 +70,18 @@ TEST(Widgets, ButtonHitTestAndNamedOperation) {
     btnGo.SetActive(false);
     EXPECT_EQ(HitTestButton(world, {480, 900}), nullptr);
     EXPECT_FALSE(InvokeNamedOperation(world, "/Canvas:Panel.Missing"));
+
+    // A kept list follows buttons made and destroyed after its first look.
+    ButtonList kept;
+    EXPECT_EQ(HitTestButton(world, {480, 900}, kept), nullptr);
+    GameObject& copy = world.Instantiate(btnGo, &canvasGo.GetTransform());
+    copy.SetActive(true);
+    Button* made = HitTestButton(world, {480, 900}, kept);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(&made->GetGameObject(), &copy);
+    world.Destroy(copy);
+    world.Step();
+    EXPECT_EQ(HitTestButton(world, {480, 900}, kept), nullptr);
 }
 
 // A parent scaled down (a notice popping in) pulls its children towards its
