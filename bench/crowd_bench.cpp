@@ -36,7 +36,6 @@ using engine::Quaternion;
 using engine::Vector3;
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr int kWarmUpFrames = 120;
 
 // A 100 x 100 park: rides as rotated boxes and round stalls, a fence line.
 NavGeometry ParkGeometry() {

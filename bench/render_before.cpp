@@ -85,7 +85,6 @@ constexpr Color kSkin{0.98f, 0.82f, 0.68f, 1};
 constexpr Color kTrousers{0.26f, 0.29f, 0.4f, 1};
 constexpr float kWorldTextOutline = 0.06f;
 constexpr Color kWorldTextOutlineColor{0.08f, 0.1f, 0.16f, 0.8f};
-constexpr float kLargeRadius = 6.0f;
 
 }  // namespace
 
