@@ -25,7 +25,7 @@
 #include "platform/ui/Text.h"
 #include "rides/IdleEarnings.h"
 #include "rides/RideManager.h"
-#include "support/GameTestWorld.h"
+#include "support/RealParkWorld.h"
 
 using namespace engine;
 
@@ -33,47 +33,24 @@ namespace {
 
 constexpr const char* kFerris = "/Park/Area1/Rides/FerrisWheel";
 
-class IdlePark : public GameTestWorld {
+class IdlePark : public RealParkWorld {
 protected:
-    ScriptedInput* input = nullptr;
     int64_t clock = 1'750'000'000;
 
     void SetUp() override {
-        GameTestWorld::SetUp();
+        RealParkWorld::SetUp();
         WallClock::Install([this] { return clock; });
     }
     void TearDown() override {
-        GameTestWorld::TearDown();
+        RealParkWorld::TearDown();
         WallClock::Install({});
-    }
-    void LoadPark() {
-        SceneLoadResult r = LoadScene(*world, std::string(PARK_SOURCE_DIR) + "/assets/scenes/park.json");
-        ASSERT_TRUE(r.Ok()) << r.ProblemsText();
-        ASSERT_TRUE(NavigationSystem::Of(*world).BakeScene(*world));
-        input = &InputSystem::Of(*world).UseSource<ScriptedInput>();
     }
     // The next start on the same saved data, `awaySeconds` later on the
     // calendar: the game quit first, or was killed.
     void Restart(bool quit, int64_t awaySeconds = 0) {
         if (quit) world->Quit();
         clock += awaySeconds;
-        world.reset();
-        world = std::make_unique<World>();
-        LoadPark();
-    }
-    double Now() const { return world->GetTime().unscaledTime; }
-    GameObject& Object(const std::string& path) {
-        GameObject* go = world->FindByPath(path);
-        if (!go) throw std::logic_error("no object " + path);
-        return *go;
-    }
-    bool RunUntil(const std::function<bool()>& done, double limit) {
-        const double end = Now() + limit;
-        while (Now() < end) {
-            if (done()) return true;
-            world->RunFrames(6);
-        }
-        return done();
+        RealParkWorld::Restart();
     }
     // A tap in the middle of an on-screen widget.
     void Tap(const std::string& path) {
@@ -90,7 +67,6 @@ protected:
         Prefs::SetInt("CurrentManagerIndex", 1);
         Prefs::SetInt("CurrentLevel", 2);
     }
-    float Balance() const { return Prefs::GetFloat("CurrentMoney", 15000.0f); }
     float Pending() const { return Prefs::GetFloat("IdlePending", 0.0f); }
 };
 

@@ -31,55 +31,16 @@
 #include "ride_motion/Ride.h"
 #include "rides/RideManager.h"
 #include "rides/UnLockNewPart.h"
-#include "support/GameTestWorld.h"
+#include "support/RealParkWorld.h"
 
 using namespace engine;
 
 namespace {
 
-std::string ParkFile() {
-    return std::string(PARK_SOURCE_DIR) + "/assets/scenes/park.json";
-}
-
 constexpr const char* kFerris = "/Park/Area1/Rides/FerrisWheel";
 
-class ParkContent : public GameTestWorld {
+class ParkContent : public RealParkWorld {
 protected:
-    ScriptedInput* input = nullptr;
-
-    void LoadPark() {
-        SceneLoadResult r = LoadScene(*world, ParkFile());
-        ASSERT_TRUE(r.Ok()) << r.ProblemsText();
-        ASSERT_TRUE(NavigationSystem::Of(*world).BakeScene(*world));
-        input = &InputSystem::Of(*world).UseSource<ScriptedInput>();
-    }
-    // A fresh world on the same saved data, as at the next start of the game.
-    void Restart() {
-        world.reset();
-        world = std::make_unique<World>();
-        LoadPark();
-    }
-    double Now() const { return world->GetTime().unscaledTime; }
-    GameObject& Object(const std::string& path) {
-        GameObject* go = world->FindByPath(path);
-        if (!go) throw std::logic_error("no object " + path);
-        return *go;
-    }
-    RideManager& Station(const std::string& path) { return *Object(path).GetComponent<RideManager>(); }
-    // Runs frames until `done` holds or `limit` simulated seconds have passed.
-    bool RunUntil(const std::function<bool()>& done, double limit) {
-        const double end = Now() + limit;
-        while (Now() < end) {
-            if (done()) return true;
-            world->RunFrames(6);
-        }
-        return done();
-    }
-    bool WalkTo(const std::string& path, double limit = 30) {
-        input->At(Now(), ScriptedInput::WalkTo(path));
-        world->RunFrames(2);
-        return RunUntil([&] { return !input->Walking(); }, limit);
-    }
     // The tap that ends the first tutorial, once it shows.
     void TapThroughTutorial() {
         GameObject& tutorial = Object("/Hud/Tutorial");
@@ -91,7 +52,6 @@ protected:
         EXPECT_FALSE(tutorial.ActiveSelf());
         EXPECT_TRUE(keeper.isMove);
     }
-    float Balance() const { return Prefs::GetFloat("CurrentMoney", 15000.0f); }
     // A saved game with every ride bought (and managed, when asked), the
     // second area open and the tutorial done.
     static void SaveFinishedPark(bool managed) {

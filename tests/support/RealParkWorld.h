@@ -1,0 +1,61 @@
+#pragma once
+// The real park (assets/scenes/park.json) loaded into a headless test world
+// with its walkable mesh baked and scripted input, and the helpers tests on
+// it share: objects by path, waiting on a condition, walking the keeper.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Prefs.h"
+#include "platform/core/World.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/nav/NavigationSystem.h"
+#include "platform/scene/SceneLoader.h"
+#include "rides/RideManager.h"
+#include "support/GameTestWorld.h"
+
+class RealParkWorld : public GameTestWorld {
+protected:
+    engine::ScriptedInput* input = nullptr;
+
+    static std::string ParkFile() { return std::string(PARK_SOURCE_DIR) + "/assets/scenes/park.json"; }
+    void LoadPark() {
+        engine::SceneLoadResult r = engine::LoadScene(*world, ParkFile());
+        ASSERT_TRUE(r.Ok()) << r.ProblemsText();
+        ASSERT_TRUE(engine::NavigationSystem::Of(*world).BakeScene(*world));
+        input = &engine::InputSystem::Of(*world).UseSource<engine::ScriptedInput>();
+    }
+    // A fresh world on the same saved data, as at the next start of the game.
+    void Restart() {
+        world.reset();
+        world = std::make_unique<engine::World>();
+        LoadPark();
+    }
+    double Now() const { return world->GetTime().unscaledTime; }
+    engine::GameObject& Object(const std::string& path) {
+        engine::GameObject* go = world->FindByPath(path);
+        if (!go) throw std::logic_error("no object " + path);
+        return *go;
+    }
+    RideManager& Station(const std::string& path) { return *Object(path).GetComponent<RideManager>(); }
+    // Runs frames until `done` holds or `limit` simulated seconds have passed.
+    bool RunUntil(const std::function<bool()>& done, double limit) {
+        const double end = Now() + limit;
+        while (Now() < end) {
+            if (done()) return true;
+            world->RunFrames(6);
+        }
+        return done();
+    }
+    bool WalkTo(const std::string& path, double limit = 30) {
+        input->At(Now(), engine::ScriptedInput::WalkTo(path));
+        world->RunFrames(2);
+        return RunUntil([&] { return !input->Walking(); }, limit);
+    }
+    float Balance() const { return engine::Prefs::GetFloat("CurrentMoney", 15000.0f); }
+};
