@@ -15,11 +15,23 @@
 //   first_upgrade       a ride's "SeatUpgrades" key is 1 or more
 //   first_idle_collect  the earnings waiting from an absence ("IdlePending")
 //                       were collected
+//
+// Purchases, seen at the frame their stored key moves: a ride bought
+// ("Built" + ride), a manager hired ("CurrentManagerIndex", named after the
+// ride whose "hasManager" key it set), an area unlocked, a seat upgrade
+// ("SeatUpgrades" + ride) and a level ("RideLevel" + ride), each with the
+// price the game asks for it. From minute kSettleSeconds / 60 on the report
+// keeps the longest stretch of play without a purchase (the stretch still
+// open at the end of the run included) and the largest ratio of the balance
+// to the cheapest purchase on offer (ParkOffers) at that moment: how much
+// money lay idle while something could have been bought.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/ParkOffers.h"
 #include "platform/core/Math.h"
 #include "platform/core/Result.h"
 #include "platform/store/SettingsStore.h"
@@ -27,6 +39,8 @@
 namespace engine {
 class World;
 }
+class RideManager;
+class UnLockNewPart;
 
 class RunReport {
 public:
@@ -53,10 +67,31 @@ public:
         };
         std::vector<Away> away;
         struct Collection {
-            double seconds = 0.0;  // seconds of play
-            double amount = 0.0;   // dollars
+            double seconds = 0.0;         // seconds of play
+            double amount = 0.0;          // dollars
+            double cheapestPrice = -1.0;  // the cheapest purchase on offer then; -1: none
         };
         std::vector<Collection> idleCollections;
+        struct Purchase {
+            double seconds = 0.0;  // seconds of play
+            PurchaseKind kind = PurchaseKind::Ride;
+            std::string name;   // the ride or area; for a manager the ride it went to
+            int64_t price = 0;  // dollars
+        };
+        std::vector<Purchase> purchases;
+        // The longest stretch of play between two purchases from
+        // kSettleSeconds on (`open`: the run ended before the next one).
+        struct Gap {
+            double seconds = 0.0, fromSeconds = 0.0, toSeconds = 0.0;
+            bool open = false;
+        } longestGap;
+        // The largest balance over the cheapest purchase on offer, from
+        // kSettleSeconds on, and when it was.
+        struct IdleMoney {
+            double ratio = 0.0, atSeconds = 0.0, balance = 0.0, price = 0.0;
+            PurchaseKind kind = PurchaseKind::Ride;
+            std::string name;
+        } balanceToCheapest;
         double cpuMsMean = 0.0;
         double cpuMsP99 = 0.0;
         double cpuMsMedian = 0.0;
@@ -65,17 +100,23 @@ public:
 
     // Chart points are taken at most this many times over a run.
     static constexpr int64_t kMaxChartPoints = 1200;
+    // The first minutes of play are left out of the pacing figures: the
+    // park opens with money to spend and nothing bought.
+    static constexpr double kSettleSeconds = 300.0;
+    // How often the cheapest purchase on offer is looked up again (frames;
+    // it is also looked up after every purchase).
+    static constexpr int64_t kOfferLookFrames = 60;
 
     // Learns the park's rides and areas (their stored keys) and sizes the
     // buffers for a run of `plannedFrames`.
     void Begin(const engine::World& world, uint64_t seed, int64_t plannedFrames);
     // After each frame, with the CPU time it took (seconds).
-    void AfterFrame(const engine::World& world, double cpuSeconds);
+    void AfterFrame(engine::World& world, double cpuSeconds);
     // The game went away at `atSeconds` of play for `forSeconds` of calendar
     // time.
     void Away(double atSeconds, double forSeconds);
     // Completes the figures at the end of the run.
-    void Finish(const engine::World& world, const engine::SettingsStore& store, const std::string& stateHash);
+    void Finish(engine::World& world, const engine::SettingsStore& store, const std::string& stateHash);
 
     const Summary& GetSummary() const { return summary_; }
     std::string Json() const;
@@ -87,6 +128,10 @@ public:
 
 private:
     void Sample(const engine::World& world);
+    // Records the purchases whose stored keys moved since the last frame.
+    bool WatchPurchases(double seconds);
+    void Bought(double seconds, PurchaseKind kind, std::string name, int64_t price);
+    void LookAtOffers(engine::World& world);
     void Reach(const char* name, double seconds);
     // Where a second of play lies on the chart's time axis (play and away).
     double ChartTime(double playSeconds) const;
@@ -96,6 +141,23 @@ private:
     std::vector<std::string> areaKeys_;     // "BuiltPart2" + area name
     std::vector<std::string> upgradeKeys_;  // "SeatUpgrades" + ride name
     float lastPending_ = 0.0f;
+    // A ride's purchase counts as last seen.
+    struct RideWatch {
+        engine::Ref<RideManager> ride;
+        bool built = false, managed = false;
+        int seats = 0, level = 1;
+    };
+    std::vector<RideWatch> rideWatch_;
+    struct AreaWatch {
+        engine::Ref<UnLockNewPart> area;
+        bool unlocked = false;
+    };
+    std::vector<AreaWatch> areaWatch_;
+    int managersSeen_ = 0;
+    double lastPurchase_ = -1.0;
+    ParkOffers offers_;
+    std::optional<ParkOffers::Offer> cheapest_;
+    bool lookAgain_ = true;
     std::vector<float> cpuMs_;
     std::vector<engine::Vector2> balancePoints_, levelPoints_;
     int64_t sampleEvery_ = 1;

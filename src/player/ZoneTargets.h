@@ -46,6 +46,10 @@ public:
     // be bought now. A ride without upgrades refuses.
     virtual bool StartUpgradeSeats() { return false; }
     virtual void CancelUpgradeSeats() {}
+    // True when the level fill has begun; false when no level can be bought
+    // now (none left, not affordable, or one was bought on this visit).
+    virtual bool StartLevelUp() { return false; }
+    virtual void CancelLevelUp() {}
 };
 
 // The park expansion of an unlock zone.

@@ -77,7 +77,7 @@ double IdleEarnings::AwayRate() const {
     for (const Station& s : stations_) {
         const RideManager* r = s.ride.Get();
         if (!r || !Earns(*r)) continue;
-        perSecond += static_cast<double>(r->rideFare) * r->currentSeats / CycleSeconds(*r);
+        perSecond += static_cast<double>(r->Fare()) * r->currentSeats / CycleSeconds(*r);
     }
     return perSecond * efficiency;
 }
@@ -86,8 +86,8 @@ float IdleEarnings::SmallestFare() const {
     float smallest = 0.0f;
     for (const Station& s : stations_) {
         const RideManager* r = s.ride.Get();
-        if (!r || !Earns(*r) || r->rideFare <= 0) continue;
-        const float fare = static_cast<float>(r->rideFare);
+        if (!r || !Earns(*r) || r->Fare() <= 0) continue;
+        const float fare = static_cast<float>(r->Fare());
         if (smallest == 0.0f || fare < smallest) smallest = fare;
     }
     return smallest > 0.0f ? smallest : 1.0f;

@@ -1,11 +1,11 @@
 #pragma once
 // Earnings while away: while the game is not running (closed, killed, or in
 // the background), every ride with a manager goes on earning. Each managed
-// ride pays its fare for each of its seats once per managed cycle, timed as
-// the game runs it (from one self-started run to the next: unloading,
-// cool-down, the call, the walk in, boarding and the run itself), times the
-// scene's efficiency. The time away is calendar time between the last moment
-// the game was seen running and its next start or return to the
+// ride pays its fare (at its level) for each of its seats once per managed
+// cycle, timed as the game runs it (from one self-started run to the next:
+// unloading, cool-down, the call, the walk in, boarding and the run itself),
+// times the scene's efficiency. The time away is calendar time between the
+// last moment the game was seen running and its next start or return to the
 // foreground, capped by the scene.
 //
 // Saved progress (read and written in the settings store):

@@ -32,6 +32,9 @@ TEST(CommandLine, BadArgumentsNameTheArgument) {
         {{"--now", "soon"}, "--now needs Unix seconds from 1577836800 to 3725320447"},
         {{"--away-at", "10"}, "--away-at and --away-for go together"},
         {{"--away-for", "0", "--away-at", "1"}, "--away-for needs a number of seconds > 0 (at most 1e9)"},
+        {{"--away-every", "3600"}, "--away-every needs --away-for"},
+        {{"--away-every", "0", "--away-for", "60"},
+         "--away-every needs a number of seconds > 0 (at most 1e9)"},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseCommandLine(c.args).Error(), c.error);
     for (const Case& c : cases) EXPECT_EQ(RunProgram(c.args), 2);
@@ -51,16 +54,23 @@ TEST(CommandLine, GoodArguments) {
     EXPECT_EQ(*away->now, 1750000000);
     EXPECT_EQ(*away->awayAt, 30.0);
     EXPECT_EQ(away->awayFor, 7200.0);
+    EXPECT_EQ(away->awayEvery, 0.0);
+    // Repeated absences start after the first stretch of play unless told.
+    engine::Result<CommandLine> every = ParseCommandLine({"--away-every", "3600", "--away-for", "7200"});
+    ASSERT_TRUE(every) << every.Error();
+    EXPECT_EQ(*every->awayAt, 3600.0);
+    EXPECT_EQ(every->awayEvery, 3600.0);
 }
 
 TEST(CommandLine, HelpListsEveryFlagTheParserTakes) {
     std::string help = UsageText();
     for (const char* flag :
-         {"--help",        "--version",      "--headless",   "--seconds",   "--frames",      "--seed",
-          "--data-dir",    "--memory-store", "--review",     "--scene",     "--check-scene", "--dump-state",
-          "--timescale",   "--input-script", "--screenshot", "--at",        "--quiet",       "--autoplay",
-          "--record",      "--replay",       "--report",     "--log-saves", "--hash-every",  "--rss-every",
-          "--free-camera", "--fps",          "--now",        "--away-at",   "--away-for"}) {
+         {"--help",        "--version",    "--headless",     "--seconds",      "--frames",
+          "--seed",        "--data-dir",   "--memory-store", "--review",       "--scene",
+          "--check-scene", "--dump-state", "--timescale",    "--input-script", "--screenshot",
+          "--at",          "--quiet",      "--autoplay",     "--record",       "--replay",
+          "--report",      "--log-saves",  "--hash-every",   "--rss-every",    "--free-camera",
+          "--fps",         "--now",        "--away-at",      "--away-for",     "--away-every"}) {
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
         // and the parser knows it
         EXPECT_EQ(ParseCommandLine({flag}).Error().find("unknown argument"), std::string::npos) << flag;

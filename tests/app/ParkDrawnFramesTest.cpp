@@ -32,7 +32,10 @@ TEST_F(ParkDrawnFrames, ReadingAndPreparingTheParkInPlayAllocatesNothing) {
         renderer->Submit(list);
     };
     RunTo(600);
-    for (int frame = 0; frame < 300; ++frame) {
+    // Long enough for the scratch lists to have met a frame as busy as any
+    // of the stretch counted below (each station's zones and labels add
+    // see-through items to a frame).
+    for (int frame = 0; frame < 600; ++frame) {
         RunFrame();
         drawFrame();
     }
