@@ -63,13 +63,13 @@ float Quantise(float v) {
     return static_cast<float>(k / AutoPlayer::kStickSteps);
 }
 
-// Purchases of equal price: rides first, then managers, then the park.
 // A zone not seen yet is looked at before the cash piles with only a
 // banknote or two are collected.
 constexpr int kLookRule = 6;
 // Spare money is spent before a full ride waiting for the keeper is started.
 constexpr double kSpareRule = 1.5;
 
+// Purchases of equal price: rides first, then managers, then the park.
 int PurchaseRank(OperationType t) {
     switch (t) {
         case OperationType::build:

@@ -128,18 +128,27 @@ void RunReport::Bought(double seconds, PurchaseKind kind, std::string name, int6
 
 bool RunReport::WatchPurchases(double t) {
     const size_t before = summary_.purchases.size();
+    int toBuild = 0, built = 0;
     for (RideWatch& w : rideWatch_) {
         const RideManager* ride = w.ride.Get();
         if (!ride) continue;
         const std::string& name = ride->GetGameObject().Name();
         if (!w.built && ride->isBuilt()) {
             w.built = true;
-            if (ride->isBuiltRequire) Bought(t, PurchaseKind::Ride, name, ride->rideBuildCost);
+            if (ride->isBuiltRequire) {
+                Bought(t, PurchaseKind::Ride, name, ride->rideBuildCost);
+                Reach("first_ride", t);
+            }
+        }
+        if (ride->isBuiltRequire) {
+            ++toBuild;
+            built += w.built ? 1 : 0;
         }
         for (const int seats = ride->SeatUpgrades(); w.seats < seats; ++w.seats) {
             const size_t k = static_cast<size_t>(w.seats);
             Bought(t, PurchaseKind::Seat, name,
                    k < ride->seatUpgradeCosts.size() ? ride->seatUpgradeCosts[k] : 0);
+            Reach("first_upgrade", t);
         }
         for (const int level = ride->Level(); w.level < level; ++w.level)
             Bought(t, PurchaseKind::Level, name, std::max<int64_t>(0, ride->LevelPrice(w.level)));
@@ -155,12 +164,15 @@ bool RunReport::WatchPurchases(double t) {
             }
         for (; managersSeen_ < managers; ++managersSeen_)
             Bought(t, PurchaseKind::Manager, to, HireManager::PriceOfHire(managersSeen_));
+        Reach("first_manager", t);
     }
+    if (toBuild > 0 && built == toBuild) Reach("all_rides", t);
     for (AreaWatch& w : areaWatch_) {
         const UnLockNewPart* area = w.area.Get();
         if (!area || w.unlocked || !area->isBuiltPart2()) continue;
         w.unlocked = true;
         Bought(t, PurchaseKind::Area, area->GetGameObject().Name(), area->cost);
+        Reach("area2", t);
     }
     return summary_.purchases.size() != before;
 }

@@ -7,7 +7,9 @@
 // time runs on while the game is away (shaded), so it shows when the managed
 // rides earned and when that was collected (marked).
 //
-// Milestones and the simulated second of play each was first seen:
+// Milestones and the simulated second of play each was first seen (a
+// purchase's milestone at the frame its key moved; what a saved game already
+// held, at the start):
 //   first_ride          a ride's "Built" key reads true
 //   first_manager       "CurrentManagerIndex" is 1 or more
 //   area2               an area's "BuiltPart2" key reads true
