@@ -41,6 +41,39 @@ TEST_F(Sound, SwitchedOffStaysSilentAfterARestart) {
     EXPECT_EQ(Coins(), 1u);
 }
 
+// The effects added for the park's moments: each its clip at its volume,
+// over whatever plays, and none of them with sound switched off.
+TEST_F(Sound, EveryMomentHasItsEffectAndNoneSoundsWhenOff) {
+    const struct {
+        const char* field;
+        void (SoundManager::*play)();
+        float volume;
+    } effects[] = {
+        {"sfx_Hire", &SoundManager::Hire, SoundManager::kHireVolume},
+        {"sfx_Unlock", &SoundManager::Unlock, SoundManager::kUnlockVolume},
+        {"sfx_Upgrade", &SoundManager::Upgrade, SoundManager::kUpgradeVolume},
+        {"sfx_Refused", &SoundManager::Refused, SoundManager::kRefusedVolume},
+        {"sfx_Tap", &SoundManager::Tap, SoundManager::kTapVolume},
+    };
+    for (const auto& e : effects) SetField(*sound, e.field, Clip(e.field, "tap"));
+    world->Step();
+    for (const auto& e : effects) {
+        SCOPED_TRACE(e.field);
+        audio.ClearCalls();
+        (sound->*e.play)();
+        (sound->*e.play)();  // the second over the first
+        const engine::AudioClipId clip = audio.ClipNamed(e.field);
+        ASSERT_NE(clip, engine::kNoAudioClip);
+        EXPECT_EQ(audio.CountOf(engine::AudioCallKind::PlayOneShot, clip), 2u);
+        EXPECT_FLOAT_EQ(OneShotScale(audio, 0), e.volume);
+        EXPECT_EQ(audio.CountOf(engine::AudioCallKind::Stop), 0u);
+    }
+    sound->SoundOff();
+    audio.ClearCalls();
+    for (const auto& e : effects) (sound->*e.play)();
+    EXPECT_EQ(audio.CountOf(engine::AudioCallKind::PlayOneShot), 0u);
+}
+
 // A music source set to play when it appears plays only if the sound
 // setting says so, whichever of it and the sound manager the scene creates
 // first, and with a device present from the start.
