@@ -81,7 +81,12 @@ void HireManager::AddManager() {
         }
         station->AddManager();
         SoundManager::instance()->Hire();
-        if (Celebration* party = Celebration::Current()) party->ManagerHired(station->ManagerSpot());
+        // Celebrated where the keeper stands: the new manager starts at a
+        // ride that may be far off screen.
+        if (Celebration* party = Celebration::Current()) {
+            engine::GameObject* zone = upgradeOperation.Get();
+            party->ManagerHired(zone ? zone->GetTransform() : station->GetTransform());
+        }
         const int hired = TotalManagers() + 1;
         SetTotalManagers(hired);
         if (engine::Image* img = imgFillStart.Get()) img->SetFillAmount(0.0f);

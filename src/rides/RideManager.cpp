@@ -540,12 +540,6 @@ void RideManager::AddManager() {
     RefreshUpgradeZone();
 }
 
-const Transform& RideManager::ManagerSpot() const {
-    const RideSetup* setup = rideSetup.Get();
-    const GameObject* figure = setup ? setup->modelManager.Get() : nullptr;
-    return figure ? figure->GetTransform() : GetTransform();
-}
-
 // ---- seat upgrades ----------------------------------------------------------
 
 int RideManager::SeatUpgradesOffered() const {

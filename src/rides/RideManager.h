@@ -131,8 +131,6 @@ public:
 
     // ---- managers ---------------------------------------------------------
     void AddManager();
-    // Where the ride's manager stands (the station itself when it shows none).
-    const engine::Transform& ManagerSpot() const;
 
     // ---- seat upgrades ------------------------------------------------------
     // Starts the one-second upgrade fill; false when refused (upgrading

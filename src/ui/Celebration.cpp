@@ -39,8 +39,8 @@ void Celebration::RideBought(const engine::Transform& station) {
     Fire(vfxRideBought.Get(), station.Position());
 }
 
-void Celebration::ManagerHired(const engine::Transform& manager) {
-    Fire(vfxManagerHired.Get(), manager.Position());
+void Celebration::ManagerHired(const engine::Transform& hireZone) {
+    Fire(vfxManagerHired.Get(), hireZone.Position());
 }
 
 void Celebration::AreaUnlocked(const engine::Transform& area) {

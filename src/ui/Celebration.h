@@ -2,11 +2,11 @@
 // The park celebrates: particle effects at the moments a player enjoys.
 // Each is an effect of the scene (a particle system with the systems below
 // it), moved to where the moment happens and played there: confetti over a
-// ride just bought, sparkles where a new manager stands, a celebration along
-// the wall as the second area opens, coins springing from a cash pile
-// collected, coins from the keeper at a bonus won, and sparkles rising round
-// a ride when an upgrade is bought there (a seat today; any purchase at a
-// ride's upgrade zone celebrates with UpgradeBought).
+// ride just bought, sparkles at the hire zone a manager is hired at, a
+// celebration along the wall as the second area opens, coins springing from
+// a cash pile collected, coins from the keeper at a bonus won, and sparkles
+// rising round a ride when an upgrade is bought there (a seat today; any
+// purchase at a ride's upgrade zone celebrates with UpgradeBought).
 //
 // It is found, never made: a scene without one celebrates nothing, and the
 // small worlds of the rules' tests need none. An effect draws no random
@@ -29,7 +29,7 @@ public:
 
     // Each at the object the moment happens at (its origin).
     void RideBought(const engine::Transform& station);
-    void ManagerHired(const engine::Transform& manager);
+    void ManagerHired(const engine::Transform& hireZone);
     void AreaUnlocked(const engine::Transform& area);
     void CashCollected(const engine::Transform& pile);
     void UpgradeBought(const engine::Transform& station);

@@ -84,7 +84,7 @@ protected:
             {"ride bought", [=, this] { StandIn(boat + "/OperationBuild"); }, "RideBought",
              [=, this] { return Object(boat).GetTransform().Position(); }, "Build"},
             {"manager hired", [this] { StandIn("/Park/Area1/OperationHire"); }, "ManagerHired",
-             [=, this] { return Object(boat + "/ManagerFigure").GetTransform().Position(); }, "Hire"},
+             [this] { return Object("/Park/Area1/OperationHire").GetTransform().Position(); }, "Hire"},
             {"seat upgrade", [=, this] { StandIn(boat + "/OperationUpgrade", 3.0); }, "UpgradeBought",
              [=, this] { return Object(boat).GetTransform().Position(); }, "Upgrade"},
             {"cash collected",

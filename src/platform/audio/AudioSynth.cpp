@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -66,7 +67,6 @@ struct Timbre {
     const Partial* partials;
     int count;
 };
-constexpr int kMostPartials = 4;
 constexpr Partial kBrightPartials[] = {{1, 1}, {2, 0.3}, {3, 0.15}};
 constexpr Partial kSoftPartials[] = {{1, 1}, {3, -1.0 / 9.0}, {5, 1.0 / 25.0}};
 constexpr Partial kBassPartials[] = {{1, 1}, {2, 0.25}};
@@ -108,6 +108,13 @@ struct Mix {
         : samples(static_cast<size_t>(frames) * static_cast<size_t>(channelCount), 0.0),
           channels(channelCount) {}
     int Frames() const { return static_cast<int>(samples.size()) / channels; }
+    // The first frame and the number of frames of a sound from `startSeconds`
+    // lasting `lengthSeconds`, cut at the buffer's end.
+    std::pair<int, int> Span(double startSeconds, double lengthSeconds) const {
+        const int first = std::max(0, static_cast<int>(std::lround(startSeconds * AudioSynth::kSampleRate)));
+        return {first, std::min(Frames() - first,
+                                static_cast<int>(std::lround(lengthSeconds * AudioSynth::kSampleRate)))};
+    }
     void Add(int frame, double value, double leftGain = 1.0, double rightGain = 1.0) {
         if (channels == 1) {
             samples[static_cast<size_t>(frame)] += value;
@@ -124,9 +131,7 @@ const std::vector<double>& NoteWave(Mix& mix, double hz, double level, int count
 // of the buffer is shortened so that its release still ends it.
 void AddNote(Mix& mix, double startSeconds, double lengthSeconds, double hz, double level,
              const NoteShape& shape, double leftGain = 1.0, double rightGain = 1.0) {
-    const double rate = AudioSynth::kSampleRate;
-    const int first = std::max(0, static_cast<int>(std::lround(startSeconds * rate)));
-    const int count = std::min(mix.Frames() - first, static_cast<int>(std::lround(lengthSeconds * rate)));
+    const auto [first, count] = mix.Span(startSeconds, lengthSeconds);
     if (count <= 0) return;
     const std::vector<double>& wave = NoteWave(mix, hz, level, count, shape);
     double* out = mix.samples.data() + static_cast<size_t>(first) * static_cast<size_t>(mix.channels);
@@ -197,9 +202,7 @@ const std::vector<double>& NoteWave(Mix& mix, double hz, double level, int count
 // length, under the note envelope: pops, kicks.
 void AddGlide(Mix& mix, double startSeconds, double lengthSeconds, double hz0, double hz1, double level,
               double attack, double decayTime, double release) {
-    const int first = std::max(0, static_cast<int>(std::lround(startSeconds * AudioSynth::kSampleRate)));
-    const int count = std::min(mix.Frames() - first,
-                               static_cast<int>(std::lround(lengthSeconds * AudioSynth::kSampleRate)));
+    const auto [first, count] = mix.Span(startSeconds, lengthSeconds);
     double phase = 0.0;
     for (int i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / AudioSynth::kSampleRate;
@@ -213,9 +216,7 @@ void AddGlide(Mix& mix, double startSeconds, double lengthSeconds, double hz0, d
 // from `fromHz` to `toHz`: whooshes, hats, cymbals, snares.
 void AddNoise(Mix& mix, Noise& noise, double startSeconds, double lengthSeconds, double level, double attack,
               double decayTime, double release, double fromHz = 0.0, double toHz = 0.0) {
-    const int first = std::max(0, static_cast<int>(std::lround(startSeconds * AudioSynth::kSampleRate)));
-    const int count = std::min(mix.Frames() - first,
-                               static_cast<int>(std::lround(lengthSeconds * AudioSynth::kSampleRate)));
+    const auto [first, count] = mix.Span(startSeconds, lengthSeconds);
     double filtered = 0.0;
     for (int i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / AudioSynth::kSampleRate;
