@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "economy/EconomyTestWorld.h"
 
 namespace {
@@ -44,24 +46,26 @@ TEST_F(Sound, SwitchedOffStaysSilentAfterARestart) {
 // The effects added for the park's moments: each its clip at its volume,
 // over whatever plays, and none of them with sound switched off.
 TEST_F(Sound, EveryMomentHasItsEffectAndNoneSoundsWhenOff) {
-    const struct {
+    struct Effect {
         const char* field;
-        void (SoundManager::*play)();
+        std::function<void()> play;
         float volume;
-    } effects[] = {
-        {"sfx_Hire", &SoundManager::Hire, SoundManager::kHireVolume},
-        {"sfx_Unlock", &SoundManager::Unlock, SoundManager::kUnlockVolume},
-        {"sfx_Upgrade", &SoundManager::Upgrade, SoundManager::kUpgradeVolume},
-        {"sfx_Refused", &SoundManager::Refused, SoundManager::kRefusedVolume},
-        {"sfx_Tap", &SoundManager::Tap, SoundManager::kTapVolume},
+    };
+    SoundManager& s = *sound;
+    const Effect effects[] = {
+        {"sfx_Hire", [&s] { s.Hire(); }, SoundManager::kHireVolume},
+        {"sfx_Unlock", [&s] { s.Unlock(); }, SoundManager::kUnlockVolume},
+        {"sfx_Upgrade", [&s] { s.Upgrade(); }, SoundManager::kUpgradeVolume},
+        {"sfx_Refused", [&s] { s.Refused(); }, SoundManager::kRefusedVolume},
+        {"sfx_Tap", [&s] { s.Tap(); }, SoundManager::kTapVolume},
     };
     for (const auto& e : effects) SetField(*sound, e.field, Clip(e.field, "tap"));
     world->Step();
     for (const auto& e : effects) {
         SCOPED_TRACE(e.field);
         audio.ClearCalls();
-        (sound->*e.play)();
-        (sound->*e.play)();  // the second over the first
+        e.play();
+        e.play();  // the second over the first
         const engine::AudioClipId clip = audio.ClipNamed(e.field);
         ASSERT_NE(clip, engine::kNoAudioClip);
         EXPECT_EQ(audio.CountOf(engine::AudioCallKind::PlayOneShot, clip), 2u);
@@ -70,7 +74,7 @@ TEST_F(Sound, EveryMomentHasItsEffectAndNoneSoundsWhenOff) {
     }
     sound->SoundOff();
     audio.ClearCalls();
-    for (const auto& e : effects) (sound->*e.play)();
+    for (const auto& e : effects) e.play();
     EXPECT_EQ(audio.CountOf(engine::AudioCallKind::PlayOneShot), 0u);
 }
 
