@@ -9,6 +9,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Text.h"
+#include "ui/Celebration.h"
 #include "ui/UiManager.h"
 
 PARK_REGISTER_COMPONENT(MoneyCollection);
@@ -76,6 +77,7 @@ void MoneyCollection::CollectMoney() {
     if (moneyCollider) moneyCollider->SetEnabled(false);
     if (txtBg) txtBg->SetActive(false);
     ShowVfx(Vfx3.Get());
+    if (Celebration* party = Celebration::Current()) party->CashCollected(GetTransform());
     moneyObjRows = 0;
     moneyObjCol = 1;
     StartRoutine(FlyOut());

@@ -25,6 +25,7 @@
 #include "rides/HireManager.h"
 #include "rides/RideBoarding.h"
 #include "rides/RideSetup.h"
+#include "ui/Celebration.h"
 #include "ui/SoundManager.h"
 #include "ui/UiManager.h"
 #include "ui/ZentGameEvents.h"
@@ -324,6 +325,7 @@ bool RideManager::BuildRide() {
 void RideManager::Purchase() {
     if (!MoneyManager::instance()->Buy(rideBuildCost)) return;
     SoundManager::instance()->BuildRide();
+    if (Celebration* party = Celebration::Current()) party->RideBought(GetTransform());
     SetIsBuilt(true);
     HideTent(1.0f);
     BuildRideParts();
@@ -641,7 +643,8 @@ void RideManager::UpgradeSeatsPurchase() {
     // circle full until the keeper leaves.
     if (price < 0 || !MoneyManager::instance()->Buy(price)) return;
     seatUpgradesStore_.Set(SeatUpgrades() + 1);
-    SoundManager::instance()->BuildRide();
+    SoundManager::instance()->Upgrade();
+    if (Celebration* party = Celebration::Current()) party->UpgradeBought(GetTransform());
     ZentGameEvents::instance()->Haptic(engine::HapticKind::Success);
     AddSeat(true);
     // The zone goes away (the keeper hears no leave from a hidden zone) and

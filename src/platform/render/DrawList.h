@@ -48,6 +48,9 @@ struct DrawItem {
     bool castShadow = false;          // a blob shadow on the ground below it
     // Who drew it, for picking (FrameRenderer::Pick): 0 = nobody to report.
     uint32_t pickId = 0;
+    // A particle of an effect: drawn like any item, but fleeting, so picking
+    // looks through it to what stands behind.
+    bool particle = false;
 };
 
 enum class QuadFill : uint8_t { None, Horizontal, Vertical, Radial360 };

@@ -480,7 +480,7 @@ uint32_t FrameRenderer::Pick(const DrawList& list, int width, int height, int x,
     instances_.clear();
     for (uint32_t i = 0; i < list.items.size(); ++i) {
         const DrawItem& it = list.items[i];
-        if (!meshes_.Valid(it.mesh) || it.color.a < 0.999f) continue;
+        if (!meshes_.Valid(it.mesh) || it.color.a < 0.999f || it.particle) continue;
         Instance& inst = instances_.emplace_back();
         FillInstance(inst, it, meshes_.At(it.mesh).scale);
         inst.color[0] = static_cast<float>(it.pickId & 0xFFu) / 255.0f;
