@@ -756,6 +756,7 @@ void RideManager::LevelUpPurchase() {
     ZentGameEvents::instance()->Haptic(engine::HapticKind::Success);
     ShowFare();
     ShowLevel();
+    if (Celebration* party = Celebration::Current()) party->UpgradeBought(GetTransform());
     // The zone stays with the next price (or goes at the last level), and
     // `isLevelling` stays set: the next level takes a new visit.
     if (engine::Image* img = imgFillUpdateFare.Get()) img->SetFillAmount(0.0f);
