@@ -60,13 +60,6 @@ protected:
                                        (r.y + r.height * 0.5f) / static_cast<float>(Screen::Height())));
         world->RunFrames(3);
     }
-    static void SaveManagedWheel() {
-        Prefs::SetInt("IsTutorial_1", 1);
-        Prefs::SetInt("BuiltFerrisWheel", 1);
-        Prefs::SetInt("hasManagerFerrisWheel", 1);
-        Prefs::SetInt("CurrentManagerIndex", 1);
-        Prefs::SetInt("CurrentLevel", 2);
-    }
     float Pending() const { return Prefs::GetFloat("IdlePending", 0.0f); }
 };
 

@@ -20,13 +20,6 @@ constexpr const char* kFerris = "/Park/Area1/Rides/FerrisWheel";
 
 class ParkLevels : public RealParkWorld {
 protected:
-    static void SaveManagedWheel() {
-        Prefs::SetInt("IsTutorial_1", 1);
-        Prefs::SetInt("BuiltFerrisWheel", 1);
-        Prefs::SetInt("hasManagerFerrisWheel", 1);
-        Prefs::SetInt("CurrentManagerIndex", 1);
-        Prefs::SetInt("CurrentLevel", 2);
-    }
     static void SetBalance(float dollars) {
         Prefs::SetFloat("CurrentMoney", dollars);
         Prefs::Save();
@@ -75,6 +68,8 @@ TEST_F(ParkLevels, ALevelAtTheWheelRaisesItsFareOnceAVisitAndStandsAfterARestart
 
     Restart();
     RideManager& wheel = Station(kFerris);
+    EXPECT_EQ(StoredLevel(), 2);
+    EXPECT_EQ(wheel.Level(), 2);
     EXPECT_EQ(wheel.Fare(), 460);
     ASSERT_TRUE(RunUntil([&] { return Object(Zone()).ActiveInHierarchy(); }, 3));
     EXPECT_EQ(TextAt(std::string(kFerris) + "/Stats/Fare"), "Fare $460");

@@ -58,4 +58,13 @@ protected:
         return RunUntil([&] { return !input->Walking(); }, limit);
     }
     float Balance() const { return engine::Prefs::GetFloat("CurrentMoney", 15000.0f); }
+    // A saved game with the tutorial done and the Ferris Wheel bought and
+    // managed (the first purchase and the first hire).
+    static void SaveManagedWheel() {
+        engine::Prefs::SetInt("IsTutorial_1", 1);
+        engine::Prefs::SetInt("BuiltFerrisWheel", 1);
+        engine::Prefs::SetInt("hasManagerFerrisWheel", 1);
+        engine::Prefs::SetInt("CurrentManagerIndex", 1);
+        engine::Prefs::SetInt("CurrentLevel", 2);
+    }
 };
