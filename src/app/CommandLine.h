@@ -53,8 +53,9 @@ inline constexpr int64_t kEarliestNow = 1577836800;
 inline constexpr int64_t kLatestNow = kEarliestNow + 2147483647LL;
 
 // The longest run or latest screenshot time a flag may ask for, in simulated
-// seconds (about 31 years).
+// seconds (about 31 years), and that many frames of 1/60 s.
 inline constexpr double kMaxRunSeconds = 1e9;
+inline constexpr int64_t kMaxRunFrames = 60'000'000'000;
 
 // The options, or the message naming the first bad argument.
 engine::Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args);

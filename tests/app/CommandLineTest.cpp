@@ -20,7 +20,7 @@ TEST(CommandLine, BadArgumentsNameTheArgument) {
         {{"--screenshot", "x.png", "--at", "1e300"}, "--at needs a number of seconds >= 0 (at most 1e9)"},
         {{"--timescale", "1e-300"}, "--timescale needs a number in (0, 1000]"},
         {{"--timescale", "1e30"}, "--timescale needs a number in (0, 1000]"},
-        {{"--frames", "1.5"}, "--frames needs a whole number >= 0"},
+        {{"--frames", "1.5"}, "--frames needs a whole number >= 0 (at most 60000000000)"},
         {{"--seed", "x"}, "--seed needs a whole number >= 0"},
         {{"--review=maybe"}, "--review must be ok, request-error or launch-error"},
         {{"--headless=yes"}, "--headless takes no value"},
