@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -183,6 +184,57 @@ TEST(RunChart, TicksAreRoundAndCoverTheRange) {
     EXPECT_EQ(SvgChart::TickText(15000), "15K");
     EXPECT_EQ(SvgChart::TickText(2500000), "2.5M");
     EXPECT_EQ(SvgChart::Escape("a<b & \"c\""), "a&lt;b &amp; &quot;c&quot;");
+}
+
+// A tampered or overflowing balance (infinite, undefined, the largest
+// float) is drawn at the edge of finite axes: the chart comes out, quickly,
+// with no "nan" or "inf" in its numbers.
+TEST(RunChart, AnySeriesIsDrawnOnFiniteAxes) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float big = std::numeric_limits<float>::max();
+    const std::vector<std::vector<engine::Vector2>> series = {
+        {{0, 15000}, {10, inf}, {20, 20000}},
+        {{0, inf}, {10, inf}},
+        {{0, -inf}, {5, nan}, {10, 3}},
+        {{0, big}, {10, big}},
+        {{0, -big}, {10, big}},
+        {{nan, 1}, {inf, 2}},
+        {{0, 1e20f}, {10, 1e20f}},
+    };
+    for (const auto& points : series) {
+        SvgChart chart;
+        chart.series.push_back({"balance", "#1f77b4", SvgChart::Axis::Left, false, points});
+        chart.series.push_back({"level", "#ff7f0e", SvgChart::Axis::Right, true, points});
+        chart.markers.push_back({std::numeric_limits<double>::infinity(), "far"});
+        const std::string svg = chart.Render();
+        EXPECT_NE(svg.find("</svg>"), std::string::npos);
+        EXPECT_EQ(svg.find("nan"), std::string::npos) << svg;
+        EXPECT_EQ(svg.find("inf"), std::string::npos) << svg;
+    }
+    for (double hi :
+         {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), 1e308})
+        EXPECT_LE(SvgChart::Ticks(0, hi, 6).size(), 9u) << hi;
+}
+
+// However long a run, its report keeps about a thousand chart points and a
+// bounded sample of frame times, taken as it goes (no length is planned).
+TEST_F(RunFiles, ALongRunKeepsABoundedChart) {
+    CommandLine o = Options();
+    o.report = (dir / "long.json").string();
+    GameSession session(o);
+    session.SetSceneBuilder([](engine::World&) {});
+    ASSERT_EQ(session.Setup(), 0);
+    ASSERT_EQ(session.RunHeadless(200000), 0);
+    ASSERT_EQ(session.WriteRunFiles(), 0);
+    const std::string svg = ReadAll(dir / "long.svg");
+    const size_t from = svg.find("points=\""), to = svg.find('"', from + 8);
+    ASSERT_NE(from, std::string::npos);
+    const auto points = std::count(svg.begin() + static_cast<std::ptrdiff_t>(from),
+                                   svg.begin() + static_cast<std::ptrdiff_t>(to), ',');
+    EXPECT_GE(points, 500);
+    EXPECT_LE(points, static_cast<std::ptrdiff_t>(RunReport::kMaxChartPoints) + 1);
+    EXPECT_EQ(nlohmann::json::parse(ReadAll(dir / "long.json"))["frames"], 200000);
 }
 
 // A recording read with the program's own limits (those of its flags).

@@ -30,8 +30,10 @@ void OnSignal(int signal) {
 }  // namespace
 
 StopSignals::StopSignals() {
-    if (gGuards++ > 0) return;
+    // Each run starts with no stop asked for (one that ended an earlier run
+    // of the process was answered by it).
     gSignal = 0;
+    if (gGuards++ > 0) return;
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);

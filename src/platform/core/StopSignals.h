@@ -11,8 +11,8 @@ namespace engine {
 
 class StopSignals {
 public:
-    // Installs the handlers; the first guard of the process does, the last
-    // one to go puts the previous handlers back.
+    // Installs the handlers (the first guard alive does; the last one to go
+    // puts the previous handlers back) and starts with no stop asked for.
     StopSignals();
     ~StopSignals();
     StopSignals(const StopSignals&) = delete;

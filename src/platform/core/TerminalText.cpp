@@ -23,9 +23,9 @@ size_t Utf8Length(std::string_view s) {
     if (s.size() < n) return 0;
     for (size_t i = 1; i < n; ++i)
         if ((b(i) & 0xc0) != 0x80) return 0;
-    if (n == 3 && lead == 0xe0 && b(1) < 0xa0) return 0;  // overlong
+    if (n == 3 && lead == 0xe0 && b(1) < 0xa0) return 0;   // overlong
     if (n == 3 && lead == 0xed && b(1) >= 0xa0) return 0;  // a surrogate
-    if (n == 4 && lead == 0xf0 && b(1) < 0x90) return 0;  // overlong
+    if (n == 4 && lead == 0xf0 && b(1) < 0x90) return 0;   // overlong
     if (n == 4 && lead == 0xf4 && b(1) >= 0x90) return 0;  // past U+10FFFF
     // U+0080 to U+009F are control characters too (C1: a terminal may take
     // U+009B as the start of an escape sequence).
@@ -73,9 +73,9 @@ std::string TerminalLines(std::string_view text, size_t maxBytes) {
     size_t start = 0;
     while (true) {
         const size_t end = text.find('\n', start);
-        out += TerminalLine(text.substr(start, end == std::string_view::npos ? std::string_view::npos
-                                                                               : end - start),
-                            maxBytes);
+        out += TerminalLine(
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start),
+            maxBytes);
         if (end == std::string_view::npos) break;
         out += '\n';
         start = end + 1;
