@@ -181,15 +181,19 @@ const Flag kFlags[] = {
      .on = &CommandLine::autoplay},
     {.name = "--record",
      .syntax = " FILE",
-     .help = "write the seed, the saved settings and the calendar\n"
-             "clock at the start, the absences (--away-at) and the\n"
-             "input frame by frame (input-script format)",
+     .help = "write the seed, the saved settings, the calendar\n"
+             "clock and the scene at the start, the absences\n"
+             "(--away-at), the input as it changes (input-script\n"
+             "format), and a closing line: the frames run and the\n"
+             "state hash at the end",
      .badValue = "--record needs a file",
      .text = &CommandLine::record},
     {.name = "--replay",
      .syntax = " FILE",
      .help = "play a recording back headless from its seed and\n"
-             "settings (in memory) and print the state hash",
+             "settings (in memory), on the scene it names, and\n"
+             "print the state hash (status 1 when it ends in\n"
+             "another state than the recording did)",
      .badValue = "--replay needs a file",
      .text = &CommandLine::replay},
     {.name = "--report",

@@ -235,6 +235,9 @@ TEST_F(HostileRun, TamperedWholeNumbersReadWithinTheGamesRanges) {
 // and the recording replays to the state the run stopped at.
 TEST_F(HostileRun, AStopSignalEndsTheRunAtAFrameWithItsFiles) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        // As a terminal starts the game (a signal ignored from the start,
+        // as under nohup, stays ignored).
+        std::signal(signal, SIG_DFL);
         const std::string name = std::to_string(signal);
         CommandLine o = Options();
         o.autoplay = true;

@@ -40,7 +40,12 @@ StopSignals::StopSignals() {
     // Interrupted reads and writes carry on: the stop comes at the frame
     // boundary, not inside a save.
     action.sa_flags = SA_RESTART;
-    for (int i = 0; i < kSignalCount; ++i) ::sigaction(kSignals[i], &action, &gPrevious[i]);
+    for (int i = 0; i < kSignalCount; ++i) {
+        ::sigaction(kSignals[i], &action, &gPrevious[i]);
+        // A signal the program was started with orders to ignore (nohup, a
+        // background job of a shell) stays ignored.
+        if (gPrevious[i].sa_handler == SIG_IGN) ::sigaction(kSignals[i], &gPrevious[i], nullptr);
+    }
 }
 
 StopSignals::~StopSignals() {

@@ -4,7 +4,9 @@
 // stop, and the run ends at the next frame boundary the way a quit does: the
 // quit save, then every file asked for. A second such signal means "now":
 // the temporary file of a write under way is removed (FileIo) and the
-// signal takes its usual course.
+// signal takes its usual course. A signal the program was started with
+// orders to ignore (nohup's SIGHUP, a shell's background SIGINT) stays
+// ignored.
 #include <csignal>
 
 namespace engine {
