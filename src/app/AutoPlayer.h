@@ -49,7 +49,9 @@
 // expected to pay like the rides bought so far, per dollar of their price
 // (before the first, to pay for itself in kFirstBuildPayback).
 // Walking steers the stick along a navigation-mesh path when the world has a
-// mesh, straight otherwise. Nothing here draws random numbers, so a run is
+// mesh, straight otherwise; as a thumb holds its line, the stick moves only
+// when the way ahead turns by a few degrees or the pace changes (so a
+// recording of the play holds its turns, not every frame's drift). Nothing here draws random numbers, so a run is
 // decided by the game's seed alone.
 #include <cstdint>
 #include <optional>

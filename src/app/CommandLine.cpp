@@ -381,6 +381,16 @@ engine::Result<CommandLine> ParseCommandLine(const std::vector<std::string>& arg
     return o;
 }
 
+engine::InputScriptRules RecordingRules() {
+    engine::InputScriptRules rules;
+    rules.recording = true;
+    rules.earliestNow = kEarliestNow;
+    rules.latestNow = kLatestNow;
+    rules.maxFrames = kMaxRunFrames;
+    rules.maxSeconds = kMaxRunSeconds;
+    return rules;
+}
+
 std::string DefaultDataDir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && *xdg) return std::string(xdg) + "/idle-park";

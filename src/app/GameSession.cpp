@@ -358,13 +358,7 @@ int GameSession::Setup() {
     if (!options_.replay.empty()) {
         // A recording holds nothing the command line would refuse: the clock,
         // the length and the absences within the flags' limits.
-        engine::InputScriptRules rules;
-        rules.recording = true;
-        rules.earliestNow = kEarliestNow;
-        rules.latestNow = kLatestNow;
-        rules.maxFrames = kMaxRunFrames;
-        rules.maxSeconds = kMaxRunSeconds;
-        engine::InputScriptResult loaded = engine::LoadInputScript(options_.replay, rules);
+        engine::InputScriptResult loaded = engine::LoadInputScript(options_.replay, RecordingRules());
         if (!loaded) {
             std::fprintf(stderr, "%s\n", engine::TerminalLines(loaded.Error()).c_str());
             return 2;
@@ -618,13 +612,23 @@ std::string GameSession::RecordingText() const {
     std::snprintf(buf, sizeof buf, "timescale %.9g\n", static_cast<double>(world_->GetTime().timeScale));
     out += buf;
     out += "now " + std::to_string(clockBase_) + "\n";
-    if (!sceneFile_.empty()) out += "scene " + StateHash::Hex(sceneHash_) + " " + sceneFile_ + "\n";
+    // A name with a line break in it would break the file into other
+    // lines: it is written escaped (a replay then finds no such file and
+    // needs --scene).
+    auto oneLine = [](const std::string& text) {
+        return text.find_first_of("\r\n") == std::string::npos ? text
+                                                               : engine::TerminalLine(text, text.size());
+    };
+    if (!sceneFile_.empty()) out += "scene " + StateHash::Hex(sceneHash_) + " " + oneLine(sceneFile_) + "\n";
     if (windowed_) out += "window\n";
     for (const engine::ScriptAway& a : awayDone_) {
         std::snprintf(buf, sizeof buf, "away %.17g %.17g\n", a.at, a.seconds);
         out += buf;
     }
     for (const engine::StoreEntry& e : startEntries_) {
+        // No key of the game's holds a line break; one that does (a tampered
+        // file) is nothing the game reads, and would break the recording.
+        if (e.key.find_first_of("\r\n") != std::string::npos) continue;
         engine::ScriptStoreValue v;
         v.key = e.key;
         v.isFloat = e.type == engine::StoreValueType::Float;

@@ -139,9 +139,7 @@ TEST_F(RunFiles, ARecordedAutoplayReplaysToTheSameHash) {
     o.record = (dir / "run.rec").string();
     const std::string recorded = Run(o, 60 * 45);
 
-    engine::InputScriptRules asRecording;
-    asRecording.recording = true;
-    const engine::InputScriptResult rec = engine::LoadInputScript(o.record, asRecording);
+    const engine::InputScriptResult rec = engine::LoadInputScript(o.record, RecordingRules());
     ASSERT_TRUE(rec) << rec.Error();
     EXPECT_EQ(rec->seed, 11u);
     EXPECT_EQ(rec->frames, 60 * 45);
@@ -235,17 +233,6 @@ TEST_F(RunFiles, ALongRunKeepsABoundedChart) {
     EXPECT_GE(points, 500);
     EXPECT_LE(points, static_cast<std::ptrdiff_t>(RunReport::kMaxChartPoints) + 1);
     EXPECT_EQ(nlohmann::json::parse(ReadAll(dir / "long.json"))["frames"], 200000);
-}
-
-// A recording read with the program's own limits (those of its flags).
-engine::InputScriptRules RecordingRules() {
-    engine::InputScriptRules rules;
-    rules.recording = true;
-    rules.earliestNow = kEarliestNow;
-    rules.latestNow = kLatestNow;
-    rules.maxFrames = kMaxRunFrames;
-    rules.maxSeconds = kMaxRunSeconds;
-    return rules;
 }
 
 TEST(RunRecording, HeaderLinesSayHowTheRunBegan) {
