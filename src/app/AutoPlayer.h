@@ -51,8 +51,8 @@
 // Walking steers the stick along a navigation-mesh path when the world has a
 // mesh, straight otherwise; as a thumb holds its line, the stick moves only
 // when the way ahead turns by a few degrees or the pace changes (so a
-// recording of the play holds its turns, not every frame's drift). Nothing here draws random numbers, so a run is
-// decided by the game's seed alone.
+// recording of the play holds its turns, not every frame's drift). Nothing
+// here draws random numbers, so a run is decided by the game's seed alone.
 #include <cstdint>
 #include <optional>
 #include <string>
