@@ -60,7 +60,7 @@ public:
         int managers = 0;
         bool area2Unlocked = false;
         int visitors = 0;
-        int seatUpgrades = 0;
+        int64_t seatUpgrades = 0;
         std::map<std::string, int> events;
         std::vector<Milestone> milestones;
         struct Away {
@@ -100,8 +100,12 @@ public:
         std::string stateHash;
     };
 
-    // Chart points are taken at most this many times over a run.
-    static constexpr int64_t kMaxChartPoints = 1200;
+    // A run of any length keeps at most this many chart points and CPU
+    // times: once full, every other one goes and they are taken half as
+    // often, so the buffers grow with the run up to these sizes and no
+    // further.
+    static constexpr size_t kMaxChartPoints = 1024;
+    static constexpr size_t kMaxCpuSamples = 65536;
     // The first minutes of play are left out of the pacing figures: the
     // park opens with money to spend and nothing bought.
     static constexpr double kSettleSeconds = 300.0;
@@ -109,9 +113,8 @@ public:
     // it is also looked up after every purchase).
     static constexpr int64_t kOfferLookFrames = 60;
 
-    // Learns the park's rides and areas (their stored keys) and sizes the
-    // buffers for a run of `plannedFrames`.
-    void Begin(const engine::World& world, uint64_t seed, int64_t plannedFrames);
+    // Learns the park's rides and areas (their stored keys).
+    void Begin(const engine::World& world, uint64_t seed);
     // After each frame, with the CPU time it took (seconds).
     void AfterFrame(engine::World& world, double cpuSeconds);
     // The game went away at `atSeconds` of play for `forSeconds` of calendar
@@ -129,7 +132,10 @@ public:
     static std::string ChartPath(const std::string& reportPath);
 
 private:
+    // Reads the figures now; the chart's end point is what it read.
     void Sample(const engine::World& world);
+    // Keeps the point Sample read on the chart.
+    void AddChartPoint();
     // Records the purchases whose stored keys moved since the last frame.
     bool WatchPurchases(double seconds);
     void Bought(double seconds, PurchaseKind kind, std::string name, int64_t price);
@@ -160,8 +166,14 @@ private:
     ParkOffers offers_;
     std::optional<ParkOffers::Offer> cheapest_;
     bool lookAgain_ = true;
+    // Every frame's CPU time counts in the mean; those of every cpuEvery_-th
+    // frame are kept for the median and the 99th percentile.
     std::vector<float> cpuMs_;
+    double cpuMsSum_ = 0.0;
+    int64_t cpuEvery_ = 1;
     std::vector<engine::Vector2> balancePoints_, levelPoints_;
     int64_t sampleEvery_ = 1;
+    // The chart's last point: the end of the run, as Finish saw it.
+    engine::Vector2 endBalance_{}, endLevel_{};
     int64_t frame_ = 0;
 };

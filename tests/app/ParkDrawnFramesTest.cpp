@@ -2,9 +2,10 @@
 // scene read into the frame's draw list and the frame's draws prepared
 // allocate nothing once the park has been drawn for a while (the crowd
 // walked in, the scratch lists grown). A frame that meets a mesh never
-// drawn before (a ride just bought) makes it, once, and is left out; so are
-// the GL calls, as a software GL driver builds its own shader variants as
-// new states show.
+// drawn before (a ride just bought) makes it, once, and is left out, as is
+// one that shows more texts at once than any before it (the layout cache
+// grows to keep them, once, up to its bound); so are the GL calls, as a
+// software GL driver builds its own shader variants as new states show.
 #include <gtest/gtest.h>
 
 #include "app/DrawnAutoplay.h"
@@ -19,12 +20,12 @@ TEST_F(ParkDrawnFrames, ReadingAndPreparingTheParkInPlayAllocatesNothing) {
     long allocations = 0;
     int counted = 0, newTexts = 0;
     auto drawFrame = [&] {
-        const size_t meshes = renderer->Meshes().Count();
+        const size_t meshes = renderer->Meshes().Count(), texts = renderer->Texts().Entries();
         const long before = AllocationCount();
         scene->Collect(GetWorld(), list, w, h);
         renderer->Prepare(list, w, h);
         const long made = AllocationCount() - before;
-        if (renderer->Meshes().Count() == meshes) {
+        if (renderer->Meshes().Count() == meshes && renderer->Texts().Entries() == texts) {
             allocations += made;
             ++counted;
             newTexts += renderer->Stats().textLayouts;

@@ -135,6 +135,15 @@ struct DrawList {
     std::vector<UiItem> panelItems;
     std::string textChars;  // storage of every text of the frame
 
+    // Room for a phone screen's interface from the start, so that a widget
+    // shown for the first time late in play (a notice, a panel) finds it
+    // there instead of growing the list in that frame.
+    static constexpr size_t kInterfaceItems = 128;
+    DrawList() {
+        ui.reserve(kInterfaceItems);
+        labels.reserve(kInterfaceItems);
+    }
+
     void Clear() {
         items.clear();
         labels.clear();

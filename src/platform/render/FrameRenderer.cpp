@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/core/FileIo.h"
 #include "platform/render/ShaderSources.h"
 
 namespace engine {
@@ -797,9 +798,17 @@ Status FrameRenderer::Screenshot(const std::string& path) const {
     int w = 0, h = 0;
     ReadPixels(rgba, w, h);
     if (rgba.empty()) return Status::Fail("nothing drawn yet to take a screenshot of");
-    if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4))
-        return Status::Fail("cannot write the screenshot " + path);
-    return {};
+    // Encoded in memory, then written like every other output: through a
+    // temporary file beside the target, every write checked, synced and
+    // renamed, so a full disk or a stop part way never leaves half a PNG
+    // (nor one in place of a good one).
+    std::string png;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, w, h, 4, rgba.data(), w * 4))
+        return Status::Fail("cannot encode the screenshot " + path);
+    return WriteFileAtomically(path, png);
 }
 
 }  // namespace engine

@@ -48,6 +48,7 @@ public:
 
     MeshHandle Mesh(const MeshDesc& desc) { return meshes_.Get(desc); }
     MeshLibrary& Meshes() { return meshes_; }
+    const TextLayoutCache& Texts() const { return texts_; }
     SpriteHandle Sprite(std::string_view name) const { return atlas_->Find(name); }
     const SpriteAtlas& Sprites() const { return *atlas_; }
     FontAtlas& Font() { return *font_; }

@@ -95,11 +95,10 @@ void SceneRenderer::OnDraw(World& world) {
     DrawFrame(world);
     if (!screenshotPath_.empty() && world.GetTime().unscaledTime + 1e-9 >= screenshotAt_) {
         screenshotStatus_ = renderer_.Screenshot(screenshotPath_);
+        // A failure is the caller's to report (LastScreenshot), once.
         if (screenshotStatus_.Ok()) {
             ++screenshotsTaken_;
             Log::Info("screenshot saved to " + screenshotPath_);
-        } else {
-            Log::Error(screenshotStatus_.Error());
         }
         screenshotPath_.clear();
     }
