@@ -132,7 +132,7 @@ public:
     static constexpr float kStepOffDistance = 2.6f;
     // Money beyond this many times the price of a purchase on offer is
     // spare: it buys something while the player saves up for the best.
-    static constexpr double kSpareMultiple = 3.5;
+    static constexpr double kSpareMultiple = 3.0;
 
     enum class Activity { Waiting, Walking, Standing, Riding };
 

@@ -154,7 +154,7 @@ TEST_F(AutoPlayerPark, BuysALevelAVisitSteppingOffTheZoneForTheNext) {
     EXPECT_GE(farthest, 1.5f);  // off the 2 x 2 zone between the two
 }
 
-// Saving up for the hire, the player spends spare money (three and a half
+// Saving up for the hire, the player spends spare money (kSpareMultiple
 // times a price) on a level that pays back far worse, rather than let it lie.
 TEST_F(AutoPlayerPark, SpareMoneyBuysWhatItCoversSeveralTimesWhileSavingForTheBest) {
     park.extras = true;
@@ -166,7 +166,7 @@ TEST_F(AutoPlayerPark, SpareMoneyBuysWhatItCoversSeveralTimesWhileSavingForTheBe
     ASSERT_TRUE(StepUntil([&] { return engine::Prefs::GetInt("BuiltFerris", 0) == 1; }, 40));
     ASSERT_TRUE(StepUntil([&] { return engine::Prefs::GetInt("RideLevelFerris", 1) == 2; }, 600));
     EXPECT_EQ(engine::Prefs::GetInt("CurrentManagerIndex", 0), 0);
-    EXPECT_GE(engine::Prefs::GetFloat("CurrentMoney", -1), 350.0f - 100.0f);
+    EXPECT_GE(engine::Prefs::GetFloat("CurrentMoney", -1), 100.0f * (AutoPlayer::kSpareMultiple - 1.0));
 }
 
 // Watching the autoplay player in a window: closing it ends the run, though
