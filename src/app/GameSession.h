@@ -9,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "app/RunProbes.h"
 #include "app/RunReport.h"
+#include "app/SaveNotice.h"
 #include "app/StorePrefs.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/core/Prefs.h"
@@ -47,6 +48,8 @@ public:
     void BrowserFrame();
     // The page was hidden or shown: the game pauses silent, or goes on.
     void BrowserVisibility(bool hidden);
+    // What the page says of its copies of the saved game (SaveNotice::PageState).
+    void BrowserSaveState(SaveNotice::PageState state);
     // Draws simulated frames until the --screenshot frame is written; 0 or 1.
     int RunScreenshot();
     void PrintSummary(double cpuSeconds) const;
@@ -70,6 +73,8 @@ public:
     std::string ReportJsonNow();
     // Durable saves the store has made, over all sessions of its file.
     uint64_t SaveCount() const { return store_ ? store_->SaveCount() : 0; }
+    // The line about the saved game on show, or nullptr.
+    const char* SaveNoticeShown() const { return saveNotice_.Shown(); }
 
 private:
     // One frame of the world (dt in seconds of real time; 0: the configured
@@ -94,6 +99,8 @@ private:
     engine::Status OpenDisplay(bool hidden);
     void BuildWorld();
     std::string RecordingText() const;
+    // Vibrations played this run (they are not stored as events).
+    size_t HapticsPlayed() const;
     // --free-camera and --fps: the developer aids, added to the loaded scene.
     void AddDeveloperAids();
     // Loads and checks a scene file and builds its walkable ground; 0 or 2.
@@ -119,6 +126,7 @@ private:
     std::unique_ptr<engine::Window> window_;
     std::unique_ptr<engine::FrameRenderer> renderer_;
     std::unique_ptr<engine::World> world_;
+    SaveNotice saveNotice_;
     int64_t framesRun_ = 0;
     int64_t clockBase_ = 0;   // Unix seconds at the start of the simulated clock
     int64_t awayOffset_ = 0;  // calendar seconds spent away so far

@@ -117,7 +117,7 @@ void RunReport::AfterFrame(const engine::World& world, double cpuSeconds) {
     if (frame_ % sampleEvery_ == 0) Sample(world);
 }
 
-void RunReport::Finish(const engine::World& world, const engine::SettingsStore& store,
+void RunReport::Finish(const engine::World& world, const engine::SettingsStore& store, size_t hapticsPlayed,
                        const std::string& stateHash) {
     // The last point always shows the end of the run.
     if (!balancePoints_.empty() && balancePoints_.size() == balancePoints_.capacity()) {
@@ -131,6 +131,7 @@ void RunReport::Finish(const engine::World& world, const engine::SettingsStore& 
     for (const ParkUser* user : world.FindObjectsOfType<ParkUser>(true)) (void)user, ++summary_.visitors;
     summary_.events.clear();
     for (const engine::StoredEvent& e : store.Events()) ++summary_.events[e.kind];
+    if (hapticsPlayed > 0) summary_.events["haptic"] += static_cast<int>(hapticsPlayed);
     if (!cpuMs_.empty()) {
         double sum = 0;
         for (float v : cpuMs_) sum += v;
