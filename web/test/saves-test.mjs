@@ -187,6 +187,7 @@ export async function runSaveTests(t) {
     await page.evaluate(() => { parkFault.abort = true; });
     const full = await waitFor(page, (s) => /storage is full/.test(notice(s)), 15000);
     const failed = await page.evaluate(() => parkStore.errors);
+    await page.screenshot({ path: join(outDir, "08-storage-full.png") });
     await sleep(2500);
     const lines = (await state(page)).texts.filter((x) => x.path === "/Hud/SaveNotice/Text").length;
     check("a copy that aborts (storage full) shows one line on screen", full !== null && failed > 0 && lines === 1,
