@@ -272,6 +272,14 @@ void FrameRenderer::PrepareWorld(const DrawList& list, const float viewProj[16])
     order_.clear();
     clearOrder_.clear();
     shadowData_.clear();
+    // The scratch lists are kept as long as the draw list: the share of
+    // opaque, see-through and shadow-casting items moves from frame to frame
+    // (a burst of confetti, a fading wall), their sum never past the list.
+    const size_t kept = list.items.capacity();
+    order_.reserve(kept);
+    clearOrder_.reserve(kept);
+    shadowData_.reserve(kept);
+    instances_.reserve(kept);
     stats_.items = static_cast<int>(list.items.size());
     for (uint32_t i = 0; i < list.items.size(); ++i) {
         const DrawItem& it = list.items[i];
