@@ -17,6 +17,7 @@
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
 #include "core/StoredProperty.h"
+#include "economy/MoneyCollection.h"
 #include "economy/MoneyManager.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
@@ -618,6 +619,7 @@ std::string GameSession::StateJson() const {
         j.Key("price").String(text(r->txtBuildCost));
         j.Key("fare").String(text(r->txtStatFare));
         j.Key("seats").String(text(r->txtStatSeats));
+        j.Key("cash").Number(r->moneyColl ? r->moneyColl->money : 0.0f);
         j.EndObject();
     }
     j.EndArray();

@@ -142,13 +142,16 @@ void RideManager::Awake() {
         StoredFlag{StoreKeys::Compose(StoreKeys::kBuiltPrefix, rideName), FlagRule::NonZeroIsTrue, 0};
     managerStore_ =
         StoredFlag{StoreKeys::Compose(StoreKeys::kHasManagerPrefix, rideName), FlagRule::NonZeroIsTrue, 0};
-    // Seats bought as upgrades come first: the seat count they make is the
-    // one the visitor flow hears of.
+    // Seats bought as upgrades come first: every later step reads the seat
+    // count they make.
     seatUpgradesStore_ =
         StoredInt{StoreKeys::Compose(StoreKeys::kSeatUpgradesPrefix, rideName), 0, 0, StoreRanges::kMaxSeats};
     baseSeats_ = currentSeats;
     for (int bought = SeatUpgrades(); bought > 0; --bought) AddSeat(false);
-    seatsStore_ = StoredInt{StoreKeys::Compose(StoreKeys::kCurrentSeatsPrefix, rideName), currentSeats, 0,
+    restoredSeats_ = seatsAdded_;
+    // The seats the scene gives the ride: upgrades tell the crowd of
+    // themselves (SeatsAdded), so the report is the same before and after.
+    seatsStore_ = StoredInt{StoreKeys::Compose(StoreKeys::kCurrentSeatsPrefix, rideName), baseSeats_, 0,
                             StoreRanges::kMaxSeats};
     chestStore_ =
         StoredFlag{StoreKeys::Compose(StoreKeys::kHasChestPrefix, rideName), FlagRule::NonZeroIsTrue, 0};
@@ -173,6 +176,10 @@ void RideManager::Awake() {
             if (Operation* op = in->GetComponent<Operation>()) op->ride = this;
         pointOut = setup->pointOut;
         moneyColl = setup->moneyColl;
+        // The fares lying on the pile are kept with the ride's other keys.
+        if (MoneyCollection* pile = moneyColl.Get())
+            pile->KeepWaitingUnder(StoreKeys::Compose(StoreKeys::kPileMoneyPrefix, rideName),
+                                   static_cast<float>(rideFare));
         statsObj = setup->statsObj;
         moneyPickObj = setup->moneyPickObj;
         txtBuildCost = setup->txtBuildCost;
@@ -199,6 +206,8 @@ void RideManager::Awake() {
 
 void RideManager::Start() {
     if (isBuilt() && isBuiltRequire) {
+        returned_ = true;
+        UserManager::instance()->ParkReturned();
         ExtensionMethods::Wait(
             *this,
             [this] {
@@ -233,7 +242,13 @@ engine::Routine RideManager::SetupRide() {
     SetSeatsLabel("Strength ", occupiedSeats);
 
     co_await engine::WaitForSeconds{Random::Range(kFirstReportMin, kFirstReportMax)};
-    UserManager::instance()->TotalUserSeats(CurrentSeats());
+    // A ride of an earlier game brings back the crowd it had, with the
+    // visitors its restored seat upgrades brought when they were bought.
+    if (returned_)
+        UserManager::instance()->StationReturned(CurrentSeats(), restoredSeats_);
+    else
+        UserManager::instance()->TotalUserSeats(CurrentSeats());
+    restoredSeats_ = 0;
     co_await engine::WaitForSeconds{kFirstCallDelay};
 
     const float interval = Random::Range(kCallIntervalMin, kCallIntervalMax);

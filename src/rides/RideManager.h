@@ -213,4 +213,6 @@ private:
     int baseSeats_ = 0;     // the scene's seat count, before upgrades
     int seatsAdded_ = 0;    // upgrades applied to currentSeats so far
     int seatsWaiting_ = 0;  // bought seats waiting for the end of the cycle
+    int restoredSeats_ = 0;  // seats restored at creation whose visitors have not been sent for
+    bool returned_ = false;  // bought in an earlier game, raised again at start
 };

@@ -167,7 +167,9 @@ TEST_F(ParkContent, ThePlayersFirstSessionAndARestart) {
     ASSERT_TRUE(WalkTo("/Park/Area2/IdlePoints/Idle2_1", 40));  // the keeper walks through
 
     // A restart on the same data: the wheel stands again with its manager,
-    // the area stays open, piles start empty and the tutorial stays done.
+    // the area stays open, the fares lying on its pile lie there again and
+    // the tutorial stays done.
+    const float lying = Object(std::string(kFerris) + "/Pile").GetComponent<MoneyCollection>()->money;
     Restart();
     RideManager& again = Station(kFerris);
     RunSeconds(2);
@@ -176,7 +178,7 @@ TEST_F(ParkContent, ThePlayersFirstSessionAndARestart) {
     EXPECT_TRUE(again.hasManager());
     EXPECT_TRUE(Object(std::string(kFerris) + "/Stats/ManagerOn").ActiveSelf());
     EXPECT_FALSE(Object("/Park/Gate2/Wall").ActiveSelf());
-    EXPECT_EQ(Object(std::string(kFerris) + "/Pile").GetComponent<MoneyCollection>()->money, 0.0f);
+    EXPECT_EQ(Object(std::string(kFerris) + "/Pile").GetComponent<MoneyCollection>()->money, lying);
     RunSeconds(3);
     EXPECT_FALSE(Object("/Hud/Tutorial").ActiveSelf());
     EXPECT_TRUE(world->FindObjectOfType<PlayerMovements>()->isMove);

@@ -132,7 +132,9 @@ TEST_F(RideScene, BoughtSeatsStandFromTheStart) {
     RunFor(2.0);
     EXPECT_EQ(s.seats->GetText(), "Strength 0/3");
     EXPECT_EQ(s.upgradeCost->GetText(), "$9K");
-    ASSERT_TRUE(StepUntil([&] { return crowd->TotalRidesSeats == 7; }, 6.0));
+    // The crowd hears of the scene's seats; the bought ones bring their
+    // visitors of themselves, as they did when they were bought.
+    ASSERT_TRUE(StepUntil([&] { return crowd->TotalRidesSeats == 4; }, 6.0));
     // A restore is no purchase.
     EXPECT_FLOAT_EQ(Balance(), 15000.0f);
     EXPECT_EQ(FindAttribution("Add_Seat_to_Ferris"), nullptr);
