@@ -112,10 +112,16 @@ void GameSession::InstallClock(bool simulated) {
     // A replay keeps the clock of its recording.
     clockBase_ = options_.now.value_or(replayScript_.now.value_or(engine::WallClock::SystemNow()));
     if (simulated) {
-        engine::WallClock::Install([this] {
-            const double played = world_ ? world_->GetTime().unscaledTime : 0.0;
-            return clockBase_ + static_cast<int64_t>(std::floor(played)) + awayOffset_;
-        });
+        // Without a calendar set on the command line the simulated clock
+        // starts at the real time and runs ahead of it with the simulated
+        // seconds: the game keeps no reading of it later than the real time
+        // for the player's next start.
+        engine::WallClock::Install(
+            [this] {
+                const double played = world_ ? world_->GetTime().unscaledTime : 0.0;
+                return clockBase_ + static_cast<int64_t>(std::floor(played)) + awayOffset_;
+            },
+            !options_.now.has_value());
     } else if (options_.now) {
         // In a window the clock runs on real time, in the background too.
         const auto start = std::chrono::steady_clock::now();

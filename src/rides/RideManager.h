@@ -170,6 +170,11 @@ public:
     static constexpr float kUnloadFirstWait = 1.0f;
     static constexpr float kUnloadSpanMin = 7.0f, kUnloadSpanMax = 9.0f;
     static constexpr float kCoolDownManaged = 5.0f, kCoolDownKeeper = 15.0f;
+    // No managed cycle (from one self-started run to the next) is shorter
+    // than the steps every one of them takes besides its run: the unloading,
+    // the cool-down and the start once the last seat is filled.
+    static constexpr float kShortestManagedCycle =
+        kUnloadFirstWait + kUnloadSpanMin + kCoolDownManaged + kManagedStartMin;
     // After an upgrade the zone goes away and comes back with the next price.
     static constexpr float kUpgradeZoneReturn = 2.0f;
     // Camera priorities: above and below the main camera's 10.

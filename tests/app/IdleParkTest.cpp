@@ -101,7 +101,7 @@ TEST_F(IdlePark, ManagersEarnWhileTheGameIsClosedAndOneTapPaysItOnce) {
     ASSERT_TRUE(Object("/Hud/IdlePanel").ActiveSelf());
     const SmallCurrency shown = MoneyText::GetSmallCurrency(Pending(), MidpointRounding::ToEven, false, 2);
     EXPECT_EQ(Object("/Hud/IdlePanel/Card/Text").GetComponent<Text>()->GetText(),
-              "While you were away your managers earned $" + shown.number + shown.unit);
+              "Away 1 h\nYour managers earned $" + shown.number + shown.unit);
 
     const float before = Balance(), pending = Pending();
     const size_t coins = audio.CountOf(AudioCallKind::PlayOneShot, audio.ClipNamed("Coin"));

@@ -169,7 +169,7 @@ TEST_F(ParkContent, ThePlayersFirstSessionAndARestart) {
     // A restart on the same data: the wheel stands again with its manager,
     // the area stays open, the fares lying on its pile lie there again and
     // the tutorial stays done.
-    const float lying = Object(std::string(kFerris) + "/Pile").GetComponent<MoneyCollection>()->money;
+    const float onPile = Object(std::string(kFerris) + "/Pile").GetComponent<MoneyCollection>()->money;
     Restart();
     RideManager& again = Station(kFerris);
     RunSeconds(2);
@@ -178,7 +178,7 @@ TEST_F(ParkContent, ThePlayersFirstSessionAndARestart) {
     EXPECT_TRUE(again.hasManager());
     EXPECT_TRUE(Object(std::string(kFerris) + "/Stats/ManagerOn").ActiveSelf());
     EXPECT_FALSE(Object("/Park/Gate2/Wall").ActiveSelf());
-    EXPECT_EQ(Object(std::string(kFerris) + "/Pile").GetComponent<MoneyCollection>()->money, lying);
+    EXPECT_EQ(Object(std::string(kFerris) + "/Pile").GetComponent<MoneyCollection>()->money, onPile);
     RunSeconds(3);
     EXPECT_FALSE(Object("/Hud/Tutorial").ActiveSelf());
     EXPECT_TRUE(world->FindObjectOfType<PlayerMovements>()->isMove);

@@ -84,13 +84,13 @@ TEST_F(IdleScene, AnAbsencePaysTheManagedRidesCappedAndShowsIt) {
     EXPECT_EQ(Prefs::SaveCalls() - saves, 1u);
     EXPECT_DOUBLE_EQ(idle->AwayRate(), 1.25);
     EXPECT_TRUE(panel->ActiveSelf());
-    EXPECT_EQ(text->GetText(), "While you were away your managers earned $1.25K");
+    EXPECT_EQ(text->GetText(), "Away 16 min\nYour managers earned $1.25K");
     EXPECT_FLOAT_EQ(Balance(), 15000.0f);  // nothing paid before the collect
 
     // Ten hours in the background pay two hours, the scene's cap.
     Away(10 * 3600);
     EXPECT_FLOAT_EQ(Pending(), 1250.0f + 1.25f * 7200.0f);
-    EXPECT_EQ(text->GetText(), "While you were away your managers earned $10.25K");
+    EXPECT_EQ(text->GetText(), "Away 10 h: managers work up to 2 h\nYour managers earned $10.25K");
     // Going and coming back at the same moment pays nothing more.
     Away(0);
     world.Step();
@@ -126,7 +126,7 @@ TEST_F(IdleScene, ClockTricksEarnNothingSaySoOnceAndPayNoIntervalTwice) {
     EXPECT_EQ(LogLinesWith("while away: nothing earned"), 2u);
 }
 
-TEST_F(IdleScene, LessThanAFareWaitsUnshownAndCollectingPaysOnceInOneSave) {
+TEST_F(IdleScene, LessThanAFareOrAMinuteWaitsUnshownAndCollectingPaysOnceInOneSave) {
     MakeCrowd({});
     Prefs::SetInt("BuiltFerris", 1);
     Prefs::SetInt("hasManagerFerris", 1);
@@ -137,19 +137,22 @@ TEST_F(IdleScene, LessThanAFareWaitsUnshownAndCollectingPaysOnceInOneSave) {
     world.Step();
     EXPECT_FLOAT_EQ(Pending(), 12.0f);  // floor(12.5): less than one fare
     EXPECT_FALSE(panel->ActiveSelf());
-    Away(20);  // 25 more: one fare and more in all
+    Away(20);  // 25 more: one fare and more in all, but no absence to greet
     EXPECT_FLOAT_EQ(Pending(), 37.0f);
+    EXPECT_FALSE(panel->ActiveSelf());
+    Away(60);  // 75 more, after a minute away
+    EXPECT_FLOAT_EQ(Pending(), 112.0f);
     ASSERT_TRUE(panel->ActiveSelf());
-    EXPECT_EQ(text->GetText(), "While you were away your managers earned $37");
+    EXPECT_EQ(text->GetText(), "Away 1 min\nYour managers earned $112");
 
     const uint64_t saves = Prefs::SaveCalls();
     idle->BtnCollectIdle();
-    EXPECT_FLOAT_EQ(Balance(), 15037.0f);
+    EXPECT_FLOAT_EQ(Balance(), 15112.0f);
     EXPECT_FLOAT_EQ(Pending(), 0.0f);
     EXPECT_EQ(Prefs::SaveCalls() - saves, 1u);  // the credit and the emptying together
     EXPECT_FALSE(panel->ActiveSelf());
     idle->BtnCollectIdle();
-    EXPECT_FLOAT_EQ(Balance(), 15037.0f);
+    EXPECT_FLOAT_EQ(Balance(), 15112.0f);
 }
 
 // While the game runs, the last-seen time is stored once a minute, and at
