@@ -574,6 +574,8 @@ void RideManager::RefreshUpgradeZone() {
     const int price = NextSeatUpgradePrice();
     const bool offered = raised_ && !isOnlyForBuild && price >= 0 && hasManager();
     if (offered) SetText(txtUpdateSeatsCost.Get(), PriceLabel(price));
+    // A hidden zone sends no leave: the visit is over.
+    if (!offered) isUpgrading = false;
     zone->SetActive(offered);
 }
 
@@ -606,13 +608,11 @@ void RideManager::UpgradeSeatsPurchase() {
     SoundManager::instance()->BuildRide();
     ZentGameEvents::instance()->Haptic(engine::HapticKind::Success);
     AddSeat(true);
-    // The zone goes away (the keeper hears no leave from a hidden zone) and
-    // comes back with the next price.
-    isUpgrading = false;
+    // One upgrade a visit, as with every purchase: the circle empties and the
+    // zone shows the next price at once, but fills again only after the
+    // keeper has stepped off it (isUpgrading stays set until he leaves).
     if (engine::Image* img = imgFillUpdateSeats.Get()) img->SetFillAmount(0.0f);
-    SetActive(UpgradeZone(), false);
-    ExtensionMethods::Wait(
-        *this, [this] { RefreshUpgradeZone(); }, kUpgradeZoneReturn);
+    RefreshUpgradeZone();
     ZentGameEvents::instance()->LevelEvent(ZentGameEvents::LevelEvents::RideBuilt,
                                            GameManager::instance()->CurrentLevel(), "Add_Seat_to_" + Name());
 }

@@ -18,7 +18,10 @@
 // upgradeSeats[k-1] and shows upgradeSeatLooks[k-1] on the ride. The number
 // bought is stored under "SeatUpgrades" + rideName and restored at creation,
 // before anything reads the seat count. A seat bought while a full load
-// waits to start, rides or unloads joins at the end of that cycle.
+// waits to start, rides or unloads joins at the end of that cycle. The zone
+// sells one upgrade a visit: after a purchase it shows the next price at
+// once, and its circle fills again only once the keeper has stepped off it
+// and back on.
 #include <string>
 #include <vector>
 
@@ -175,8 +178,6 @@ public:
     // the cool-down and the start once the last seat is filled.
     static constexpr float kShortestManagedCycle =
         kUnloadFirstWait + kUnloadSpanMin + kCoolDownManaged + kManagedStartMin;
-    // After an upgrade the zone goes away and comes back with the next price.
-    static constexpr float kUpgradeZoneReturn = 2.0f;
     // Camera priorities: above and below the main camera's 10.
     static constexpr int kRideCameraLive = 11, kRideCameraOff = 9;
 
