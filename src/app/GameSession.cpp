@@ -63,7 +63,7 @@ namespace fs = std::filesystem;
 GameSession::GameSession(const CommandLine& options) : options_(options) {}
 
 GameSession::~GameSession() {
-    if (world_) world_->Quit();
+    Quit();
     world_.reset();
     engine::WallClock::Install({});
     // The last events (and anything the teardown wrote) go out now rather
@@ -72,6 +72,15 @@ GameSession::~GameSession() {
     engine::Services::Install(nullptr);
     engine::Prefs::Install(nullptr);
     engine::Log::SetFile("");
+}
+
+void GameSession::Quit() {
+    if (!world_) return;
+    // A window closed, or a quit asked for by the game, has quit it already.
+    if (!world_->QuitRequested()) world_->Quit();
+    // The quit's own save (the last-seen time, the rides' cycles) is made
+    // as the behaviours ask for it; this adds what was held or logged.
+    if (store_ && probes_) probes_->AfterSave(store_->Save());
 }
 
 bool GameSession::CanOpenWindow() {

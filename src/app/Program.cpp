@@ -84,6 +84,8 @@ int RunProgram(const std::vector<std::string>& args) {
         status = session.RunHeadless(frames);
     }
     double cpu = CpuSeconds() - cpuStart;
+    // The files that describe the run describe what the quit left saved.
+    session.Quit();
     session.PrintSummary(cpu);
     int dumpStatus = session.WriteDumpState();
     int filesStatus = session.WriteRunFiles();
