@@ -12,7 +12,9 @@
 //                                   the game writes it with; "inf" for a
 //                                   float), or idle:UNIX (the park's wheel
 //                                   bought and managed, last seen ten minutes
-//                                   before UNIX, with an amount waiting)
+//                                   before UNIX, with an amount waiting),
+//                                   or pile (the wheel bought and managed
+//                                   with $1,000,000 on its cash pile)
 //   store-probe read DIR KEY        prints the value stored under KEY ("%.9g"
 //                                   for a float) or "absent"
 //   store-probe drive DIR STEPS [--unheld]
@@ -64,7 +66,8 @@ KeyKind KindOf(const std::string& key) {
         return KeyKind::Flag;
     if (StartsWith(key, "CurrentSeats") || StartsWith(key, "SeatUpgrades") || key == "IdleLastSeen")
         return KeyKind::Int;
-    if (key == "IdlePending" || StartsWith(key, "IdleCycle")) return KeyKind::Float;
+    if (key == "IdlePending" || StartsWith(key, "IdleCycle") || StartsWith(key, "PileMoney"))
+        return KeyKind::Float;
     if (StartsWith(key, "Built") || StartsWith(key, "hasManager") || StartsWith(key, "hasChest"))
         return KeyKind::Flag;
     return KeyKind::Unknown;
@@ -225,6 +228,21 @@ bool WriteIdlePark(const fs::path& dir, long long unixSeconds) {
     return store->Save();
 }
 
+// The park's wheel bought and managed, with $1,000,000 lying on its cash
+// pile (far more than its fares bring in a trial's run) and $4,321.50 in
+// the balance.
+bool WritePilePark(const fs::path& dir) {
+    auto store = engine::SettingsStore::Open(dir.string());
+    store->SetInt("CurrentLevel", 2);
+    store->SetFloat("CurrentMoney", 4321.5f);
+    store->SetInt("CurrentManagerIndex", 1);
+    store->SetInt("IsTutorial_1", 1);
+    store->SetInt("BuiltFerrisWheel", 1);
+    store->SetInt("hasManagerFerrisWheel", 1);
+    store->SetFloat("PileMoneyFerrisWheel", 1000000.0f);
+    return store->Save();
+}
+
 int Forge(const fs::path& dir, const std::string& kind) {
     fs::create_directories(dir);
     const fs::path file = dir / engine::SettingsStore::kFileName;
@@ -233,6 +251,7 @@ int Forge(const fs::path& dir, const std::string& kind) {
         return 0;
     }
     if (StartsWith(kind, "idle:")) return WriteIdlePark(dir, std::stoll(kind.substr(5))) ? 0 : 1;
+    if (kind == "pile") return WritePilePark(dir) ? 0 : 1;
     if (kind == "empty") {
         std::ofstream(file, std::ios::binary | std::ios::trunc);
         return 0;
