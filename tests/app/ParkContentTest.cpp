@@ -52,21 +52,6 @@ protected:
         EXPECT_FALSE(tutorial.ActiveSelf());
         EXPECT_TRUE(keeper.isMove);
     }
-    // A saved game with every ride bought (and managed, when asked), the
-    // second area open and the tutorial done.
-    static void SaveFinishedPark(bool managed) {
-        Prefs::SetInt("IsTutorial_1", 1);
-        Prefs::SetInt("BuiltPart2Gate2", 1);
-        for (const char* path : kRides) {
-            const std::string name = std::string(path).substr(std::string(path).rfind('/') + 1);
-            Prefs::SetInt("Built" + name, 1);
-            if (managed) Prefs::SetInt("hasManager" + name, 1);
-        }
-    }
-    static constexpr const char* kRides[] = {
-        "/Park/Area1/Rides/Carousel", "/Park/Area1/Rides/FerrisWheel", "/Park/Area1/Rides/SwingBoat",
-        "/Park/Area1/Rides/ToyRide",  "/Park/Area1/Rides/BounceUfo",   "/Park/Area2/Rides/WaterBoat",
-        "/Park/Area2/Rides/RailRide", "/Park/Area2/Rides/SplineUfo",   "/Park/Area2/Rides/RideBus"};
 };
 
 }  // namespace

@@ -58,4 +58,31 @@ protected:
         return RunUntil([&] { return !input->Walking(); }, limit);
     }
     float Balance() const { return engine::Prefs::GetFloat("CurrentMoney", 15000.0f); }
+
+public:
+    // Every ride station of the park that carries visitors.
+    static constexpr const char* kRides[] = {
+        "/Park/Area1/Rides/Carousel", "/Park/Area1/Rides/FerrisWheel", "/Park/Area1/Rides/SwingBoat",
+        "/Park/Area1/Rides/ToyRide",  "/Park/Area1/Rides/BounceUfo",   "/Park/Area2/Rides/WaterBoat",
+        "/Park/Area2/Rides/RailRide", "/Park/Area2/Rides/SplineUfo",   "/Park/Area2/Rides/RideBus"};
+    static std::string RideName(const char* path) {
+        const std::string p(path);
+        return p.substr(p.rfind('/') + 1);
+    }
+
+protected:
+    // A saved game with every ride bought (and managed, when asked, with
+    // every seat upgrade the rides offer, when asked), the second area open
+    // and the tutorial done.
+    static void SaveFinishedPark(bool managed, bool upgraded = false) {
+        engine::Prefs::SetInt("IsTutorial_1", 1);
+        engine::Prefs::SetInt("BuiltPart2Gate2", 1);
+        for (const char* path : kRides) {
+            const std::string name = RideName(path);
+            engine::Prefs::SetInt("Built" + name, 1);
+            if (managed) engine::Prefs::SetInt("hasManager" + name, 1);
+            // More than any ride offers: all of them.
+            if (upgraded) engine::Prefs::SetInt("SeatUpgrades" + name, 99);
+        }
+    }
 };
