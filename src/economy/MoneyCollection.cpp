@@ -75,7 +75,8 @@ void MoneyCollection::LayBanknote() {
     if (!note) return;
     engine::Transform& slot = moneyObjCol == 1 ? *moneyObjTargetA : *moneyObjTargetB;
     engine::Transform& t = note->GetTransform();
-    t.SetPosition(slot.Position() + engine::Vector3{0.0f, static_cast<float>(moneyObjRows) * kRowHeight, 0.0f});
+    t.SetPosition(slot.Position() +
+                  engine::Vector3{0.0f, static_cast<float>(moneyObjRows) * kRowHeight, 0.0f});
     // Where a paid-in banknote comes to rest: turned as its slot is.
     t.SetRotation(slot.Rotation());
     t.SetLocalScale(engine::Vector3{kRestingScale, kRestingScale, kRestingScale});

@@ -215,10 +215,10 @@ private:
     StoredInt seatUpgradesStore_;
     engine::Ref<RideBoarding> boarding_;
     bool setupRunning_ = false;
-    bool raised_ = false;   // the ride stands (raised after a purchase or at start)
-    int baseSeats_ = 0;     // the scene's seat count, before upgrades
-    int seatsAdded_ = 0;    // upgrades applied to currentSeats so far
-    int seatsWaiting_ = 0;  // bought seats waiting for the end of the cycle
+    bool raised_ = false;    // the ride stands (raised after a purchase or at start)
+    int baseSeats_ = 0;      // the scene's seat count, before upgrades
+    int seatsAdded_ = 0;     // upgrades applied to currentSeats so far
+    int seatsWaiting_ = 0;   // bought seats waiting for the end of the cycle
     int restoredSeats_ = 0;  // seats restored at creation whose visitors have not been sent for
     bool returned_ = false;  // bought in an earlier game, raised again at start
 };

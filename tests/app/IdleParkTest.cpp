@@ -35,15 +35,9 @@ constexpr const char* kFerris = "/Park/Area1/Rides/FerrisWheel";
 
 class IdlePark : public RealParkWorld {
 protected:
-    int64_t clock = 1'750'000'000;
-
     void SetUp() override {
         RealParkWorld::SetUp();
-        WallClock::Install([this] { return clock; });
-    }
-    void TearDown() override {
-        RealParkWorld::TearDown();
-        WallClock::Install({});
+        UseTestClock();
     }
     // The next start on the same saved data, `awaySeconds` later on the
     // calendar: the game quit first, or was killed.
@@ -59,13 +53,6 @@ protected:
                   ScriptedInput::Click((r.x + r.width * 0.5f) / static_cast<float>(Screen::Width()),
                                        (r.y + r.height * 0.5f) / static_cast<float>(Screen::Height())));
         world->RunFrames(3);
-    }
-    static void SaveManagedWheel() {
-        Prefs::SetInt("IsTutorial_1", 1);
-        Prefs::SetInt("BuiltFerrisWheel", 1);
-        Prefs::SetInt("hasManagerFerrisWheel", 1);
-        Prefs::SetInt("CurrentManagerIndex", 1);
-        Prefs::SetInt("CurrentLevel", 2);
     }
     float Pending() const { return Prefs::GetFloat("IdlePending", 0.0f); }
 };

@@ -174,16 +174,7 @@ TEST_F(ParkContent, ThePlayersFirstSessionAndARestart) {
 TEST_F(ParkContent, EveryManagedRideKeepsCycling) {
     SaveFinishedPark(true);
     LoadPark();
-    std::vector<int> runs(std::size(kRides), 0);
-    std::vector<char> was(std::size(kRides), 0);
-    for (int step = 0; step < 6000; ++step) {  // 600 s
-        world->RunFrames(6);
-        for (size_t i = 0; i < std::size(kRides); ++i) {
-            const bool riding = Station(kRides[i]).rideStart;
-            if (was[i] && !riding) ++runs[i];
-            was[i] = riding;
-        }
-    }
+    const std::vector<int> runs = CountRuns(600);
     for (size_t i = 0; i < std::size(kRides); ++i) EXPECT_GE(runs[i], 3) << kRides[i];
 }
 

@@ -47,23 +47,10 @@ const std::string kFerrisPile = std::string(kFerris) + "/Pile";
 
 class ParkProgress : public RealParkWorld {
 protected:
-    int64_t clock = 1'750'000'000;
-
     void SetUp() override {
         RealParkWorld::SetUp();
-        WallClock::Install([this] { return clock; });
+        UseTestClock();
         Log::ClearRecent();
-    }
-    void TearDown() override {
-        RealParkWorld::TearDown();
-        WallClock::Install({});
-    }
-    static void SaveManagedWheel() {
-        Prefs::SetInt("IsTutorial_1", 1);
-        Prefs::SetInt("BuiltFerrisWheel", 1);
-        Prefs::SetInt("hasManagerFerrisWheel", 1);
-        Prefs::SetInt("CurrentManagerIndex", 1);
-        Prefs::SetInt("CurrentLevel", 2);
     }
     size_t Visitors() const { return world->FindObjectOfType<UserManager>()->AllUsers().size(); }
     MoneyCollection& Pile() { return *Object(kFerrisPile).GetComponent<MoneyCollection>(); }
@@ -105,16 +92,7 @@ TEST_F(ParkProgress, ARestartedFinishedParkHasItsCrowdAtOnceAndEveryRideRuns) {
     EXPECT_GE(Visitors(), static_cast<size_t>(UserManager::kStartingVisitors + 2 * upgrades));
     EXPECT_GT(Visitors(), static_cast<size_t>(seats));
 
-    int runs[std::size(kRides)] = {};
-    bool was[std::size(kRides)] = {};
-    for (int step = 0; step < 3000; ++step) {  // 300 s
-        world->RunFrames(6);
-        for (size_t i = 0; i < std::size(kRides); ++i) {
-            const bool riding = Station(kRides[i]).rideStart;
-            if (was[i] && !riding) ++runs[i];
-            was[i] = riding;
-        }
-    }
+    const std::vector<int> runs = CountRuns(300);
     for (size_t i = 0; i < std::size(kRides); ++i) EXPECT_GE(runs[i], 2) << kRides[i];
 }
 
@@ -263,7 +241,8 @@ TEST_F(ParkProgress, TheWelcomeBackPanelTakesThePressesMeantForWhatLiesUnderIt) 
     EXPECT_EQ(Prefs::GetInt("IsSound", 1), 1);
     tap(Middle("/Hud/Settings/Panel/Close"));
     EXPECT_TRUE(Object("/Hud/Settings").ActiveSelf());
-    const Vector2 low{static_cast<float>(Screen::Width()) * 0.5f, static_cast<float>(Screen::Height()) * 0.1f};
+    const Vector2 low{static_cast<float>(Screen::Width()) * 0.5f,
+                      static_cast<float>(Screen::Height()) * 0.1f};
     EXPECT_LT(drag(low), 0.01f);
 
     const float before = Balance();
@@ -305,8 +284,9 @@ class ParkProgram : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
-        dir = fs::path(::testing::TempDir()) /
-              ("park_progress_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir =
+            fs::path(::testing::TempDir()) /
+            ("park_progress_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -341,7 +321,9 @@ protected:
             s.SetInt("SeatUpgrades" + name, 99);
         }
     }
-    static std::unique_ptr<SettingsStore> Reopen(const fs::path& data) { return SettingsStore::Open(data.string()); }
+    static std::unique_ptr<SettingsStore> Reopen(const fs::path& data) {
+        return SettingsStore::Open(data.string());
+    }
     static nlohmann::json ReadJson(const fs::path& p) {
         std::ifstream in(p);
         std::stringstream s;
@@ -352,7 +334,7 @@ protected:
     // the piles.
     static double Holdings(const nlohmann::json& dump) {
         double sum = dump["balance"].get<double>();
-        for (const auto& s : dump["stations"]) sum += s["cash"].get<double>();
+        for (const auto& s : dump["stations"]) sum += s.value("cash", 0.0);
         return sum;
     }
 };
@@ -390,25 +372,26 @@ TEST_F(ParkProgram, TheStateDumpDescribesTheFileTheQuitLeft) {
         s.SetFloat("PileMoneyFerrisWheel", 1234.0f);
     });
     // 90 s: the last-seen time of the quit is not that of the minute's stamp.
-    ASSERT_EQ(RunProgram({"--headless", "--quiet", "--seconds", "90", "--now", std::to_string(kNow), "--data-dir",
-                          (dir / "data").string(), "--dump-state", (dir / "state.json").string()}),
-              0);
+    ASSERT_EQ(
+        RunProgram({"--headless", "--quiet", "--seconds", "90", "--now", std::to_string(kNow), "--data-dir",
+                    (dir / "data").string(), "--dump-state", (dir / "state.json").string()}),
+        0);
     const nlohmann::json dump = ReadJson(dir / "state.json");
     std::unique_ptr<SettingsStore> file = Reopen(dir / "data");
     ASSERT_TRUE(file);
     for (const StoreEntry& e : file->Entries()) {
         SCOPED_TRACE(e.key);
         if (e.type == StoreValueType::Int)
-            EXPECT_EQ(dump["saved"]["ints"][e.key].get<int>(), e.intValue);
+            EXPECT_EQ(dump["saved"]["ints"].value(e.key, -1), e.intValue);
         else
-            EXPECT_FLOAT_EQ(dump["saved"]["floats"][e.key].get<float>(), e.floatValue);
+            EXPECT_FLOAT_EQ(dump["saved"]["floats"].value(e.key, -1.0f), e.floatValue);
     }
-    EXPECT_EQ(dump["saved"]["ints"]["IdleLastSeen"].get<int64_t>(),
+    EXPECT_EQ(dump["saved"]["ints"].value("IdleLastSeen", int64_t{-1}),
               kNow + 90 - IdleEarnings::kEpochUnixSeconds);
     for (const auto& s : dump["stations"]) {
         if (s["name"] != "FerrisWheel") continue;
-        EXPECT_FLOAT_EQ(s["cash"].get<float>(), file->GetFloat("PileMoneyFerrisWheel", 0.0f));
-        EXPECT_GE(s["cash"].get<float>(), 1234.0f);
+        EXPECT_FLOAT_EQ(s.value("cash", -1.0f), file->GetFloat("PileMoneyFerrisWheel", 0.0f));
+        EXPECT_GE(s.value("cash", -1.0f), 1234.0f);
     }
 }
 
@@ -421,8 +404,8 @@ TEST_F(ParkProgram, AHeadlessRunWithoutACalendarKeepsNoTimeInTheFuture) {
         SaveManagedWheel(s);
         s.SetFloat("IdleCycleFerrisWheel", 60.0f);
     });
-    ASSERT_EQ(RunProgram({"--headless", "--quiet", "--seconds", "600", "--away-at", "60", "--away-for", "3600",
-                          "--data-dir", (dir / "data").string()}),
+    ASSERT_EQ(RunProgram({"--headless", "--quiet", "--seconds", "600", "--away-at", "60", "--away-for",
+                          "3600", "--data-dir", (dir / "data").string()}),
               0);
     const int64_t realNow = WallClock::SystemNow();
     std::unique_ptr<SettingsStore> file = Reopen(dir / "data");

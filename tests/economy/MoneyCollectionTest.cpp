@@ -236,7 +236,8 @@ TEST_F(CashPile, APileKeptUnderAKeyStoresItsFaresAndLaysThemAgain) {
         world->BeginConstruction();
         engine::GameObject& obj = world->CreateGameObject("Pile" + std::to_string(made));
         auto& again = obj.AddComponent<MoneyCollection>();
-        again.moneyCollider = &world->CreateGameObject("Zone", &obj.GetTransform()).AddComponent<engine::BoxCollider>();
+        again.moneyCollider =
+            &world->CreateGameObject("Zone", &obj.GetTransform()).AddComponent<engine::BoxCollider>();
         again.txtBg = &world->CreateGameObject("Bg", &obj.GetTransform());
         again.moneyObjSpawnPoint = &obj.GetTransform();
         again.moneyObjTargetA = slotA;

@@ -212,33 +212,32 @@ void WriteProgress(const fs::path& dir) {
     store->Save();
 }
 
-// The park's wheel bought and managed, last seen ten minutes before
-// `unixSeconds`, with $250 waiting to be collected.
+// The park's wheel bought and managed, $4,321.50 in the balance.
+void WriteManagedWheel(engine::SettingsStore& store) {
+    store.SetInt("CurrentLevel", 2);
+    store.SetFloat("CurrentMoney", 4321.5f);
+    store.SetInt("CurrentManagerIndex", 1);
+    store.SetInt("IsTutorial_1", 1);
+    store.SetInt("BuiltFerrisWheel", 1);
+    store.SetInt("hasManagerFerrisWheel", 1);
+}
+
+// The managed wheel, last seen ten minutes before `unixSeconds`, with $250
+// waiting to be collected.
 bool WriteIdlePark(const fs::path& dir, long long unixSeconds) {
     auto store = engine::SettingsStore::Open(dir.string());
-    store->SetInt("CurrentLevel", 2);
-    store->SetFloat("CurrentMoney", 4321.5f);
-    store->SetInt("CurrentManagerIndex", 1);
-    store->SetInt("IsTutorial_1", 1);
-    store->SetInt("BuiltFerrisWheel", 1);
-    store->SetInt("hasManagerFerrisWheel", 1);
+    WriteManagedWheel(*store);
     store->SetFloat("IdleCycleFerrisWheel", 60.0f);
     store->SetFloat("IdlePending", 250.0f);
     store->SetInt("IdleLastSeen", static_cast<int>(unixSeconds - 600 - 1577836800LL));
     return store->Save();
 }
 
-// The park's wheel bought and managed, with $1,000,000 lying on its cash
-// pile (far more than its fares bring in a trial's run) and $4,321.50 in
-// the balance.
+// The managed wheel with $1,000,000 lying on its cash pile (far more than
+// its fares bring in a trial's run).
 bool WritePilePark(const fs::path& dir) {
     auto store = engine::SettingsStore::Open(dir.string());
-    store->SetInt("CurrentLevel", 2);
-    store->SetFloat("CurrentMoney", 4321.5f);
-    store->SetInt("CurrentManagerIndex", 1);
-    store->SetInt("IsTutorial_1", 1);
-    store->SetInt("BuiltFerrisWheel", 1);
-    store->SetInt("hasManagerFerrisWheel", 1);
+    WriteManagedWheel(*store);
     store->SetFloat("PileMoneyFerrisWheel", 1000000.0f);
     return store->Save();
 }
