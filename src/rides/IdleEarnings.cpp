@@ -263,9 +263,13 @@ void IdleEarnings::ShowPanel(double awaySeconds) {
     if (pending < SmallestFare()) return;
     if (engine::Text* text = txtEarned.Get()) {
         const SmallCurrency c = TorvMethods::GetSmallCurrency(pending, MidpointRounding::ToEven, false, 2);
-        std::string away = "Away " + AwayText(awaySeconds);
-        if (awaySeconds > maxAwaySeconds) away += ": managers work up to " + AwayText(maxAwaySeconds);
-        text->SetText(away + "\nYour managers earned $" + c.number + c.unit);
+        // A line each, so that none breaks in the middle.
+        const std::string away = "Away " + AwayText(awaySeconds) + "\n";
+        if (awaySeconds > maxAwaySeconds)
+            text->SetText(away + "Managers work up to " + AwayText(maxAwaySeconds) + "\nThey earned $" +
+                          c.number + c.unit);
+        else
+            text->SetText(away + "Your managers earned $" + c.number + c.unit);
     }
     if (p) p->SetActive(true);
 }

@@ -70,8 +70,9 @@ public:
     // counts as an absence.
     float frameGapSeconds = 60.0f;
     // Shown on return while an amount waits to be collected; its text reads
-    // "Away 25 min" (or "Away 3 h: managers work up to 2 h") and, below,
-    // "Your managers earned $X".
+    // "Away 25 min" and "Your managers earned $X" below, or, past the
+    // longest absence that pays, "Away 3 h", "Managers work up to 2 h" and
+    // "They earned $X".
     engine::Ref<engine::GameObject> panel;
     engine::Ref<engine::Text> txtEarned;
 

@@ -183,24 +183,24 @@ TEST_F(ParkProgress, TheWelcomeBackPanelGreetsAMinuteOrMoreAway) {
     IdleEarnings& idle = *world->FindObjectOfType<IdleEarnings>();
     const struct {
         int64_t away;
-        const char* firstLine;  // null: no panel
+        const char* text;  // up to the amount; null: no panel
     } cases[] = {
         {5, nullptr},
         {59, nullptr},
-        {60, "Away 1 min"},
-        {25 * 60 + 30, "Away 25 min"},
-        {2 * 3600 + 15 * 60, "Away 2 h 15 min: managers work up to 2 h"},
-        {3 * 3600, "Away 3 h: managers work up to 2 h"},
+        {60, "Away 1 min\nYour managers earned $"},
+        {25 * 60 + 30, "Away 25 min\nYour managers earned $"},
+        {2 * 3600, "Away 2 h\nYour managers earned $"},
+        {2 * 3600 + 15 * 60, "Away 2 h 15 min\nManagers work up to 2 h\nThey earned $"},
+        {3 * 24 * 3600, "Away 3 days\nManagers work up to 2 h\nThey earned $"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.away);
         // Enough waits from before for the panel, whatever the absence adds.
         Prefs::SetFloat("IdlePending", 1000.0f);
         Away(c.away);
-        ASSERT_EQ(panel.ActiveSelf(), c.firstLine != nullptr);
-        if (c.firstLine) {
-            EXPECT_EQ(text.GetText().substr(0, text.GetText().find('\n')), c.firstLine);
-            EXPECT_NE(text.GetText().find("\nYour managers earned $"), std::string::npos) << text.GetText();
+        ASSERT_EQ(panel.ActiveSelf(), c.text != nullptr);
+        if (c.text) {
+            EXPECT_EQ(text.GetText().substr(0, std::string(c.text).size()), c.text);
             idle.BtnCollectIdle();
         }
     }

@@ -91,7 +91,7 @@ TEST_F(IdleScene, AnAbsencePaysTheManagedRidesCappedAndShowsIt) {
     // Ten hours in the background pay two hours, the scene's cap.
     Away(10 * 3600);
     EXPECT_FLOAT_EQ(Pending(), 1250.0f + 1.25f * 7200.0f);
-    EXPECT_EQ(text->GetText(), "Away 10 h: managers work up to 2 h\nYour managers earned $10.25K");
+    EXPECT_EQ(text->GetText(), "Away 10 h\nManagers work up to 2 h\nThey earned $10.25K");
     // Going and coming back at the same moment pays nothing more.
     Away(0);
     world.Step();
