@@ -456,6 +456,9 @@ bool AutoPlayer::StartWalk(engine::World& world, Zone& zone) {
         if (p.status != engine::NavPathStatus::Invalid && p.corners.size() > 1)
             path_.assign(p.corners.begin() + 1, p.corners.end() - 1);
     }
+    // Another zone: the ones that wanted the keeper to leave have had it.
+    for (Zone& z : zones_)
+        if (&z != &zone) z.leaveFirst = false;
     target_ = go;
     if (const engine::Transform* parent = go->GetTransform().Parent())
         targetStation_ = &parent->GetGameObject();
@@ -547,7 +550,15 @@ void AutoPlayer::Stand(engine::World& world) {
         return;
     }
     if (IsPurchase(targetType_)) {
-        if (FillOf(*go) > fillAtArrival_ + 1e-3f) fillStarted_ = true;
+        const float fill = FillOf(*go);
+        // The circle filled and is empty again with the zone still there:
+        // bought, and the next purchase here needs a new visit.
+        if (fillStarted_ && fill < 1e-3f) {
+            if (Zone* zone = TargetZone()) zone->leaveFirst = true;
+            FinishZone(false);
+            return;
+        }
+        if (fill > fillAtArrival_ + 1e-3f) fillStarted_ = true;
         if (!fillStarted_ && stood >= kRefuseSeconds) {
             FinishZone(true);
             return;
@@ -611,6 +622,7 @@ void AutoPlayer::Decide(engine::World& world) {
         if (!z.object || !z.operation || !z.object.Get()->ActiveInHierarchy()) continue;
         if (z.unreachableOnBake >= 0 && z.unreachableOnBake == bake) continue;
         if (z.refused && balanceText && z.refusedAt == *balanceText) continue;
+        if (z.leaveFirst) continue;
         z.refused = false;
         if (!z.seen) {
             // Not on screen yet: worth a look when nothing else is to be done.

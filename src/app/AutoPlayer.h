@@ -28,6 +28,9 @@
 //   8. A shown zone that has not been on screen yet: walk towards it until
 //      it comes into view (looking round the park).
 //   9. Otherwise let go of the stick and wait.
+//   A purchase zone that stays after its purchase (a seat upgrade with the
+//   next price) is chosen again only after a walk to another zone: a zone
+//   acts once a visit.
 //   A zone whose fill circle does not start, that is still there after
 //   kMaxStandSeconds, or that the keeper cannot get closer to, is not tried
 //   again until the balance text changes. A zone no walkable path leads to
@@ -160,6 +163,10 @@ private:
         // zone: behind a wall that has not opened yet. Tried again once the
         // mesh is baked anew.
         int unreachableOnBake = -1;
+        // A purchase was made here and the zone stays: it acts again only
+        // once the keeper has left it, so it waits until he has gone to
+        // another zone.
+        bool leaveFirst = false;
     };
 
     void Decide(engine::World& world);

@@ -17,6 +17,7 @@
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
 #include "core/StoredProperty.h"
+#include "economy/MoneyCollection.h"
 #include "economy/MoneyManager.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
@@ -63,7 +64,7 @@ namespace fs = std::filesystem;
 GameSession::GameSession(const CommandLine& options) : options_(options) {}
 
 GameSession::~GameSession() {
-    if (world_) world_->Quit();
+    Quit();
     world_.reset();
     engine::WallClock::Install({});
     // The last events (and anything the teardown wrote) go out now rather
@@ -72,6 +73,15 @@ GameSession::~GameSession() {
     engine::Services::Install(nullptr);
     engine::Prefs::Install(nullptr);
     engine::Log::SetFile("");
+}
+
+void GameSession::Quit() {
+    if (!world_) return;
+    // A window closed, or a quit asked for by the game, has quit it already.
+    if (!world_->QuitRequested()) world_->Quit();
+    // The quit's own save (the last-seen time, the rides' cycles) is made
+    // as the behaviours ask for it; this adds what was held or logged.
+    if (store_ && probes_) probes_->AfterSave(store_->Save());
 }
 
 bool GameSession::CanOpenWindow() {
@@ -110,10 +120,16 @@ void GameSession::InstallClock(bool simulated) {
     // A replay keeps the clock of its recording.
     clockBase_ = options_.now.value_or(replayScript_.now.value_or(engine::WallClock::SystemNow()));
     if (simulated) {
-        engine::WallClock::Install([this] {
-            const double played = world_ ? world_->GetTime().unscaledTime : 0.0;
-            return clockBase_ + static_cast<int64_t>(std::floor(played)) + awayOffset_;
-        });
+        // Without a calendar set on the command line the simulated clock
+        // starts at the real time and runs ahead of it with the simulated
+        // seconds: the game keeps no reading of it later than the real time
+        // for the player's next start.
+        engine::WallClock::Install(
+            [this] {
+                const double played = world_ ? world_->GetTime().unscaledTime : 0.0;
+                return clockBase_ + static_cast<int64_t>(std::floor(played)) + awayOffset_;
+            },
+            !options_.now.has_value());
     } else if (options_.now) {
         // In a window the clock runs on real time, in the background too.
         const auto start = std::chrono::steady_clock::now();
@@ -739,6 +755,7 @@ std::string GameSession::StateJson() const {
         j.Key("price").String(text(r->txtBuildCost));
         j.Key("fare").String(text(r->txtStatFare));
         j.Key("seats").String(text(r->txtStatSeats));
+        j.Key("cash").Number(r->moneyColl ? r->moneyColl->money : 0.0f);
         j.EndObject();
     }
     j.EndArray();

@@ -50,6 +50,10 @@ public:
     void BrowserVisibility(bool hidden);
     // Draws simulated frames until the --screenshot frame is written; 0 or 1.
     int RunScreenshot();
+    // Ends the run as a quit ends it: every behaviour hears of it, and what
+    // that stores is saved. The summary, --dump-state and --report then
+    // describe the saved game as it is left.
+    void Quit();
     void PrintSummary(double cpuSeconds) const;
     // Writes --dump-state if asked; 0, or 1 when the file cannot be written.
     int WriteDumpState() const;

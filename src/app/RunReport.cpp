@@ -74,10 +74,8 @@ void RunReport::Reach(const char* name, double seconds) {
     summary_.milestones.push_back({name, seconds});
 }
 
-void RunReport::Sample(const engine::World& world) {
-    const double t = world.GetTime().time;
-    const double balance = engine::Prefs::GetFloat(StoreKeys::kCurrentMoney, MoneyManager::kStartingMoney);
-    const int level = engine::Prefs::GetInt(StoreKeys::kCurrentLevel, 1);
+void RunReport::Milestones(double t) {
+    milestoneSaves_ = engine::Prefs::SaveCalls();
     int built = 0;
     for (const std::string& key : rideKeys_) built += engine::Prefs::GetInt(key, 0) != 0 ? 1 : 0;
     bool area2 = false;
@@ -94,11 +92,18 @@ void RunReport::Sample(const engine::World& world) {
     if (managers > 0) Reach("first_manager", t);
     if (area2) Reach("area2", t);
     if (!rideKeys_.empty() && built == static_cast<int>(rideKeys_.size())) Reach("all_rides", t);
-    summary_.balance = balance;
-    summary_.level = level;
     summary_.ridesBuilt = built;
     summary_.managers = managers;
     summary_.area2Unlocked = area2;
+}
+
+void RunReport::Sample(const engine::World& world) {
+    const double t = world.GetTime().time;
+    const double balance = engine::Prefs::GetFloat(StoreKeys::kCurrentMoney, MoneyManager::kStartingMoney);
+    const int level = engine::Prefs::GetInt(StoreKeys::kCurrentLevel, 1);
+    Milestones(t);
+    summary_.balance = balance;
+    summary_.level = level;
     endBalance_ = {static_cast<float>(t), static_cast<float>(balance)};
     endLevel_ = {static_cast<float>(t), static_cast<float>(level)};
 }
@@ -137,6 +142,10 @@ void RunReport::AfterFrame(const engine::World& world, double cpuSeconds) {
         Reach("first_idle_collect", t);
     }
     lastPending_ = pending;
+    // A milestone is a stored key, and every key the game writes is saved
+    // at once: looked at in the frame of any save, it is seen in the frame
+    // it was reached.
+    if (engine::Prefs::SaveCalls() != milestoneSaves_) Milestones(world.GetTime().time);
     const float ms = static_cast<float>(cpuSeconds * 1000.0);
     cpuMsSum_ += ms;
     if (frame_ % cpuEvery_ == 0) {

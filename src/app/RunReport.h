@@ -7,7 +7,8 @@
 // time runs on while the game is away (shaded), so it shows when the managed
 // rides earned and when that was collected (marked).
 //
-// Milestones and the simulated second of play each was first seen:
+// Milestones, each with the simulated second of play at the end of the frame
+// it was reached in:
 //   first_ride          a ride's "Built" key reads true
 //   first_manager       "CurrentManagerIndex" is 1 or more
 //   area2               an area's "BuiltPart2" key reads true
@@ -93,6 +94,8 @@ private:
     void Sample(const engine::World& world);
     // Keeps the point Sample read on the chart.
     void AddChartPoint();
+    // Notes the milestones the saved game shows at `seconds` of play.
+    void Milestones(double seconds);
     void Reach(const char* name, double seconds);
     // Where a second of play lies on the chart's time axis (play and away).
     double ChartTime(double playSeconds) const;
@@ -102,6 +105,7 @@ private:
     std::vector<std::string> areaKeys_;     // "BuiltPart2" + area name
     std::vector<std::string> upgradeKeys_;  // "SeatUpgrades" + ride name
     float lastPending_ = 0.0f;
+    uint64_t milestoneSaves_ = 0;  // the store's save calls when milestones were last looked at
     // Every frame's CPU time counts in the mean; those of every cpuEvery_-th
     // frame are kept for the median and the 99th percentile.
     std::vector<float> cpuMs_;

@@ -12,7 +12,9 @@
 //                                   the game writes it with; "inf" for a
 //                                   float), idle:UNIX (the park's wheel
 //                                   bought and managed, last seen ten minutes
-//                                   before UNIX, with an amount waiting), or
+//                                   before UNIX, with an amount waiting),
+//                                   pile (the wheel bought and managed
+//                                   with $1,000,000 on its cash pile), or
 //                                   events-at-limit (progress and 1,000
 //                                   events, the newest with the largest id,
 //                                   2^63 - 1)
@@ -69,7 +71,8 @@ KeyKind KindOf(const std::string& key) {
         return KeyKind::Flag;
     if (StartsWith(key, "CurrentSeats") || StartsWith(key, "SeatUpgrades") || key == "IdleLastSeen")
         return KeyKind::Int;
-    if (key == "IdlePending" || StartsWith(key, "IdleCycle")) return KeyKind::Float;
+    if (key == "IdlePending" || StartsWith(key, "IdleCycle") || StartsWith(key, "PileMoney"))
+        return KeyKind::Float;
     if (StartsWith(key, "Built") || StartsWith(key, "hasManager") || StartsWith(key, "hasChest"))
         return KeyKind::Flag;
     return KeyKind::Unknown;
@@ -214,19 +217,33 @@ void WriteProgress(const fs::path& dir) {
     store->Save();
 }
 
-// The park's wheel bought and managed, last seen ten minutes before
-// `unixSeconds`, with $250 waiting to be collected.
+// The park's wheel bought and managed, $4,321.50 in the balance.
+void WriteManagedWheel(engine::SettingsStore& store) {
+    store.SetInt("CurrentLevel", 2);
+    store.SetFloat("CurrentMoney", 4321.5f);
+    store.SetInt("CurrentManagerIndex", 1);
+    store.SetInt("IsTutorial_1", 1);
+    store.SetInt("BuiltFerrisWheel", 1);
+    store.SetInt("hasManagerFerrisWheel", 1);
+}
+
+// The managed wheel, last seen ten minutes before `unixSeconds`, with $250
+// waiting to be collected.
 bool WriteIdlePark(const fs::path& dir, long long unixSeconds) {
     auto store = engine::SettingsStore::Open(dir.string());
-    store->SetInt("CurrentLevel", 2);
-    store->SetFloat("CurrentMoney", 4321.5f);
-    store->SetInt("CurrentManagerIndex", 1);
-    store->SetInt("IsTutorial_1", 1);
-    store->SetInt("BuiltFerrisWheel", 1);
-    store->SetInt("hasManagerFerrisWheel", 1);
+    WriteManagedWheel(*store);
     store->SetFloat("IdleCycleFerrisWheel", 60.0f);
     store->SetFloat("IdlePending", 250.0f);
     store->SetInt("IdleLastSeen", static_cast<int>(unixSeconds - 600 - 1577836800LL));
+    return store->Save();
+}
+
+// The managed wheel with $1,000,000 lying on its cash pile (far more than
+// its fares bring in a trial's run).
+bool WritePilePark(const fs::path& dir) {
+    auto store = engine::SettingsStore::Open(dir.string());
+    WriteManagedWheel(*store);
+    store->SetFloat("PileMoneyFerrisWheel", 1000000.0f);
     return store->Save();
 }
 
@@ -238,6 +255,7 @@ int Forge(const fs::path& dir, const std::string& kind) {
         return 0;
     }
     if (StartsWith(kind, "idle:")) return WriteIdlePark(dir, std::stoll(kind.substr(5))) ? 0 : 1;
+    if (kind == "pile") return WritePilePark(dir) ? 0 : 1;
     if (kind == "empty") {
         std::ofstream(file, std::ios::binary | std::ios::trunc);
         return 0;
