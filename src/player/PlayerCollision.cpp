@@ -150,4 +150,5 @@ bool PlayerCollision::KeeperStill() const {
 void PlayerCollision::Fail() {
     ExtensionMethods::Print(this, "NOO!!");
     Haptic(engine::HapticKind::Failure);
+    if (SoundZoneTarget* sound = ZoneTargetSlot<SoundZoneTarget>::Get()) sound->Refused();
 }
