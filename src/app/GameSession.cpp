@@ -281,6 +281,13 @@ void GameSession::StepFrame(float dt) {
         world_->Step();
     }
     prefs_->FlushHeld();
+    // A replay or --memory-store keeps the progress in memory by choice.
+    const bool savingWanted = !options_.memoryStore && options_.replay.empty();
+    saveNotice_.Update(*store_, savingWanted, world_->GetTime().unscaledTime);
+}
+
+void GameSession::BrowserSaveState(SaveNotice::PageState state) {
+    saveNotice_.SetPageState(state, world_->GetTime().unscaledTime);
 }
 
 namespace {
@@ -456,6 +463,7 @@ int GameSession::Setup() {
         BuildWorld();
     }
     AddDeveloperAids();
+    saveNotice_.Bind(*world_);
     engine::InputSystem& input = engine::InputSystem::Of(*world_);
     if (!options_.replay.empty()) input.UseSource<engine::ScriptedInput>(replayScript_);
     if (options_.autoplay) input.UseSource<AutoPlayer>();
@@ -710,7 +718,7 @@ int GameSession::WriteRunFiles() {
         }
     }
     if (!options_.report.empty()) {
-        report_.Finish(*world_, *store_, StateHashText());
+        report_.Finish(*world_, *store_, HapticsPlayed(), StateHashText());
         if (engine::Status written = report_.Write(options_.report); !written) {
             std::fprintf(stderr, "park: %s\n", engine::TerminalLine(written.Error()).c_str());
             status = 1;
@@ -719,8 +727,13 @@ int GameSession::WriteRunFiles() {
     return status;
 }
 
+size_t GameSession::HapticsPlayed() const {
+    const auto* haptics = dynamic_cast<const engine::LocalHaptics*>(services_.haptics.get());
+    return haptics ? haptics->Played() : 0;
+}
+
 std::string GameSession::ReportJsonNow() {
-    report_.Finish(*world_, *store_, StateHashText());
+    report_.Finish(*world_, *store_, HapticsPlayed(), StateHashText());
     return report_.Json();
 }
 

@@ -9,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "app/RunProbes.h"
 #include "app/RunReport.h"
+#include "app/SaveNotice.h"
 #include "app/StorePrefs.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/core/Prefs.h"
@@ -48,6 +49,8 @@ public:
     void BrowserFrame();
     // The page was hidden or shown: the game pauses silent, or goes on.
     void BrowserVisibility(bool hidden);
+    // What the page says of its copies of the saved game (SaveNotice::PageState).
+    void BrowserSaveState(SaveNotice::PageState state);
     // Draws simulated frames until the --screenshot frame is written; 0 or 1.
     int RunScreenshot();
     // Ends the run as a quit ends it: every behaviour hears of it, and what
@@ -78,6 +81,8 @@ public:
     std::string ReportJsonNow();
     // Durable saves the store has made, over all sessions of its file.
     uint64_t SaveCount() const { return store_ ? store_->SaveCount() : 0; }
+    // The line about the saved game on show, or nullptr.
+    const char* SaveNoticeShown() const { return saveNotice_.Shown(); }
 
 private:
     // One frame of the world (dt in seconds of real time; 0: the configured
@@ -102,6 +107,8 @@ private:
     engine::Status OpenDisplay(bool hidden);
     void BuildWorld();
     std::string RecordingText() const;
+    // Vibrations played this run (they are not stored as events).
+    size_t HapticsPlayed() const;
     // --record: says once, during the run, that the recording has grown past
     // what a replay reads.
     void WatchRecordingSize();
@@ -135,6 +142,7 @@ private:
     std::unique_ptr<engine::Window> window_;
     std::unique_ptr<engine::FrameRenderer> renderer_;
     std::unique_ptr<engine::World> world_;
+    SaveNotice saveNotice_;
     int64_t framesRun_ = 0;
     bool windowed_ = false;  // played in a window, on real frame times
     bool recordingTooLarge_ = false;

@@ -161,7 +161,7 @@ void RunReport::AfterFrame(const engine::World& world, double cpuSeconds) {
     }
 }
 
-void RunReport::Finish(const engine::World& world, const engine::SettingsStore& store,
+void RunReport::Finish(const engine::World& world, const engine::SettingsStore& store, size_t hapticsPlayed,
                        const std::string& stateHash) {
     // The chart's last point shows the end of the run.
     Sample(world);
@@ -171,6 +171,7 @@ void RunReport::Finish(const engine::World& world, const engine::SettingsStore& 
     for (const ParkUser* user : world.FindObjectsOfType<ParkUser>(true)) (void)user, ++summary_.visitors;
     summary_.events.clear();
     for (const engine::StoredEvent& e : store.Events()) ++summary_.events[e.kind];
+    if (hapticsPlayed > 0) summary_.events["haptic"] += static_cast<int>(hapticsPlayed);
     if (!cpuMs_.empty()) {
         summary_.cpuMsMean = cpuMsSum_ / static_cast<double>(std::max<int64_t>(frame_, 1));
         std::vector<float> sorted = cpuMs_;

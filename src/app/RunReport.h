@@ -78,8 +78,10 @@ public:
     // The game went away at `atSeconds` of play for `forSeconds` of calendar
     // time.
     void Away(double atSeconds, double forSeconds);
-    // Completes the figures at the end of the run.
-    void Finish(const engine::World& world, const engine::SettingsStore& store, const std::string& stateHash);
+    // Completes the figures at the end of the run: the events on record in
+    // `store`, and `hapticsPlayed` vibrations of this run (not stored).
+    void Finish(const engine::World& world, const engine::SettingsStore& store, size_t hapticsPlayed,
+                const std::string& stateHash);
 
     const Summary& GetSummary() const { return summary_; }
     std::string Json() const;

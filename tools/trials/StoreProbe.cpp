@@ -5,7 +5,8 @@
 //                                   prints "count N digest HEX" (the save
 //                                   count and the values' fingerprint)
 //   store-probe forge DIR KIND      writes a settings file for a hostile-store
-//                                   trial: progress, truncated, empty, random,
+//                                   trial: progress, truncated, scribbled
+//                                   (stray bytes over the middle), empty, random,
 //                                   badkey:KEY (progress with KEY stored
 //                                   under the wrong type), value:KEY=V[,...]
 //                                   (progress with KEY holding V, of the type
@@ -44,6 +45,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -52,6 +54,7 @@
 
 #include "platform/store/SettingsStore.h"
 #include "platform/store/StoreDigest.h"
+#include "support/ScribbledStore.h"
 
 namespace fs = std::filesystem;
 
@@ -270,6 +273,18 @@ int Forge(const fs::path& dir, const std::string& kind) {
         // Closing the store folds the log into the file; cut it mid-page.
         WriteProgress(dir);
         fs::resize_file(file, fs::file_size(file) / 2 + 100);
+        return 0;
+    }
+    if (kind == "scribbled") {
+        // Stray bytes over the middle, which SQLite reports as "string or
+        // blob too big" rather than as a malformed file.
+        WriteProgress(dir);
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        in.close();
+        if (!scribbled::ScribbleSchema(bytes)) return 1;
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return 0;
     }
     if (StartsWith(kind, "badkey:")) {
