@@ -5,6 +5,7 @@
 // panel greets real absences only and keeps the presses meant for what lies
 // under it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -289,7 +290,8 @@ protected:
     void SetUp() override {
         dir =
             fs::path(::testing::TempDir()) /
-            ("park_progress_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("park_progress_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

@@ -2,6 +2,7 @@
 // use its symbols, while the scene files, the store, the report, the
 // recording and --dump-state are written and read exactly as under "C".
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -46,7 +47,7 @@ TEST(ProgramLocale, MoneyTextsFollowTheLocaleAndTheFilesStayInC) {
     if (!MoneyText::IsLocaleInstalled("de_DE.UTF-8"))
         GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (tools/test generates it when run as root)";
     setenv("LC_ALL", "de_DE.UTF-8", 1);
-    const fs::path dir = fs::path(::testing::TempDir()) / "park_locale";
+    const fs::path dir = fs::path(::testing::TempDir()) / ("park_locale_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     const std::string recording = (dir / "run.rec").string();
