@@ -10,6 +10,7 @@
 #include "player/Operation.h"
 #include "player/ZoneTargets.h"
 #include "ui/ZentGameEvents.h"
+#include "ui/ZoneLook.h"
 
 PARK_REGISTER_COMPONENT(PlayerCollision);
 
@@ -150,4 +151,7 @@ bool PlayerCollision::KeeperStill() const {
 void PlayerCollision::Fail() {
     ExtensionMethods::Print(this, "NOO!!");
     Haptic(engine::HapticKind::Failure);
+    // The zone says why on the ground: a price the balance cannot pay flashes.
+    for (const engine::Ref<engine::Collider>& z : refusedZones_)
+        if (ZoneLook* look = z ? z->GetComponent<ZoneLook>() : nullptr) look->Refused();
 }

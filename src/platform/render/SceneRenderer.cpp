@@ -79,6 +79,7 @@ constexpr Color kTrousers{0.26f, 0.29f, 0.4f, 1};
 }  // namespace
 
 SceneRenderer::SceneRenderer(Window& window, FrameRenderer& renderer) : window_(window), renderer_(renderer) {
+    labels_.reserve(kLabelsKept);
     Screen::SetSize(window_.DrawableWidth(), window_.DrawableHeight());
 }
 
@@ -205,10 +206,12 @@ void SceneRenderer::Collect(World& world, DrawList& list, int width, int height)
     for (size_t i = 1; i < canvases_.size(); ++i)
         for (size_t j = i; j > 0 && before(canvases_[j], canvases_[j - 1]); --j)
             std::swap(canvases_[j], canvases_[j - 1]);
+    labels_.clear();
     for (Canvas* c : canvases_) {
         if (c->renderMode == CanvasRenderMode::WorldSpace && !camera) continue;
         CollectCanvas(*c, list, cameraRotation);
     }
+    if (camera) LayoutLabels(list, width, height, fadeSeconds_);
 
     // The immediate-mode overlay, on top of everything.
     for (const GuiLabel& g : Gui::Labels()) {
@@ -359,6 +362,7 @@ void SceneRenderer::KeepTargetInView(World& world, DrawList& list) {
     const double now = world.GetTime().unscaledTime;
     const float seconds = lastFadeTime_ < 0.0 ? 1e9f : static_cast<float>(now - lastFadeTime_);
     lastFadeTime_ = now;
+    fadeSeconds_ = seconds;
     const KeepInView* rule = keepInView_;
     const Transform* target = rule ? rule->target.Get() : nullptr;
     const bool active =
@@ -368,6 +372,8 @@ void SceneRenderer::KeepTargetInView(World& world, DrawList& list) {
         point = target->TransformPoint(rule->targetOffset);
         if (const DrawOffset* o = OffsetFor(*target)) point = o->Apply(point);
     }
+    targetOnScreen_ = active;
+    targetPoint_ = point;
     const Vector3 eye = list.camera.position;
     for (const Owner& owner : owners_) {
         Renderer& r = *owner.renderer;
@@ -399,6 +405,14 @@ void SceneRenderer::CollectCanvas(Canvas& canvas, DrawList& list, const Quaterni
     Vector3 position = offset ? offset->Apply(root.Position()) : root.Position();
     Matrix4::TRS(position, rotation, root.LossyScale() * canvas.worldScale, panel.matrix);
     panel.firstItem = static_cast<uint32_t>(list.panelItems.size());
+    if (canvas.label != CanvasLabel::None) {
+        panel.overTheScene = true;
+        panel.upright = canvas.faceCamera;
+        LabelBox& box = labels_.emplace_back();
+        box.canvas = &canvas;
+        box.panel = static_cast<uint32_t>(list.panels.size() - 1);
+        box.order = canvas.label == CanvasLabel::Floating ? 2 : canvas.faceCamera ? 1 : 0;
+    }
     // The canvas's own position places it in the world; its widgets are laid
     // out around its pivot.
     Vector2 origin;
@@ -407,6 +421,134 @@ void SceneRenderer::CollectCanvas(Canvas& canvas, DrawList& list, const Quaterni
     CollectWidgets(root, canvas, false, 1.0f, origin, list.panelItems, list);
     list.panels[panelIndex].itemCount =
         static_cast<uint32_t>(list.panelItems.size()) - list.panels[panelIndex].firstItem;
+}
+
+void SceneRenderer::LayoutLabels(DrawList& list, int width, int height, float fadeSeconds) {
+    if (labels_.empty()) return;
+    const CameraView& cam = list.camera;
+    float view[16], proj[16], vp[16];
+    Matrix4::View(cam.position, cam.rotation, view);
+    Matrix4::Perspective(cam.fieldOfView, cam.aspect > 0.0f ? cam.aspect : 1.0f, cam.nearClip, cam.farClip, proj);
+    Matrix4::Multiply(proj, view, vp);
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    // World units per pixel at clip depth `depth` (for moving a label by pixels).
+    const float focal = 1.0f / std::tan(cam.fieldOfView * 0.5f * Mathf::kDeg2Rad);
+    const Vector3 up = cam.rotation * Vector3::Up(), right = cam.rotation * Vector3::Right();
+    struct Projected {
+        float x, y, depth;
+        bool ok;
+    };
+    auto project = [&](const float m[16], float x, float y) {
+        const float px = m[0] * x + m[4] * y + m[12], py = m[1] * x + m[5] * y + m[13],
+                    pz = m[2] * x + m[6] * y + m[14];
+        const float cw = vp[3] * px + vp[7] * py + vp[11] * pz + vp[15];
+        if (cw <= cam.nearClip) return Projected{0, 0, cw, false};
+        const float cx = vp[0] * px + vp[4] * py + vp[8] * pz + vp[12];
+        const float cy = vp[1] * px + vp[5] * py + vp[9] * pz + vp[13];
+        return Projected{(cx / cw * 0.5f + 0.5f) * w, (cy / cw * 0.5f + 0.5f) * h, cw, true};
+    };
+    // Each label's box: its texts' (as wide as their glyphs, roughly) for
+    // one lying on the ground, every item for one facing the camera.
+    for (LabelBox& box : labels_) {
+        const WorldPanel& panel = list.panels[box.panel];
+        const bool whole = box.canvas->faceCamera;
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        bool behind = false;
+        const size_t end = std::min<size_t>(list.panelItems.size(), size_t{panel.firstItem} + panel.itemCount);
+        for (size_t i = panel.firstItem; i < end && !behind; ++i) {
+            const UiItem& item = list.panelItems[i];
+            if (!whole && item.kind != UiKind::Text) continue;
+            float ix = item.x, iw = item.width, iy = item.y, ih = item.height;
+            if (item.kind == UiKind::Text) {
+                // Bold glyphs run about 0.6 of the font size wide; one line.
+                const float textW = std::min(iw, 0.6f * item.fontSize * static_cast<float>(item.textLength));
+                const float textH = std::min(ih, 1.2f * item.fontSize);
+                ix += (iw - textW) * 0.5f, iy += (ih - textH) * 0.5f, iw = textW, ih = textH;
+            }
+            for (int k = 0; k < 4; ++k) {
+                const Projected p = project(panel.matrix, ix + (k & 1 ? iw : 0.0f), iy + (k & 2 ? ih : 0.0f));
+                if (!p.ok) {
+                    behind = true;
+                    break;
+                }
+                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+            }
+        }
+        box.rect = behind || x1 < x0 ? Rect{} : Rect{x0, y0, x1 - x0, y1 - y0};
+    }
+    // Ground labels keep their places first, then upright ones, then the
+    // floating ones; each keeps its scene order within its kind.
+    // (An insertion sort: stable and with no scratch buffer; the list comes
+    // nearly sorted, in scene order.)
+    for (size_t i = 1; i < labels_.size(); ++i)
+        for (size_t j = i; j > 0 && labels_[j].order < labels_[j - 1].order; --j)
+            std::swap(labels_[j], labels_[j - 1]);
+    const Projected target = targetOnScreen_ ? [&] {
+        const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, targetPoint_.x, targetPoint_.y, targetPoint_.z, 1};
+        return project(m, 0, 0);
+    }()
+                                             : Projected{0, 0, 0, false};
+    const KeepInView* rule = keepInView_;
+    for (size_t i = 0; i < labels_.size(); ++i) {
+        LabelBox& box = labels_[i];
+        if (box.rect.width <= 0.0f) continue;
+        WorldPanel& panel = list.panels[box.panel];
+        const Projected centre = project(panel.matrix, 0, 0);
+        const float unitsPerPixel = centre.ok ? 2.0f * centre.depth / (focal * h) : 0.0f;
+        float dx = 0.0f, dy = 0.0f;
+        // An upright label cut by a side of the screen comes inside it (one
+        // whose middle is off the screen stays with what it belongs to).
+        const float middle = box.rect.x + box.rect.width * 0.5f;
+        if (box.order > 0 && box.rect.width < w - 2.0f * kSafeMargin && middle >= 0.0f && middle <= w) {
+            if (box.rect.x < kSafeMargin) dx = kSafeMargin - box.rect.x;
+            if (box.rect.x + box.rect.width > w - kSafeMargin) dx = w - kSafeMargin - box.rect.x - box.rect.width;
+        }
+        box.rect.x += dx;
+        // Lifted above whatever earlier label holds its place, until clear.
+        // A floating one that would have to climb far gives way altogether
+        // this frame (a mood picture is back once the place is free).
+        const float giveWay = box.order == 2 ? 2.0f * box.rect.height : 1e30f;
+        for (int pass = 0; pass < 8 && dy <= giveWay; ++pass) {
+            float lift = 0.0f;
+            for (size_t j = 0; j < i; ++j) {
+                const Rect& o = labels_[j].rect;
+                if (o.width <= 0.0f) continue;
+                const Rect& r = box.rect;
+                if (r.x < o.x + o.width + kLabelGap && o.x < r.x + r.width + kLabelGap &&
+                    r.y < o.y + o.height + kLabelGap && o.y < r.y + r.height + kLabelGap)
+                    lift = std::max(lift, o.y + o.height + kLabelGap - r.y);
+            }
+            if (lift <= 0.0f) break;
+            box.rect.y += lift;
+            dy += lift;
+        }
+        if (dx != 0.0f || dy != 0.0f) {
+            const Vector3 move = (right * dx + up * dy) * unitsPerPixel;
+            panel.matrix[12] += move.x, panel.matrix[13] += move.y, panel.matrix[14] += move.z;
+        }
+        // See-through, as meshes and figures are, while the camera's target
+        // (its body's width about its point) stands behind it.
+        const float reach = target.ok ? rule->radius * focal * h / (2.0f * target.depth) : 0.0f;
+        const bool inFront = target.ok && centre.ok && centre.depth < target.depth &&
+                             target.x + reach >= box.rect.x && target.x - reach <= box.rect.x + box.rect.width &&
+                             target.y + reach >= box.rect.y && target.y - reach <= box.rect.y + box.rect.height;
+        float& opacity = box.canvas->drawnOpacity;
+        if (inFront || opacity < 1.0f) opacity = rule ? rule->Fade(opacity, inFront, fadeSeconds) : 1.0f;
+        // Drawn in eighths: a text's colour is part of its kept layout, so a
+        // fade passes through a few layouts rather than a new one each frame.
+        box.opacity = std::round(opacity * 8.0f) / 8.0f;
+        if (dy > giveWay) {
+            box.opacity = 0.0f;
+            box.rect = {};
+        }
+        if (box.opacity < 1.0f) {
+            const size_t end = std::min<size_t>(list.panelItems.size(), size_t{panel.firstItem} + panel.itemCount);
+            for (size_t k = panel.firstItem; k < end; ++k) {
+                list.panelItems[k].color.a *= box.opacity;
+                list.panelItems[k].outlineColor.a *= box.opacity;
+            }
+        }
+    }
 }
 
 void SceneRenderer::CollectWidgets(Transform& t, const Canvas& canvas, bool screen, float unitScale,

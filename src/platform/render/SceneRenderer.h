@@ -23,6 +23,7 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/FrameRenderer.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/window/Window.h"
 
 namespace engine {
@@ -61,6 +62,24 @@ public:
     int ScreenshotsTaken() const { return screenshotsTaken_; }
 
     const DrawList& LastFrame() const { return list_; }
+    // The labels of the last frame collected, in the order they took their
+    // places: each one's box on screen (pixels, bottom-left origin) after
+    // lifting, its canvas and how opaque it was drawn. Boxes of labels behind
+    // the camera are empty.
+    struct LabelBox {
+        Rect rect;
+        const Canvas* canvas = nullptr;
+        uint32_t panel = 0;  // index in the frame's DrawList::panels
+        float opacity = 1.0f;
+        int order = 0;  // anchored on the ground, anchored upright, floating
+    };
+    const std::vector<LabelBox>& Labels() const { return labels_; }
+    // Pixels kept free at the screen's sides for upright labels, and between
+    // two labels.
+    static constexpr float kSafeMargin = 8.0f, kLabelGap = 4.0f;
+    // Labels a frame holds without growing its lists (a park's worth: every
+    // zone, panel and visitor's mood picture).
+    static constexpr size_t kLabelsKept = 256;
     const FrameStats& Stats() const { return renderer_.Stats(); }
     // Whether the drawn frame is shown on the window (off: draw and capture only).
     void SetPresent(bool present) { present_ = present; }
@@ -84,6 +103,10 @@ private:
     void KeepTargetInView(World& world, DrawList& list);
     void CollectFigure(SkinnedMeshRenderer& figure, DrawList& list);
     void CollectCanvas(Canvas& canvas, DrawList& list, const Quaternion& cameraRotation);
+    // Places the frame's labels: boxes on screen, upright ones kept inside the
+    // screen, each lifted above the ones placed before it, faded in front of
+    // the camera's target.
+    void LayoutLabels(DrawList& list, int width, int height, float fadeSeconds);
     void CollectWidgets(Transform& t, const Canvas& canvas, bool screen, float unitScale, Vector2 origin,
                         std::vector<UiItem>& out, DrawList& list);
 
@@ -91,6 +114,9 @@ private:
     FrameRenderer& renderer_;
     DrawList list_;
     std::vector<Canvas*> canvases_;  // per-frame scratch
+    std::vector<LabelBox> labels_;   // per frame, capacity kept
+    bool targetOnScreen_ = false;
+    Vector3 targetPoint_;
     std::vector<PhysicsSystem::DrawnBody> drawnBodies_;
     std::vector<DrawOffset> offsets_;
     // The renderer behind each run of items of the frame (pick ids count
@@ -106,6 +132,7 @@ private:
     uint64_t figureMeshesOf_ = 0;
     MeshHandle figureMeshes_[3] = {};
     double lastFadeTime_ = -1.0;  // unscaled seconds of the last frame faded
+    float fadeSeconds_ = 0.0f;    // real seconds since the frame before
     Camera* taggedCamera_ = nullptr;
     Camera* firstCamera_ = nullptr;
     std::string screenshotPath_;

@@ -36,6 +36,7 @@ void Canvas::RegisterFields(TypeBuilder<Canvas>& t) {
     PARK_FIELD(t, sortingOrder);
     PARK_FIELD(t, worldScale).Range(1e-6, 1e3);
     PARK_FIELD(t, faceCamera);
+    PARK_FIELD(t, label).Names({"None", "Anchored", "Floating"});
 }
 
 float Canvas::ScaleFactor() const {
