@@ -44,7 +44,10 @@ void ZoneLook::Update() {
         glow_ = filling ? std::fmin(1.0f, glow_ + kGlowOn * dt) : std::fmax(0.0f, glow_ - kGlowOff * dt);
         const float w = std::round(glow_ * 8.0f) / 8.0f * kGlowWhite;
         r->color = {ringColour_.r + (1.0f - ringColour_.r) * w, ringColour_.g + (1.0f - ringColour_.g) * w,
-                    ringColour_.b + (1.0f - ringColour_.b) * w, ringColour_.a + (1.0f - ringColour_.a) * glow_};
+                    ringColour_.b + (1.0f - ringColour_.b) * w,
+                    ringColour_.a + (1.0f - ringColour_.a) * glow_};
+        const float grown = 1.0f + kGlowGrowth * glow_;
+        r->GetTransform().SetLocalScale({grown, grown, 1.0f});
     }
     engine::TextGraphic* c = cost.Get();
     if (!c) return;
@@ -58,7 +61,8 @@ void ZoneLook::Update() {
         const float t = kFlashSeconds - flashLeft_;
         // Three red pulses, and a shake that dies away with them.
         // In quarters: a text's colour is part of its kept layout.
-        const float red = std::round(4.0f * std::fabs(std::sin(t * 3.0f * 3.14159265f / kFlashSeconds))) / 4.0f;
+        const float red =
+            std::round(4.0f * std::fabs(std::sin(t * 3.0f * 3.14159265f / kFlashSeconds))) / 4.0f;
         shown = {shown.r + (kRefusedRed.r - shown.r) * red, shown.g + (kRefusedRed.g - shown.g) * red,
                  shown.b + (kRefusedRed.b - shown.b) * red, shown.a + (1.0f - shown.a) * red};
         at.x += std::sin(t * 2.0f * 3.14159265f * 12.0f) * kShakeUnits * (flashLeft_ / kFlashSeconds);

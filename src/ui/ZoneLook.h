@@ -36,8 +36,9 @@ public:
 
     static constexpr float kFlashSeconds = 0.6f;  // game time
     static constexpr float kShakeUnits = 18.0f;   // canvas units either side
-    // How the ring lights: toward white, faster on than off (per second).
-    static constexpr float kGlowOn = 10.0f, kGlowOff = 4.0f, kGlowWhite = 0.7f;
+    // How the ring lights while it fills: toward white and a little wider
+    // (share of its size), faster on than off (per second).
+    static constexpr float kGlowOn = 10.0f, kGlowOff = 4.0f, kGlowWhite = 0.7f, kGlowGrowth = 0.08f;
     // The unaffordable price: this share of its colour, and this alpha.
     static constexpr float kDimShade = 0.6f, kDimAlpha = 0.75f;
     static constexpr engine::Color kRefusedRed{1.0f, 0.22f, 0.18f, 1.0f};
