@@ -179,6 +179,8 @@ Status FrameRenderer::Init(const RendererConfig& config) {
     worldRuns_.reserve(kRunsKept);
     labelRuns_.reserve(kRunsKept);
     labelOrder_.reserve(kLabelsKept);
+    // A busy park's interface quads (labels over the scene among them).
+    uiIndexData_.reserve(size_t{6} * 16384);
 
     // Shadows: one ground quad, instanced.
     const float corners[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
@@ -673,7 +675,8 @@ void FrameRenderer::PrepareInterface(const DrawList& list, const float viewProj[
     for (uint32_t i = 0; i < list.panels.size(); ++i) {
         if (!list.panels[i].overTheScene) continue;
         const float* m = list.panels[i].matrix;
-        labelOrder_.emplace_back(viewProj[3] * m[12] + viewProj[7] * m[13] + viewProj[11] * m[14] + viewProj[15], i);
+        labelOrder_.emplace_back(
+            viewProj[3] * m[12] + viewProj[7] * m[13] + viewProj[11] * m[14] + viewProj[15], i);
     }
     std::sort(labelOrder_.begin(), labelOrder_.end(),
               [](const auto& a, const auto& b) { return a.first > b.first; });
