@@ -500,6 +500,13 @@ void AutoPlayer::Walk(engine::World& world) {
         fillStarted_ = false;
         return;
     }
+    // A keeper who does not move at all under the stick is held (the first
+    // tutorial, the overview): the zone is not to blame, so the walk waits,
+    // for a while (one pressed flat against a wall might not move either).
+    if (keeperHeld_ && now - phaseStart_ < kMaxHeldSeconds) {
+        stuckDistance_ = toZone;
+        stuckCheck_ = now + kStuckSeconds;
+    }
     if (now >= stuckCheck_) {
         if (stuckDistance_ - toZone < kStuckProgress) {
             ++walksGivenUp_;
@@ -682,8 +689,9 @@ void AutoPlayer::Poll(engine::World& world, engine::InputFrame& frame) {
     if (GameObject* keeper = Keeper(world)) {
         const Vector3 p = keeper->GetTransform().Position();
         const float m = stick_.Magnitude();
-        if (haveLastPos_ && m > 0.5f)
-            fullStickStep_ = std::max(fullStickStep_, FlatDistance(p, lastKeeperPos_) / m);
+        const float moved = haveLastPos_ ? FlatDistance(p, lastKeeperPos_) : 0.0f;
+        if (haveLastPos_ && m > 0.5f) fullStickStep_ = std::max(fullStickStep_, moved / m);
+        keeperHeld_ = haveLastPos_ && m > 0.5f && moved == 0.0f;
         lastKeeperPos_ = p;
         haveLastPos_ = true;
     }
@@ -696,7 +704,9 @@ void AutoPlayer::Poll(engine::World& world, engine::InputFrame& frame) {
     }
     // A prompt that covers the screen (the first tutorial's "tap to go on")
     // is answered with a tap, as a player would, before anything else.
-    if (activity_ != Activity::Riding && now >= nextTap_ && now >= nextPromptLook_) {
+    // A player whose keeper will not walk looks at the screen for the reason
+    // at once, so a prompt that shows then is answered in its first frame.
+    if (activity_ != Activity::Riding && now >= nextTap_ && (now >= nextPromptLook_ || keeperHeld_)) {
         nextPromptLook_ = now + kPromptLookSeconds;  // a glance now and then, not a search every frame
         ScanButtons(world);
         const engine::Button* collect = CollectButton();

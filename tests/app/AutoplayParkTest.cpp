@@ -46,7 +46,7 @@ TEST(AutoplayPark, NinetyMinutesReachTheTuningTargets) {
     struct Target {
         const char* milestone;
         double seconds;
-    } targets[] = {{"first_ride", 30}, {"first_manager", 330}, {"area2", 1800}, {"all_rides", 5400}};
+    } targets[] = {{"first_ride", 30}, {"first_manager", 300}, {"area2", 1800}, {"all_rides", 5400}};
     for (const Target& t : targets) {
         const double at = MilestoneSeconds(text, t.milestone);
         EXPECT_GE(at, 0.0) << t.milestone << " not reached\n" << text;

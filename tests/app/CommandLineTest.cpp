@@ -110,7 +110,6 @@ TEST(Program, WithoutADisplayTheDemoPlaysItself) {
     EXPECT_EQ(RunProgram({"--memory-store", "--seed", "2"}), 0);
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("simulated: 180.00 s"), std::string::npos) << out;
-    EXPECT_EQ(out.find("rides bought: 0"), std::string::npos) << out;
-    EXPECT_NE(out.find("rides bought: "), std::string::npos) << out;
+    EXPECT_NE(out.find("rides bought: 1"), std::string::npos) << out;
     EXPECT_EQ(out.find("earned this run: 0\n"), std::string::npos) << out;
 }

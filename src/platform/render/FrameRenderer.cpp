@@ -170,17 +170,6 @@ Status FrameRenderer::Init(const RendererConfig& config) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     glGenBuffers(1, &instanceBuffer_);
-    // The interface's run scratch, sized for a busy screen: a frame with
-    // more runs than any before would otherwise grow it in mid-play.
-    constexpr size_t kRunsKept = 1024;
-    constexpr size_t kLabelsKept = 256;  // labels and label panels of a frame
-    for (std::vector<uint32_t>* v : {&uiRunStarts_, &uiCursor_}) v->reserve(kRunsKept + 1);
-    uiPassRuns_.reserve(kRunsKept);
-    worldRuns_.reserve(kRunsKept);
-    labelRuns_.reserve(kRunsKept);
-    labelOrder_.reserve(kLabelsKept);
-    // A busy park's interface quads (labels over the scene among them).
-    uiIndexData_.reserve(size_t{6} * 16384);
 
     // Shadows: one ground quad, instanced.
     const float corners[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
@@ -267,6 +256,16 @@ void FrameRenderer::Submit(const DrawList& list) {
 void FrameRenderer::PrepareWorld(const DrawList& list, const float viewProj[16]) {
     const Frustum frustum(viewProj);
     const size_t geometries = meshes_.GeometryCount();
+    // Each of these holds at most one entry per item of the list (the run
+    // starts one more), so they are kept as large as the list can be: a
+    // frame that sees, shades or fades more than any before finds its room,
+    // and they grow only when the list itself did (the park grew).
+    const size_t items = list.items.capacity() + 1;
+    for (std::vector<uint32_t>* v : {&order_, &clearOrder_, &clearRuns_, &runStarts_, &cursor_})
+        v->reserve(items);
+    shadowData_.reserve(items);
+    instances_.reserve(items);
+    batches_.Reserve(items);
     // Opaque items: a counting sort by geometry, every geometry one
     // instanced draw. See-through ones are blended, so they keep their order
     // where they overlap on screen (DrawBatches).
@@ -615,6 +614,19 @@ void FrameRenderer::AddElement(const UiItem& item) {
     uiElements_.push_back({first, end - first, static_cast<uint32_t>(mode), 0});
 }
 
+void FrameRenderer::ReserveInterfaceScratch(const DrawList& list) {
+    // The draw list's items become elements (one each at most), and a run
+    // holds one element or more: each list is kept as large as the draw
+    // list's can be, so none grows on a frame of its own (the indices follow
+    // the vertices in BatchElements).
+    const size_t elements = list.panelItems.capacity() + list.ui.capacity() + list.labels.capacity() + 1;
+    uiElements_.reserve(elements);
+    for (std::vector<uint32_t>* v : {&uiRunStarts_, &uiCursor_}) v->reserve(elements + 1);
+    for (std::vector<UiRun>* v : {&uiPassRuns_, &worldRuns_, &labelRuns_}) v->reserve(elements);
+    uiBatches_.Reserve(elements);
+    labelOrder_.reserve(std::max(list.panels.capacity(), list.labels.capacity()));
+}
+
 void FrameRenderer::BatchElements(size_t firstElement, const float* toScreen, size_t endElement) {
     // Each element's box on screen: its vertices' (projected, for panels in
     // the world; everywhere when one lies behind the camera's plane).
@@ -639,7 +651,10 @@ void FrameRenderer::BatchElements(size_t firstElement, const float* toScreen, si
         }
         el.run = uiBatches_.Add(el.mode, box);
     }
-    // The quads' indices, run by run: each run becomes one draw.
+    // The quads' indices, run by run: each run becomes one draw. Six a quad,
+    // kept as many as the vertices have ever held quads: they grow only
+    // when the vertices did (the most glyphs a frame has shown).
+    uiIndexData_.reserve(uiVertices_.capacity() / 4 * 6);
     const size_t runs = uiBatches_.RunCount();
     uiRunStarts_.assign(runs + 1, 0);
     for (size_t e = firstElement; e < endElement; ++e)
@@ -668,6 +683,7 @@ void FrameRenderer::PrepareInterface(const DrawList& list, const float viewProj[
     uiVertices_.clear();
     uiElements_.clear();
     uiIndexData_.clear();
+    ReserveInterfaceScratch(list);
     // Panels in the world first: laid out in their own plane, then carried
     // into the world by their matrix. Labels over the scene come after the
     // others, farthest first.

@@ -96,6 +96,8 @@ private:
     // toScreen: the matrix to clip space of vertices in the world, or null
     // for pixels.
     void BatchElements(size_t firstElement, const float* toScreen, size_t endElement);
+    // Keeps the interface's scratch as large as this frame's lists could need.
+    void ReserveInterfaceScratch(const DrawList& list);
     void AddQuad(const UiItem& item);
     void AddGlyphs(const UiItem& item, std::span<const GlyphQuad> glyphs);
     void AddText(const UiItem& item);

@@ -79,7 +79,6 @@ constexpr Color kTrousers{0.26f, 0.29f, 0.4f, 1};
 }  // namespace
 
 SceneRenderer::SceneRenderer(Window& window, FrameRenderer& renderer) : window_(window), renderer_(renderer) {
-    labels_.reserve(kLabelsKept);
     Screen::SetSize(window_.DrawableWidth(), window_.DrawableHeight());
 }
 
@@ -207,6 +206,7 @@ void SceneRenderer::Collect(World& world, DrawList& list, int width, int height)
         for (size_t j = i; j > 0 && before(canvases_[j], canvases_[j - 1]); --j)
             std::swap(canvases_[j], canvases_[j - 1]);
     labels_.clear();
+    labels_.reserve(canvases_.capacity());  // a label per canvas at most
     for (Canvas* c : canvases_) {
         if (c->renderMode == CanvasRenderMode::WorldSpace && !camera) continue;
         CollectCanvas(*c, list, cameraRotation);
@@ -428,7 +428,8 @@ void SceneRenderer::LayoutLabels(DrawList& list, int width, int height, float fa
     const CameraView& cam = list.camera;
     float view[16], proj[16], vp[16];
     Matrix4::View(cam.position, cam.rotation, view);
-    Matrix4::Perspective(cam.fieldOfView, cam.aspect > 0.0f ? cam.aspect : 1.0f, cam.nearClip, cam.farClip, proj);
+    Matrix4::Perspective(cam.fieldOfView, cam.aspect > 0.0f ? cam.aspect : 1.0f, cam.nearClip, cam.farClip,
+                         proj);
     Matrix4::Multiply(proj, view, vp);
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     // World units per pixel at clip depth `depth` (for moving a label by pixels).
@@ -454,7 +455,8 @@ void SceneRenderer::LayoutLabels(DrawList& list, int width, int height, float fa
         const bool whole = box.canvas->faceCamera;
         float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
         bool behind = false;
-        const size_t end = std::min<size_t>(list.panelItems.size(), size_t{panel.firstItem} + panel.itemCount);
+        const size_t end =
+            std::min<size_t>(list.panelItems.size(), size_t{panel.firstItem} + panel.itemCount);
         for (size_t i = panel.firstItem; i < end && !behind; ++i) {
             const UiItem& item = list.panelItems[i];
             if (!whole && item.kind != UiKind::Text) continue;
@@ -471,7 +473,8 @@ void SceneRenderer::LayoutLabels(DrawList& list, int width, int height, float fa
                     behind = true;
                     break;
                 }
-                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y),
+                y1 = std::max(y1, p.y);
             }
         }
         box.rect = behind || x1 < x0 ? Rect{} : Rect{x0, y0, x1 - x0, y1 - y0};
@@ -501,7 +504,8 @@ void SceneRenderer::LayoutLabels(DrawList& list, int width, int height, float fa
         const float middle = box.rect.x + box.rect.width * 0.5f;
         if (box.order > 0 && box.rect.width < w - 2.0f * kSafeMargin && middle >= 0.0f && middle <= w) {
             if (box.rect.x < kSafeMargin) dx = kSafeMargin - box.rect.x;
-            if (box.rect.x + box.rect.width > w - kSafeMargin) dx = w - kSafeMargin - box.rect.x - box.rect.width;
+            if (box.rect.x + box.rect.width > w - kSafeMargin)
+                dx = w - kSafeMargin - box.rect.x - box.rect.width;
         }
         box.rect.x += dx;
         // Lifted above whatever earlier label holds its place, until clear.
@@ -529,9 +533,10 @@ void SceneRenderer::LayoutLabels(DrawList& list, int width, int height, float fa
         // See-through, as meshes and figures are, while the camera's target
         // (its body's width about its point) stands behind it.
         const float reach = target.ok ? rule->radius * focal * h / (2.0f * target.depth) : 0.0f;
-        const bool inFront = target.ok && centre.ok && centre.depth < target.depth &&
-                             target.x + reach >= box.rect.x && target.x - reach <= box.rect.x + box.rect.width &&
-                             target.y + reach >= box.rect.y && target.y - reach <= box.rect.y + box.rect.height;
+        const bool inFront =
+            target.ok && centre.ok && centre.depth < target.depth && target.x + reach >= box.rect.x &&
+            target.x - reach <= box.rect.x + box.rect.width && target.y + reach >= box.rect.y &&
+            target.y - reach <= box.rect.y + box.rect.height;
         float& opacity = box.canvas->drawnOpacity;
         if (inFront || opacity < 1.0f) opacity = rule ? rule->Fade(opacity, inFront, fadeSeconds) : 1.0f;
         // Drawn in eighths: a text's colour is part of its kept layout, so a
@@ -542,7 +547,8 @@ void SceneRenderer::LayoutLabels(DrawList& list, int width, int height, float fa
             box.rect = {};
         }
         if (box.opacity < 1.0f) {
-            const size_t end = std::min<size_t>(list.panelItems.size(), size_t{panel.firstItem} + panel.itemCount);
+            const size_t end =
+                std::min<size_t>(list.panelItems.size(), size_t{panel.firstItem} + panel.itemCount);
             for (size_t k = panel.firstItem; k < end; ++k) {
                 list.panelItems[k].color.a *= box.opacity;
                 list.panelItems[k].outlineColor.a *= box.opacity;

@@ -77,9 +77,6 @@ public:
     // Pixels kept free at the screen's sides for upright labels, and between
     // two labels.
     static constexpr float kSafeMargin = 8.0f, kLabelGap = 4.0f;
-    // Labels a frame holds without growing its lists (a park's worth: every
-    // zone, panel and visitor's mood picture).
-    static constexpr size_t kLabelsKept = 256;
     const FrameStats& Stats() const { return renderer_.Stats(); }
     // Whether the drawn frame is shown on the window (off: draw and capture only).
     void SetPresent(bool present) { present_ = present; }
@@ -114,7 +111,7 @@ private:
     FrameRenderer& renderer_;
     DrawList list_;
     std::vector<Canvas*> canvases_;  // per-frame scratch
-    std::vector<LabelBox> labels_;   // per frame, capacity kept
+    std::vector<LabelBox> labels_;   // per frame, as many as canvases_ holds
     bool targetOnScreen_ = false;
     Vector3 targetPoint_;
     std::vector<PhysicsSystem::DrawnBody> drawnBodies_;
