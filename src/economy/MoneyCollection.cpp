@@ -29,6 +29,7 @@ void MoneyCollection::RegisterFields(engine::TypeBuilder<MoneyCollection>& t) {
 }
 
 void MoneyCollection::Awake() {
+    if (txtBg) labelRest_ = txtBg->GetTransform().LocalPosition();
     // An empty pile: nothing to collect and no label, whatever the scene set.
     if (money > 0.0f) return;
     if (moneyCollider) moneyCollider->SetEnabled(false);
@@ -62,6 +63,7 @@ void MoneyCollection::AddMoney(float m) {
         .SetEase(engine::Ease::OutQuad);
     engine::Tween::Jump(t, landing, kJumpPower, 1, flight);
     stackMoneyObj.emplace_back(note);
+    LiftLabelOver(landing.y + kRowHeight);
 
     if (++moneyObjCol == 3) {
         ++moneyObjRows;
@@ -74,11 +76,24 @@ void MoneyCollection::CollectMoney() {
     MoneyManager::instance()->AddMoney(money);
     money = 0.0f;
     if (moneyCollider) moneyCollider->SetEnabled(false);
-    if (txtBg) txtBg->SetActive(false);
+    if (txtBg) {
+        txtBg->SetActive(false);
+        txtBg->GetTransform().SetLocalPosition(labelRest_);
+    }
     ShowVfx(Vfx3.Get());
     moneyObjRows = 0;
     moneyObjCol = 1;
     StartRoutine(FlyOut());
+}
+
+void MoneyCollection::LiftLabelOver(float stackTop) {
+    engine::GameObject* label = txtBg.Get();
+    if (!label) return;
+    // The label stands at its own height, or over the notes once they reach it.
+    engine::Transform& t = label->GetTransform();
+    t.SetLocalPosition(labelRest_);
+    const engine::Vector3 at = t.Position();
+    if (at.y < stackTop + kLabelOverNotes) t.SetPosition({at.x, stackTop + kLabelOverNotes, at.z});
 }
 
 void MoneyCollection::ShowVfx(engine::GameObject* vf) {

@@ -51,9 +51,15 @@ public:
     static constexpr float kSpinJitter = 3.0f;                     // degrees either way
     static constexpr float kFlyOutSeconds = 0.37f;                 // the whole pile leaves within this
     static constexpr float kVfxSeconds = 2.0f;
+    // World units from the top of a tall stack up to the middle of its
+    // label (the label is about 0.84 tall).
+    static constexpr float kLabelOverNotes = 0.7f;
 
 private:
     engine::Routine FlyOut();
+    // Raises the label over a stack reaching `stackTop` (world height).
+    void LiftLabelOver(float stackTop);
+    engine::Vector3 labelRest_;  // the label's own place (local)
     // Reused by the fly-out so that collecting allocates nothing once warm.
     std::vector<engine::Ref<engine::GameObject>> flyOut_;
 };

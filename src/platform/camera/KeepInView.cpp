@@ -47,8 +47,8 @@ bool KeepInView::Blocks(const float model[16], Vector3 half, Vector3 eye, Vector
     return true;
 }
 
-float KeepInView::Fade(float opacity, bool inTheWay, float seconds) const {
-    const float goal = inTheWay ? seeThroughAlpha : 1.0f;
+float KeepInView::Fade(float opacity, bool inTheWay, float seconds, float floor) const {
+    const float goal = inTheWay ? std::max(seeThroughAlpha, floor) : 1.0f;
     if (fadeSeconds <= 0.0f) return goal;
     const float step = (1.0f - seeThroughAlpha) * seconds / fadeSeconds;
     return opacity < goal ? std::min(goal, opacity + step) : std::max(goal, opacity - step);

@@ -38,8 +38,9 @@ public:
     static bool Blocks(const float model[16], Vector3 half, Vector3 eye, Vector3 point, float radius);
 
     // The next opacity of something drawn at `opacity` that is (or is not)
-    // in the way, `seconds` of real time after it was last drawn.
-    float Fade(float opacity, bool inTheWay, float seconds) const;
+    // in the way, `seconds` of real time after it was last drawn; one in the
+    // way goes no lower than `floor` (nor than seeThroughAlpha).
+    float Fade(float opacity, bool inTheWay, float seconds, float floor = 0.0f) const;
 };
 
 }  // namespace engine

@@ -45,6 +45,12 @@ bool HasCanvasAbove(const Transform& t) {
     return false;
 }
 
+// A label of its own inside another world canvas (a zone's sign): laid out
+// and placed as a canvas of its own, not as widgets of the one around it.
+bool OwnLabel(const Canvas* c) {
+    return c && c->renderMode == CanvasRenderMode::WorldSpace && c->label != CanvasLabel::None;
+}
+
 // The widget's rectangle in its canvas's units with the local scales of the
 // widget and its parents (up to the canvas) applied about its pivot, and its
 // turn about the screen axis (degrees, counter-clockwise).
@@ -207,6 +213,7 @@ void SceneRenderer::Collect(World& world, DrawList& list, int width, int height)
             std::swap(canvases_[j], canvases_[j - 1]);
     labels_.clear();
     labels_.reserve(canvases_.capacity());  // a label per canvas at most
+    freeAreas_.clear();
     for (Canvas* c : canvases_) {
         if (c->renderMode == CanvasRenderMode::WorldSpace && !camera) continue;
         CollectCanvas(*c, list, cameraRotation);
@@ -269,7 +276,8 @@ void SceneRenderer::CollectObject(GameObject& go, DrawList& list) {
             q.color = sr->color;
             q.sprite = renderer_.Sprite(sr->sprite);
         } else if (type == kCanvas) {
-            if (!HasCanvasAbove(go.GetTransform())) canvases_.push_back(static_cast<Canvas*>(&c));
+            auto* canvas = static_cast<Canvas*>(&c);
+            if (OwnLabel(canvas) || !HasCanvasAbove(go.GetTransform())) canvases_.push_back(canvas);
         } else if (type == kCamera) {
             auto* cam = static_cast<Camera*>(&c);
             if (!firstCamera_) firstCamera_ = cam;
@@ -386,7 +394,7 @@ void SceneRenderer::KeepTargetInView(World& world, DrawList& list) {
         }
         if (inTheWay && r.GetTransform().IsChildOf(*target)) inTheWay = false;  // the target's own
         if (!inTheWay && r.drawnOpacity >= 1.0f) continue;
-        r.drawnOpacity = active ? rule->Fade(r.drawnOpacity, inTheWay, seconds) : 1.0f;
+        r.drawnOpacity = active ? rule->Fade(r.drawnOpacity, inTheWay, seconds, r.fadeFloor) : 1.0f;
         for (uint32_t k = owner.first; k < owner.first + owner.count; ++k)
             list.items[k].color.a *= r.drawnOpacity;
     }
@@ -448,18 +456,23 @@ void SceneRenderer::LayoutLabels(DrawList& list, int width, int height, float fa
         const float cy = vp[1] * px + vp[5] * py + vp[9] * pz + vp[13];
         return Projected{(cx / cw * 0.5f + 0.5f) * w, (cy / cw * 0.5f + 0.5f) * h, cw, true};
     };
-    // Each label's box: its texts' (as wide as their glyphs, roughly) for
-    // one lying on the ground, every item for one facing the camera.
+    // Whether a panel item belongs to its label's box (and moves and fades
+    // with it): every item of one facing the camera, only the texts of one
+    // lying on the ground (a zone's ring stays where standing starts it).
+    auto ofLabel = [](const LabelBox& box, const UiItem& item) {
+        return box.canvas->faceCamera || item.kind == UiKind::Text;
+    };
+    // Each label's box: its items' (texts as wide as their glyphs, roughly).
     for (LabelBox& box : labels_) {
         const WorldPanel& panel = list.panels[box.panel];
-        const bool whole = box.canvas->faceCamera;
         float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        float u0 = 1e30f, v0 = 1e30f, u1 = -1e30f, v1 = -1e30f;  // the same in panel units
         bool behind = false;
         const size_t end =
             std::min<size_t>(list.panelItems.size(), size_t{panel.firstItem} + panel.itemCount);
         for (size_t i = panel.firstItem; i < end && !behind; ++i) {
             const UiItem& item = list.panelItems[i];
-            if (!whole && item.kind != UiKind::Text) continue;
+            if (!ofLabel(box, item)) continue;
             float ix = item.x, iw = item.width, iy = item.y, ih = item.height;
             if (item.kind == UiKind::Text) {
                 // Bold glyphs run about 0.6 of the font size wide; one line.
@@ -467,6 +480,8 @@ void SceneRenderer::LayoutLabels(DrawList& list, int width, int height, float fa
                 const float textH = std::min(ih, 1.2f * item.fontSize);
                 ix += (iw - textW) * 0.5f, iy += (ih - textH) * 0.5f, iw = textW, ih = textH;
             }
+            u0 = std::min(u0, ix), u1 = std::max(u1, ix + iw), v0 = std::min(v0, iy),
+            v1 = std::max(v1, iy + ih);
             for (int k = 0; k < 4; ++k) {
                 const Projected p = project(panel.matrix, ix + (k & 1 ? iw : 0.0f), iy + (k & 2 ? ih : 0.0f));
                 if (!p.ok) {
@@ -478,6 +493,7 @@ void SceneRenderer::LayoutLabels(DrawList& list, int width, int height, float fa
             }
         }
         box.rect = behind || x1 < x0 ? Rect{} : Rect{x0, y0, x1 - x0, y1 - y0};
+        box.middle = {(u0 + u1) * 0.5f, (v0 + v1) * 0.5f};
     }
     // Ground labels keep their places first, then upright ones, then the
     // floating ones; each keeps its scene order within its kind.
@@ -492,66 +508,124 @@ void SceneRenderer::LayoutLabels(DrawList& list, int width, int height, float fa
     }()
                                              : Projected{0, 0, 0, false};
     const KeepInView* rule = keepInView_;
+    auto meets = [](const Rect& a, const Rect& b, float gap) {
+        return a.width > 0.0f && b.width > 0.0f && a.x < b.x + b.width + gap && b.x < a.x + a.width + gap &&
+               a.y < b.y + b.height + gap && b.y < a.y + a.height + gap;
+    };
     for (size_t i = 0; i < labels_.size(); ++i) {
         LabelBox& box = labels_[i];
         if (box.rect.width <= 0.0f) continue;
         WorldPanel& panel = list.panels[box.panel];
-        const Projected centre = project(panel.matrix, 0, 0);
-        const float unitsPerPixel = centre.ok ? 2.0f * centre.depth / (focal * h) : 0.0f;
-        float dx = 0.0f, dy = 0.0f;
-        // An upright label cut by a side of the screen comes inside it (one
-        // whose middle is off the screen stays with what it belongs to).
-        const float middle = box.rect.x + box.rect.width * 0.5f;
-        if (box.order > 0 && box.rect.width < w - 2.0f * kSafeMargin && middle >= 0.0f && middle <= w) {
-            if (box.rect.x < kSafeMargin) dx = kSafeMargin - box.rect.x;
-            if (box.rect.x + box.rect.width > w - kSafeMargin)
-                dx = w - kSafeMargin - box.rect.x - box.rect.width;
+        Rect& r = box.rect;
+        const Rect placed = r;
+        // A label that shows in part comes wholly inside the screen, short
+        // of its margins (one wholly off the screen stays with what it
+        // belongs to, off it too).
+        const bool shows = r.x < w && r.x + r.width > 0.0f && r.y < h && r.y + r.height > 0.0f;
+        if (shows && r.width < w - 2.0f * kSafeMargin) {
+            if (r.x < kSafeMargin) r.x = kSafeMargin;
+            if (r.x + r.width > w - kSafeMargin) r.x = w - kSafeMargin - r.width;
         }
-        box.rect.x += dx;
-        // Lifted above whatever earlier label holds its place, until clear.
-        // A floating one that would have to climb far gives way altogether
-        // this frame (a mood picture is back once the place is free).
-        const float giveWay = box.order == 2 ? 2.0f * box.rect.height : 1e30f;
-        for (int pass = 0; pass < 8 && dy <= giveWay; ++pass) {
-            float lift = 0.0f;
-            for (size_t j = 0; j < i; ++j) {
-                const Rect& o = labels_[j].rect;
-                if (o.width <= 0.0f) continue;
-                const Rect& r = box.rect;
-                if (r.x < o.x + o.width + kLabelGap && o.x < r.x + r.width + kLabelGap &&
-                    r.y < o.y + o.height + kLabelGap && o.y < r.y + r.height + kLabelGap)
-                    lift = std::max(lift, o.y + o.height + kLabelGap - r.y);
+        if (shows && r.height < h - 2.0f * kSafeMargin) {
+            if (r.y < kSafeMargin) r.y = kSafeMargin;
+            if (r.y + r.height > h - kSafeMargin) r.y = h - kSafeMargin - r.height;
+        }
+        // Clear of the screen's own panels and of every label placed before
+        // it: the nearest place where it is, just above, below or beside one
+        // of them (up before down), inside the screen.
+        auto clearAt = [&](float x, float y) {
+            const Rect c{x, y, r.width, r.height};
+            if (shows && (x < kSafeMargin - 0.01f || x + r.width > w - kSafeMargin + 0.01f ||
+                          y < kSafeMargin - 0.01f || y + r.height > h - kSafeMargin + 0.01f))
+                return false;
+            for (const Rect& a : freeAreas_)
+                if (meets(c, a, kLabelGap)) return false;
+            for (size_t j = 0; j < i; ++j)
+                if (meets(c, labels_[j].rect, kLabelGap)) return false;
+            return true;
+        };
+        bool clear = clearAt(r.x, r.y);
+        if (!clear) {
+            float bestX = r.x, bestY = r.y, bestMove = 1e30f;
+            auto tryAt = [&](float x, float y) {
+                const float move = std::hypot(x - r.x, y - r.y) + (y < r.y ? 0.5f : 0.0f);
+                if (move < bestMove && clearAt(x, y)) bestX = x, bestY = y, bestMove = move;
+            };
+            constexpr float kPast = kLabelGap + 0.01f;
+            auto around = [&](const Rect& o) {
+                if (o.width <= 0.0f) return;
+                tryAt(r.x, o.y + o.height + kPast);
+                tryAt(r.x, o.y - kPast - r.height);
+                tryAt(o.x + o.width + kPast, r.y);
+                tryAt(o.x - kPast - r.width, r.y);
+            };
+            for (const Rect& a : freeAreas_) around(a);
+            for (size_t j = 0; j < i; ++j) around(labels_[j].rect);
+            // Hemmed in on two sides: farther out, a quarter of its size a step.
+            const float step = 0.25f * std::max(r.width, r.height);
+            for (int k = 1; k <= 16 && bestMove >= 1e30f; ++k)
+                for (int dirX = -1; dirX <= 1; ++dirX)
+                    for (int dirY = -1; dirY <= 1; ++dirY)
+                        if (dirX != 0 || dirY != 0)
+                            tryAt(r.x + static_cast<float>(dirX * k) * step,
+                                  r.y + static_cast<float>(dirY * k) * step);
+            clear = bestMove < 1e30f;
+            r.x = bestX, r.y = bestY;
+        }
+        const float dx = r.x - placed.x, dy = r.y - placed.y;
+        // A floating one (a mood picture, a passing effect) that would have to
+        // move by more than a nudge gives way this frame instead: it belongs
+        // just over what it shows (back once the place is free).
+        const bool givesWay =
+            box.order == 2 && (!clear || std::hypot(dx, dy) > kFloatingNudge * std::max(placed.height, 1.0f));
+        if (!givesWay && (dx != 0.0f || dy != 0.0f)) {
+            if (panel.upright) {
+                const Projected centre = project(panel.matrix, 0, 0);
+                const float unitsPerPixel = centre.ok ? 2.0f * centre.depth / (focal * h) : 0.0f;
+                const Vector3 move = (right * dx + up * dy) * unitsPerPixel;
+                panel.matrix[12] += move.x, panel.matrix[13] += move.y, panel.matrix[14] += move.z;
+            } else {
+                // On the ground only the texts move, within the panel's plane:
+                // the pixels a panel unit moves them by, about their middle.
+                const Projected o = project(panel.matrix, box.middle.x, box.middle.y);
+                const Projected ax = project(panel.matrix, box.middle.x + 1.0f, box.middle.y);
+                const Projected ay = project(panel.matrix, box.middle.x, box.middle.y + 1.0f);
+                const float a = ax.x - o.x, b = ay.x - o.x, c = ax.y - o.y, d = ay.y - o.y;
+                const float det = a * d - b * c;
+                if (o.ok && ax.ok && ay.ok && std::fabs(det) > 1e-9f) {
+                    const float du = (d * dx - b * dy) / det, dv = (a * dy - c * dx) / det;
+                    const size_t end =
+                        std::min<size_t>(list.panelItems.size(), size_t{panel.firstItem} + panel.itemCount);
+                    for (size_t k = panel.firstItem; k < end; ++k)
+                        if (ofLabel(box, list.panelItems[k]))
+                            list.panelItems[k].x += du, list.panelItems[k].y += dv;
+                }
             }
-            if (lift <= 0.0f) break;
-            box.rect.y += lift;
-            dy += lift;
-        }
-        if (dx != 0.0f || dy != 0.0f) {
-            const Vector3 move = (right * dx + up * dy) * unitsPerPixel;
-            panel.matrix[12] += move.x, panel.matrix[13] += move.y, panel.matrix[14] += move.z;
         }
         // See-through, as meshes and figures are, while the camera's target
         // (its body's width about its point) stands behind it.
+        const Projected centre = project(panel.matrix, box.middle.x, box.middle.y);
         const float reach = target.ok ? rule->radius * focal * h / (2.0f * target.depth) : 0.0f;
-        const bool inFront =
-            target.ok && centre.ok && centre.depth < target.depth && target.x + reach >= box.rect.x &&
-            target.x - reach <= box.rect.x + box.rect.width && target.y + reach >= box.rect.y &&
-            target.y - reach <= box.rect.y + box.rect.height;
+        const bool inFront = target.ok && centre.ok && centre.depth < target.depth &&
+                             target.x + reach >= r.x && target.x - reach <= r.x + r.width &&
+                             target.y + reach >= r.y && target.y - reach <= r.y + r.height;
         float& opacity = box.canvas->drawnOpacity;
         if (inFront || opacity < 1.0f) opacity = rule ? rule->Fade(opacity, inFront, fadeSeconds) : 1.0f;
         // Drawn in eighths: a text's colour is part of its kept layout, so a
         // fade passes through a few layouts rather than a new one each frame.
         box.opacity = std::round(opacity * 8.0f) / 8.0f;
-        if (dy > giveWay) {
+        if (givesWay) {
             box.opacity = 0.0f;
-            box.rect = {};
+            r = {};
         }
         if (box.opacity < 1.0f) {
             const size_t end =
                 std::min<size_t>(list.panelItems.size(), size_t{panel.firstItem} + panel.itemCount);
             for (size_t k = panel.firstItem; k < end; ++k) {
-                list.panelItems[k].color.a *= box.opacity;
-                list.panelItems[k].outlineColor.a *= box.opacity;
+                UiItem& item = list.panelItems[k];
+                if (!ofLabel(box, item)) continue;
+                item.color.a *= box.opacity;
+                item.outlineColor.a *= box.opacity;
             }
         }
     }
@@ -562,6 +636,10 @@ void SceneRenderer::CollectWidgets(Transform& t, const Canvas& canvas, bool scre
     GameObject& go = t.GetGameObject();
     if (!go.ActiveInHierarchy()) return;
     if (const auto* rt = go.GetComponent<RectTransform>()) {
+        if (screen && go.GetComponent<LabelFreeArea>()) {
+            const Rect area = rt->ScreenRect();
+            if (area.width > 0.5f && area.height > 0.5f) freeAreas_.push_back(area);
+        }
         const auto* image = go.GetComponent<Image>();
         const auto* text = go.GetComponent<TextGraphic>();
         if ((image && image->IsLive()) || (text && text->IsLive())) {
@@ -622,8 +700,10 @@ void SceneRenderer::CollectWidgets(Transform& t, const Canvas& canvas, bool scre
             }
         }
     }
-    for (Transform* child : t.Children())
+    for (Transform* child : t.Children()) {
+        if (!screen && OwnLabel(child->GetGameObject().GetComponent<Canvas>())) continue;
         CollectWidgets(*child, canvas, screen, unitScale, origin, out, list);
+    }
 }
 
 }  // namespace engine

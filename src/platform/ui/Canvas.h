@@ -14,9 +14,20 @@ enum class CanvasRenderMode { ScreenSpace = 0, WorldSpace = 1 };
 // no later label covers (a later one is lifted above it), and turns
 // see-through while the camera's target stands behind it.
 enum class CanvasLabel {
-    None = 0,    // part of the world, depth tested (rings and fills on the ground)
-    Anchored,    // stays where it is unless an earlier label holds its place (prices, stats)
-    Floating,    // gives way first (mood pictures, passing figures, cash labels)
+    None = 0,  // part of the world, depth tested (rings and fills on the ground)
+    Anchored,  // stays where it is unless an earlier label holds its place (prices, stats)
+    Floating,  // gives way first (mood pictures, passing figures, cash labels)
+};
+
+// A screen-space widget that world labels keep clear of while it shows (a
+// notice, the balance, a goal pointer): a label it would cover moves out
+// from under it, down from one in the screen's upper half, up from one in
+// its lower half.
+class LabelFreeArea final : public Component {
+    PARK_COMPONENT(LabelFreeArea, Component)
+
+public:
+    static void RegisterFields(TypeBuilder<LabelFreeArea>&) {}
 };
 
 class Canvas final : public Behaviour {
