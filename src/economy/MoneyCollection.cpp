@@ -29,7 +29,6 @@ void MoneyCollection::RegisterFields(engine::TypeBuilder<MoneyCollection>& t) {
 }
 
 void MoneyCollection::Awake() {
-    if (txtBg) labelRest_ = txtBg->GetTransform().LocalPosition();
     // An empty pile: nothing to collect and no label, whatever the scene set.
     if (money > 0.0f) return;
     if (moneyCollider) moneyCollider->SetEnabled(false);
@@ -62,6 +61,8 @@ void MoneyCollection::AddMoney(float m) {
                           engine::RotateMode::LocalAxisAdd)
         .SetEase(engine::Ease::OutQuad);
     engine::Tween::Jump(t, landing, kJumpPower, 1, flight);
+    // The label's own place is where it stands over an empty pile.
+    if (stackMoneyObj.empty() && txtBg) labelRest_ = txtBg->GetTransform().LocalPosition();
     stackMoneyObj.emplace_back(note);
     LiftLabelOver(landing.y + kRowHeight);
 
@@ -78,7 +79,7 @@ void MoneyCollection::CollectMoney() {
     if (moneyCollider) moneyCollider->SetEnabled(false);
     if (txtBg) {
         txtBg->SetActive(false);
-        txtBg->GetTransform().SetLocalPosition(labelRest_);
+        if (!stackMoneyObj.empty()) txtBg->GetTransform().SetLocalPosition(labelRest_);
     }
     ShowVfx(Vfx3.Get());
     moneyObjRows = 0;

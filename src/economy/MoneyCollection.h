@@ -59,7 +59,7 @@ private:
     engine::Routine FlyOut();
     // Raises the label over a stack reaching `stackTop` (world height).
     void LiftLabelOver(float stackTop);
-    engine::Vector3 labelRest_;  // the label's own place (local)
+    engine::Vector3 labelRest_;  // the label's own place (local), read at the first note
     // Reused by the fly-out so that collecting allocates nothing once warm.
     std::vector<engine::Ref<engine::GameObject>> flyOut_;
 };

@@ -11,12 +11,13 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefs.h"
 #include "platform/physics/CapsuleCollider.h"
-#include "platform/physics/CylinderCollider.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "player/Operation.h"
 #include "player/PlayerMovements.h"
 #include "rides/RideSetup.h"
 #include "support/RealParkWorld.h"
@@ -44,7 +45,9 @@ protected:
     std::vector<GameObject*> Zones() {
         std::vector<GameObject*> zones;
         world->ForEachObject([&](GameObject& go) {
-            if (go.GetComponent<ZoneLook>() && go.Name().rfind("Operation", 0) == 0) zones.push_back(&go);
+            if (go.GetComponent<Operation>() && go.Name().rfind("Operation", 0) == 0 &&
+                go.GetTransform().Find("Ring"))
+                zones.push_back(&go);
         });
         return zones;
     }
@@ -78,8 +81,8 @@ TEST_F(ParkZonesAnswer, EveryZonesRingIsWhereItsTriggerBegins) {
         const RectTransform& ring = *Object(zone->Path() + "/Ring").GetComponent<RectTransform>();
         const float drawn = ring.sizeDelta.x * 0.5f * kRingOuterEdge *
                             zone->GetComponent<Canvas>()->worldScale * t.LossyScale().x;
-        CylinderCollider* trigger = zone->GetComponent<CylinderCollider>();
-        ASSERT_NE(trigger, nullptr) << zone->Path();
+        Collider* trigger = zone->GetComponent<Collider>();
+        ASSERT_TRUE(trigger && trigger->isTrigger) << zone->Path();
         trigger->SetEnabled(true);  // a cash pile's is off while no money lies there
         probe.zone = trigger;
         const Vector3 centre = t.Position();
