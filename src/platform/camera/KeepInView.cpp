@@ -13,6 +13,7 @@ void KeepInView::RegisterFields(TypeBuilder<KeepInView>& t) {
     PARK_FIELD(t, target).Required();
     PARK_FIELD(t, targetOffset);
     PARK_FIELD(t, radius).Range(0.0, 10.0);
+    PARK_FIELD(t, halfHeight).Range(0.0, 100.0);
     PARK_FIELD(t, seeThroughAlpha).Range(0.0, 1.0);
     PARK_FIELD(t, fadeSeconds).Range(0.0, 10.0);
 }

@@ -25,6 +25,10 @@ public:
     // How far round the sight line things count as in the way (world units):
     // about the target's half width, so its whole body shows.
     float radius = 0.5f;
+    // Half the target's height about its point (world units): what of it a
+    // label standing in front covers counts up to there (0: a ball of
+    // `radius`).
+    float halfHeight = 0.0f;
     // Opacity of what is in the way, 0..1.
     float seeThroughAlpha = 0.3f;
     // Seconds of real time a fade out or back in takes.

@@ -605,10 +605,12 @@ void SceneRenderer::LayoutLabels(DrawList& list, int width, int height, float fa
         // See-through, as meshes and figures are, while the camera's target
         // (its body's width about its point) stands behind it.
         const Projected centre = project(panel.matrix, box.middle.x, box.middle.y);
-        const float reach = target.ok ? rule->radius * focal * h / (2.0f * target.depth) : 0.0f;
+        const float pixelsPerUnit = target.ok ? focal * h / (2.0f * target.depth) : 0.0f;
+        const float reach = target.ok ? rule->radius * pixelsPerUnit : 0.0f;
+        const float reachUp = target.ok ? std::max(rule->radius, rule->halfHeight) * pixelsPerUnit : 0.0f;
         const bool inFront = target.ok && centre.ok && centre.depth < target.depth &&
                              target.x + reach >= r.x && target.x - reach <= r.x + r.width &&
-                             target.y + reach >= r.y && target.y - reach <= r.y + r.height;
+                             target.y + reachUp >= r.y && target.y - reachUp <= r.y + r.height;
         float& opacity = box.canvas->drawnOpacity;
         if (inFront || opacity < 1.0f) opacity = rule ? rule->Fade(opacity, inFront, fadeSeconds) : 1.0f;
         // Drawn in eighths: a text's colour is part of its kept layout, so a
