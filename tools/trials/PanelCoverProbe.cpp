@@ -19,7 +19,6 @@
 #include <memory>
 #include <string>
 
-#include "app/CommandLine.h"
 #include "app/GameSession.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -29,6 +28,7 @@
 #include "platform/render/SceneRenderer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/window/Window.h"
+#include "support/AutoplayOptions.h"
 
 using namespace engine;
 
@@ -108,12 +108,7 @@ int main(int argc, char** argv) {
     }
     if (!(seconds > 0.0) || !(every > 0.0)) return Usage("--seconds and --every take positive numbers");
 
-    CommandLine options;
-    options.headless = true;
-    options.memoryStore = true;
-    options.autoplay = true;
-    options.quiet = true;
-    options.seed = seed;
+    CommandLine options = AutoplayOptions(seed);
     options.now = 1700000000;
     if (!scene.empty()) options.scene = scene;
     // The window first: it sets the screen size the autoplay player sees.
