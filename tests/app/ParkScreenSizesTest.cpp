@@ -115,7 +115,10 @@ TEST_P(ParkScreenSizes, TheFirstMinutesFitTheScreen) {
     RunSeconds(3.5);
     ASSERT_TRUE(Object("/Hud/Tutorial").ActiveSelf());
     Draw("tutorial");
-    ExpectShownClear("/Hud/Tutorial/Hint");
+    for (const char* part :
+         {"/Hud/Tutorial/Hint", "/Hud/Tutorial/Arrow", "/Hud/Tutorial/Hand", "/Hud/Tutorial/Tap"})
+        ExpectShownClear(part);
+    EXPECT_FALSE(Overlap(ScreenRectOf("/Hud/Tutorial/Hint"), ScreenRectOf("/Hud/Tutorial/Arrow")));
     EXPECT_TRUE(Inside(ScreenRectOf("/Hud/MoneyPanel")));
 
     // Tapped away: the first goal, and an arrow at the edge towards its zone.
