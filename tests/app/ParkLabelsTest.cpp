@@ -3,8 +3,8 @@
 // pictures, signs) lie over each other on screen, none lies under the
 // screen's own panels (the balance, the notices, the goal's line and
 // pointer, the speed bar), every one that shows stands wholly inside the
-// screen, and every price is drawn over the scene, never behind a ride or a
-// tree.
+// screen, no mood picture strays from its visitor, and every price is drawn
+// over the scene, never behind a ride or a tree.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,7 +34,7 @@ TEST_F(ParkLabels, AQuarterHourOfPlayKeepsEveryLabelClearAndOnTop) {
     const NextGoal* goal = GetWorld().FindObjectOfType<NextGoal>();
     ASSERT_NE(goal, nullptr);
     DrawList list;
-    int frames = 0, pricesSeen = 0, overlaps = 0, covered = 0, cut = 0, hiddenPrices = 0;
+    int frames = 0, pricesSeen = 0, overlaps = 0, covered = 0, cut = 0, hiddenPrices = 0, strayed = 0;
     int framesWithAreas = 0, framesWithEdgeArrow = 0, framesWithNotices = 0;
     auto report = [&](int& count, const std::string& what) {
         if (++count <= 5) ADD_FAILURE() << what;
@@ -67,6 +67,10 @@ TEST_F(ParkLabels, AQuarterHourOfPlayKeepsEveryLabelClearAndOnTop) {
             }
             if (r.x < -0.5f || r.x + r.width > w + 0.5f || r.y < -0.5f || r.y + r.height > h + 0.5f)
                 report(cut, path + " cut by the screen's edge" + at);
+            // A mood picture stays over its visitor: it gives way rather than
+            // climb a column of others.
+            if (a.order == 2 && a.moved.Magnitude() > SceneRenderer::kFloatingNudge * r.height + 0.5f)
+                report(strayed, path + " moved off its place" + at);
             for (size_t j = 0; j < i; ++j) {
                 const SceneRenderer::LabelBox& b = labels[j];
                 if (b.rect.width <= 0.0f || b.opacity <= 0.0f || Overlap(r, b.rect) <= 0.0f) continue;
@@ -81,6 +85,7 @@ TEST_F(ParkLabels, AQuarterHourOfPlayKeepsEveryLabelClearAndOnTop) {
     EXPECT_EQ(overlaps, 0);
     EXPECT_EQ(covered, 0);
     EXPECT_EQ(cut, 0);
+    EXPECT_EQ(strayed, 0);
     EXPECT_EQ(hiddenPrices, 0);
     EXPECT_GT(pricesSeen, frames);  // prices were on screen all along
     // The screen's panels were there to keep clear of: notices, the goal's

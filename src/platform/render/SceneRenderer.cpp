@@ -573,6 +573,7 @@ void SceneRenderer::LayoutLabels(DrawList& list, int width, int height, float fa
             r.x = bestX, r.y = bestY;
         }
         const float dx = r.x - placed.x, dy = r.y - placed.y;
+        box.moved = {dx, dy};
         // A floating one (a mood picture, a passing effect) that would have to
         // move by more than a nudge gives way this frame instead: it belongs
         // just over what it shows (back once the place is free).

@@ -73,6 +73,7 @@ public:
         float opacity = 1.0f;
         int order = 0;   // anchored on the ground, anchored upright, floating
         Vector2 middle;  // of its items, in panel units
+        Vector2 moved;   // from its own place, pixels
     };
     const std::vector<LabelBox>& Labels() const { return labels_; }
     // The screen's panels that labels keep clear of in the last frame
