@@ -5,7 +5,9 @@
 //
 // The long run: every ride bought and managed and the second area open (as
 // the saved game of a player far into the park), then five simulated
-// minutes of play so the crowd has walked in and the rides cycle.
+// minutes of play so the crowd has walked in and the rides cycle. The same
+// run again with every celebration playing in view shows what the effects
+// cost a frame and its draws.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include "platform/core/Prefs.h"
 #include "platform/core/World.h"
 #include "platform/nav/NavigationSystem.h"
+#include "platform/particles/ParticleSystem.h"
 #include "platform/render/FrameRenderer.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/TextLayoutCache.h"
@@ -30,11 +33,13 @@
 #include "platform/services/RecordingServices.h"
 #include "platform/services/Services.h"
 #include "platform/window/Window.h"
+#include "player/PlayerMovements.h"
 #include "render_before.h"
 #include "render_setup.h"
 #include "rides/RideManager.h"
 #include "rides/UnLockNewPart.h"
 #include "rounds.h"
+#include "ui/Celebration.h"
 #include "visitors/UserManager.h"
 
 namespace {
@@ -51,11 +56,36 @@ double Milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// The tests' recorder, but taking the synthesised clips as a sound device
+// does: start-up pays for the music as in play.
+class SynthesisedRecorder final : public AudioBackend {
+public:
+    std::string_view Name() const override { return "recording, synthesised"; }
+    AudioClipId LoadClip(const PcmClip& clip, std::string_view name) override {
+        return calls.LoadClip(clip, name);
+    }
+    AudioVoiceId Play(AudioClipId clip, float volume, bool loop) override {
+        return calls.Play(clip, volume, loop);
+    }
+    AudioVoiceId PlayOneShot(AudioClipId clip, float volumeScale, float sourceVolume) override {
+        return calls.PlayOneShot(clip, volumeScale, sourceVolume);
+    }
+    void Stop(AudioVoiceId voice) override { calls.Stop(voice); }
+    void SetVolume(AudioVoiceId voice, float volume) override { calls.SetVolume(voice, volume); }
+    void SetMute(AudioVoiceId voice, bool mute) override { calls.SetMute(voice, mute); }
+    bool IsPlaying(AudioVoiceId voice) const override { return calls.IsPlaying(voice); }
+    void SetMasterMute(bool mute) override { calls.SetMasterMute(mute); }
+    bool IsMasterMuted() const override { return calls.IsMasterMuted(); }
+
+private:
+    RecordingAudioBackend calls;
+};
+
 // Services, store and audio as a test installs them; the world on top.
 struct ParkRun {
     std::unique_ptr<KeyValueStore> store = Prefs::MakeMemoryStore();
     RecordingServices services = MakeRecordingServices();
-    RecordingAudioBackend audio;
+    SynthesisedRecorder audio;
     bench::RenderScreen screen;
     std::unique_ptr<World> world;
 
@@ -102,7 +132,21 @@ struct ParkRun {
     }
 };
 
-void RenderLongRun(benchmark::State& state, int w, int h) {
+// Every celebration of the park at once, where the keeper stands (in view).
+void CelebrateEverything(World& world) {
+    Celebration* party = Celebration::Current();
+    PlayerMovements* keeper = world.FindObjectOfType<PlayerMovements>();
+    if (!party || !keeper) return;
+    const Transform& at = keeper->GetTransform();
+    party->RideBought(at);
+    party->ManagerHired(at);
+    party->AreaUnlocked(at);
+    party->CashCollected(at);
+    party->BonusWon();
+    party->UpgradeBought(at);
+}
+
+void RenderLongRun(benchmark::State& state, int w, int h, bool celebrating = false) {
     ParkRun run;
     std::string error;
     if (!run.OpenScreen(w, h, error) || !run.SaveLongRun(error) || !run.LoadPark(error)) {
@@ -116,7 +160,13 @@ void RenderLongRun(benchmark::State& state, int w, int h) {
     std::vector<double> frames;
     frames.reserve(4096);
     double drawCalls = 0, mostDrawCalls = 0, items = 0, glyphs = 0, texts = 0, textLayouts = 0;
+    std::vector<ParticleSystem*> systems;
+    world.FindObjectsOfType(systems);
+    double particles = 0;
+    int frame = 0;
     for (auto _ : state) {
+        // Every 2.5 s, so that something is always in the air.
+        if (celebrating && frame++ % 150 == 0) CelebrateEverything(world);
         const auto t0 = Clock::now();
         world.Step();
         run.screen.window->SwapBuffers();
@@ -128,6 +178,7 @@ void RenderLongRun(benchmark::State& state, int w, int h) {
         glyphs += scene.Stats().glyphs;
         texts += scene.Stats().texts;
         textLayouts += scene.Stats().textLayouts;
+        for (const ParticleSystem* s : systems) particles += s->ParticleCount();
     }
     if (const char* shot = std::getenv("PARK_BENCH_SHOT"); shot && *shot) {
         world.Step();
@@ -142,6 +193,8 @@ void RenderLongRun(benchmark::State& state, int w, int h) {
     state.counters["glyphs"] = glyphs / n;
     state.counters["texts"] = texts / n;
     state.counters["text_layouts"] = textLayouts / n;
+    state.counters["particles"] = particles / n;
+    if (celebrating) return;  // the figures below are of the park as it plays
 
     // The CPU's share outside the GL driver: reading the scene into the draw
     // list and preparing the frame's draws, against the same work as the
@@ -220,7 +273,14 @@ void BM_Render_RealPark_540x960(benchmark::State& state) {
 void BM_Render_RealPark_1080x1920(benchmark::State& state) {
     RenderLongRun(state, 1080, 1920);
 }
+void BM_Render_RealPark_Celebrating_540x960(benchmark::State& state) {
+    RenderLongRun(state, 540, 960, true);
+}
 BENCHMARK(BM_Render_RealPark_540x960)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(600);
+BENCHMARK(BM_Render_RealPark_Celebrating_540x960)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(600);
 BENCHMARK(BM_Render_RealPark_1080x1920)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
 
 // Frame pacing of the long run: how much longer the slow frames take than
@@ -330,6 +390,24 @@ BENCH_FIGURE("render", "real park draw calls per frame",
 BENCH_FIGURE("render", "real park draw calls in the frame that drew the most",
              "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "calls", 1.0,
              "draw_calls_most");
+BENCH_FIGURE("render", "real park draw calls per frame, every celebration playing (in view, every 2.5 s)",
+             "BM_Render_RealPark_Celebrating_540x960/iterations:600/real_time", nullptr, nullptr, "calls",
+             1.0, "draw_calls");
+BENCH_FIGURE("render", "real park draw calls in the celebrating frame that drew the most",
+             "BM_Render_RealPark_Celebrating_540x960/iterations:600/real_time", nullptr, nullptr, "calls",
+             1.0, "draw_calls_most");
+BENCH_FIGURE("render", "real park particles in the air per celebrating frame",
+             "BM_Render_RealPark_Celebrating_540x960/iterations:600/real_time", nullptr, nullptr, "particles",
+             1.0, "particles");
+BENCH_FIGURE("render", "real park at 540x960, every celebration playing: frame",
+             "BM_Render_RealPark_Celebrating_540x960/iterations:600/real_time",
+             "BM_Render_RealPark_540x960/iterations:600/real_time", "without", "ms");
+BENCH_FIGURE("render", "real park at 540x960, every celebration playing: median frame",
+             "BM_Render_RealPark_Celebrating_540x960/iterations:600/real_time", nullptr, nullptr, "ms", 1.0,
+             "median_ms");
+BENCH_FIGURE("render", "real park at 540x960, every celebration playing: 99th percentile frame",
+             "BM_Render_RealPark_Celebrating_540x960/iterations:600/real_time", nullptr, nullptr, "ms", 1.0,
+             "p99_ms");
 BENCH_FIGURE("render", "real park GL calls of a prepared frame on the calling thread (ours and the driver's)",
              "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "ms", 1.0, "submit_ms");
 BENCH_FIGURE("render", "real park draw calls per frame, the renderer before",

@@ -456,6 +456,9 @@ bool AutoPlayer::StartWalk(engine::World& world, Zone& zone) {
         if (p.status != engine::NavPathStatus::Invalid && p.corners.size() > 1)
             path_.assign(p.corners.begin() + 1, p.corners.end() - 1);
     }
+    // Another zone: the ones that wanted the keeper to leave have had it.
+    for (Zone& z : zones_)
+        if (&z != &zone) z.leaveFirst = false;
     target_ = go;
     if (const engine::Transform* parent = go->GetTransform().Parent())
         targetStation_ = &parent->GetGameObject();
@@ -465,8 +468,8 @@ bool AutoPlayer::StartWalk(engine::World& world, Zone& zone) {
     targetIndex_ = static_cast<size_t>(&zone - zones_.data());
     activity_ = Activity::Walking;
     path_.push_back(to);  // the last leg goes to the zone's centre itself
-    phaseStart_ = world.GetTime().time;
-    stuckCheck_ = phaseStart_ + kStuckSeconds;
+    phaseStart_ = Moment::Now(world.GetTime());
+    stuckCheck_ = phaseStart_.After(kStuckSeconds);
     stuckDistance_ = FlatDistance(from, to);
     return true;
 }
@@ -491,11 +494,11 @@ void AutoPlayer::Walk(engine::World& world) {
     path_.back() = zone;
     while (corner_ + 1 < path_.size() && FlatDistance(at, path_[corner_]) <= kCornerDistance) ++corner_;
     const float toZone = FlatDistance(at, zone);
-    const double now = world.GetTime().time;
     if (toZone <= kArriveDistance) {
         SetStick({});
         activity_ = Activity::Standing;
-        phaseStart_ = now;
+        phaseStart_ = Moment::Now(world.GetTime());
+        phaseFrame_ = world.GetTime().frameCount;
         fillAtArrival_ = FillOf(*go);
         fillStarted_ = false;
         return;
@@ -503,18 +506,18 @@ void AutoPlayer::Walk(engine::World& world) {
     // A keeper who does not move at all under the stick is held (the first
     // tutorial, the overview): the zone is not to blame, so the walk waits,
     // for a while (one pressed flat against a wall might not move either).
-    if (keeperHeld_ && now - phaseStart_ < kMaxHeldSeconds) {
+    if (keeperHeld_ && !phaseStart_.After(kMaxHeldSeconds).Passed(world.GetTime())) {
         stuckDistance_ = toZone;
-        stuckCheck_ = now + kStuckSeconds;
+        stuckCheck_ = Moment::Now(world.GetTime()).After(kStuckSeconds);
     }
-    if (now >= stuckCheck_) {
+    if (stuckCheck_.Passed(world.GetTime())) {
         if (stuckDistance_ - toZone < kStuckProgress) {
             ++walksGivenUp_;
             FinishZone(true);
             return;
         }
         stuckDistance_ = toZone;
-        stuckCheck_ = now + kStuckSeconds;
+        stuckCheck_ = Moment::Now(world.GetTime()).After(kStuckSeconds);
     }
     const Vector3 aim = path_[corner_];
     const float dx = aim.x - at.x, dz = aim.z - at.z;
@@ -525,12 +528,26 @@ void AutoPlayer::Walk(engine::World& world) {
         const float ease = std::max(kEaseDistance, 2.0f * fullStickStep_);
         magnitude = std::clamp(d / ease, kMinStick, 1.0f);
     }
-    SetStick({dx / d * magnitude, dz / d * magnitude});
+    const Vector2 aimStick{dx / d * magnitude, dz / d * magnitude};
+    // A player's thumb holds its line: the stick is moved again only once
+    // the way ahead turns by more than a few degrees or the pace changes
+    // noticeably, not at every frame's drift.
+    const float held = stick_.Magnitude();
+    if (held > 0.0f) {
+        const float cosTurn = (aimStick.x * stick_.x + aimStick.y * stick_.y) / (magnitude * held);
+        if (cosTurn >= kSteerHoldCos && std::fabs(magnitude - held) < kSteerHoldPace) return;
+    }
+    SetStick(aimStick);
 }
 
 void AutoPlayer::Stand(engine::World& world) {
     GameObject* go = target_.Get();
-    const double stood = world.GetTime().time - phaseStart_;
+    // Seconds of game time in the zone (its circle fills on that clock), but
+    // nothing before kMinStandFrames frames: at a high time scale one frame
+    // outlasts a wait, and the zone needs a frame or two to see the keeper.
+    const engine::Time& time = world.GetTime();
+    const double stood =
+        time.frameCount - phaseFrame_ >= kMinStandFrames ? time.time - phaseStart_.game : 0.0;
     if (!go || !go->ActiveInHierarchy()) {  // the zone did its work and went away
         FinishZone(false);
         return;
@@ -540,7 +557,15 @@ void AutoPlayer::Stand(engine::World& world) {
         return;
     }
     if (IsPurchase(targetType_)) {
-        if (FillOf(*go) > fillAtArrival_ + 1e-3f) fillStarted_ = true;
+        const float fill = FillOf(*go);
+        // The circle filled and is empty again with the zone still there:
+        // bought, and the next purchase here needs a new visit.
+        if (fillStarted_ && fill < 1e-3f) {
+            if (Zone* zone = TargetZone()) zone->leaveFirst = true;
+            FinishZone(false);
+            return;
+        }
+        if (fill > fillAtArrival_ + 1e-3f) fillStarted_ = true;
         if (!fillStarted_ && stood >= kRefuseSeconds) {
             FinishZone(true);
             return;
@@ -604,6 +629,7 @@ void AutoPlayer::Decide(engine::World& world) {
         if (!z.object || !z.operation || !z.object.Get()->ActiveInHierarchy()) continue;
         if (z.unreachableOnBake >= 0 && z.unreachableOnBake == bake) continue;
         if (z.refused && balanceText && z.refusedAt == *balanceText) continue;
+        if (z.leaveFirst) continue;
         z.refused = false;
         if (!z.seen) {
             // Not on screen yet: worth a look when nothing else is to be done.
@@ -698,7 +724,7 @@ void AutoPlayer::Poll(engine::World& world, engine::InputFrame& frame) {
 
     // After a tap the finger stays off the screen for a moment, so the tap
     // ends as a release on the prompt (a stick drag would keep it pressed).
-    if (now < tapSettleUntil_) {
+    if (!tapSettleUntil_.Passed(time)) {
         input_.Poll(world, frame);
         return;
     }
@@ -706,8 +732,10 @@ void AutoPlayer::Poll(engine::World& world, engine::InputFrame& frame) {
     // is answered with a tap, as a player would, before anything else.
     // A player whose keeper will not walk looks at the screen for the reason
     // at once, so a prompt that shows then is answered in its first frame.
-    if (activity_ != Activity::Riding && now >= nextTap_ && (now >= nextPromptLook_ || keeperHeld_)) {
-        nextPromptLook_ = now + kPromptLookSeconds;  // a glance now and then, not a search every frame
+    if (activity_ != Activity::Riding && nextTap_.Passed(time) &&
+        (nextPromptLook_.Passed(time) || keeperHeld_)) {
+        // A glance now and then, not a search every frame.
+        nextPromptLook_ = Moment::Now(time).After(kPromptLookSeconds);
         ScanButtons(world);
         const engine::Button* collect = CollectButton();
         if (const engine::Button* prompt = collect ? collect : ScreenPrompt()) {
@@ -720,8 +748,8 @@ void AutoPlayer::Poll(engine::World& world, engine::InputFrame& frame) {
             // any button drawn on it.
             const float y = collect ? r.y + r.height * 0.5f : r.y + r.height * 0.25f;
             input_.AtFrame(0, engine::ScriptedInput::Click((r.x + r.width * 0.5f) / w, y / h));
-            nextTap_ = now + kTapSeconds;
-            tapSettleUntil_ = now + kTapSettleSeconds;
+            nextTap_ = Moment::Now(time).After(kTapSeconds);
+            tapSettleUntil_ = Moment::Now(time).After(kTapSettleSeconds);
             activity_ = Activity::Waiting;
             input_.Poll(world, frame);
             return;

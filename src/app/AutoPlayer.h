@@ -28,6 +28,9 @@
 //   8. A shown zone that has not been on screen yet: walk towards it until
 //      it comes into view (looking round the park).
 //   9. Otherwise let go of the stick and wait.
+//   A purchase zone that stays after its purchase (a seat upgrade with the
+//   next price) is chosen again only after a walk to another zone: a zone
+//   acts once a visit.
 //   A zone whose fill circle does not start, that is still there after
 //   kMaxStandSeconds, or that the keeper cannot get closer to, is not tried
 //   again until the balance text changes (time the keeper stood held, not
@@ -50,8 +53,10 @@
 // expected to pay like the rides bought so far, per dollar of their price
 // (before the first, to pay for itself in kFirstBuildPayback).
 // Walking steers the stick along a navigation-mesh path when the world has a
-// mesh, straight otherwise. Nothing here draws random numbers, so a run is
-// decided by the game's seed alone.
+// mesh, straight otherwise; as a thumb holds its line, the stick moves only
+// when the way ahead turns by a few degrees or the pace changes (so a
+// recording of the play holds its turns, not every frame's drift). Nothing
+// here draws random numbers, so a run is decided by the game's seed alone.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -60,6 +65,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
+#include "platform/core/Time.h"
 #include "platform/input/InputSource.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/ui/Button.h"
@@ -89,6 +95,10 @@ public:
     // within two frames' walk when the keeper covers more than that.
     static constexpr float kEaseDistance = 1.0f;
     static constexpr float kMinStick = 0.05f;
+    // While walking, the stick stays put until the way ahead turns by more
+    // than about 2 degrees (the cosine) or the pace changes by kSteerHoldPace.
+    static constexpr float kSteerHoldCos = 0.99939f;
+    static constexpr float kSteerHoldPace = 0.05f;
     // Stick values go out in steps of 1/1000, the resolution a recording keeps.
     static constexpr int kStickSteps = 1000;
     // A purchase zone whose circle has not started after this long refused.
@@ -154,6 +164,10 @@ private:
         // zone: behind a wall that has not opened yet. Tried again once the
         // mesh is baked anew.
         int unreachableOnBake = -1;
+        // A purchase was made here and the zone stays: it acts again only
+        // once the keeper has left it, so it waits until he has gone to
+        // another zone.
+        bool leaveFirst = false;
     };
 
     void Decide(engine::World& world);
@@ -203,9 +217,24 @@ private:
     // A live screen-space button covering most of the screen (a prompt that
     // asks for a tap anywhere), or null (among buttons_).
     const engine::Button* ScreenPrompt();
-    double nextTap_ = 0.0;
-    double tapSettleUntil_ = 0.0;
-    double nextPromptLook_ = 0.0;
+    // An instant on both clocks, the game's (scaled) and the player's
+    // (unscaled). The player's taps and the patience of a walk last their
+    // seconds on both, so they hold at any time scale: at 32 times the
+    // game's 3 s pass in six frames, while a prompt takes the player real
+    // time to answer and the keeper walks at most a third of a second a
+    // frame; at a hundredth, the player's 3 s are a few steps of the keeper.
+    struct Moment {
+        double game = 0.0, real = 0.0;
+        static Moment Now(const engine::Time& t) { return {t.time, t.unscaledTime}; }
+        Moment After(double seconds) const { return {game + seconds, real + seconds}; }
+        bool Passed(const engine::Time& t) const { return t.time >= game && t.unscaledTime >= real; }
+    };
+    // Standing in a zone is timed in game time, but lasts this many frames
+    // at least.
+    static constexpr int64_t kMinStandFrames = 3;
+    Moment nextTap_;
+    Moment tapSettleUntil_;
+    Moment nextPromptLook_;
     static constexpr double kPromptLookSeconds = 0.5;
     static constexpr double kTapSettleSeconds = 0.1;
     static constexpr double kTapSeconds = 1.0;  // a second between taps on one prompt
@@ -228,14 +257,15 @@ private:
     size_t targetIndex_ = 0;
     std::vector<engine::Vector3> path_;
     size_t corner_ = 0;
-    double phaseStart_ = 0.0;
+    Moment phaseStart_;
+    int64_t phaseFrame_ = 0;  // the frame the phase began in
     double nextThink_ = 0.0;
     double nextRescan_ = 0.0;
     // The world's object count at the last rescan: only objects made since
     // are looked at again.
     const engine::World* scannedWorld_ = nullptr;
     uint64_t scannedObjects_ = 0;
-    double stuckCheck_ = 0.0;
+    Moment stuckCheck_;
     float stuckDistance_ = 0.0f;
     float fillAtArrival_ = 0.0f;
     bool fillStarted_ = false;

@@ -9,11 +9,12 @@
 
 namespace {
 
+// Plain decimal only ("2.5", "1e9"): no hexadecimal, no blanks, and no
+// value too small to hold (1e-400 would read as 0).
 bool ParseDouble(const std::string& s, double& out) {
     if (s.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return end && *end == '\0' && std::isfinite(out);
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out, std::chars_format::general);
+    return ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(out);
 }
 
 template <class T>
@@ -79,12 +80,12 @@ const Flag kFlags[] = {
          }},
     {.name = "--frames",
      .syntax = " N",
-     .help = "stop after N frames",
-     .badValue = "--frames needs a whole number >= 0",
+     .help = "stop after N frames (at most 60000000000, 1e9 s)",
+     .badValue = "--frames needs a whole number >= 0 (at most 60000000000)",
      .apply =
          [](CommandLine& o, const std::string& v) {
              int64_t n = 0;
-             if (!ParseInteger(v, n) || n < 0) return false;
+             if (!ParseInteger(v, n) || n < 0 || n > kMaxRunFrames) return false;
              o.frames = n;
              return true;
          }},
@@ -139,8 +140,8 @@ const Flag kFlags[] = {
      .text = &CommandLine::inputScript},
     {.name = "--dump-state",
      .syntax = " FILE",
-     .help = "at the end of the run, write what a player and a\n"
-             "saved game hold as JSON",
+     .help = "at the end of the run (after the quit's save), write\n"
+             "what a player and a saved game hold as JSON",
      .badValue = "--dump-state needs a file",
      .text = &CommandLine::dumpState},
     {.name = "--screenshot",
@@ -180,15 +181,19 @@ const Flag kFlags[] = {
      .on = &CommandLine::autoplay},
     {.name = "--record",
      .syntax = " FILE",
-     .help = "write the seed, the saved settings and the calendar\n"
-             "clock at the start, the absences (--away-at) and the\n"
-             "input frame by frame (input-script format)",
+     .help = "write the seed, the saved settings, the calendar\n"
+             "clock and the scene at the start, the absences\n"
+             "(--away-at), the input as it changes (input-script\n"
+             "format), and a closing line: the frames run and the\n"
+             "state hash at the end",
      .badValue = "--record needs a file",
      .text = &CommandLine::record},
     {.name = "--replay",
      .syntax = " FILE",
      .help = "play a recording back headless from its seed and\n"
-             "settings (in memory) and print the state hash",
+             "settings (in memory), on the scene it names, and\n"
+             "print the state hash (status 1 when it ends in\n"
+             "another state than the recording did)",
      .badValue = "--replay needs a file",
      .text = &CommandLine::replay},
     {.name = "--report",
@@ -242,7 +247,9 @@ const Flag kFlags[] = {
      .help = "start the calendar clock at this time (seconds since\n"
              "1970-01-01 UTC) instead of the system clock; it runs\n"
              "on with the game (what managed rides earned while the\n"
-             "game was away is counted on this clock)",
+             "game was away is counted on this clock). Without it a\n"
+             "headless run's clock also runs on, from the system\n"
+             "clock, but keeps no time later than the real one",
      .badValue = "--now needs Unix seconds from 1577836800 to 3725320447",
      .apply =
          [](CommandLine& o, const std::string& v) {
@@ -309,9 +316,12 @@ options:
         }
     }
     out +=
-        "\nexit status: 0 done, 1 a failure while running, 2 bad input (flags, scene,\n"
-        "script, an output path that is no file) or a data directory another copy of\n"
-        "the game is using\n";
+        "\nSIGTERM, SIGINT (Ctrl+C) and SIGHUP end a run at the next frame as a quit\n"
+        "does: the game saves, and the files asked for are written.\n"
+        "\nexit status: 0 done, 1 a failure while running (a file that could not be\n"
+        "written, a replay that ended elsewhere than its recording), 2 bad input\n"
+        "(flags, scene, script, recording, an output that cannot be made where it is\n"
+        "asked for) or a data directory another copy of the game is using\n";
     return out;
 }
 
@@ -340,6 +350,11 @@ engine::Result<CommandLine> ParseCommandLine(const std::vector<std::string>& arg
         if (!hasInline) {
             if (i + 1 >= args.size()) return Failure::Fail(flag->badValue);
             value = args[++i];
+            // "--data-dir --headless" forgot the folder: the next flag is no
+            // value (a folder of that name is written --data-dir=--headless).
+            if (value.rfind("--", 0) == 0)
+                return Failure::Fail(std::string(flag->badValue) + ", not the flag '" + value + "' (write " +
+                                     name + "=" + value + " for a value that starts with --)");
         }
         if (!Apply(*flag, o, value)) return Failure::Fail(flag->badValue);
     }
@@ -347,8 +362,35 @@ engine::Result<CommandLine> ParseCommandLine(const std::vector<std::string>& arg
     const int sources = (o.autoplay ? 1 : 0) + (o.inputScript.empty() ? 0 : 1) + (o.replay.empty() ? 0 : 1);
     if (sources > 1) return Failure::Fail("--autoplay, --input-script and --replay cannot be combined");
     if (o.screenshotAt && o.screenshot.empty()) return Failure::Fail("--at needs --screenshot");
+    if (!o.screenshot.empty() && (o.frames || o.seconds))
+        return Failure::Fail("--screenshot runs to the frame of --at S; --frames and --seconds do not apply");
+    // A recording is replayed with the seed, clock, speed and absences it was
+    // made with; any other would end elsewhere.
+    if (!o.replay.empty()) {
+        const char* own = o.seed             ? "--seed"
+                          : o.now            ? "--now"
+                          : o.timeScaleGiven ? "--timescale"
+                          : o.awayAt         ? "--away-at"
+                          : o.awayFor > 0    ? "--away-for"
+                                             : nullptr;
+        if (own)
+            return Failure::Fail(
+                std::string("--replay plays with the recording's own seed, clock, time scale "
+                            "and absences; ") +
+                own + " cannot change them");
+    }
     if (o.awayAt.has_value() != (o.awayFor > 0)) return Failure::Fail("--away-at and --away-for go together");
     return o;
+}
+
+engine::InputScriptRules RecordingRules() {
+    engine::InputScriptRules rules;
+    rules.recording = true;
+    rules.earliestNow = kEarliestNow;
+    rules.latestNow = kLatestNow;
+    rules.maxFrames = kMaxRunFrames;
+    rules.maxSeconds = kMaxRunSeconds;
+    return rules;
 }
 
 std::string DefaultDataDir() {

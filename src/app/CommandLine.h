@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Result.h"
+#include "platform/input/InputScript.h"
 
 struct CommandLine {
     bool help = false;
@@ -53,8 +54,13 @@ inline constexpr int64_t kEarliestNow = 1577836800;
 inline constexpr int64_t kLatestNow = kEarliestNow + 2147483647LL;
 
 // The longest run or latest screenshot time a flag may ask for, in simulated
-// seconds (about 31 years).
+// seconds (about 31 years), and that many frames of 1/60 s.
 inline constexpr double kMaxRunSeconds = 1e9;
+inline constexpr int64_t kMaxRunFrames = 60'000'000'000;
+
+// How --replay reads a recording: with the limits of the flags above, so
+// that a recording holds nothing the command line would refuse.
+engine::InputScriptRules RecordingRules();
 
 // The options, or the message naming the first bad argument.
 engine::Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args);

@@ -17,6 +17,7 @@
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
 #include "core/StoredProperty.h"
+#include "economy/MoneyCollection.h"
 #include "economy/MoneyManager.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
@@ -26,6 +27,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Random.h"
+#include "platform/core/TerminalText.h"
 #include "platform/core/WallClock.h"
 #include "platform/graphics/Camera.h"
 #include "platform/input/InputRecorder.h"
@@ -62,7 +64,7 @@ namespace fs = std::filesystem;
 GameSession::GameSession(const CommandLine& options) : options_(options) {}
 
 GameSession::~GameSession() {
-    if (world_) world_->Quit();
+    Quit();
     world_.reset();
     engine::WallClock::Install({});
     // The last events (and anything the teardown wrote) go out now rather
@@ -71,6 +73,15 @@ GameSession::~GameSession() {
     engine::Services::Install(nullptr);
     engine::Prefs::Install(nullptr);
     engine::Log::SetFile("");
+}
+
+void GameSession::Quit() {
+    if (!world_) return;
+    // A window closed, or a quit asked for by the game, has quit it already.
+    if (!world_->QuitRequested()) world_->Quit();
+    // The quit's own save (the last-seen time, the rides' cycles) is made
+    // as the behaviours ask for it; this adds what was held or logged.
+    if (store_ && probes_) probes_->AfterSave(store_->Save());
 }
 
 bool GameSession::CanOpenWindow() {
@@ -88,8 +99,6 @@ double ThreadCpuSeconds() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
-// A windowed run without a frame limit keeps report figures for an hour.
-constexpr int64_t kWindowedReportFrames = 60 * 60 * 60;
 }  // namespace
 
 engine::Status GameSession::OpenDisplay(bool hidden) {
@@ -132,10 +141,16 @@ void GameSession::InstallClock(bool simulated) {
     // A replay keeps the clock of its recording.
     clockBase_ = options_.now.value_or(replayScript_.now.value_or(engine::WallClock::SystemNow()));
     if (simulated) {
-        engine::WallClock::Install([this] {
-            const double played = world_ ? world_->GetTime().unscaledTime : 0.0;
-            return clockBase_ + static_cast<int64_t>(std::floor(played)) + awayOffset_;
-        });
+        // Without a calendar set on the command line the simulated clock
+        // starts at the real time and runs ahead of it with the simulated
+        // seconds: the game keeps no reading of it later than the real time
+        // for the player's next start.
+        engine::WallClock::Install(
+            [this] {
+                const double played = world_ ? world_->GetTime().unscaledTime : 0.0;
+                return clockBase_ + static_cast<int64_t>(std::floor(played)) + awayOffset_;
+            },
+            !options_.now.has_value());
     } else if (options_.now) {
         // In a window the clock runs on real time, in the background too.
         const auto start = std::chrono::steady_clock::now();
@@ -170,6 +185,7 @@ int GameSession::RunWindowed(int64_t frameLimit) {
         return 1;
     }
     InstallClock(false);
+    windowed_ = true;
     engine::World& w = *world_;
     audio_ = engine::OpenAudioDeviceOrSilence(std::cerr);
     engine::Audio::Install(audio_.get());
@@ -183,7 +199,7 @@ int GameSession::RunWindowed(int64_t frameLimit) {
     auto* haptics = dynamic_cast<engine::LocalHaptics*>(services_.haptics.get());
     if (haptics) haptics->SetRumbleHandler(engine::ControllerRumbleHandler(*window_));
     const bool reporting = !options_.report.empty();
-    if (reporting) report_.Begin(w, seed_, frameLimit > 0 ? frameLimit : kWindowedReportFrames);
+    if (reporting) report_.Begin(w, seed_);
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     bool paused = false;
@@ -196,13 +212,14 @@ int GameSession::RunWindowed(int64_t frameLimit) {
             window_->Poll(windowEvents, nullptr);
             if (windowEvents.quit) w.Quit();
         }
+        if (engine::StopSignals::Requested()) w.Quit();
         if (paused) SetBackground(true);
         while (paused && !w.QuitRequested()) {
             // In the background the game stands still and is silent, as on a phone.
             engine::Audio::Backend().SetMasterMute(true);
             engine::InputSnapshot snap;
             window_->Poll(snap, nullptr);
-            if (snap.quit) w.Quit();
+            if (snap.quit || engine::StopSignals::Requested()) w.Quit();
             if (snap.focusGained) paused = false;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             last = Clock::now();
@@ -227,7 +244,9 @@ int GameSession::RunWindowed(int64_t frameLimit) {
         ++framesRun_;
         if (options_.freeCamera) window_->SetCursorLocked(FPSCamera::CursorLocked());
         if (reporting) report_.AfterFrame(w, ThreadCpuSeconds() - before);
+        WatchRecordingSize();
     }
+    ReportStopSignal();
     window_->SetCursorLocked(false);
     if (haptics) haptics->SetRumbleHandler({});
     engine::Audio::Install(nullptr);
@@ -246,12 +265,12 @@ int GameSession::RunScreenshot() {
     scene.SetPresent(false);
     scene.RequestScreenshot(options_.screenshot, options_.screenshotAt.value_or(0.0));
     const int64_t limit = static_cast<int64_t>(options_.screenshotAt.value_or(0.0) * 60.0) + 120;
-    // The window's events are read so that Ctrl+C and SIGTERM (which the
-    // window turns into a quit request) stop a long wait for the frame.
+    // The window's close and a stop signal (Ctrl+C, SIGTERM) end a long
+    // wait for the frame.
     engine::InputSnapshot windowEvents;
     for (int64_t i = 0; i < limit && scene.ScreenshotPending() && !w.QuitRequested(); ++i) {
         window_->Poll(windowEvents, nullptr);
-        if (windowEvents.quit) {
+        if (windowEvents.quit || engine::StopSignals::Requested()) {
             w.Quit();
             break;
         }
@@ -264,10 +283,14 @@ int GameSession::RunScreenshot() {
                      "park: screenshot %s not written: stopped at %.2f s, before the frame at %.2f s\n",
                      options_.screenshot.c_str(), w.GetTime().time, options_.screenshotAt.value_or(0.0));
         status = 1;
-    } else if (scene.ScreenshotPending() || !scene.LastScreenshot().Ok()) {
-        std::fprintf(
-            stderr, "park: screenshot %s not written: %s\n", options_.screenshot.c_str(),
-            scene.LastScreenshot().Ok() ? "no frame was drawn" : scene.LastScreenshot().Error().c_str());
+    } else if (scene.ScreenshotPending()) {
+        std::fprintf(stderr, "park: screenshot %s not written: no frame was drawn\n",
+                     engine::TerminalLine(options_.screenshot).c_str());
+        status = 1;
+    } else if (!scene.LastScreenshot().Ok()) {
+        // The message names the file and the cause.
+        std::fprintf(stderr, "park: screenshot not written: %s\n",
+                     engine::TerminalLine(scene.LastScreenshot().Error()).c_str());
         status = 1;
     }
     return status;
@@ -313,11 +336,21 @@ int GameSession::SetupDataDirectory() {
     // progress (and lose its own): it stops here, before it touches anything.
     engine::Result<engine::DirectoryLock> lock = engine::DirectoryLock::Acquire(dataDir_);
     if (!lock) {
-        std::fprintf(stderr, "park: %s; close it first, or give another --data-dir\n", lock.Error().c_str());
+        const bool otherCopy = lock.Error().rfind("another copy", 0) == 0;
+        std::fprintf(stderr, "park: %s; %s\n", engine::TerminalLine(lock.Error()).c_str(),
+                     otherCopy ? "close it first, or give another --data-dir" : "or give another --data-dir");
         dataDir_.clear();
         return 2;
     }
     dataDirLock_ = std::move(lock).Value();
+    if (!dataDirLock_.Unsupported().empty()) {
+        // Without a lock a second copy could save over this one's progress.
+        engine::Log::Warning("data directory " + dataDir_ + " cannot be used: " + dataDirLock_.Unsupported() +
+                             ", so a second copy of the game could not be kept out; playing on with progress "
+                             "kept in memory");
+        dataDir_.clear();
+        return 0;
+    }
     // A directory the game cannot write in (a read-only volume) gets no log
     // file; the store says in its one warning why nothing is written there.
     if (::access(dataDir_.c_str(), W_OK) == 0)
@@ -327,18 +360,33 @@ int GameSession::SetupDataDirectory() {
 
 int GameSession::CheckOutputFiles() const {
     // Checked before the run, so a bad path costs nothing: a device or a
-    // directory is never written over.
+    // directory is never written over, and a folder that is missing (or
+    // takes no new file) is named now rather than after the run.
     std::vector<std::pair<const char*, std::string>> outputs = {{"--dump-state", options_.dumpState},
                                                                 {"--record", options_.record},
                                                                 {"--report", options_.report},
                                                                 {"--screenshot", options_.screenshot}};
-    if (!options_.report.empty()) outputs.emplace_back("--report", RunReport::ChartPath(options_.report));
+    if (!options_.report.empty())
+        outputs.emplace_back("--report's chart", RunReport::ChartPath(options_.report));
+    std::vector<std::pair<const char*, fs::path>> written;
     for (const auto& [flag, path] : outputs) {
         if (path.empty()) continue;
-        if (engine::Status fit = engine::CheckOutputPath(path); !fit) {
-            std::fprintf(stderr, "park: %s %s: %s\n", flag, path.c_str(), fit.Error().c_str());
+        if (engine::Status fit = engine::CheckOutputCreatable(path); !fit) {
+            std::fprintf(stderr, "park: %s %s\n", flag,
+                         engine::TerminalLine(path + ": " + fit.Error()).c_str());
             return 2;
         }
+        // Two outputs on one file would leave only the last one written.
+        std::error_code ec;
+        fs::path file = fs::weakly_canonical(fs::absolute(engine::OutputTarget(path), ec), ec);
+        if (ec) file = fs::absolute(path, ec).lexically_normal();
+        for (const auto& [other, otherFile] : written) {
+            if (otherFile != file) continue;
+            std::fprintf(stderr, "park: %s and %s name one file (%s)\n", other, flag,
+                         engine::TerminalLine(path).c_str());
+            return 2;
+        }
+        written.emplace_back(flag, file);
     }
     return 0;
 }
@@ -347,13 +395,11 @@ int GameSession::Setup() {
     engine::Log::SetConsoleLevel(engine::LogLevel::Info);
     if (int status = CheckOutputFiles(); status != 0) return status;
     if (!options_.replay.empty()) {
-        engine::InputScriptResult loaded = engine::LoadInputScript(options_.replay, "recording");
+        // A recording holds nothing the command line would refuse: the clock,
+        // the length and the absences within the flags' limits.
+        engine::InputScriptResult loaded = engine::LoadInputScript(options_.replay, RecordingRules());
         if (!loaded) {
-            std::fprintf(stderr, "%s\n", loaded.Error().c_str());
-            return 2;
-        }
-        if (!loaded->seed) {
-            std::fprintf(stderr, "park: %s: a recording needs its 'seed N' line\n", options_.replay.c_str());
+            std::fprintf(stderr, "%s\n", engine::TerminalLines(loaded.Error()).c_str());
             return 2;
         }
         replayScript_ = std::move(loaded).Value();
@@ -386,7 +432,7 @@ int GameSession::Setup() {
     if (!options_.inputScript.empty()) {
         engine::InputScriptResult loaded = engine::LoadInputScript(options_.inputScript);
         if (!loaded) {
-            std::fprintf(stderr, "%s\n", loaded.Error().c_str());
+            std::fprintf(stderr, "%s\n", engine::TerminalLines(loaded.Error()).c_str());
             return 2;
         }
         script = std::move(loaded).Value();
@@ -400,12 +446,32 @@ int GameSession::Setup() {
         awayPlan_ = replayScript_.away;
     world_->GetTime().timeScale = static_cast<float>(timeScale);
     std::string sceneFile = options_.scene;
+    // A replay plays the scene its recording names, where that file is.
+    std::error_code noFile;
+    if (sceneFile.empty() && !replayScript_.scenePath.empty() &&
+        fs::is_regular_file(replayScript_.scenePath, noFile))
+        sceneFile = replayScript_.scenePath;
     if (sceneFile.empty() && !sceneBuilder_) {
         std::string park = FindAssetsDir() + "/scenes/park.json";
         if (fs::exists(park)) sceneFile = park;
     }
     if (!sceneFile.empty()) {
         if (int status = LoadSceneFile(sceneFile); status != 0) return status;
+        if (replayScript_.sceneHash && *replayScript_.sceneHash != sceneHash_) {
+            std::fprintf(stderr,
+                         "park: %s: recorded on the scene %s (content %s); %s holds another scene (%s): "
+                         "replay it on the scene it was recorded on (--scene)\n",
+                         engine::TerminalLine(options_.replay).c_str(),
+                         engine::TerminalLine(replayScript_.scenePath).c_str(),
+                         StateHash::Hex(*replayScript_.sceneHash).c_str(),
+                         engine::TerminalLine(sceneFile).c_str(), StateHash::Hex(sceneHash_).c_str());
+            return 2;
+        }
+    } else if (replayScript_.sceneHash) {
+        std::fprintf(stderr, "park: %s: recorded on the scene %s, which this replay does not play\n",
+                     engine::TerminalLine(options_.replay).c_str(),
+                     engine::TerminalLine(replayScript_.scenePath).c_str());
+        return 2;
     } else {
         if (!sceneBuilder_)
             engine::Log::Warning(
@@ -421,7 +487,8 @@ int GameSession::Setup() {
         auto& scripted = engine::InputSystem::Of(*world_).UseSource<engine::ScriptedInput>(script);
         std::vector<std::string> problems = scripted.Validate(*world_);
         if (!problems.empty()) {
-            for (const std::string& e : problems) std::fprintf(stderr, "%s\n", e.c_str());
+            for (const std::string& e : problems)
+                std::fprintf(stderr, "%s\n", engine::TerminalLine(e).c_str());
             return 2;
         }
     }
@@ -445,17 +512,22 @@ int GameSession::LoadSceneFile(const std::string& file) {
     engine::World& w = *world_;
     engine::SceneLoadResult result = engine::LoadScene(w, file, {});
     if (!result.Ok()) {
-        std::fprintf(stderr, "park: the scene cannot be played:\n%s", result.ProblemsText().c_str());
+        std::fprintf(stderr, "park: the scene cannot be played:\n");
+        for (const engine::SceneProblem& p : result.problems)
+            std::fprintf(stderr, "%s\n", engine::TerminalLine(p.ToString()).c_str());
         return 2;
     }
     if (!w.FindObjectsOfType<engine::NavMeshSurface>().empty()) {
         if (engine::Status baked = engine::NavigationSystem::Of(w).BakeScene(w); !baked) {
-            std::fprintf(stderr, "park: %s: the walkable ground cannot be built: %s\n", file.c_str(),
-                         baked.Error().c_str());
+            std::fprintf(
+                stderr, "park: %s\n",
+                engine::TerminalLine(file + ": the walkable ground cannot be built: " + baked.Error())
+                    .c_str());
             return 2;
         }
     }
     sceneFile_ = file;
+    sceneHash_ = result.contents.contentHash;
     return 0;
 }
 
@@ -503,8 +575,8 @@ int GameSession::RunHeadless(int64_t frames) {
     bool tty = isatty(STDERR_FILENO);
     const bool reporting = !options_.report.empty();
     InstallClock(true);
-    if (reporting) report_.Begin(w, seed_, frames);
-    for (int64_t i = 0; i < frames && !w.QuitRequested(); ++i) {
+    if (reporting) report_.Begin(w, seed_);
+    for (int64_t i = 0; i < frames && !w.QuitRequested() && !engine::StopSignals::Requested(); ++i) {
         while (nextAway_ < awayPlan_.size() && w.GetTime().time >= awayPlan_[nextAway_].at)
             GoAway(awayPlan_[nextAway_++].seconds);
         const double before = reporting ? ThreadCpuSeconds() : 0.0;
@@ -512,6 +584,7 @@ int GameSession::RunHeadless(int64_t frames) {
         ++framesRun_;
         if (reporting) report_.AfterFrame(w, ThreadCpuSeconds() - before);
         probes_->AfterFrame(framesRun_, w);
+        WatchRecordingSize();
         if (showProgress && (i + 1) % step == 0) {
             std::fprintf(stderr, "%sprogress: %3d%%  %lld/%lld frames, %.0f s simulated%s", tty ? "\r" : "",
                          static_cast<int>((i + 1) * 100 / frames), static_cast<long long>(i + 1),
@@ -519,7 +592,15 @@ int GameSession::RunHeadless(int64_t frames) {
         }
     }
     if (showProgress && tty) std::fputc('\n', stderr);
+    ReportStopSignal();
     return 0;
+}
+
+void GameSession::ReportStopSignal() const {
+    if (!engine::StopSignals::Requested()) return;
+    std::fprintf(stderr, "park: %s: the run ends at %.2f s, after %lld frames, as a quit does\n",
+                 engine::StopSignals::Name(engine::StopSignals::Signal()), world_->GetTime().time,
+                 static_cast<long long>(framesRun_));
 }
 
 void GameSession::PrintSummary(double cpuSeconds) const {
@@ -527,7 +608,7 @@ void GameSession::PrintSummary(double cpuSeconds) const {
     std::printf("simulated: %.2f s in %lld frames\n", t.time, static_cast<long long>(framesRun_));
     std::printf("cpu: %.4f ms per frame\n",
                 framesRun_ ? cpuSeconds * 1000.0 / static_cast<double>(framesRun_) : 0.0);
-    if (!sceneFile_.empty()) std::printf("scene: %s\n", sceneFile_.c_str());
+    if (!sceneFile_.empty()) std::printf("scene: %s\n", engine::TerminalLine(sceneFile_).c_str());
     std::printf("objects: %zu\n", world_->ObjectCount());
     GameManager* gm = world_->FindObjectOfType<GameManager>();
     std::printf("level: %d\n", gm ? gm->CurrentLevel() : 1);
@@ -547,9 +628,9 @@ void GameSession::PrintSummary(double cpuSeconds) const {
         std::printf("store: memory only\n");
     else if (store_->HasUnsavedValues())
         std::printf("store: %s (the latest changes are not saved: see the warning above)\n",
-                    store_->FilePath().c_str());
+                    engine::TerminalLine(store_->FilePath()).c_str());
     else
-        std::printf("store: %s\n", store_->FilePath().c_str());
+        std::printf("store: %s\n", engine::TerminalLine(store_->FilePath()).c_str());
     std::printf("state hash: %s\n", StateHashText().c_str());
 }
 
@@ -570,11 +651,23 @@ std::string GameSession::RecordingText() const {
     std::snprintf(buf, sizeof buf, "timescale %.9g\n", static_cast<double>(world_->GetTime().timeScale));
     out += buf;
     out += "now " + std::to_string(clockBase_) + "\n";
+    // A name with a line break in it would break the file into other
+    // lines: it is written escaped (a replay then finds no such file and
+    // needs --scene).
+    auto oneLine = [](const std::string& text) {
+        return text.find_first_of("\r\n") == std::string::npos ? text
+                                                               : engine::TerminalLine(text, text.size());
+    };
+    if (!sceneFile_.empty()) out += "scene " + StateHash::Hex(sceneHash_) + " " + oneLine(sceneFile_) + "\n";
+    if (windowed_) out += "window\n";
     for (const engine::ScriptAway& a : awayDone_) {
         std::snprintf(buf, sizeof buf, "away %.17g %.17g\n", a.at, a.seconds);
         out += buf;
     }
     for (const engine::StoreEntry& e : startEntries_) {
+        // No key of the game's holds a line break; one that does (a tampered
+        // file) is nothing the game reads, and would break the recording.
+        if (e.key.find_first_of("\r\n") != std::string::npos) continue;
         engine::ScriptStoreValue v;
         v.key = e.key;
         v.isFloat = e.type == engine::StoreValueType::Float;
@@ -583,22 +676,66 @@ std::string GameSession::RecordingText() const {
         out += engine::FormatStoreLine(v) + "\n";
     }
     if (const auto* recorder = world_->GetSystem<engine::InputRecorder>()) out += recorder->Text();
+    // The closing line: a file without it was cut short.
+    out += engine::FormatEndLine(framesRun_, StateHash::Compute(*world_, store_->Entries())) + "\n";
     return out;
+}
+
+void GameSession::WatchRecordingSize() {
+    if (options_.record.empty() || recordingTooLarge_) return;
+    const auto* recorder = world_->GetSystem<engine::InputRecorder>();
+    if (!recorder || recorder->TextBytes() <= engine::kMaxRecordingBytes) return;
+    recordingTooLarge_ = true;
+    engine::Log::Warning("--record " + options_.record + ": the recording passes " +
+                         std::to_string(engine::kMaxRecordingBytes >> 20) +
+                         " MiB, the most --replay reads, at " + std::to_string(world_->GetTime().time) +
+                         " s; it will be written, but cannot be replayed");
+}
+
+int GameSession::CheckReplayEnd() const {
+    if (options_.replay.empty() || !replayScript_.endFrames) return 0;
+    const std::string hash = StateHashText();
+    const std::string recorded = StateHash::Hex(replayScript_.endHash);
+    if (framesRun_ != *replayScript_.endFrames) {
+        std::fprintf(stderr,
+                     "park: %s: the replay stopped after %lld of its %lld frames; its end is not compared\n",
+                     engine::TerminalLine(options_.replay).c_str(), static_cast<long long>(framesRun_),
+                     static_cast<long long>(*replayScript_.endFrames));
+        return 0;
+    }
+    if (hash == recorded) return 0;
+    if (replayScript_.window) {
+        // Frames in a window last as long as they took; a replay's are 1/60 s.
+        std::fprintf(stderr,
+                     "park: %s was recorded in a window, on real frame times: the replay follows its input "
+                     "on 1/60 s frames and ends with state hash %s, the recording with %s\n",
+                     engine::TerminalLine(options_.replay).c_str(), hash.c_str(), recorded.c_str());
+        return 0;
+    }
+    std::fprintf(stderr, "park: %s: the replay ends with state hash %s, the recording with %s\n",
+                 engine::TerminalLine(options_.replay).c_str(), hash.c_str(), recorded.c_str());
+    return 1;
 }
 
 int GameSession::WriteRunFiles() {
     int status = 0;
     if (!options_.record.empty()) {
-        if (engine::Status written = engine::WriteFileAtomically(options_.record, RecordingText());
-            !written) {
-            std::fprintf(stderr, "park: %s\n", written.Error().c_str());
+        const std::string text = RecordingText();
+        if (engine::Status written = engine::WriteFileAtomically(options_.record, text); !written) {
+            std::fprintf(stderr, "park: %s\n", engine::TerminalLine(written.Error()).c_str());
+            status = 1;
+        } else if (text.size() > engine::kMaxRecordingBytes) {
+            std::fprintf(stderr,
+                         "park: --record %s: the recording is %zu MiB, more than --replay reads (%zu MiB)\n",
+                         engine::TerminalLine(options_.record).c_str(), text.size() >> 20,
+                         engine::kMaxRecordingBytes >> 20);
             status = 1;
         }
     }
     if (!options_.report.empty()) {
         report_.Finish(*world_, *store_, StateHashText());
         if (engine::Status written = report_.Write(options_.report); !written) {
-            std::fprintf(stderr, "park: %s\n", written.Error().c_str());
+            std::fprintf(stderr, "park: %s\n", engine::TerminalLine(written.Error()).c_str());
             status = 1;
         }
     }
@@ -641,6 +778,7 @@ std::string GameSession::StateJson() const {
         j.Key("price").String(text(r->txtBuildCost));
         j.Key("fare").String(text(r->txtStatFare));
         j.Key("seats").String(text(r->txtStatSeats));
+        j.Key("cash").Number(r->moneyColl ? r->moneyColl->money : 0.0f);
         j.EndObject();
     }
     j.EndArray();
@@ -701,7 +839,7 @@ std::string GameSession::StateJson() const {
 int GameSession::WriteDumpState() const {
     if (options_.dumpState.empty()) return 0;
     if (engine::Status written = engine::WriteFileAtomically(options_.dumpState, StateJson()); !written) {
-        std::fprintf(stderr, "park: %s\n", written.Error().c_str());
+        std::fprintf(stderr, "park: %s\n", engine::TerminalLine(written.Error()).c_str());
         return 1;
     }
     return 0;
@@ -709,11 +847,13 @@ int GameSession::WriteDumpState() const {
 
 int CheckSceneCommand(const std::string& file) {
     std::vector<engine::SceneProblem> problems = engine::CheckSceneFile(file, {});
-    for (const engine::SceneProblem& p : problems) std::printf("%s\n", p.ToString().c_str());
+    for (const engine::SceneProblem& p : problems)
+        std::printf("%s\n", engine::TerminalLine(p.ToString()).c_str());
     if (!problems.empty()) {
-        std::printf("%s: %zu problem%s\n", file.c_str(), problems.size(), problems.size() == 1 ? "" : "s");
+        std::printf("%s: %zu problem%s\n", engine::TerminalLine(file).c_str(), problems.size(),
+                    problems.size() == 1 ? "" : "s");
         return 2;
     }
-    std::printf("%s: clean\n", file.c_str());
+    std::printf("%s: clean\n", engine::TerminalLine(file).c_str());
     return 0;
 }

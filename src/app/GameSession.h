@@ -12,6 +12,7 @@
 #include "app/StorePrefs.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/core/Prefs.h"
+#include "platform/core/StopSignals.h"
 #include "platform/core/World.h"
 #include "platform/input/InputScript.h"
 #include "platform/render/FrameRenderer.h"
@@ -49,6 +50,10 @@ public:
     void BrowserVisibility(bool hidden);
     // Draws simulated frames until the --screenshot frame is written; 0 or 1.
     int RunScreenshot();
+    // Ends the run as a quit ends it: every behaviour hears of it, and what
+    // that stores is saved. The summary, --dump-state and --report then
+    // describe the saved game as it is left.
+    void Quit();
     void PrintSummary(double cpuSeconds) const;
     // Writes --dump-state if asked; 0, or 1 when the file cannot be written.
     int WriteDumpState() const;
@@ -61,6 +66,9 @@ public:
     std::string StateHashText() const;
     // The length of the run a --replay recording says it had.
     std::optional<int64_t> RecordedFrames() const { return replayScript_.frames; }
+    // After a --replay: whether it ended as its recording did. 0, or 1 (with
+    // one line) when it ran the recording's length to another state hash.
+    int CheckReplayEnd() const;
     uint64_t Seed() const { return seed_; }
     // Writes --record and --report if asked; 0, or 1 when a file cannot be
     // written.
@@ -99,10 +107,18 @@ private:
     static constexpr const char* kWindowHeightKey = "WindowHeight";
     void BuildWorld();
     std::string RecordingText() const;
+    // --record: says once, during the run, that the recording has grown past
+    // what a replay reads.
+    void WatchRecordingSize();
     // --free-camera and --fps: the developer aids, added to the loaded scene.
     void AddDeveloperAids();
     // Loads and checks a scene file and builds its walkable ground; 0 or 2.
     int LoadSceneFile(const std::string& file);
+    // Says that a stop signal ended the run, once, after its last frame.
+    void ReportStopSignal() const;
+    // SIGTERM, SIGINT and SIGHUP end the run at a frame boundary, as a quit
+    // does; first of the members, so it holds until the session is gone.
+    engine::StopSignals stopSignals_;
     std::string sceneFile_;
     CommandLine options_;
     SceneBuilder sceneBuilder_;
@@ -125,6 +141,9 @@ private:
     std::unique_ptr<engine::FrameRenderer> renderer_;
     std::unique_ptr<engine::World> world_;
     int64_t framesRun_ = 0;
+    bool windowed_ = false;  // played in a window, on real frame times
+    bool recordingTooLarge_ = false;
+    uint64_t sceneHash_ = 0;  // the content fingerprint of sceneFile_
     int64_t clockBase_ = 0;   // Unix seconds at the start of the simulated clock
     int64_t awayOffset_ = 0;  // calendar seconds spent away so far
     // Headless absences still to come (--away-at and --away-for, or those of

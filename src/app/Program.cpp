@@ -13,6 +13,7 @@
 #include "app/GameSession.h"
 #include "core/MoneyText.h"
 #include "platform/core/Log.h"
+#include "platform/core/TerminalText.h"
 
 namespace {
 // Long enough for the first rides and the first manager.
@@ -32,7 +33,7 @@ int RunProgram(const std::vector<std::string>& args) {
     MoneyText::UseNumberSymbols(MoneyText::NumberSymbolsOf(""));
     engine::Result<CommandLine> parsed = ParseCommandLine(args);
     if (!parsed) {
-        std::fprintf(stderr, "park: %s\n", parsed.Error().c_str());
+        std::fprintf(stderr, "park: %s\n", engine::TerminalLine(parsed.Error()).c_str());
         return 2;
     }
     CommandLine o = *parsed;
@@ -41,9 +42,31 @@ int RunProgram(const std::vector<std::string>& args) {
     const bool demo = !o.headless && o.replay.empty() && o.screenshot.empty() && o.checkScene.empty() &&
                       !GameSession::CanOpenWindow();
     if (demo && o.inputScript.empty()) o.autoplay = true;
-    if (o.awayAt && !o.headless && !demo && o.replay.empty() && o.screenshot.empty()) {
+    if (o.awayAt && !o.screenshot.empty()) {
+        std::fprintf(stderr, "park: --away-at and --away-for do not apply to --screenshot\n");
+        return 2;
+    }
+    if (o.awayAt && !o.headless && !demo) {
         std::fprintf(stderr, "park: --away-at and --away-for play headless (add --headless)\n");
         return 2;
+    }
+    // The frames of a headless run (a replay's come from its recording).
+    const int64_t headlessFrames =
+        o.frames ? *o.frames
+                 : static_cast<int64_t>(o.seconds.value_or(demo ? kDemoSeconds : 20.0) * 60.0 + 0.5);
+    if (o.awayAt) {
+        // The game leaves at the start of the first frame at or after the
+        // time: one past the start of the last frame never comes.
+        const double frameSeconds =
+            static_cast<double>(static_cast<float>(1.0f / 60.0f * static_cast<float>(o.timeScale)));
+        const double lastStart = static_cast<double>(headlessFrames - 1) * frameSeconds;
+        if (*o.awayAt > lastStart + 1e-6) {
+            std::fprintf(stderr,
+                         "park: --away-at %g lies past the end of the run (%lld frames: %.2f s of play)\n",
+                         *o.awayAt, static_cast<long long>(headlessFrames),
+                         static_cast<double>(headlessFrames) * frameSeconds);
+            return 2;
+        }
     }
     if (o.help) {
         std::fputs(UsageText().c_str(), stdout);
@@ -72,21 +95,19 @@ int RunProgram(const std::vector<std::string>& args) {
             std::fprintf(stderr,
                          "park: no display; running a short headless demo%s (use --headless to say so)\n",
                          o.inputScript.empty() ? " in which the game plays itself" : "");
-        int64_t frames;
-        if (o.frames) {
-            frames = *o.frames;
-        } else if (!o.seconds && session.RecordedFrames()) {
-            frames = *session.RecordedFrames();
-        } else {
-            double seconds = o.seconds.value_or(demo ? kDemoSeconds : 20.0);
-            frames = static_cast<int64_t>(seconds * 60.0 + 0.5);
-        }
-        status = session.RunHeadless(frames);
+        const bool recorded = !o.frames && !o.seconds && session.RecordedFrames();
+        status = session.RunHeadless(recorded ? *session.RecordedFrames() : headlessFrames);
     }
     double cpu = CpuSeconds() - cpuStart;
+    // The files that describe the run describe what the quit left saved.
+    session.Quit();
     session.PrintSummary(cpu);
+    // The summary is out before any file is written, whatever happens then.
+    std::fflush(stdout);
     int dumpStatus = session.WriteDumpState();
     int filesStatus = session.WriteRunFiles();
+    int replayStatus = session.CheckReplayEnd();
     if (status != 0) return status;
-    return dumpStatus != 0 ? dumpStatus : filesStatus;
+    if (dumpStatus != 0) return dumpStatus;
+    return filesStatus != 0 ? filesStatus : replayStatus;
 }

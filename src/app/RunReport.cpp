@@ -31,7 +31,18 @@ std::string ShortDollars(double amount) {
 }
 }  // namespace
 
-void RunReport::Begin(const engine::World& world, uint64_t seed, int64_t plannedFrames) {
+namespace {
+// Every other element, from the first: what a buffer keeps when it is full
+// and its values are taken half as often from then on.
+template <class T>
+void KeepEveryOther(std::vector<T>& v) {
+    size_t kept = 0;
+    for (size_t i = 0; i < v.size(); i += 2) v[kept++] = v[i];
+    v.resize(kept);
+}
+}  // namespace
+
+void RunReport::Begin(const engine::World& world, uint64_t seed) {
     summary_ = {};
     summary_.seed = seed;
     rideKeys_.clear();
@@ -47,14 +58,14 @@ void RunReport::Begin(const engine::World& world, uint64_t seed, int64_t planned
     for (const UnLockNewPart* area : world.FindObjectsOfType<UnLockNewPart>(true))
         areaKeys_.push_back(StoreKeys::Compose(StoreKeys::kBuiltPart2Prefix, area->GetGameObject().Name()));
     cpuMs_.clear();
-    cpuMs_.reserve(static_cast<size_t>(std::max<int64_t>(plannedFrames, 0)));
-    sampleEvery_ = std::max<int64_t>(1, plannedFrames / kMaxChartPoints);
+    cpuMsSum_ = 0.0;
+    cpuEvery_ = 1;
+    sampleEvery_ = 1;
     balancePoints_.clear();
     levelPoints_.clear();
-    balancePoints_.reserve(static_cast<size_t>(kMaxChartPoints + 2));
-    levelPoints_.reserve(static_cast<size_t>(kMaxChartPoints + 2));
     frame_ = 0;
     Sample(world);
+    AddChartPoint();
 }
 
 void RunReport::Reach(const char* name, double seconds) {
@@ -63,32 +74,50 @@ void RunReport::Reach(const char* name, double seconds) {
     summary_.milestones.push_back({name, seconds});
 }
 
-void RunReport::Sample(const engine::World& world) {
-    const double t = world.GetTime().time;
-    const double balance = engine::Prefs::GetFloat(StoreKeys::kCurrentMoney, MoneyManager::kStartingMoney);
-    const int level = engine::Prefs::GetInt(StoreKeys::kCurrentLevel, 1);
+void RunReport::Milestones(double t) {
+    milestoneSaves_ = engine::Prefs::SaveCalls();
     int built = 0;
     for (const std::string& key : rideKeys_) built += engine::Prefs::GetInt(key, 0) != 0 ? 1 : 0;
     bool area2 = false;
     for (const std::string& key : areaKeys_) area2 = area2 || engine::Prefs::GetInt(key, 0) != 0;
     const int managers = engine::Prefs::GetInt(StoreKeys::kCurrentManagerIndex, 0);
-    int upgrades = 0;
-    for (const std::string& key : upgradeKeys_) upgrades += std::max(0, engine::Prefs::GetInt(key, 0));
+    // Summed wide over the values a ride can hold, so a tampered count
+    // neither wraps the sum nor outweighs the others.
+    int64_t upgrades = 0;
+    for (const std::string& key : upgradeKeys_)
+        upgrades += std::clamp(engine::Prefs::GetInt(key, 0), 0, StoreRanges::kMaxSeats);
     if (upgrades > 0) Reach("first_upgrade", t);
     summary_.seatUpgrades = upgrades;
     if (built > 0) Reach("first_ride", t);
     if (managers > 0) Reach("first_manager", t);
     if (area2) Reach("area2", t);
     if (!rideKeys_.empty() && built == static_cast<int>(rideKeys_.size())) Reach("all_rides", t);
-    summary_.balance = balance;
-    summary_.level = level;
     summary_.ridesBuilt = built;
     summary_.managers = managers;
     summary_.area2Unlocked = area2;
-    if (balancePoints_.size() < balancePoints_.capacity()) {
-        balancePoints_.push_back({static_cast<float>(t), static_cast<float>(balance)});
-        levelPoints_.push_back({static_cast<float>(t), static_cast<float>(level)});
+}
+
+void RunReport::Sample(const engine::World& world) {
+    const double t = world.GetTime().time;
+    const double balance = engine::Prefs::GetFloat(StoreKeys::kCurrentMoney, MoneyManager::kStartingMoney);
+    const int level = engine::Prefs::GetInt(StoreKeys::kCurrentLevel, 1);
+    Milestones(t);
+    summary_.balance = balance;
+    summary_.level = level;
+    endBalance_ = {static_cast<float>(t), static_cast<float>(balance)};
+    endLevel_ = {static_cast<float>(t), static_cast<float>(level)};
+}
+
+void RunReport::AddChartPoint() {
+    if (balancePoints_.size() == kMaxChartPoints) {
+        KeepEveryOther(balancePoints_);
+        KeepEveryOther(levelPoints_);
+        sampleEvery_ *= 2;
+        // The point that made the buffer full was taken off the new pace.
+        if (frame_ % sampleEvery_ != 0) return;
     }
+    balancePoints_.push_back(endBalance_);
+    levelPoints_.push_back(endLevel_);
 }
 
 void RunReport::Away(double atSeconds, double forSeconds) {
@@ -113,17 +142,28 @@ void RunReport::AfterFrame(const engine::World& world, double cpuSeconds) {
         Reach("first_idle_collect", t);
     }
     lastPending_ = pending;
-    if (cpuMs_.size() < cpuMs_.capacity()) cpuMs_.push_back(static_cast<float>(cpuSeconds * 1000.0));
-    if (frame_ % sampleEvery_ == 0) Sample(world);
+    // A milestone is a stored key, and every key the game writes is saved
+    // at once: looked at in the frame of any save, it is seen in the frame
+    // it was reached.
+    if (engine::Prefs::SaveCalls() != milestoneSaves_) Milestones(world.GetTime().time);
+    const float ms = static_cast<float>(cpuSeconds * 1000.0);
+    cpuMsSum_ += ms;
+    if (frame_ % cpuEvery_ == 0) {
+        if (cpuMs_.size() == kMaxCpuSamples) {
+            KeepEveryOther(cpuMs_);
+            cpuEvery_ *= 2;
+        }
+        if (frame_ % cpuEvery_ == 0) cpuMs_.push_back(ms);
+    }
+    if (frame_ % sampleEvery_ == 0) {
+        Sample(world);
+        AddChartPoint();
+    }
 }
 
 void RunReport::Finish(const engine::World& world, const engine::SettingsStore& store,
                        const std::string& stateHash) {
-    // The last point always shows the end of the run.
-    if (!balancePoints_.empty() && balancePoints_.size() == balancePoints_.capacity()) {
-        balancePoints_.pop_back();
-        levelPoints_.pop_back();
-    }
+    // The chart's last point shows the end of the run.
     Sample(world);
     summary_.simulatedSeconds = world.GetTime().time;
     summary_.frames = frame_;
@@ -132,9 +172,7 @@ void RunReport::Finish(const engine::World& world, const engine::SettingsStore& 
     summary_.events.clear();
     for (const engine::StoredEvent& e : store.Events()) ++summary_.events[e.kind];
     if (!cpuMs_.empty()) {
-        double sum = 0;
-        for (float v : cpuMs_) sum += v;
-        summary_.cpuMsMean = sum / static_cast<double>(cpuMs_.size());
+        summary_.cpuMsMean = cpuMsSum_ / static_cast<double>(std::max<int64_t>(frame_, 1));
         std::vector<float> sorted = cpuMs_;
         const size_t k =
             std::min(sorted.size() - 1, static_cast<size_t>(std::ceil(0.99 * sorted.size())) - 1);
@@ -210,8 +248,14 @@ std::string RunReport::Svg() const {
         for (engine::Vector2& p : points) p.x = static_cast<float>(ChartTime(p.x));
         return points;
     };
-    chart.series.push_back({"balance", "#1f77b4", SvgChart::Axis::Left, false, onChart(balancePoints_)});
-    chart.series.push_back({"level", "#ff7f0e", SvgChart::Axis::Right, true, onChart(levelPoints_)});
+    auto withEnd = [](std::vector<engine::Vector2> points, engine::Vector2 end) {
+        if (points.empty() || points.back().x < end.x) points.push_back(end);
+        return points;
+    };
+    chart.series.push_back(
+        {"balance", "#1f77b4", SvgChart::Axis::Left, false, onChart(withEnd(balancePoints_, endBalance_))});
+    chart.series.push_back(
+        {"level", "#ff7f0e", SvgChart::Axis::Right, true, onChart(withEnd(levelPoints_, endLevel_))});
     for (const Milestone& m : summary_.milestones) chart.markers.push_back({ChartTime(m.seconds), m.name});
     for (const Summary::Away& a : summary_.away) {
         const double from = ChartTime(a.atSeconds) - a.forSeconds;

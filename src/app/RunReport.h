@@ -7,7 +7,8 @@
 // time runs on while the game is away (shaded), so it shows when the managed
 // rides earned and when that was collected (marked).
 //
-// Milestones and the simulated second of play each was first seen:
+// Milestones, each with the simulated second of play at the end of the frame
+// it was reached in:
 //   first_ride          a ride's "Built" key reads true
 //   first_manager       "CurrentManagerIndex" is 1 or more
 //   area2               an area's "BuiltPart2" key reads true
@@ -44,7 +45,7 @@ public:
         int managers = 0;
         bool area2Unlocked = false;
         int visitors = 0;
-        int seatUpgrades = 0;
+        int64_t seatUpgrades = 0;
         std::map<std::string, int> events;
         std::vector<Milestone> milestones;
         struct Away {
@@ -63,12 +64,15 @@ public:
         std::string stateHash;
     };
 
-    // Chart points are taken at most this many times over a run.
-    static constexpr int64_t kMaxChartPoints = 1200;
+    // A run of any length keeps at most this many chart points and CPU
+    // times: once full, every other one goes and they are taken half as
+    // often, so the buffers grow with the run up to these sizes and no
+    // further.
+    static constexpr size_t kMaxChartPoints = 1024;
+    static constexpr size_t kMaxCpuSamples = 65536;
 
-    // Learns the park's rides and areas (their stored keys) and sizes the
-    // buffers for a run of `plannedFrames`.
-    void Begin(const engine::World& world, uint64_t seed, int64_t plannedFrames);
+    // Learns the park's rides and areas (their stored keys).
+    void Begin(const engine::World& world, uint64_t seed);
     // After each frame, with the CPU time it took (seconds).
     void AfterFrame(const engine::World& world, double cpuSeconds);
     // The game went away at `atSeconds` of play for `forSeconds` of calendar
@@ -86,7 +90,12 @@ public:
     static std::string ChartPath(const std::string& reportPath);
 
 private:
+    // Reads the figures now; the chart's end point is what it read.
     void Sample(const engine::World& world);
+    // Keeps the point Sample read on the chart.
+    void AddChartPoint();
+    // Notes the milestones the saved game shows at `seconds` of play.
+    void Milestones(double seconds);
     void Reach(const char* name, double seconds);
     // Where a second of play lies on the chart's time axis (play and away).
     double ChartTime(double playSeconds) const;
@@ -96,8 +105,15 @@ private:
     std::vector<std::string> areaKeys_;     // "BuiltPart2" + area name
     std::vector<std::string> upgradeKeys_;  // "SeatUpgrades" + ride name
     float lastPending_ = 0.0f;
+    uint64_t milestoneSaves_ = 0;  // the store's save calls when milestones were last looked at
+    // Every frame's CPU time counts in the mean; those of every cpuEvery_-th
+    // frame are kept for the median and the 99th percentile.
     std::vector<float> cpuMs_;
+    double cpuMsSum_ = 0.0;
+    int64_t cpuEvery_ = 1;
     std::vector<engine::Vector2> balancePoints_, levelPoints_;
     int64_t sampleEvery_ = 1;
+    // The chart's last point: the end of the run, as Finish saw it.
+    engine::Vector2 endBalance_{}, endLevel_{};
     int64_t frame_ = 0;
 };

@@ -17,13 +17,35 @@ struct Range {
     double lo = 0, hi = 1;
 };
 
+// The largest value an axis spans, so that 5% of headroom and the tick
+// arithmetic stay finite.
+constexpr double kLargestAxisValue = 1e300;
+
+// A range with room in it: a single value (or values too close to tell
+// apart at their size) gets a span of its own.
+Range Widened(Range r) {
+    r.lo = std::clamp(r.lo, -kLargestAxisValue, kLargestAxisValue);
+    r.hi = std::clamp(r.hi, r.lo, kLargestAxisValue);
+    const double least = std::max(1e-9, std::fabs(r.lo) * 1e-9);
+    if (r.hi - r.lo < least) r.hi = r.lo + std::max(1.0, std::fabs(r.lo) * 1e-3);
+    return r;
+}
+
+// A value on an axis of range r: infinities at its ends.
+double OnAxis(double v, const Range& r) {
+    return std::clamp(v, r.lo, r.hi);
+}
+
 Range Extent(const std::vector<SvgChart::Series>& series, SvgChart::Axis axis, bool x) {
     Range r{0, 0};
     bool any = false;
     for (const SvgChart::Series& s : series) {
         if (!x && s.axis != axis) continue;
         for (engine::Vector2 p : s.points) {
-            double v = x ? p.x : p.y;
+            const double v = x ? p.x : p.y;
+            // An infinite or undefined value (a tampered balance) sets no
+            // scale: it is drawn at the edge of the finite ones.
+            if (!std::isfinite(v)) continue;
             if (!any) r = {v, v};
             r.lo = std::min(r.lo, v);
             r.hi = std::max(r.hi, v);
@@ -31,14 +53,15 @@ Range Extent(const std::vector<SvgChart::Series>& series, SvgChart::Axis axis, b
         }
     }
     if (!x) r.lo = std::min(r.lo, 0.0);  // amounts and levels read best from zero
-    if (r.hi - r.lo < 1e-9) r.hi = r.lo + 1;
-    return r;
+    return Widened(r);
 }
 }  // namespace
 
 std::vector<double> SvgChart::Ticks(double lo, double hi, int count, double minStep) {
-    if (!(hi > lo) || count < 1) return {lo, lo + 1};
-    const double raw = std::max((hi - lo) / count, minStep);
+    if (!std::isfinite(lo)) lo = 0.0;
+    if (!std::isfinite(hi) || hi > kLargestAxisValue) hi = std::max(lo, kLargestAxisValue);
+    if (!(hi > lo) || count < 1) return {lo, lo + std::max(1.0, std::fabs(lo) * 1e-3)};
+    const double raw = std::max((hi - lo) / count, std::isfinite(minStep) ? minStep : 0.0);
     const double p = std::pow(10.0, std::floor(std::log10(raw)));
     double step = 10 * p;
     for (double m : {1.0, 2.0, 5.0})
@@ -46,10 +69,14 @@ std::vector<double> SvgChart::Ticks(double lo, double hi, int count, double minS
             step = m * p;
             break;
         }
-    // From the tick at or below lo to the first tick at or above hi.
-    std::vector<double> out;
+    // A step lost in the values' own rounding (a span of 1 at 1e20) cannot
+    // be counted in: the two ends are the ticks.
     const double first = std::floor(lo / step + 1e-9) * step;
-    for (int i = 0;; ++i) {
+    if (!(step > 0.0) || !std::isfinite(step) || first + step == first) return {lo, hi};
+    // From the tick at or below lo to the first tick at or above hi: at most
+    // count + 2 of them, whatever the rounding.
+    std::vector<double> out;
+    for (int i = 0; i <= count + 2; ++i) {
         const double v = first + step * i;
         out.push_back(std::fabs(v) < step * 1e-9 ? 0.0 : v);
         if (v >= hi - step * 1e-9) break;
@@ -95,8 +122,11 @@ std::string SvgChart::Escape(const std::string& text) {
 std::string SvgChart::Render() const {
     const double plotW = kWidth - kLeft - kRight, plotH = kHeight - kTop - kBottom;
     Range xr = Extent(series, Axis::Left, true);
-    for (const Marker& m : markers) xr.hi = std::max(xr.hi, m.x);
-    for (const Band& b : bands) xr.hi = std::max(xr.hi, b.x1);
+    for (const Marker& m : markers)
+        if (std::isfinite(m.x)) xr.hi = std::max(xr.hi, m.x);
+    for (const Band& b : bands)
+        if (std::isfinite(b.x1)) xr.hi = std::max(xr.hi, b.x1);
+    xr = Widened(xr);
     Range lr = Extent(series, Axis::Left, false), rr = Extent(series, Axis::Right, false);
     // Room above the highest value so the lines do not run into the frame.
     const std::vector<double> lt = Ticks(lr.lo, lr.hi * 1.05, 6, leftMinStep),
@@ -105,8 +135,10 @@ std::string SvgChart::Render() const {
     lr = {lt.front(), lt.back()};
     rr = {rt.front(), rt.back()};
     xr = {xt.front(), xt.back()};
-    auto X = [&](double v) { return kLeft + (v - xr.lo) / (xr.hi - xr.lo) * plotW; };
-    auto Y = [&](double v, const Range& r) { return kTop + plotH - (v - r.lo) / (r.hi - r.lo) * plotH; };
+    auto X = [&](double v) { return kLeft + (OnAxis(v, xr) - xr.lo) / (xr.hi - xr.lo) * plotW; };
+    auto Y = [&](double v, const Range& r) {
+        return kTop + plotH - (OnAxis(v, r) - r.lo) / (r.hi - r.lo) * plotH;
+    };
 
     std::string s;
     s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kWidth) + "\" height=\"" +
@@ -146,6 +178,7 @@ std::string SvgChart::Render() const {
              ") rotate(90)\" text-anchor=\"middle\">" + Escape(rightLabel) + "</text>\n";
     // Bands, under the markers and the series.
     for (const Band& b : bands) {
+        if (std::isnan(b.x0) || std::isnan(b.x1)) continue;
         const double x0 = X(b.x0), x1 = X(b.x1);
         s += "<rect x=\"" + Num(x0) + "\" y=\"" + Num(kTop) + "\" width=\"" + Num(std::max(1.0, x1 - x0)) +
              "\" height=\"" + Num(plotH) + "\" fill=\"#d9d9d9\" fill-opacity=\"0.6\"/>\n";
@@ -154,6 +187,7 @@ std::string SvgChart::Render() const {
     }
     // Markers.
     for (size_t i = 0; i < markers.size(); ++i) {
+        if (std::isnan(markers[i].x)) continue;
         const double x = X(markers[i].x);
         s += "<line x1=\"" + Num(x) + "\" y1=\"" + Num(kTop) + "\" x2=\"" + Num(x) + "\" y2=\"" +
              Num(kTop + plotH) + "\" stroke=\"#888\" stroke-dasharray=\"4 3\"/>\n";
@@ -164,10 +198,14 @@ std::string SvgChart::Render() const {
     for (const Series& se : series) {
         const Range& r = se.axis == Axis::Left ? lr : rr;
         std::string pts;
-        for (size_t i = 0; i < se.points.size(); ++i) {
-            const engine::Vector2 p = se.points[i];
-            if (se.stepped && i > 0) pts += Num(X(p.x)) + "," + Num(Y(se.points[i - 1].y, r)) + " ";
+        // An undefined value (NaN) has no place on the chart: the line goes
+        // from the point before it to the point after.
+        const engine::Vector2* last = nullptr;
+        for (const engine::Vector2& p : se.points) {
+            if (std::isnan(p.x) || std::isnan(p.y)) continue;
+            if (se.stepped && last) pts += Num(X(p.x)) + "," + Num(Y(last->y, r)) + " ";
             pts += Num(X(p.x)) + "," + Num(Y(p.y, r)) + " ";
+            last = &p;
         }
         s += "<polyline fill=\"none\" stroke=\"" + Escape(se.color) + "\" stroke-width=\"2\" points=\"" +
              pts + "\"/>\n";

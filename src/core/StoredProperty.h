@@ -98,6 +98,8 @@ inline constexpr std::string_view kBuiltPart2Prefix = "BuiltPart2";
 inline constexpr std::string_view kHasChestPrefix = "hasChest";
 // Seats added to a ride by upgrades (int, default 0).
 inline constexpr std::string_view kSeatUpgradesPrefix = "SeatUpgrades";
+// Dollars lying on a ride's cash pile, not collected yet (float, default 0).
+inline constexpr std::string_view kPileMoneyPrefix = "PileMoney";
 // Earnings while away: when the game was last seen running (int, seconds
 // since 2020-01-01 00:00 UTC), the amount waiting to be collected (float,
 // dollars) and each ride's timed managed cycle (float, seconds).

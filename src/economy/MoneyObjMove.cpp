@@ -5,6 +5,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/graphics/Camera.h"
+#include "platform/particles/ParticleSystem.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/RectTransform.h"
 #include "ui/UiManager.h"
@@ -14,11 +15,13 @@ PARK_REGISTER_COMPONENT(MoneyObjMove);
 void MoneyObjMove::RegisterFields(engine::TypeBuilder<MoneyObjMove>& t) {
     PARK_FIELD(t, isMove);
     PARK_FIELD(t, isReturnToPool);
+    PARK_FIELD(t, trail);
 }
 
 void MoneyObjMove::Move(bool isPool) {
     isReturnToPool = isPool;
     isMove = true;
+    if (engine::ParticleSystem* sparkles = trail.Get()) sparkles->Play();
     shrink_ = engine::Tween::Scale(GetTransform(), kFlightScale, kShrinkSeconds).SetDelay(kShrinkDelay);
 }
 
@@ -48,6 +51,7 @@ void MoneyObjMove::Update() {
     t.SetPosition(next);
     if ((next - target).SqrMagnitude() >= 1e-10f) return;
     isMove = false;
+    if (engine::ParticleSystem* sparkles = trail.Get()) sparkles->Stop();
     // A shrink still under way would undo the resting scale.
     shrink_.Kill();
     t.SetLocalScale(engine::Vector3{kRestingScale, kRestingScale, kRestingScale});

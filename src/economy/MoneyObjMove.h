@@ -2,10 +2,15 @@
 // A banknote flying to the heads-up money icon. Cash piles and chests send
 // their banknotes with Move; each frame the banknote heads for the point
 // 5 world units in front of the main camera under the icon, so it follows
-// the camera as it moves.
+// the camera as it moves, leaving its trail (a particle effect of its own)
+// on the way.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/tween/TweenHandle.h"
+
+namespace engine {
+class ParticleSystem;
+}
 
 class MoneyObjMove : public engine::Behaviour {
     PARK_COMPONENT(MoneyObjMove, engine::Behaviour)
@@ -15,6 +20,8 @@ public:
     bool isMove = false;
     // Give the object back to the money pool on arrival.
     bool isReturnToPool = true;
+    // Sparkles behind the banknote while it flies (optional).
+    engine::Ref<engine::ParticleSystem> trail;
     static void RegisterFields(engine::TypeBuilder<MoneyObjMove>& t);
 
     // Starts the flight; `isPool` decides whether it returns to the pool on

@@ -151,6 +151,7 @@ bool PlayerCollision::KeeperStill() const {
 void PlayerCollision::Fail() {
     ExtensionMethods::Print(this, "NOO!!");
     Haptic(engine::HapticKind::Failure);
+    if (SoundZoneTarget* sound = ZoneTargetSlot<SoundZoneTarget>::Get()) sound->Refused();
     // The zone says why on the ground: a price the balance cannot pay flashes.
     for (const engine::Ref<engine::Collider>& z : refusedZones_)
         if (ZoneLook* look = z ? z->GetComponent<ZoneLook>() : nullptr) look->Refused();

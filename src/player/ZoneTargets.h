@@ -112,6 +112,8 @@ class SoundZoneTarget {
 public:
     // The money-collect effect.
     virtual void Collect() = 0;
+    // The keeper stands still in a zone that refused him.
+    virtual void Refused() = 0;
 
 protected:
     ~SoundZoneTarget() = default;

@@ -10,6 +10,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "rides/RideManager.h"
+#include "ui/Celebration.h"
+#include "ui/SoundManager.h"
 #include "ui/ZentGameEvents.h"
 
 PARK_INSTALL_ZONE_TARGET(HireZoneTarget, HireManager);
@@ -78,6 +80,13 @@ void HireManager::AddManager() {
             continue;
         }
         station->AddManager();
+        SoundManager::instance()->Hire();
+        // Celebrated where the keeper stands: the new manager starts at a
+        // ride that may be far off screen.
+        if (Celebration* party = Celebration::Current()) {
+            engine::GameObject* zone = upgradeOperation.Get();
+            party->ManagerHired(zone ? zone->GetTransform() : station->GetTransform());
+        }
         const int hired = TotalManagers() + 1;
         SetTotalManagers(hired);
         if (engine::Image* img = imgFillStart.Get()) img->SetFillAmount(0.0f);

@@ -23,6 +23,7 @@
 #include "rides/HireManager.h"
 #include "rides/RideBoarding.h"
 #include "rides/RideSetup.h"
+#include "ui/Celebration.h"
 #include "ui/SoundManager.h"
 #include "ui/UiManager.h"
 #include "ui/ZentGameEvents.h"
@@ -142,13 +143,16 @@ void RideManager::Awake() {
         StoredFlag{StoreKeys::Compose(StoreKeys::kBuiltPrefix, rideName), FlagRule::NonZeroIsTrue, 0};
     managerStore_ =
         StoredFlag{StoreKeys::Compose(StoreKeys::kHasManagerPrefix, rideName), FlagRule::NonZeroIsTrue, 0};
-    // Seats bought as upgrades come first: the seat count they make is the
-    // one the visitor flow hears of.
+    // Seats bought as upgrades come first: every later step reads the seat
+    // count they make.
     seatUpgradesStore_ =
         StoredInt{StoreKeys::Compose(StoreKeys::kSeatUpgradesPrefix, rideName), 0, 0, StoreRanges::kMaxSeats};
     baseSeats_ = currentSeats;
     for (int bought = SeatUpgrades(); bought > 0; --bought) AddSeat(false);
-    seatsStore_ = StoredInt{StoreKeys::Compose(StoreKeys::kCurrentSeatsPrefix, rideName), currentSeats, 0,
+    restoredSeats_ = seatsAdded_;
+    // The seats the scene gives the ride: upgrades tell the crowd of
+    // themselves (SeatsAdded), so the report is the same before and after.
+    seatsStore_ = StoredInt{StoreKeys::Compose(StoreKeys::kCurrentSeatsPrefix, rideName), baseSeats_, 0,
                             StoreRanges::kMaxSeats};
     chestStore_ =
         StoredFlag{StoreKeys::Compose(StoreKeys::kHasChestPrefix, rideName), FlagRule::NonZeroIsTrue, 0};
@@ -173,6 +177,10 @@ void RideManager::Awake() {
             if (Operation* op = in->GetComponent<Operation>()) op->ride = this;
         pointOut = setup->pointOut;
         moneyColl = setup->moneyColl;
+        // The fares lying on the pile are kept with the ride's other keys.
+        if (MoneyCollection* pile = moneyColl.Get())
+            pile->KeepWaitingUnder(StoreKeys::Compose(StoreKeys::kPileMoneyPrefix, rideName),
+                                   static_cast<float>(rideFare));
         statsObj = setup->statsObj;
         moneyPickObj = setup->moneyPickObj;
         txtBuildCost = setup->txtBuildCost;
@@ -199,6 +207,8 @@ void RideManager::Awake() {
 
 void RideManager::Start() {
     if (isBuilt() && isBuiltRequire) {
+        returned_ = true;
+        UserManager::instance()->ParkReturned();
         ExtensionMethods::Wait(
             *this,
             [this] {
@@ -233,7 +243,13 @@ engine::Routine RideManager::SetupRide() {
     SetSeatsLabel("Strength ", occupiedSeats);
 
     co_await engine::WaitForSeconds{Random::Range(kFirstReportMin, kFirstReportMax)};
-    UserManager::instance()->TotalUserSeats(CurrentSeats());
+    // A ride of an earlier game brings back the crowd it had, with the
+    // visitors its restored seat upgrades brought when they were bought.
+    if (returned_)
+        UserManager::instance()->StationReturned(CurrentSeats(), restoredSeats_);
+    else
+        UserManager::instance()->TotalUserSeats(CurrentSeats());
+    restoredSeats_ = 0;
     co_await engine::WaitForSeconds{kFirstCallDelay};
 
     const float interval = Random::Range(kCallIntervalMin, kCallIntervalMax);
@@ -272,6 +288,7 @@ bool RideManager::BuildRide() {
 void RideManager::Purchase() {
     if (!MoneyManager::instance()->Buy(rideBuildCost)) return;
     SoundManager::instance()->BuildRide();
+    if (Celebration* party = Celebration::Current()) party->RideBought(GetTransform());
     SetIsBuilt(true);
     HideTent(1.0f);
     BuildRideParts();
@@ -574,6 +591,8 @@ void RideManager::RefreshUpgradeZone() {
     const int price = NextSeatUpgradePrice();
     const bool offered = raised_ && !isOnlyForBuild && price >= 0 && hasManager();
     if (offered) SetText(txtUpdateSeatsCost.Get(), PriceLabel(price));
+    // A hidden zone sends no leave: the visit is over.
+    if (!offered) isUpgrading = false;
     zone->SetActive(offered);
 }
 
@@ -603,16 +622,15 @@ void RideManager::UpgradeSeatsPurchase() {
     // circle full until the keeper leaves.
     if (price < 0 || !MoneyManager::instance()->Buy(price)) return;
     seatUpgradesStore_.Set(SeatUpgrades() + 1);
-    SoundManager::instance()->BuildRide();
+    SoundManager::instance()->Upgrade();
+    if (Celebration* party = Celebration::Current()) party->UpgradeBought(GetTransform());
     ZentGameEvents::instance()->Haptic(engine::HapticKind::Success);
     AddSeat(true);
-    // The zone goes away (the keeper hears no leave from a hidden zone) and
-    // comes back with the next price.
-    isUpgrading = false;
+    // One upgrade a visit, as with every purchase: the circle empties and the
+    // zone shows the next price at once, but fills again only after the
+    // keeper has stepped off it (isUpgrading stays set until he leaves).
     if (engine::Image* img = imgFillUpdateSeats.Get()) img->SetFillAmount(0.0f);
-    SetActive(UpgradeZone(), false);
-    ExtensionMethods::Wait(
-        *this, [this] { RefreshUpgradeZone(); }, kUpgradeZoneReturn);
+    RefreshUpgradeZone();
     ZentGameEvents::instance()->LevelEvent(ZentGameEvents::LevelEvents::RideBuilt,
                                            GameManager::instance()->CurrentLevel(), "Add_Seat_to_" + Name());
 }

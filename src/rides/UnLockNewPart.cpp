@@ -3,6 +3,8 @@
 #include "core/ExtensionMethods.h"
 #include "economy/MoneyManager.h"
 #include "platform/ui/Image.h"
+#include "ui/Celebration.h"
+#include "ui/SoundManager.h"
 #include "ui/ZentGameEvents.h"
 #include "visitors/UserManager.h"
 
@@ -52,6 +54,8 @@ void UnLockNewPart::Unlock() {
     if (!MoneyManager::instance()->Buy(cost)) return;
     SetIsBuiltPart2(true);
     UnLockPart2();
+    SoundManager::instance()->Unlock();
+    if (Celebration* party = Celebration::Current()) party->AreaUnlocked(GetTransform());
     ZentGameEvents::instance()->Haptic(engine::HapticKind::Success);
     if (isUserPointExpand) UserManager::instance()->SetPointIdle2();
 }

@@ -11,6 +11,12 @@ void SoundManager::RegisterFields(engine::TypeBuilder<SoundManager>& t) {
     PARK_FIELD(t, sfx);
     PARK_FIELD(t, sfx_CollectMoney);
     PARK_FIELD(t, sfx_BuildRide);
+    PARK_FIELD(t, sfx_Hire);
+    PARK_FIELD(t, sfx_Unlock);
+    PARK_FIELD(t, sfx_Upgrade);
+    PARK_FIELD(t, sfx_Refused);
+    PARK_FIELD(t, sfx_Tap);
+    PARK_METHOD(t, Tap);
 }
 
 void SoundManager::Awake() {
@@ -36,10 +42,34 @@ void SoundManager::SoundON() {
     if (bg) bg->Play();
 }
 
+void SoundManager::Effect(const std::shared_ptr<engine::AudioClip>& clip, float volumeScale) {
+    if (IsSound() && sfx) sfx->PlayOneShot(clip, volumeScale);
+}
+
 void SoundManager::Collect() {
-    if (IsSound() && sfx) sfx->PlayOneShot(sfx_CollectMoney, kCollectVolume);
+    Effect(sfx_CollectMoney, kCollectVolume);
 }
 
 void SoundManager::BuildRide() {
-    if (IsSound() && sfx) sfx->PlayOneShot(sfx_BuildRide, 1.0f);
+    Effect(sfx_BuildRide, 1.0f);
+}
+
+void SoundManager::Hire() {
+    Effect(sfx_Hire, kHireVolume);
+}
+
+void SoundManager::Unlock() {
+    Effect(sfx_Unlock, kUnlockVolume);
+}
+
+void SoundManager::Upgrade() {
+    Effect(sfx_Upgrade, kUpgradeVolume);
+}
+
+void SoundManager::Refused() {
+    Effect(sfx_Refused, kRefusedVolume);
+}
+
+void SoundManager::Tap() {
+    Effect(sfx_Tap, kTapVolume);
 }

@@ -1,6 +1,8 @@
 #pragma once
-// Background music and the two effects (coin, ride built), obeying the
-// player's sound setting. The setting governs only these two sources.
+// Background music and the effects (coin, ride built, manager hired, area
+// unlocked, upgrade bought, zone refused, button tapped), obeying the
+// player's sound setting. The setting governs only its two sources: the
+// music and the effects.
 #include <memory>
 #include <string>
 
@@ -36,8 +38,24 @@ public:
     void Collect() override;
     // The ride-built sound (full volume one-shot), when sound is on.
     void BuildRide();
+    // The fanfare of a manager hired.
+    void Hire();
+    // The celebration of the second area opening.
+    void Unlock();
+    // A purchase at a ride's upgrade zone (a seat today).
+    void Upgrade();
+    // The keeper stands still in a zone he cannot pay for.
+    void Refused() override;
+    // A button of the interface pressed (scene data binds it beside the
+    // button's own handler).
+    void Tap();
 
     static constexpr float kCollectVolume = 0.25f;
+    static constexpr float kHireVolume = 0.9f;
+    static constexpr float kUnlockVolume = 1.0f;
+    static constexpr float kUpgradeVolume = 0.8f;
+    static constexpr float kRefusedVolume = 0.6f;
+    static constexpr float kTapVolume = 0.5f;
 
 private:
     std::shared_ptr<engine::AudioClip> bg_1;  // a second music clip, not played
@@ -45,6 +63,13 @@ private:
     engine::Ref<engine::AudioSource> sfx;     // effects
     std::shared_ptr<engine::AudioClip> sfx_CollectMoney;
     std::shared_ptr<engine::AudioClip> sfx_BuildRide;
+    std::shared_ptr<engine::AudioClip> sfx_Hire;
+    std::shared_ptr<engine::AudioClip> sfx_Unlock;
+    std::shared_ptr<engine::AudioClip> sfx_Upgrade;
+    std::shared_ptr<engine::AudioClip> sfx_Refused;
+    std::shared_ptr<engine::AudioClip> sfx_Tap;
+
+    void Effect(const std::shared_ptr<engine::AudioClip>& clip, float volumeScale);
 
     StoredFlag isSound_{std::string(StoreKeys::kIsSound), FlagRule::NonZeroIsTrue, 1};
 };

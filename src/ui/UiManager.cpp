@@ -12,6 +12,7 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "ui/Celebration.h"
 #include "ui/SoundManager.h"
 #include "ui/ZentGameEvents.h"
 
@@ -224,6 +225,7 @@ void UiManager::OnBonusWon() {
     const int r = engine::Random::Range(kBonusMin, kBonusMax + 1);
     MoneyManager::instance()->AddMoney(static_cast<float>(r * GameManager::instance()->CurrentLevel()));
     ZentGameEvents::instance()->Haptic(engine::HapticKind::Success);
+    if (Celebration* party = Celebration::Current()) party->BonusWon();
     corBonusBar = StartRoutine(SetBonusBar());
 }
 

@@ -5,12 +5,15 @@
 // reproducible.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "app/Program.h"
+#include "platform/input/InputScript.h"
 
 namespace {
 std::string ReadFile(const std::string& path) {
@@ -39,9 +42,14 @@ std::string WithoutCpu(std::string report) {
 
 TEST(AutoplayPark, NinetyMinutesReachTheTuningTargets) {
     const std::string report = ::testing::TempDir() + "autoplay_park.json";
+    const std::string recording = ::testing::TempDir() + "autoplay_park.rec";
     ASSERT_EQ(RunProgram({"--headless", "--autoplay", "--seconds", "5400", "--memory-store", "--seed", "3",
-                          "--quiet", "--report", report}),
+                          "--quiet", "--report", report, "--record", recording}),
               0);
+    // The recording keeps the input's changes, not every frame's drift: a
+    // day of such play stays within what a replay reads (this hour and a
+    // half, within a sixteenth of it).
+    EXPECT_LE(ReadFile(recording).size(), engine::kMaxRecordingBytes / 16);
     const std::string text = ReadFile(report);
     struct Target {
         const char* milestone;
@@ -108,4 +116,18 @@ TEST(AutoplayPark, ARunThatWentAwayReplaysToTheSameHash) {
     ASSERT_FALSE(hashOf(run).empty());
     EXPECT_EQ(hashOf(run), hashOf(replay));
     EXPECT_NE(replay.find("\"forSeconds\": 5000"), std::string::npos);
+}
+
+// The player's taps and patience keep to its own clock as well as the
+// game's, so it gets past the tutorial's "tap to go on" and buys at any time
+// scale the command line takes, slow or fast.
+TEST(AutoplayPark, AtAnyTimeScaleThePlayerGetsPastTheTutorialAndBuys) {
+    for (const char* scale : {"0.25", "8", "16", "1000"}) {
+        const std::string state = ::testing::TempDir() + "autoplay_scale_" + scale + ".json";
+        ASSERT_EQ(RunProgram({"--headless", "--autoplay", "--seconds", "60", "--timescale", scale,
+                              "--memory-store", "--seed", "1", "--quiet", "--dump-state", state}),
+                  0);
+        EXPECT_GE(nlohmann::json::parse(ReadFile(state))["level"].get<int>(), 2)
+            << "at --timescale " << scale;
+    }
 }

@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/Program.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -20,7 +21,7 @@ TEST(CommandLine, BadArgumentsNameTheArgument) {
         {{"--screenshot", "x.png", "--at", "1e300"}, "--at needs a number of seconds >= 0 (at most 1e9)"},
         {{"--timescale", "1e-300"}, "--timescale needs a number in (0, 1000]"},
         {{"--timescale", "1e30"}, "--timescale needs a number in (0, 1000]"},
-        {{"--frames", "1.5"}, "--frames needs a whole number >= 0"},
+        {{"--frames", "1.5"}, "--frames needs a whole number >= 0 (at most 60000000000)"},
         {{"--seed", "x"}, "--seed needs a whole number >= 0"},
         {{"--review=maybe"}, "--review must be ok, request-error or launch-error"},
         {{"--headless=yes"}, "--headless takes no value"},
@@ -32,6 +33,23 @@ TEST(CommandLine, BadArgumentsNameTheArgument) {
         {{"--now", "soon"}, "--now needs Unix seconds from 1577836800 to 3725320447"},
         {{"--away-at", "10"}, "--away-at and --away-for go together"},
         {{"--away-for", "0", "--away-at", "1"}, "--away-for needs a number of seconds > 0 (at most 1e9)"},
+        // Plain decimal only, and nothing that reads as 0 for being too small.
+        {{"--seconds", "0x10"}, "--seconds needs a number of seconds >= 0 (at most 1e9)"},
+        {{"--seconds", " 1"}, "--seconds needs a number of seconds >= 0 (at most 1e9)"},
+        {{"--timescale", "1e-400"}, "--timescale needs a number in (0, 1000]"},
+        {{"--frames", "9223372036854775807"}, "--frames needs a whole number >= 0 (at most 60000000000)"},
+        // A value that is the next flag: the value was forgotten.
+        {{"--data-dir", "--headless"},
+         "--data-dir needs a directory, not the flag '--headless' (write --data-dir=--headless for a value "
+         "that starts with --)"},
+        {{"--screenshot", "a.png", "--frames", "5"},
+         "--screenshot runs to the frame of --at S; --frames and --seconds do not apply"},
+        {{"--replay", "run.rec", "--seed", "3"},
+         "--replay plays with the recording's own seed, clock, time scale and absences; --seed cannot change "
+         "them"},
+        {{"--replay", "run.rec", "--timescale", "2"},
+         "--replay plays with the recording's own seed, clock, time scale and absences; --timescale cannot "
+         "change them"},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseCommandLine(c.args).Error(), c.error);
     for (const Case& c : cases) EXPECT_EQ(RunProgram(c.args), 2);
@@ -45,6 +63,8 @@ TEST(CommandLine, GoodArguments) {
     EXPECT_EQ(*r->seconds, 2.5);
     EXPECT_EQ(*r->seed, 7u);
     EXPECT_EQ(r->review, "launch-error");
+    // A folder whose name starts with "--", written with "=".
+    EXPECT_EQ(ParseCommandLine({"--data-dir=--x"})->dataDir, "--x");
     engine::Result<CommandLine> away =
         ParseCommandLine({"--now", "1750000000", "--away-at", "30", "--away-for", "7200"});
     ASSERT_TRUE(away) << away.Error();
@@ -77,6 +97,43 @@ TEST(Program, BadInputScriptIsRefusedBeforeTheRun) {
     std::fputs("at 1 stick 0 1\nat 2 jump\n", f);
     std::fclose(f);
     EXPECT_EQ(RunProgram({"--headless", "--frames", "5", "--memory-store", "--input-script", path}), 2);
+}
+
+// What the program cannot do is said before the run, never left undone
+// in silence: an absence after the end of the run, and one at a screenshot.
+TEST(Program, AnAbsenceThatCannotHappenIsRefused) {
+    EXPECT_EQ(RunProgram({"--headless", "--seconds", "10", "--away-at", "11", "--away-for", "60",
+                          "--memory-store", "--quiet"}),
+              2);
+    EXPECT_EQ(RunProgram({"--headless", "--seconds", "10", "--timescale", "2", "--away-at", "11",
+                          "--away-for", "60", "--memory-store", "--quiet"}),
+              0);  // 20 s of play
+    EXPECT_EQ(RunProgram({"--screenshot", ::testing::TempDir() + "away.png", "--away-at", "1", "--away-for",
+                          "60", "--memory-store"}),
+              2);
+}
+
+// Bytes of a file quoted in a message reach the terminal escaped, and a
+// long line is cut.
+TEST(Program, BytesFromFilesReachTheTerminalEscaped) {
+    std::string path = ::testing::TempDir() + "hostile_script.txt";
+    FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs("at 1 \x1b]0;owned\x07jump\n", f);
+    std::fputs(("at 2 " + std::string(5000, 'x') + "\n").c_str(), f);
+    std::fclose(f);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunProgram({"--headless", "--frames", "5", "--memory-store", "--input-script", path}), 2);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+    EXPECT_EQ(err.find('\x07'), std::string::npos) << err;
+    EXPECT_NE(err.find("\\x1b]0;owned\\x07jump"), std::string::npos) << err;
+    size_t longest = 0;
+    for (size_t at = 0, next; at < err.size(); at = next + 1) {
+        next = err.find('\n', at);
+        if (next == std::string::npos) next = err.size();
+        longest = std::max(longest, next - at);
+    }
+    EXPECT_LT(longest, 400u) << err.substr(0, 500);
 }
 
 TEST(Program, ARecordingWithoutItsSeedIsRefused) {

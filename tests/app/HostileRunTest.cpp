@@ -152,16 +152,18 @@ TEST_F(HostileRun, OutputsGoThroughLinksAndNeverReplaceDevices) {
     EXPECT_NE(Read(dir / "real" / "state.json").find("\"simulatedSeconds\""), std::string::npos);
 }
 
-// Sends the program SIGTERM from inside its fifth frame.
+// Sends the program a signal (SIGTERM unless told) from inside its fifth
+// frame.
 class Terminator : public engine::Behaviour {
     PARK_COMPONENT(Terminator, engine::Behaviour)
 
 public:
     static void RegisterFields(engine::TypeBuilder<Terminator>&) {}
     void Update() override {
-        if (++frames == 5) ::raise(SIGTERM);
+        if (++frames == 5) ::raise(signal);
     }
     int frames = 0;
+    int signal = SIGTERM;
 };
 
 // A screenshot an hour in is a long wait: Ctrl+C and SIGTERM end it, saying
@@ -226,6 +228,169 @@ TEST_F(HostileRun, TamperedWholeNumbersReadWithinTheGamesRanges) {
     auto store = engine::SettingsStore::Open((dir / "data").string());
     EXPECT_EQ(store->GetInt("BuiltFerris", 0), 1);
     EXPECT_EQ(store->GetInt("CurrentLevel", 0), StoreRanges::kMaxLevel + 1);
+}
+
+// SIGTERM, SIGINT and SIGHUP end a run at the next frame boundary, the way
+// a quit does: the run's report, state dump and recording are all written,
+// and the recording replays to the state the run stopped at.
+TEST_F(HostileRun, AStopSignalEndsTheRunAtAFrameWithItsFiles) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        // As a terminal starts the game (a signal ignored from the start,
+        // as under nohup, stays ignored).
+        std::signal(signal, SIG_DFL);
+        const std::string name = std::to_string(signal);
+        CommandLine o = Options();
+        o.autoplay = true;
+        o.report = (dir / (name + ".json")).string();
+        o.dumpState = (dir / (name + "-state.json")).string();
+        o.record = (dir / (name + ".rec")).string();
+        smallpark::SmallPark park;
+        GameSession session(o);
+        session.SetSceneBuilder([&](engine::World& w) {
+            park.Build(w);
+            w.CreateGameObject("Stopper").AddComponent<Terminator>().signal = signal;
+        });
+        ASSERT_EQ(session.Setup(), 0);
+        ASSERT_EQ(session.RunHeadless(60 * 3600), 0) << signal;
+        EXPECT_EQ(session.GetWorld().GetTime().frameCount, 5) << signal;
+        EXPECT_EQ(session.WriteDumpState(), 0);
+        EXPECT_EQ(session.WriteRunFiles(), 0);
+        const std::string hash = session.StateHashText();
+        EXPECT_NE(Read(dir / (name + ".json")).find("\"frames\": 5,"), std::string::npos) << signal;
+        EXPECT_NE(Read(dir / (name + "-state.json")).find("\"frames\": 5,"), std::string::npos) << signal;
+        EXPECT_NE(Read(dir / (name + ".rec")).find("\nend 5 " + hash + "\n"), std::string::npos) << signal;
+
+        CommandLine r = Options();
+        r.seed.reset();
+        r.dataDir.clear();
+        r.replay = o.record;
+        EXPECT_EQ(PlaySmallPark(r, 0), hash) << signal;
+    }
+    // Nothing half-written is left beside the files.
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+}
+
+// Every output is checked before the first frame: one that cannot be made
+// where it is asked for (its folder is missing) stops the program at once
+// with status 2, before the data directory is touched, not after the run.
+TEST_F(HostileRun, AnOutputInAMissingFolderIsRefusedBeforeTheRun) {
+    const std::string missing = (dir / "no-such-folder" / "out").string();
+    const std::string data = (dir / "data").string();
+    const std::vector<std::vector<std::string>> runs = {
+        {"--headless", "--frames", "36000", "--report", missing + ".json"},
+        {"--headless", "--frames", "36000", "--dump-state", missing + ".json"},
+        {"--headless", "--frames", "36000", "--autoplay", "--record", missing + ".rec"},
+        {"--screenshot", missing + ".png", "--at", "600"},
+    };
+    for (std::vector<std::string> args : runs) {
+        for (const char* more : {"--quiet", "--data-dir"}) args.push_back(more);
+        args.push_back(data);
+        EXPECT_EQ(RunProgram(args), 2) << args[3];
+        EXPECT_FALSE(fs::exists(dir / "data")) << args[3];
+    }
+    // Two outputs on one file are refused the same way.
+    EXPECT_EQ(RunProgram({"--headless", "--frames", "5", "--quiet", "--data-dir", data, "--report",
+                          (dir / "run.json").string(), "--dump-state", (dir / "." / "run.json").string()}),
+              2);
+    EXPECT_EQ(RunProgram({"--headless", "--frames", "5", "--quiet", "--data-dir", data, "--report",
+                          (dir / "run.svg").string()}),
+              2);
+    EXPECT_FALSE(fs::exists(dir / "data"));
+}
+
+// A lock file that is a hard link to the saved game is refused at start
+// (status 2): the save is neither cut short nor rewritten, and so never
+// moved aside as damaged.
+TEST_F(HostileRun, ALockFileLinkedToTheSaveLeavesTheSaveAlone) {
+    Save({{"CurrentLevel", 3}}, 4321.5f);
+    const fs::path save = dir / "data" / "settings.db";
+    const std::string before = Read(save);
+    fs::create_hard_link(save, dir / "data" / "park.lock");
+    EXPECT_EQ(RunProgram({"--headless", "--frames", "30", "--quiet", "--data-dir", (dir / "data").string()}),
+              2);
+    EXPECT_EQ(Read(save), before);
+    for (const auto& entry : fs::directory_iterator(dir / "data"))
+        EXPECT_EQ(entry.path().filename().string().find("corrupt"), std::string::npos) << entry.path();
+}
+
+// A stored balance of infinity (or one that became infinite) is charted on
+// finite axes: the report, its chart and the summary come out in full.
+TEST_F(HostileRun, AnInfiniteBalanceIsChartedOnFiniteAxes) {
+    Save({}, std::numeric_limits<float>::infinity());
+    CommandLine o = Options();
+    o.report = (dir / "run.json").string();
+    PlaySmallPark(o, 60 * 5);
+    const std::string svg = Read(dir / "run.svg");
+    EXPECT_NE(svg.find("</svg>"), std::string::npos);
+    EXPECT_EQ(svg.find("nan"), std::string::npos);
+    EXPECT_EQ(svg.find("inf"), std::string::npos);
+    EXPECT_NE(Read(dir / "run.json").find("\"balance\": null"), std::string::npos);
+}
+
+// Seat upgrade counts at the 32-bit limit on two rides are counted within
+// what a ride can hold, in a wide sum (the sanitizer build stops on an
+// overflow).
+TEST_F(HostileRun, TamperedUpgradeCountsSumWithinTheirRange) {
+    const double kMax = std::numeric_limits<int>::max();
+    Save({{"SeatUpgradesFerrisWheel", kMax}, {"SeatUpgradesCarousel", kMax}}, 15000.0f);
+    const std::string report = (dir / "run.json").string();
+    ASSERT_EQ(RunProgram({"--headless", "--frames", "30", "--quiet", "--data-dir", (dir / "data").string(),
+                          "--report", report}),
+              0);
+    EXPECT_NE(Read(report).find("\"seatUpgrades\": " + std::to_string(2 * StoreRanges::kMaxSeats) + ","),
+              std::string::npos)
+        << Read(report);
+}
+
+// A recording ends with its length and the state hash it reached: a file
+// cut short is refused (status 2), and a replay that ends elsewhere than
+// its recording says so with status 1.
+TEST_F(HostileRun, ACutOrAlteredRecordingIsRefusedOrFails) {
+    const std::string recording = (dir / "run.rec").string();
+    ASSERT_EQ(RunProgram({"--headless", "--autoplay", "--frames", "240", "--memory-store", "--seed", "2",
+                          "--quiet", "--record", recording}),
+              0);
+    const std::string text = Read(recording);
+    const size_t end = text.rfind("\nend ");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(RunProgram({"--replay", recording, "--quiet"}), 0);
+    auto replay = [&](const std::string& changed) {
+        std::ofstream(dir / "changed.rec", std::ios::binary) << changed;
+        return RunProgram({"--replay", (dir / "changed.rec").string(), "--quiet"});
+    };
+    EXPECT_EQ(replay(text.substr(0, end + 1)), 2);  // the closing line cut off
+    std::string otherHash = text;
+    otherHash[otherHash.size() - 2] = otherHash[otherHash.size() - 2] == '0' ? '1' : '0';
+    EXPECT_EQ(replay(otherHash), 1);
+    // Another seed: the visitors walk otherwise, and the replay ends in
+    // another state.
+    ASSERT_EQ(text.rfind("seed 2\n", 0), 0u);
+    EXPECT_EQ(replay("seed 7\n" + text.substr(7)), 1);
+    // Values the command line would refuse are refused in a recording too.
+    for (const char* line : {"now 0", "now 9223372036854775807", "frames 9223372036854775807", "seed 3"}) {
+        EXPECT_EQ(replay(std::string(line) + "\n" + text), 2) << line;
+    }
+}
+
+// A recording names its scene and the fingerprint of its content; a replay
+// plays that scene, and refuses one whose content differs.
+TEST_F(HostileRun, ARecordingReplaysOnItsOwnSceneOnly) {
+    const fs::path park = fs::path(PARK_SOURCE_DIR) / "assets" / "scenes" / "park.json";
+    fs::create_directories(dir / "assets" / "scenes");
+    fs::copy(park.parent_path().parent_path() / "templates", dir / "assets" / "templates",
+             fs::copy_options::recursive);
+    fs::copy_file(park, dir / "assets" / "scenes" / "park.json");
+    const std::string scene = (dir / "assets" / "scenes" / "park.json").string();
+    const std::string recording = (dir / "run.rec").string();
+    ASSERT_EQ(RunProgram({"--headless", "--autoplay", "--frames", "120", "--memory-store", "--seed", "2",
+                          "--quiet", "--scene", scene, "--record", recording}),
+              0);
+    EXPECT_NE(Read(recording).find("\nscene "), std::string::npos);
+    EXPECT_EQ(RunProgram({"--replay", recording, "--quiet"}), 0);  // the scene it names
+    std::ofstream(scene, std::ios::app) << "\n";                   // the same park, another file
+    EXPECT_EQ(RunProgram({"--replay", recording, "--quiet"}), 2);
+    EXPECT_EQ(RunProgram({"--replay", recording, "--quiet", "--scene", park.string()}), 0);
 }
 
 }  // namespace

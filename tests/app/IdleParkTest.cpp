@@ -35,15 +35,9 @@ constexpr const char* kFerris = "/Park/Area1/Rides/FerrisWheel";
 
 class IdlePark : public RealParkWorld {
 protected:
-    int64_t clock = 1'750'000'000;
-
     void SetUp() override {
         RealParkWorld::SetUp();
-        WallClock::Install([this] { return clock; });
-    }
-    void TearDown() override {
-        RealParkWorld::TearDown();
-        WallClock::Install({});
+        UseTestClock();
     }
     // The next start on the same saved data, `awaySeconds` later on the
     // calendar: the game quit first, or was killed.
@@ -59,13 +53,6 @@ protected:
                   ScriptedInput::Click((r.x + r.width * 0.5f) / static_cast<float>(Screen::Width()),
                                        (r.y + r.height * 0.5f) / static_cast<float>(Screen::Height())));
         world->RunFrames(3);
-    }
-    static void SaveManagedWheel() {
-        Prefs::SetInt("IsTutorial_1", 1);
-        Prefs::SetInt("BuiltFerrisWheel", 1);
-        Prefs::SetInt("hasManagerFerrisWheel", 1);
-        Prefs::SetInt("CurrentManagerIndex", 1);
-        Prefs::SetInt("CurrentLevel", 2);
     }
     float Pending() const { return Prefs::GetFloat("IdlePending", 0.0f); }
 };
@@ -101,7 +88,7 @@ TEST_F(IdlePark, ManagersEarnWhileTheGameIsClosedAndOneTapPaysItOnce) {
     ASSERT_TRUE(Object("/Hud/IdlePanel").ActiveSelf());
     const SmallCurrency shown = MoneyText::GetSmallCurrency(Pending(), MidpointRounding::ToEven, false, 2);
     EXPECT_EQ(Object("/Hud/IdlePanel/Card/Text").GetComponent<Text>()->GetText(),
-              "While you were away your managers earned $" + shown.number + shown.unit);
+              "Away 1 h\nYour managers earned $" + shown.number + shown.unit);
 
     const float before = Balance(), pending = Pending();
     const size_t coins = audio.CountOf(AudioCallKind::PlayOneShot, audio.ClipNamed("Coin"));

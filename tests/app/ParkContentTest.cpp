@@ -53,21 +53,6 @@ protected:
         EXPECT_FALSE(tutorial.ActiveSelf());
         EXPECT_TRUE(keeper.isMove);
     }
-    // A saved game with every ride bought (and managed, when asked), the
-    // second area open and the tutorial done.
-    static void SaveFinishedPark(bool managed) {
-        Prefs::SetInt("IsTutorial_1", 1);
-        Prefs::SetInt("BuiltPart2Gate2", 1);
-        for (const char* path : kRides) {
-            const std::string name = std::string(path).substr(std::string(path).rfind('/') + 1);
-            Prefs::SetInt("Built" + name, 1);
-            if (managed) Prefs::SetInt("hasManager" + name, 1);
-        }
-    }
-    static constexpr const char* kRides[] = {
-        "/Park/Area1/Rides/Carousel", "/Park/Area1/Rides/FerrisWheel", "/Park/Area1/Rides/SwingBoat",
-        "/Park/Area1/Rides/ToyRide",  "/Park/Area1/Rides/BounceUfo",   "/Park/Area2/Rides/WaterBoat",
-        "/Park/Area2/Rides/RailRide", "/Park/Area2/Rides/SplineUfo",   "/Park/Area2/Rides/RideBus"};
 };
 
 }  // namespace
@@ -168,7 +153,9 @@ TEST_F(ParkContent, ThePlayersFirstSessionAndARestart) {
     ASSERT_TRUE(WalkTo("/Park/Area2/IdlePoints/Idle2_1", 40));  // the keeper walks through
 
     // A restart on the same data: the wheel stands again with its manager,
-    // the area stays open, piles start empty and the tutorial stays done.
+    // the area stays open, the fares lying on its pile lie there again and
+    // the tutorial stays done.
+    const float onPile = Object(std::string(kFerris) + "/Pile").GetComponent<MoneyCollection>()->money;
     Restart();
     RideManager& again = Station(kFerris);
     RunSeconds(2);
@@ -177,7 +164,7 @@ TEST_F(ParkContent, ThePlayersFirstSessionAndARestart) {
     EXPECT_TRUE(again.hasManager());
     EXPECT_TRUE(Object(std::string(kFerris) + "/Stats/ManagerOn").ActiveSelf());
     EXPECT_FALSE(Object("/Park/Gate2/Wall").ActiveSelf());
-    EXPECT_EQ(Object(std::string(kFerris) + "/Pile").GetComponent<MoneyCollection>()->money, 0.0f);
+    EXPECT_EQ(Object(std::string(kFerris) + "/Pile").GetComponent<MoneyCollection>()->money, onPile);
     RunSeconds(3);
     EXPECT_FALSE(Object("/Hud/Tutorial").ActiveSelf());
     EXPECT_TRUE(world->FindObjectOfType<PlayerMovements>()->isMove);
@@ -188,16 +175,7 @@ TEST_F(ParkContent, ThePlayersFirstSessionAndARestart) {
 TEST_F(ParkContent, EveryManagedRideKeepsCycling) {
     SaveFinishedPark(true);
     LoadPark();
-    std::vector<int> runs(std::size(kRides), 0);
-    std::vector<char> was(std::size(kRides), 0);
-    for (int step = 0; step < 6000; ++step) {  // 600 s
-        world->RunFrames(6);
-        for (size_t i = 0; i < std::size(kRides); ++i) {
-            const bool riding = Station(kRides[i]).rideStart;
-            if (was[i] && !riding) ++runs[i];
-            was[i] = riding;
-        }
-    }
+    const std::vector<int> runs = CountRuns(600);
     for (size_t i = 0; i < std::size(kRides); ++i) EXPECT_GE(runs[i], 3) << kRides[i];
 }
 

@@ -103,7 +103,7 @@ TEST_F(ParkInterface, NoticesNeverLieOverOneAnother) {
     }
     auto rect = [](GameObject& notice) { return notice.GetComponent<RectTransform>()->ScreenRect(); };
     int together = 0;
-    for (int frame = 0; frame < 60 * 600; frame += 6) {
+    for (int frame = 0; frame < 60 * 900; frame += 6) {
         ASSERT_EQ(session->RunHeadless(6), 0);
         std::vector<Rect> shown;
         for (GameObject* n : notices)
@@ -115,7 +115,7 @@ TEST_F(ParkInterface, NoticesNeverLieOverOneAnother) {
                 ASSERT_FALSE(Overlap(shown[i], shown[j].x, shown[j].y, shown[j].width, shown[j].height))
                     << "two notices overlap at " << Now() << " s";
     }
-    EXPECT_GT(together, 0) << "no two notices showed at once in ten minutes";
+    EXPECT_GT(together, 0) << "no two notices showed at once in a quarter hour";
 }
 
 }  // namespace

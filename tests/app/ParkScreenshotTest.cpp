@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Prefs.h"
 #include "platform/core/Screen.h"
 #include "platform/graphics/Camera.h"
 #include "platform/input/EventInputSource.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/Joystick.h"
 #include "platform/nav/NavigationSystem.h"
+#include "platform/particles/ParticleSystem.h"
 #include "platform/render/FrameRenderer.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/scene/SceneLoader.h"
@@ -29,6 +31,7 @@
 #include "rides/RideManager.h"
 #include "support/GameTestWorld.h"
 #include "support/RenderScreen.h"
+#include "ui/TutorialManager.h"
 #include "ui/UiManager.h"
 
 using namespace engine;
@@ -88,7 +91,7 @@ class ParkScreen : public GameTestWorld {
 protected:
     void SetUp() override {
         GameTestWorld::SetUp();
-        ASSERT_TRUE(OpenRenderScreen(window, renderer));
+        ASSERT_TRUE(OpenRenderScreen(window, renderer, screenWidth, screenHeight));
         SceneLoadResult loaded = LoadScene(*world, std::string(PARK_SOURCE_DIR) + "/assets/scenes/park.json");
         ASSERT_TRUE(loaded.Ok()) << loaded.ProblemsText();
         ASSERT_TRUE(NavigationSystem::Of(*world).BakeScene(*world));
@@ -124,6 +127,7 @@ protected:
         return nullptr;
     }
 
+    int screenWidth = 540, screenHeight = 960;  // drawable pixels, set before SetUp
     std::unique_ptr<Window> window;
     std::unique_ptr<FrameRenderer> renderer;
     SceneRenderer* scene = nullptr;
@@ -261,5 +265,118 @@ TEST_F(ParkScreen, ClickingTheSettingsButtonOpensThePanel) {
     if (auto* rt = panelObj->GetComponent<RectTransform>()) panel = rt->ScreenRect();
     EXPECT_GT(open.Changed(closed, panel, 40), 0.2f);
 }
+
+// Every particle of the scene's effects, counted over the systems.
+int ParticlesAlive(World& world) {
+    int n = 0;
+    for (ParticleSystem* s : world.FindObjectsOfType<ParticleSystem>()) n += s->ParticleCount();
+    return n;
+}
+
+// What the particles add to a frame: the frame as drawn, against the same
+// frame drawn again without them.
+struct Celebrated {
+    Shot with, without;
+    int drawCallsWith = 0, drawCallsWithout = 0;
+    // Share of the rectangle the particles cover, and how many of six hues
+    // (red, yellow, green, cyan, blue, magenta) they show there.
+    float Covered(Rect r) const { return with.Changed(without, r, 50); }
+    int Hues(Rect r) const {
+        bool seen[6] = {};
+        with.Share(r, [&](Rgb c, int x, int y) {
+            if (c.Difference(without.At(x, y)) <= 50) return false;
+            const int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+            if (hi - lo < 70) return false;  // white and grey sparkles
+            float h = c.r == hi   ? static_cast<float>(c.g - c.b) / static_cast<float>(hi - lo)
+                      : c.g == hi ? 2.0f + static_cast<float>(c.b - c.r) / static_cast<float>(hi - lo)
+                                  : 4.0f + static_cast<float>(c.r - c.g) / static_cast<float>(hi - lo);
+            seen[static_cast<int>(std::floor(h + 6.5f)) % 6] = true;
+            return true;
+        });
+        return static_cast<int>(std::count(std::begin(seen), std::end(seen), true));
+    }
+};
+
+struct ScreenSize {
+    int width, height;
+};
+
+class CelebrationScreen : public ParkScreen, public ::testing::WithParamInterface<ScreenSize> {
+protected:
+    void SetUp() override {
+        screenWidth = GetParam().width;
+        screenHeight = GetParam().height;
+        ParkScreen::SetUp();
+        ASSERT_EQ(Screen::Width(), screenWidth);
+        RunSeconds(3.5);  // the tutorial shows at 3 s: a tap puts it away
+        if (auto* tutorial = world->FindObjectOfType<TutorialManager>()) tutorial->Tutorial_1_Off();
+        keeper = world->FindObjectOfType<PlayerMovements>();
+        ASSERT_NE(keeper, nullptr);
+    }
+    // The keeper put down in a zone, as a player walking there.
+    void StandIn(const Transform& zone) {
+        const Vector3 at = zone.Position();
+        keeper->GetTransform().SetPosition({at.x, keeper->GetTransform().Position().y, at.z});
+    }
+    Celebrated Take(const std::string& kind) {
+        const std::string name =
+            "celebration_" + kind + "_" + std::to_string(screenWidth) + "x" + std::to_string(screenHeight);
+        Celebrated c;
+        c.with = ParkScreen::Take(name.c_str());
+        c.drawCallsWith = scene->Stats().drawCalls;
+        for (ParticleSystem* s : world->FindObjectsOfType<ParticleSystem>()) s->Clear();
+        scene->DrawFrame(*world);
+        c.without = ParkScreen::Take((name + "_without").c_str());
+        c.drawCallsWithout = scene->Stats().drawCalls;
+        return c;
+    }
+    PlayerMovements* keeper = nullptr;
+};
+
+// The moment a new player waits for: standing in the first ride's zone
+// until it is bought, the ride goes up in a burst of many-coloured confetti
+// over it, drawn in the draws the park makes anyway.
+TEST_P(CelebrationScreen, ABoughtRideGoesUpInConfetti) {
+    Image* fill = FirstBuildFill();
+    ASSERT_NE(fill, nullptr);
+    StandIn(*fill->GetTransform().Parent());
+    RunSeconds(0.9);
+    EXPECT_EQ(ParticlesAlive(*world), 0);
+    RunSeconds(0.8);  // bought at 1 s; the confetti is up
+    EXPECT_GT(ParticlesAlive(*world), 150);
+    const Celebrated shot = Take("ride_bought");
+    const Rect above{0, static_cast<float>(shot.with.height) * 0.45f, static_cast<float>(shot.with.width),
+                     static_cast<float>(shot.with.height) * 0.45f};
+    EXPECT_GT(shot.Covered(above), 0.02f);
+    EXPECT_GE(shot.Hues(above), 5);
+    EXPECT_EQ(shot.drawCallsWith, shot.drawCallsWithout);
+    EXPECT_LE(shot.drawCallsWith, 30);
+}
+
+// The second area opens with a celebration along the wall as it goes.
+TEST_P(CelebrationScreen, TheSecondAreaOpensWithACelebrationAlongTheWall) {
+    Prefs::SetFloat("CurrentMoney", 100000.0f);
+    GameObject* unlock = world->FindByPath("/Park/Gate2/OperationUnlock");
+    ASSERT_NE(unlock, nullptr);
+    StandIn(unlock->GetTransform());
+    RunSeconds(1.9);  // opened at 1 s
+    EXPECT_FALSE(world->FindByPath("/Park/Gate2/Wall")->ActiveSelf());
+    EXPECT_GT(ParticlesAlive(*world), 300);
+    const Celebrated shot = Take("area_unlocked");
+    const Rect screen{0, 0, static_cast<float>(shot.with.width), static_cast<float>(shot.with.height)};
+    EXPECT_GT(shot.Covered(screen), 0.012f);
+    EXPECT_GE(shot.Hues(screen), 5);
+    EXPECT_EQ(shot.drawCallsWith, shot.drawCallsWithout);
+    EXPECT_LE(shot.drawCallsWith, 30);
+}
+
+// The phone's portrait at its two densities, and a window turned sideways.
+INSTANTIATE_TEST_SUITE_P(Screens, CelebrationScreen,
+                         ::testing::Values(ScreenSize{540, 960}, ScreenSize{1080, 1920},
+                                           ScreenSize{960, 540}),
+                         [](const ::testing::TestParamInfo<ScreenSize>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 }  // namespace

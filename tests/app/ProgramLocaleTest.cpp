@@ -80,7 +80,12 @@ TEST(ProgramLocale, MoneyTextsFollowTheLocaleAndTheFilesStayInC) {
     ASSERT_EQ(RunProgram({"--headless", "--quiet", "--frames", "1", "--data-dir", (dir / "data").string(),
                           "--dump-state", (dir / "reopened.json").string()}),
               0);
-    EXPECT_EQ(ReadJson(dir / "reopened.json")["store"], state["store"]);
+    // But for the last-seen time: a reading of the real clock at each quit.
+    nlohmann::json reopened = ReadJson(dir / "reopened.json")["store"], stored = state["store"];
+    EXPECT_TRUE(reopened.contains("IdleLastSeen"));
+    reopened.erase("IdleLastSeen");
+    stored.erase("IdleLastSeen");
+    EXPECT_EQ(reopened, stored);
     fs::remove_all(dir);
     unsetenv("LC_ALL");
     MoneyText::UseNumberSymbols({});

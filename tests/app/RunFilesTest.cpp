@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "app/GameSession.h"
 #include "app/RunReport.h"
 #include "app/SmallPark.h"
@@ -137,7 +139,7 @@ TEST_F(RunFiles, ARecordedAutoplayReplaysToTheSameHash) {
     o.record = (dir / "run.rec").string();
     const std::string recorded = Run(o, 60 * 45);
 
-    const engine::InputScriptResult rec = engine::LoadInputScript(o.record);
+    const engine::InputScriptResult rec = engine::LoadInputScript(o.record, RecordingRules());
     ASSERT_TRUE(rec) << rec.Error();
     EXPECT_EQ(rec->seed, 11u);
     EXPECT_EQ(rec->frames, 60 * 45);
@@ -182,11 +184,63 @@ TEST(RunChart, TicksAreRoundAndCoverTheRange) {
     EXPECT_EQ(SvgChart::Escape("a<b & \"c\""), "a&lt;b &amp; &quot;c&quot;");
 }
 
+// A tampered or overflowing balance (infinite, undefined, the largest
+// float) is drawn at the edge of finite axes: the chart comes out, quickly,
+// with no "nan" or "inf" in its numbers.
+TEST(RunChart, AnySeriesIsDrawnOnFiniteAxes) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float big = std::numeric_limits<float>::max();
+    const std::vector<std::vector<engine::Vector2>> series = {
+        {{0, 15000}, {10, inf}, {20, 20000}},
+        {{0, inf}, {10, inf}},
+        {{0, -inf}, {5, nan}, {10, 3}},
+        {{0, big}, {10, big}},
+        {{0, -big}, {10, big}},
+        {{nan, 1}, {inf, 2}},
+        {{0, 1e20f}, {10, 1e20f}},
+    };
+    for (const auto& points : series) {
+        SvgChart chart;
+        chart.series.push_back({"balance", "#1f77b4", SvgChart::Axis::Left, false, points});
+        chart.series.push_back({"level", "#ff7f0e", SvgChart::Axis::Right, true, points});
+        chart.markers.push_back({std::numeric_limits<double>::infinity(), "far"});
+        const std::string svg = chart.Render();
+        EXPECT_NE(svg.find("</svg>"), std::string::npos);
+        EXPECT_EQ(svg.find("nan"), std::string::npos) << svg;
+        EXPECT_EQ(svg.find("inf"), std::string::npos) << svg;
+    }
+    for (double hi :
+         {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), 1e308})
+        EXPECT_LE(SvgChart::Ticks(0, hi, 6).size(), 9u) << hi;
+}
+
+// However long a run, its report keeps about a thousand chart points and a
+// bounded sample of frame times, taken as it goes (no length is planned).
+TEST_F(RunFiles, ALongRunKeepsABoundedChart) {
+    CommandLine o = Options();
+    o.report = (dir / "long.json").string();
+    GameSession session(o);
+    session.SetSceneBuilder([](engine::World&) {});
+    ASSERT_EQ(session.Setup(), 0);
+    ASSERT_EQ(session.RunHeadless(200000), 0);
+    ASSERT_EQ(session.WriteRunFiles(), 0);
+    const std::string svg = ReadAll(dir / "long.svg");
+    const size_t from = svg.find("points=\""), to = svg.find('"', from + 8);
+    ASSERT_NE(from, std::string::npos);
+    const auto points = std::count(svg.begin() + static_cast<std::ptrdiff_t>(from),
+                                   svg.begin() + static_cast<std::ptrdiff_t>(to), ',');
+    EXPECT_GE(points, 500);
+    EXPECT_LE(points, static_cast<std::ptrdiff_t>(RunReport::kMaxChartPoints) + 1);
+    EXPECT_EQ(nlohmann::json::parse(ReadAll(dir / "long.json"))["frames"], 200000);
+}
+
 TEST(RunRecording, HeaderLinesSayHowTheRunBegan) {
     const engine::InputScriptResult r = engine::ParseInputScript(
         "seed 42\nframes 600\ntimescale 2\nstore float 15000.5 CurrentMoney\nstore int 1 Built Big Wheel\n"
-        "now 1750000000\naway 12.5 3600\naway 30 60\nat 0 stick 0.5 -1\n",
-        "rec");
+        "now 1750000000\naway 12.5 3600\naway 30 60\nscene 00000000000000ff scenes/my park.json\n"
+        "at 0 stick 0.5 -1\nend 600 0123456789abcdef\n",
+        "rec", RecordingRules());
     ASSERT_TRUE(r) << r.Error();
     EXPECT_EQ(r->seed, 42u);
     EXPECT_EQ(r->frames, 600);
@@ -201,13 +255,59 @@ TEST(RunRecording, HeaderLinesSayHowTheRunBegan) {
     ASSERT_EQ(r->away.size(), 2u);
     EXPECT_EQ(r->away[0].at, 12.5);
     EXPECT_EQ(r->away[0].seconds, 3600.0);
+    EXPECT_EQ(r->sceneHash, 0xffu);
+    EXPECT_EQ(r->scenePath, "scenes/my park.json");
+    EXPECT_EQ(r->endFrames, 600);
+    EXPECT_EQ(r->endHash, 0x0123456789abcdefu);
+    EXPECT_EQ(engine::FormatEndLine(600, 0x0123456789abcdefu), "end 600 0123456789abcdef");
 
     const engine::InputScriptResult bad = engine::ParseInputScript(
         "seed -1\nframes x\ntimescale 0\nstore bool 1 K\nseed 1 2\nnow soon\naway 5\naway 9 0\n"
         "away 20 5\naway 10 5\n",
-        "rec");
+        "rec", RecordingRules());
     ASSERT_FALSE(bad);
     EXPECT_EQ(std::count(bad.Error().begin(), bad.Error().end(), '\n'), 8);  // nine lines
+}
+
+// What a recording may not hold: no closing line (a file cut short), a
+// line twice, values the command line would refuse (a clock at the 64-bit
+// limits or before 2020, a length past 1e9 s), lines after the end.
+TEST(RunRecording, ACutOrTamperedRecordingIsRefused) {
+    const std::string head = "seed 1\nframes 60\n";
+    const std::string end = "end 60 0123456789abcdef\n";
+    const struct {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {head + "at 0 hold\n", "no closing 'end FRAMES HASH' line"},
+        {"frames 60\n" + end, "needs its 'seed N' line"},
+        {head + "seed 2\n" + end, "'seed' appears twice (first on line 1)"},
+        {head + "now 1750000000\nnow 1750000001\n" + end, "'now' appears twice"},
+        {head + "store int 1 Built\nstore int 2 Built\n" + end, "'store Built' appears twice"},
+        {head + end + "end 60 0123456789abcdef\n", "nothing may follow the closing 'end' line"},
+        {head + end + "at 1 hold\n", "nothing may follow"},
+        {head + "now 0\n" + end, "bad clock '0'"},
+        {head + "now 9223372036854775807\n" + end, "bad clock '9223372036854775807'"},
+        {head + "now -9223372036854775808\n" + end, "bad clock"},
+        {"seed 1\nframes 9223372036854775807\nend 9223372036854775807 0123456789abcdef\n", "bad frame count"},
+        {head + "away 2e9 60\n" + end, "expected 'away SECONDS_OF_PLAY SECONDS_AWAY'"},
+        {head + "end 61 0123456789abcdef\n", "'frames 60' and the closing 'end 61' disagree"},
+        {head + "end 60 123\n", "expected 'end FRAMES HASH'"},
+        {head + "scene 12 park.json\n" + end, "expected 'scene HASH PATH'"},
+    };
+    for (const auto& c : cases) {
+        const engine::InputScriptResult r = engine::ParseInputScript(c.text, "rec", RecordingRules());
+        ASSERT_FALSE(r) << c.text;
+        EXPECT_NE(r.Error().find(c.error), std::string::npos) << c.text << "\n" << r.Error();
+    }
+    // A recording's own lines in an input script are refused, each naming
+    // what gives it there.
+    const engine::InputScriptResult script =
+        engine::ParseInputScript("seed 5\nframes 600\nstore int 3 CurrentLevel\nat 1 hold\n", "s.txt");
+    ASSERT_FALSE(script);
+    for (const char* part : {"s.txt:1: 'seed' is a line of a recording", "--seed", "s.txt:2:", "--frames",
+                             "s.txt:3:", "--data-dir"})
+        EXPECT_NE(script.Error().find(part), std::string::npos) << part << "\n" << script.Error();
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST(EconomyRegistration, SceneDataNamesTypesFieldsAndButtons) {
          {"txtMoneyText", "Vfx", "Vfx2", "Vfx3", "txtBg", "moneyCollider", "moneyObjSpawnPoint",
           "moneyObjTargetA", "moneyObjTargetB", "money", "moneyObjRows", "moneyObjCol"},
          {}},
-        {"MoneyObjMove", {"isMove", "isReturnToPool"}, {}},
+        {"MoneyObjMove", {"isMove", "isReturnToPool", "trail"}, {}},
         {"Chest", {"moneyObjs", "money", "colliderMain", "highlightObj"}, {}},
         {"UiManager",
          {"txtTotMoney",        "txtAddMoney",         "moneyIcon",          "barArrow",
@@ -34,7 +34,10 @@ TEST(EconomyRegistration, SceneDataNamesTypesFieldsAndButtons) {
           "settingBtnSoundOff", "settingBG",           "notiColletMoney",    "notiRideReady"},
          {"BtnSettings", "BtnSettingVib", "BtnSettingVibOff", "BtnSettingSound", "BtnSettingSoundOff",
           "BtnRetryLevel", "PlayButton", "BtnNextLevel", "SettotEnemiesText"}},
-        {"SoundManager", {"bg_1", "bg", "sfx", "sfx_CollectMoney", "sfx_BuildRide"}, {}},
+        {"SoundManager",
+         {"bg_1", "bg", "sfx", "sfx_CollectMoney", "sfx_BuildRide", "sfx_Hire", "sfx_Unlock", "sfx_Upgrade",
+          "sfx_Refused", "sfx_Tap"},
+         {"Tap"}},
         {"TutorialManager", {"tutorial_1_AllObjs"}, {"Tutorial_1_Off"}},
     };
     for (const auto& c : cases) {

@@ -80,8 +80,10 @@ struct StandInSpyGlass final : SpyGlassZoneTarget {
     void StartZoomOut() override { Called("spy.StartZoomOut"); }
     void CancelStartZoomOut() override { Called("spy.CancelStartZoomOut"); }
 } gSpyGlass;
+size_t gRefusedSounds = 0;
 struct StandInSound final : SoundZoneTarget {
     void Collect() override { Called("sound.Collect"); }
+    void Refused() override { ++gRefusedSounds; }
 } gSound;
 
 // Sets its body's velocity every physics step.
@@ -211,7 +213,7 @@ TEST_F(Zones, WalkingThroughEveryKindEntersAndLeavesEachOwnerOnce) {
     EXPECT_EQ(Noos(), 0u);
 }
 
-TEST_F(Zones, RefusedZoneBuzzesOnlyWhenTheKeeperStandsStillThere) {
+TEST_F(Zones, RefusedZoneBuzzesAndSoundsOnlyWhenTheKeeperStandsStillThere) {
     struct Case {
         OperationType type;
         bool accept;
@@ -231,7 +233,8 @@ TEST_F(Zones, RefusedZoneBuzzesOnlyWhenTheKeeperStandsStillThere) {
         gAccept = c.accept;
         OwnedZone("Operation", c.type, x);
         calls.clear();
-        size_t failures = services.haptics->Count(HapticKind::Failure), noos = Noos();
+        size_t failures = services.haptics->Count(HapticKind::Failure), noos = Noos(),
+               sounds = gRefusedSounds;
         walker->velocity = {6, 0, 0};
         WalkUntilCalls(1);
         if (c.stop) walker->velocity = {};
@@ -241,6 +244,7 @@ TEST_F(Zones, RefusedZoneBuzzesOnlyWhenTheKeeperStandsStillThere) {
         world.RunFrames(4);
         EXPECT_EQ(services.haptics->Count(HapticKind::Failure) - failures, c.buzz ? 1u : 0u);
         EXPECT_EQ(Noos() - noos, c.buzz ? 1u : 0u);
+        EXPECT_EQ(gRefusedSounds - sounds, c.buzz ? 1u : 0u);  // the "not yet" sound with the buzz
         // On to the next zone, past this one.
         walker->velocity = {6, 0, 0};
         world.RunSeconds(0.8);

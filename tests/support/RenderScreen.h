@@ -1,7 +1,7 @@
 #pragma once
 // A hidden window (SDL's offscreen driver where there is no display) with the
-// renderer on its context, at the portrait size of the game's window: what
-// the drawing tests draw into and read back. Destroy the renderer before the
+// renderer on its context, at the portrait size of the game's window unless
+// told another: what the drawing tests draw into and read back. Destroy the renderer before the
 // window (it frees GL objects).
 #include <gtest/gtest.h>
 
@@ -12,8 +12,12 @@
 #include "platform/window/Window.h"
 
 inline ::testing::AssertionResult OpenRenderScreen(std::unique_ptr<engine::Window>& window,
-                                                   std::unique_ptr<engine::FrameRenderer>& renderer) {
+                                                   std::unique_ptr<engine::FrameRenderer>& renderer,
+                                                   int width = engine::WindowConfig{}.width,
+                                                   int height = engine::WindowConfig{}.height) {
     engine::WindowConfig config;
+    config.width = width;
+    config.height = height;
     config.hidden = true;
     config.highDpi = false;
     config.vsync = false;

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "economy/EconomyTestWorld.h"
 
 namespace {
@@ -39,6 +41,41 @@ TEST_F(Sound, SwitchedOffStaysSilentAfterARestart) {
     engine::Prefs::SetInt("IsSound", 2);
     sound->Collect();
     EXPECT_EQ(Coins(), 1u);
+}
+
+// The effects added for the park's moments: each its clip at its volume,
+// over whatever plays, and none of them with sound switched off.
+TEST_F(Sound, EveryMomentHasItsEffectAndNoneSoundsWhenOff) {
+    struct Effect {
+        const char* field;
+        std::function<void()> play;
+        float volume;
+    };
+    SoundManager& s = *sound;
+    const Effect effects[] = {
+        {"sfx_Hire", [&s] { s.Hire(); }, SoundManager::kHireVolume},
+        {"sfx_Unlock", [&s] { s.Unlock(); }, SoundManager::kUnlockVolume},
+        {"sfx_Upgrade", [&s] { s.Upgrade(); }, SoundManager::kUpgradeVolume},
+        {"sfx_Refused", [&s] { s.Refused(); }, SoundManager::kRefusedVolume},
+        {"sfx_Tap", [&s] { s.Tap(); }, SoundManager::kTapVolume},
+    };
+    for (const auto& e : effects) SetField(*sound, e.field, Clip(e.field, "tap"));
+    world->Step();
+    for (const auto& e : effects) {
+        SCOPED_TRACE(e.field);
+        audio.ClearCalls();
+        e.play();
+        e.play();  // the second over the first
+        const engine::AudioClipId clip = audio.ClipNamed(e.field);
+        ASSERT_NE(clip, engine::kNoAudioClip);
+        EXPECT_EQ(audio.CountOf(engine::AudioCallKind::PlayOneShot, clip), 2u);
+        EXPECT_FLOAT_EQ(OneShotScale(audio, 0), e.volume);
+        EXPECT_EQ(audio.CountOf(engine::AudioCallKind::Stop), 0u);
+    }
+    sound->SoundOff();
+    audio.ClearCalls();
+    for (const auto& e : effects) e.play();
+    EXPECT_EQ(audio.CountOf(engine::AudioCallKind::PlayOneShot), 0u);
 }
 
 // A music source set to play when it appears plays only if the sound

@@ -11,6 +11,8 @@
  *                     that stays full)
  *   PARK_FAULT_TRACE  file to append one line per counted call to:
  *                     "N CALL PATH" (a dry run lists the steps this way)
+ *   PARK_FAULT_FLOCK  ENOLCK or EOPNOTSUPP: every flock fails so, as on a file
+ *                     system that cannot lock files (apart from the counts)
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -20,6 +22,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -153,4 +156,14 @@ int rename(const char* from, const char* to) {
         return -1;
     }
     return real_rename(from, to);
+}
+
+int flock(int fd, int operation) {
+    REAL(flock, int, (int, int));
+    const char* e = getenv("PARK_FAULT_FLOCK");
+    if (e != NULL && (strcmp(e, "ENOLCK") == 0 || strcmp(e, "EOPNOTSUPP") == 0)) {
+        errno = strcmp(e, "ENOLCK") == 0 ? ENOLCK : EOPNOTSUPP;
+        return -1;
+    }
+    return real_flock(fd, operation);
 }

@@ -7,12 +7,19 @@
 //   store-probe forge DIR KIND      writes a settings file for a hostile-store
 //                                   trial: progress, truncated, empty, random,
 //                                   badkey:KEY (progress with KEY stored
-//                                   under the wrong type), value:KEY=V
+//                                   under the wrong type), value:KEY=V[,...]
 //                                   (progress with KEY holding V, of the type
 //                                   the game writes it with; "inf" for a
-//                                   float), or idle:UNIX (the park's wheel
+//                                   float), idle:UNIX (the park's wheel
 //                                   bought and managed, last seen ten minutes
-//                                   before UNIX, with an amount waiting)
+//                                   before UNIX, with an amount waiting),
+//                                   pile (the wheel bought and managed
+//                                   with $1,000,000 on its cash pile), or
+//                                   events-at-limit (progress and 1,000
+//                                   events, the newest with the largest id,
+//                                   2^63 - 1)
+//   store-probe events DIR          prints "events N": the events the file
+//                                   holds
 //   store-probe read DIR KEY        prints the value stored under KEY ("%.9g"
 //                                   for a float) or "absent"
 //   store-probe drive DIR STEPS [--unheld]
@@ -64,7 +71,8 @@ KeyKind KindOf(const std::string& key) {
         return KeyKind::Flag;
     if (StartsWith(key, "CurrentSeats") || StartsWith(key, "SeatUpgrades") || key == "IdleLastSeen")
         return KeyKind::Int;
-    if (key == "IdlePending" || StartsWith(key, "IdleCycle")) return KeyKind::Float;
+    if (key == "IdlePending" || StartsWith(key, "IdleCycle") || StartsWith(key, "PileMoney"))
+        return KeyKind::Float;
     if (StartsWith(key, "Built") || StartsWith(key, "hasManager") || StartsWith(key, "hasChest"))
         return KeyKind::Flag;
     return KeyKind::Unknown;
@@ -209,19 +217,33 @@ void WriteProgress(const fs::path& dir) {
     store->Save();
 }
 
-// The park's wheel bought and managed, last seen ten minutes before
-// `unixSeconds`, with $250 waiting to be collected.
+// The park's wheel bought and managed, $4,321.50 in the balance.
+void WriteManagedWheel(engine::SettingsStore& store) {
+    store.SetInt("CurrentLevel", 2);
+    store.SetFloat("CurrentMoney", 4321.5f);
+    store.SetInt("CurrentManagerIndex", 1);
+    store.SetInt("IsTutorial_1", 1);
+    store.SetInt("BuiltFerrisWheel", 1);
+    store.SetInt("hasManagerFerrisWheel", 1);
+}
+
+// The managed wheel, last seen ten minutes before `unixSeconds`, with $250
+// waiting to be collected.
 bool WriteIdlePark(const fs::path& dir, long long unixSeconds) {
     auto store = engine::SettingsStore::Open(dir.string());
-    store->SetInt("CurrentLevel", 2);
-    store->SetFloat("CurrentMoney", 4321.5f);
-    store->SetInt("CurrentManagerIndex", 1);
-    store->SetInt("IsTutorial_1", 1);
-    store->SetInt("BuiltFerrisWheel", 1);
-    store->SetInt("hasManagerFerrisWheel", 1);
+    WriteManagedWheel(*store);
     store->SetFloat("IdleCycleFerrisWheel", 60.0f);
     store->SetFloat("IdlePending", 250.0f);
     store->SetInt("IdleLastSeen", static_cast<int>(unixSeconds - 600 - 1577836800LL));
+    return store->Save();
+}
+
+// The managed wheel with $1,000,000 lying on its cash pile (far more than
+// its fares bring in a trial's run).
+bool WritePilePark(const fs::path& dir) {
+    auto store = engine::SettingsStore::Open(dir.string());
+    WriteManagedWheel(*store);
+    store->SetFloat("PileMoneyFerrisWheel", 1000000.0f);
     return store->Save();
 }
 
@@ -233,6 +255,7 @@ int Forge(const fs::path& dir, const std::string& kind) {
         return 0;
     }
     if (StartsWith(kind, "idle:")) return WriteIdlePark(dir, std::stoll(kind.substr(5))) ? 0 : 1;
+    if (kind == "pile") return WritePilePark(dir) ? 0 : 1;
     if (kind == "empty") {
         std::ofstream(file, std::ios::binary | std::ios::trunc);
         return 0;
@@ -277,19 +300,57 @@ int Forge(const fs::path& dir, const std::string& kind) {
         return code == SQLITE_DONE ? 0 : 1;
     }
     if (StartsWith(kind, "value:") && kind.find('=') != std::string::npos) {
-        const size_t eq = kind.find('=');
-        const std::string key = kind.substr(6, eq - 6);
-        const std::string value = kind.substr(eq + 1);
         WriteProgress(dir);
         auto store = engine::SettingsStore::Open(dir.string());
-        if (KindOf(key) == KeyKind::Float)
-            store->SetFloat(key, value == "inf" ? HUGE_VALF : std::stof(value));
-        else
-            store->SetInt(key, static_cast<int>(std::stoll(value)));
+        // KEY=V, or several joined with commas.
+        for (size_t at = 6; at < kind.size();) {
+            size_t end = kind.find(',', at);
+            if (end == std::string::npos) end = kind.size();
+            const std::string pair = kind.substr(at, end - at);
+            const size_t eq = pair.find('=');
+            if (eq == std::string::npos) return 2;
+            const std::string key = pair.substr(0, eq), value = pair.substr(eq + 1);
+            if (KindOf(key) == KeyKind::Float)
+                store->SetFloat(key, value == "inf" ? HUGE_VALF : std::stof(value));
+            else
+                store->SetInt(key, static_cast<int>(std::stoll(value)));
+            at = end + 1;
+        }
         return store->Save() ? 0 : 1;
+    }
+    if (kind == "events-at-limit") {
+        {
+            WriteProgress(dir);
+            auto store = engine::SettingsStore::Open(dir.string());
+            for (int i = 0; i < 1000; ++i) store->AppendEvent("design", "Forged" + std::to_string(i), "{}");
+            if (!store->Save()) return 1;
+        }
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 1;
+        const int code = sqlite3_exec(
+            db, "UPDATE events SET id = 9223372036854775807 WHERE id = (SELECT MAX(id) FROM events)", nullptr,
+            nullptr, nullptr);
+        sqlite3_close(db);
+        return code == SQLITE_OK ? 0 : 1;
     }
     std::fprintf(stderr, "store-probe: unknown kind '%s'\n", kind.c_str());
     return 2;
+}
+
+int CountEvents(const fs::path& dir) {
+    sqlite3* db = nullptr;
+    const fs::path file = dir / engine::SettingsStore::kFileName;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return 1;
+    sqlite3_stmt* statement = nullptr;
+    long long count = -1;
+    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM events", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        count = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    if (count < 0) return 1;
+    std::printf("events %lld\n", count);
+    return 0;
 }
 
 int Drive(const fs::path& dir, long steps, bool batched) {
@@ -404,12 +465,13 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "check" && argc == 3) return Check(argv[2]);
     if (command == "forge" && argc == 4) return Forge(argv[2], argv[3]);
+    if (command == "events" && argc == 3) return CountEvents(argv[2]);
     if (command == "read" && argc == 4) return Read(argv[2], argv[3]);
     if (command == "drive" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "--unheld")))
         return Drive(argv[2], std::strtol(argv[3], nullptr, 10), argc == 4);
     if (command == "expect" && argc >= 3) return Expect(argv[2], argc - 3, argv + 3);
     std::fprintf(stderr,
                  "usage: store-probe check DIR | forge DIR KIND | drive DIR STEPS [--unheld] |\n"
-                 "       read DIR KEY | expect DUMP KEY=VALUE...\n");
+                 "       read DIR KEY | events DIR | expect DUMP KEY=VALUE...\n");
     return 2;
 }

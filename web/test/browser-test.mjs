@@ -2,9 +2,10 @@
 // screen, driven through the DevTools protocol by puppeteer-core, plays the
 // built page from a local server the way a player would:
 //   a frame is drawn (many colours, the balance reads "$15K"), portrait at
-//   the device pixel ratio; a tap dismisses the tutorial; a drag moves the
+//   the device pixel ratio; the music (the long piece) plays; a tap
+//   dismisses the tutorial and sounds the tap; a drag moves the
 //   keeper; a hidden page stands still; walking onto the first ride's zone
-//   buys it; after a reload the
+//   buys it (with its sound); after a reload the
 //   ride is still built; with the network gone the page still starts from
 //   its offline copy; a phone turned sideways shows a "turn your phone"
 //   hint over the game's column; a second tab waits while the first plays and starts
@@ -95,6 +96,19 @@ const url = `http://127.0.0.1:${server.address().port}/`;
 const figures = {};
 const phone = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 
+// Every sound the page starts, as the length of the clip its Web Audio
+// source plays (seconds): what the game's OpenAL voices turn into.
+const listenForSounds = (page) => page.evaluateOnNewDocument(() => {
+  globalThis.parkSounds = [];
+  const start = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function (...args) {
+    if (this.buffer) globalThis.parkSounds.push(this.buffer.duration);
+    return start.apply(this, args);
+  };
+});
+const soundsOf = (page, seconds) => page.evaluate(
+  (s) => parkSounds.filter((d) => Math.abs(d - s) < 0.005).length, seconds);
+
 async function openGame(page, address = url) {
   const started = Date.now();
   await page.goto(address);
@@ -143,6 +157,7 @@ try {
   const page = await browser.newPage();
   page.on("pageerror", (e) => console.log(`page error: ${e.message}`));
   await page.setViewport(phone);
+  await listenForSounds(page);
   const opened = await openGame(page);
   figures.firstFrameMs = Math.round(opened.firstFrameMs);
 
@@ -154,6 +169,9 @@ try {
   check("a frame is drawn", colours >= 200, `${colours} colours`);
   const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
   check("portrait at the device pixel ratio", size[0] === 780 && size[1] === 1688, `${size[0]} x ${size[1]}`);
+  // The music's six sections of 8 s, synthesised in the page.
+  check("the music plays", await soundsOf(page, 48) >= 1,
+        `${(await page.evaluate(() => parkSounds.map((d) => d.toFixed(2)))).join(", ")}`);
 
   // A tap dismisses the tutorial.
   s = await waitFor(page, (st) => hasText(st, /tap to start/i), 10000);
@@ -162,6 +180,7 @@ try {
   await page.touchscreen.tap(195, 640);
   s = await waitFor(page, (st) => !hasText(st, /tap to start/i), 5000);
   check("a tap dismisses the tutorial", s !== null);
+  check("the tap sounds", await soundsOf(page, 0.07) === 1);
 
   // A drag moves the keeper: one to the left and one upwards, which also
   // tells how the screen's directions lie in the park.
@@ -235,6 +254,7 @@ try {
   if (down) await page.touchscreen.touchEnd();
   s = await waitFor(page, built, 5000);
   check("buying the first ride works", s !== null && s.level === 2, s ? `level ${s.level}` : "not built");
+  check("the purchase sounds", await soundsOf(page, 0.8) === 1);
   await sleep(1500);
   await page.screenshot({ path: join(outDir, "04-first-ride.png") });
 

@@ -74,7 +74,7 @@ int GameSession::StartInBrowser() {
     // Haptics: the phone's vibration motor, where the browser has one.
     if (auto* haptics = dynamic_cast<engine::LocalHaptics*>(services_.haptics.get()))
         haptics->SetRumbleHandler(engine::ControllerRumbleHandler(*window_));
-    report_.Begin(w, seed_, 60 * 60 * 60);
+    report_.Begin(w, seed_);
     browser.session = this;
     browser.savesSynced = store_->SaveCount();
     browser.lastMs = engine::WebPage::NowMs();

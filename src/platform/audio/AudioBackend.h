@@ -21,6 +21,9 @@ public:
     virtual ~AudioBackend() = default;
 
     [[nodiscard]] virtual std::string_view Name() const = 0;
+    // False for a backend that never sounds (silence, a recorder): it is
+    // handed clips of one silent frame instead of the synthesised sound.
+    [[nodiscard]] virtual bool PlaysSamples() const { return true; }
 
     // Copies the samples. Returns kNoAudioClip for a clip that is not valid
     // or that the device cannot take.

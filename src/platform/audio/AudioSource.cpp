@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioSynth.h"
 #include "platform/audio/NullAudioBackend.h"
+#include "platform/core/Log.h"
 
 namespace engine {
 
@@ -15,12 +16,6 @@ struct AudioState {
 AudioState& State() {
     static AudioState s;
     return s;
-}
-PcmClip Synthesise(const std::string& kind) {
-    if (kind == "coin") return AudioSynth::Coin();
-    if (kind == "build") return AudioSynth::Build();
-    if (kind == "music") return AudioSynth::MusicLoop();
-    return AudioSynth::Click();
 }
 }  // namespace
 
@@ -36,10 +31,16 @@ void Audio::Install(AudioBackend* backend) {
 AudioClipId AudioClip::BackendId() {
     AudioBackend& b = Audio::Backend();
     if (id_ == kNoAudioClip || loadedInto_ != &b) {
-        // Silence plays nothing: skip the synthesis (the music loop alone is
-        // tens of milliseconds of start-up).
-        bool silent = dynamic_cast<NullAudioBackend*>(&b) != nullptr;
-        id_ = b.LoadClip(silent ? PcmClip{} : Synthesise(synth), name);
+        // A backend that plays nothing (silence, the tests' recorder) is
+        // handed one frame of silence: the music alone is milliseconds of
+        // synthesis that nobody would hear.
+        PcmClip pcm;
+        if (!b.PlaysSamples()) {
+            pcm.samples.assign(1, 0);
+        } else if (!AudioSynth::Make(synth, pcm)) {
+            Log::Error("audio: no sound '" + synth + "' to make for clip '" + name + "'");
+        }
+        id_ = b.LoadClip(pcm, name);
         loadedInto_ = &b;
     }
     return id_;

@@ -16,7 +16,7 @@ class AudioClip final : public Asset {
 public:
     static constexpr const char* kAssetKind = "clip";
     const char* AssetKind() const override { return kAssetKind; }
-    // What to synthesise: "coin", "build", "click" or "music".
+    // What to synthesise: a kind of AudioSynth ("coin", "tap", "music", ...).
     std::string synth = "click";
     // The backend's id, loaded on first play.
     AudioClipId BackendId();

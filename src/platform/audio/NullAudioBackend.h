@@ -7,6 +7,7 @@ namespace engine {
 
 class NullAudioBackend final : public AudioBackend {
 public:
+    [[nodiscard]] bool PlaysSamples() const override { return false; }
     [[nodiscard]] std::string_view Name() const override { return "null"; }
     AudioClipId LoadClip(const PcmClip& clip, std::string_view name) override;
     AudioVoiceId Play(AudioClipId clip, float volume, bool loop) override;

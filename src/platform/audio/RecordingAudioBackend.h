@@ -26,6 +26,7 @@ struct AudioCall {
 
 class RecordingAudioBackend final : public AudioBackend {
 public:
+    [[nodiscard]] bool PlaysSamples() const override { return false; }
     [[nodiscard]] std::string_view Name() const override { return "recording"; }
     AudioClipId LoadClip(const PcmClip& clip, std::string_view name) override;
     AudioVoiceId Play(AudioClipId clip, float volume, bool loop) override;

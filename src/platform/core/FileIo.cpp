@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,6 +34,24 @@ std::string MiB(size_t bytes) {
 
 // Links followed at most this many times, as the system does.
 constexpr int kMaxLinks = 40;
+
+// The temporary file a write is filling, for a signal handler to remove:
+// its path, set before the flag and cleared after it.
+char gTemporaryPath[4096];
+volatile std::sig_atomic_t gTemporaryActive = 0;
+
+// Marks `path` as the temporary file in progress (while it exists).
+class TemporaryInProgress {
+public:
+    explicit TemporaryInProgress(const std::string& path) {
+        if (path.size() >= sizeof gTemporaryPath) return;
+        std::memcpy(gTemporaryPath, path.c_str(), path.size() + 1);
+        gTemporaryActive = 1;
+    }
+    ~TemporaryInProgress() { gTemporaryActive = 0; }
+    TemporaryInProgress(const TemporaryInProgress&) = delete;
+    TemporaryInProgress& operator=(const TemporaryInProgress&) = delete;
+};
 
 }  // namespace
 
@@ -108,6 +127,32 @@ Status CheckOutputPath(const std::string& path) {
     return {};
 }
 
+namespace {
+// The folder a file at `path` is made in, for messages.
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+}  // namespace
+
+Status CheckOutputCreatable(const std::string& path) {
+    const std::string target = OutputTarget(path);
+    if (Status fit = CheckOutputPath(target); !fit) return fit;
+    std::string probe = target + ".tmp-XXXXXX";
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        const std::string folder = FolderOf(target);
+        if (error == ENOENT) return Status::Fail("the folder '" + folder + "' does not exist");
+        if (error == ENOTDIR) return Status::Fail("'" + folder + "' is not a folder");
+        return Status::Fail("cannot create a file in '" + folder + "': " + std::strerror(error));
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return {};
+}
+
 Status WriteFileAtomically(const std::string& path, std::string_view text) {
     const std::string target = OutputTarget(path);
     if (Status fit = CheckOutputPath(target); !fit)
@@ -116,6 +161,7 @@ Status WriteFileAtomically(const std::string& path, std::string_view text) {
     std::string tmp = target + ".tmp-XXXXXX";
     const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return Status::Fail("cannot create a file beside " + target + ": " + std::strerror(errno));
+    const TemporaryInProgress inProgress(tmp);
     // Every failure below names the file a person would look at.
     auto fail = [&](const std::string& file) {
         const int error = errno;
@@ -157,6 +203,10 @@ Status WriteFileAtomically(const std::string& path, std::string_view text) {
         return Status::Fail(message);
     }
     return {};
+}
+
+void RemoveTemporaryFileInProgress() {
+    if (gTemporaryActive != 0) ::unlink(gTemporaryPath);
 }
 
 }  // namespace engine

@@ -28,10 +28,21 @@ std::string OutputTarget(const std::string& path);
 // where nothing is yet is fine. The message names neither path nor flag.
 Status CheckOutputPath(const std::string& path);
 
+// Whether the file at `path` can be written later: CheckOutputPath, and a
+// file can be made in its folder now (tried with a temporary file beside it,
+// removed at once). Checked before a long run, so a missing folder costs a
+// moment, not the run. The message names the folder when that is the cause.
+Status CheckOutputCreatable(const std::string& path);
+
 // Writes text to the file at `path` (a link's target) through a fresh
 // temporary file beside it and a rename, so a failed write never leaves a
 // half-written file and never touches anything but that file. The message
 // names the file and the cause.
 Status WriteFileAtomically(const std::string& path, std::string_view text);
+
+// Removes the temporary file of a WriteFileAtomically under way, if any.
+// Safe inside a signal handler (it only calls unlink), for a program that is
+// told to end while it writes.
+void RemoveTemporaryFileInProgress();
 
 }  // namespace engine

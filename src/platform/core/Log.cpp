@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/core/TerminalText.h"
+
 namespace engine {
 namespace {
 constexpr size_t kRecentLimit = 4096;
@@ -46,7 +48,9 @@ void Log::Write(LogLevel level, std::string_view text) {
         s.recent.erase(s.recent.begin(), s.recent.begin() + kRecentLimit / 2);
     s.recent.push_back({level, std::string(text)});
     if (level >= s.consoleLevel) {
-        std::fprintf(stderr, "[%s] %.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
+        // What a message quotes from a file never drives the terminal.
+        const std::string shown = TerminalLines(text);
+        std::fprintf(stderr, "[%s] %s\n", Prefix(level), shown.c_str());
     }
     if (s.file && level >= LogLevel::Info) {
         std::fprintf(s.file, "[%s] %.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());

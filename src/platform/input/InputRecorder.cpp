@@ -35,7 +35,7 @@ void InputRecorder::OnInput(World& world) {
             pendingPress_.kind = InputCommandKind::Hold;
             holding_ = true;
         }
-        commands_.push_back(pendingPress_);
+        Add(pendingPress_);
     }
     if (Input::GetPointerDown()) {
         Vector2 p = Input::PointerPosition();
@@ -46,12 +46,12 @@ void InputRecorder::OnInput(World& world) {
         if (Input::GetPointer()) {
             pressPending_ = true;
         } else {
-            commands_.push_back(pendingPress_);  // pressed and released within the frame
+            Add(pendingPress_);  // pressed and released within the frame
         }
     } else if (holding_ && Input::GetPointerUp()) {
         holding_ = false;
         c.kind = InputCommandKind::Release;
-        commands_.push_back(c);
+        Add(c);
     }
 
     if (Joystick* j = FindJoystick(world)) {
@@ -60,7 +60,7 @@ void InputRecorder::OnInput(World& world) {
             lastStick_ = s;
             c.kind = InputCommandKind::Stick;
             c.value = s;
-            commands_.push_back(c);
+            Add(c);
         }
     }
 
@@ -68,13 +68,17 @@ void InputRecorder::OnInput(World& world) {
         if (!Input::GetKeyDown(k)) continue;
         c.kind = InputCommandKind::Key;
         c.text = std::string(KeyName(k));
-        commands_.push_back(c);
+        Add(c);
     }
 }
 
+void InputRecorder::Add(const InputCommand& command) {
+    AppendInputCommand(text_, command);
+    text_ += '\n';
+}
+
 std::string InputRecorder::Text() const {
-    std::string out = "# recorded input\n";
-    for (const InputCommand& c : commands_) out += FormatInputCommand(c) + "\n";
+    std::string out = text_;
     if (pressPending_) {
         InputCommand hold = pendingPress_;
         hold.kind = InputCommandKind::Hold;

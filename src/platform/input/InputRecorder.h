@@ -4,8 +4,8 @@
 // "hold" / "release" when the pointer went down and up, "click X Y" for a
 // press that lasted one frame or less, "key NAME" when a key went down.
 // Runs in the input phase after the input system (joysticks already read).
+#include <cstddef>
 #include <string>
-#include <vector>
 
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
@@ -28,15 +28,19 @@ public:
     void OnInput(World& world) override;
     int Order() const override { return kOrder; }
 
-    const std::vector<InputCommand>& Commands() const { return commands_; }
     // The recording as script text (a pending press is written as a hold).
     std::string Text() const;
+    // The length of that text so far, in bytes.
+    size_t TextBytes() const { return text_.size(); }
     // Writes the script; returns an error message, empty on success.
     std::string Save(const std::string& path) const;
 
 private:
     Joystick* FindJoystick(World& world);
-    std::vector<InputCommand> commands_;
+    void Add(const InputCommand& command);
+    // The lines so far: a command is written as it is recorded, so a long
+    // run keeps its text, not a record per command.
+    std::string text_ = "# recorded input\n";
     Ref<Joystick> joystick_;
     Vector2 lastStick_{};
     bool pressPending_ = false;  // a press not yet known to be a click or a hold

@@ -49,17 +49,66 @@ std::string_view RestAfterWords(std::string_view line, size_t skip) {
     return TrimBlanks(line.substr(i));
 }
 
+// The refused lines a parse names before it only counts them.
+constexpr int kMaxRefusedLines = 20;
+
+// A limit as messages show it ("1e+09" reads worse than "1000000000").
+std::string FormatLimit(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return buf;
+}
+
 template <class T>
 bool ParseWhole(std::string_view w, T& out) {
     auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), out);
     return ec == std::errc() && p == w.data() + w.size();
 }
 
-// The lines that say how a recorded run began.
+bool ParseHex(std::string_view w, uint64_t& out) {
+    if (w.size() != 16) return false;
+    auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), out, 16);
+    return ec == std::errc() && p == w.data() + w.size();
+}
+
+// The lines of a recording that say how its run began and how it ended.
+constexpr std::string_view kHeaderVerbs[] = {"seed", "frames", "timescale", "store", "now",
+                                             "away", "scene",  "window",    "end"};
+
+bool IsHeaderVerb(std::string_view verb) {
+    for (std::string_view v : kHeaderVerbs)
+        if (v == verb) return true;
+    return false;
+}
+
+// What an input script's run takes from the command line instead.
+std::string InsteadInScript(std::string_view verb) {
+    if (verb == "seed") return "give the run's seed with --seed";
+    if (verb == "frames") return "give the run's length with --frames or --seconds";
+    if (verb == "timescale") return "give the clock's speed with --timescale";
+    if (verb == "now") return "give the calendar clock with --now";
+    if (verb == "away") return "give an absence with --away-at and --away-for";
+    if (verb == "store") return "the run starts from the saved game of --data-dir";
+    if (verb == "scene") return "give the scene with --scene";
+    return "only a recording has it";
+}
+
+// One header line of a recording. `seenOn` holds the line each verb was
+// first seen on (0: not yet), so a repeated line is refused.
 template <class Fail>
-void ParseHeaderLine(std::string_view line, const std::vector<std::string_view>& w, InputScript& script,
-                     Fail& fail) {
+void ParseHeaderLine(std::string_view line, const std::vector<std::string_view>& w, int lineNo,
+                     const InputScriptRules& rules, std::vector<std::pair<std::string, int>>& seenOn,
+                     InputScript& script, Fail& fail) {
     const std::string_view verb = w[0];
+    // Each line once: a store line once per key, and any number of absences.
+    std::string once = std::string(verb);
+    if (verb == "store" && w.size() >= 4) once += " " + std::string(RestAfterWords(line, 3));
+    if (verb != "away") {
+        for (const auto& [name, at] : seenOn)
+            if (name == once)
+                return fail("'" + once + "' appears twice (first on line " + std::to_string(at) + ")");
+        seenOn.emplace_back(once, lineNo);
+    }
     if (verb == "store") {
         if (w.size() < 4 || (w[1] != "int" && w[1] != "float")) {
             fail("expected 'store int|float VALUE KEY'");
@@ -81,13 +130,34 @@ void ParseHeaderLine(std::string_view line, const std::vector<std::string_view>&
     }
     if (verb == "away") {
         ScriptAway a;
-        if (w.size() != 3 || !ParseNumber(w[1], a.at) || a.at < 0.0 || !ParseNumber(w[2], a.seconds) ||
-            a.seconds <= 0.0 || a.seconds > 1e9)
-            return fail(
-                "expected 'away SECONDS_OF_PLAY SECONDS_AWAY' (not negative; away above 0, at most 1e9)");
+        if (w.size() != 3 || !ParseNumber(w[1], a.at) || a.at < 0.0 || a.at > rules.maxSeconds ||
+            !ParseNumber(w[2], a.seconds) || a.seconds <= 0.0 || a.seconds > rules.maxSeconds)
+            return fail("expected 'away SECONDS_OF_PLAY SECONDS_AWAY' (not negative, at most " +
+                        FormatLimit(rules.maxSeconds) + "; away above 0)");
         if (!script.away.empty() && a.at < script.away.back().at)
             return fail("'away' lines go in time order");
         script.away.push_back(a);
+        return;
+    }
+    if (verb == "scene") {
+        uint64_t hash = 0;
+        if (w.size() < 3 || !ParseHex(w[1], hash))
+            return fail("expected 'scene HASH PATH' (16 hex digits, then the scene file)");
+        script.sceneHash = hash;
+        script.scenePath = std::string(RestAfterWords(line, 2));
+        return;
+    }
+    if (verb == "window") {
+        if (w.size() != 1) return fail("'window' takes no argument");
+        script.window = true;
+        return;
+    }
+    if (verb == "end") {
+        int64_t frames = 0;
+        if (w.size() != 3 || !ParseWhole(w[1], frames) || frames < 0 || frames > rules.maxFrames ||
+            !ParseHex(w[2], script.endHash))
+            return fail("expected 'end FRAMES HASH' (the frames run, then 16 hex digits)");
+        script.endFrames = frames;
         return;
     }
     if (w.size() != 2) {
@@ -96,7 +166,9 @@ void ParseHeaderLine(std::string_view line, const std::vector<std::string_view>&
     }
     if (verb == "now") {
         int64_t n = 0;
-        if (!ParseWhole(w[1], n)) return fail("bad clock '" + std::string(w[1]) + "' (Unix seconds)");
+        if (!ParseWhole(w[1], n) || n < rules.earliestNow || n > rules.latestNow)
+            return fail("bad clock '" + std::string(w[1]) + "' (Unix seconds from " +
+                        std::to_string(rules.earliestNow) + " to " + std::to_string(rules.latestNow) + ")");
         script.now = n;
     } else if (verb == "seed") {
         uint64_t n = 0;
@@ -104,7 +176,9 @@ void ParseHeaderLine(std::string_view line, const std::vector<std::string_view>&
         script.seed = n;
     } else if (verb == "frames") {
         int64_t n = 0;
-        if (!ParseWhole(w[1], n) || n < 0) return fail("bad frame count '" + std::string(w[1]) + "'");
+        if (!ParseWhole(w[1], n) || n < 0 || n > rules.maxFrames)
+            return fail("bad frame count '" + std::string(w[1]) + "' (a whole number from 0 to " +
+                        std::to_string(rules.maxFrames) + ")");
         script.frames = n;
     } else {
         double x = 0;
@@ -117,10 +191,14 @@ void ParseHeaderLine(std::string_view line, const std::vector<std::string_view>&
 
 }  // namespace
 
-InputScriptResult ParseInputScript(std::string_view text, std::string_view fileName) {
+InputScriptResult ParseInputScript(std::string_view text, std::string_view fileName,
+                                   const InputScriptRules& rules) {
     InputScript script;
     script.fileName = std::string(fileName);
     std::string errors;
+    std::vector<std::pair<std::string, int>> seenOn;
+    int endLine = 0;  // the closing line's number, once seen
+    int refused = 0;
     int lineNo = 0;
     size_t pos = 0;
     while (pos <= text.size()) {
@@ -135,13 +213,25 @@ InputScriptResult ParseInputScript(std::string_view text, std::string_view fileN
         if (line.empty()) continue;
 
         auto fail = [&](const std::string& message) {
+            // A file of garbage is named by its first refused lines, not all.
+            if (++refused > kMaxRefusedLines) return;
             if (!errors.empty()) errors += '\n';
             errors += std::string(fileName) + ":" + std::to_string(lineNo) + ": " + message;
         };
         std::vector<std::string_view> w = Words(line);
-        if (w[0] == "seed" || w[0] == "frames" || w[0] == "timescale" || w[0] == "store" || w[0] == "now" ||
-            w[0] == "away") {
-            ParseHeaderLine(line, w, script, fail);
+        if (endLine > 0) {
+            fail("nothing may follow the closing 'end' line (line " + std::to_string(endLine) + ")");
+            continue;
+        }
+        if (IsHeaderVerb(w[0])) {
+            if (!rules.recording) {
+                fail("'" + std::string(w[0]) +
+                     "' is a line of a recording (play those with --replay); in an " + "input script, " +
+                     InsteadInScript(w[0]));
+                continue;
+            }
+            if (w[0] == "end") endLine = lineNo;
+            ParseHeaderLine(line, w, lineNo, rules, seenOn, script, fail);
             continue;
         }
         if (w[0] != "at") {
@@ -213,31 +303,57 @@ InputScriptResult ParseInputScript(std::string_view text, std::string_view fileN
         }
         script.commands.push_back(std::move(cmd));
     }
+    if (refused > kMaxRefusedLines)
+        errors += "\n" + std::string(fileName) + ": " + std::to_string(refused - kMaxRefusedLines) +
+                  " more refused lines";
+    if (rules.recording && errors.empty()) {
+        auto fail = [&](const std::string& message) { errors = std::string(fileName) + ": " + message; };
+        if (!script.seed) {
+            fail("a recording needs its 'seed N' line");
+        } else if (!script.endFrames) {
+            fail("the recording has no closing 'end FRAMES HASH' line: it was cut short");
+        } else if (script.frames && *script.frames != *script.endFrames) {
+            fail("'frames " + std::to_string(*script.frames) + "' and the closing 'end " +
+                 std::to_string(*script.endFrames) + "' disagree");
+        } else if (!script.frames) {
+            script.frames = script.endFrames;
+        }
+    }
     if (!errors.empty()) return InputScriptResult::Fail(std::move(errors));
     std::stable_sort(script.commands.begin(), script.commands.end(),
                      [](const InputCommand& a, const InputCommand& b) { return a.time < b.time; });
     return script;
 }
 
-InputScriptResult LoadInputScript(const std::string& path, std::string_view what) {
-    Result<std::string> text = ReadInputFile(path, kMaxInputScriptBytes);
+InputScriptResult LoadInputScript(const std::string& path, const InputScriptRules& rules) {
+    Result<std::string> text =
+        ReadInputFile(path, rules.recording ? kMaxRecordingBytes : kMaxInputScriptBytes);
     if (!text)
-        return InputScriptResult::Fail(path + ": cannot read the " + std::string(what) + ": " + text.Error());
-    return ParseInputScript(*text, path);
+        return InputScriptResult::Fail(path + ": cannot read the " +
+                                       (rules.recording ? "recording" : "input script") + ": " +
+                                       text.Error());
+    return ParseInputScript(*text, path, rules);
 }
 
-std::string FormatInputCommand(const InputCommand& c) {
+std::string FormatEndLine(int64_t frames, uint64_t stateHash) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "end %lld %016llx", static_cast<long long>(frames),
+                  static_cast<unsigned long long>(stateHash));
+    return buf;
+}
+
+void AppendInputCommand(std::string& out, const InputCommand& c) {
     char buf[96];
     std::snprintf(buf, sizeof buf, "at %.6f ", c.time);
-    std::string out = buf;
+    out += buf;
     auto pair = [&](Vector2 v) {
-        char b[64];
-        std::snprintf(b, sizeof b, " %.4g %.4g", static_cast<double>(v.x), static_cast<double>(v.y));
-        return std::string(b);
+        std::snprintf(buf, sizeof buf, " %.4g %.4g", static_cast<double>(v.x), static_cast<double>(v.y));
+        out += buf;
     };
     switch (c.kind) {
         case InputCommandKind::Stick:
-            out += "stick" + pair(c.value);
+            out += "stick";
+            pair(c.value);
             break;
         case InputCommandKind::Hold:
             out += "hold";
@@ -246,15 +362,23 @@ std::string FormatInputCommand(const InputCommand& c) {
             out += "release";
             break;
         case InputCommandKind::Click:
-            out += "click" + pair(c.value);
+            out += "click";
+            pair(c.value);
             break;
         case InputCommandKind::Key:
-            out += "key " + c.text;
+            out += "key ";
+            out += c.text;
             break;
         case InputCommandKind::WalkTo:
-            out += "walkto " + c.text;
+            out += "walkto ";
+            out += c.text;
             break;
     }
+}
+
+std::string FormatInputCommand(const InputCommand& c) {
+    std::string out;
+    AppendInputCommand(out, c);
     return out;
 }
 

@@ -48,6 +48,9 @@ struct DrawItem {
     bool castShadow = false;          // a blob shadow on the ground below it
     // Who drew it, for picking (FrameRenderer::Pick): 0 = nobody to report.
     uint32_t pickId = 0;
+    // A particle of an effect: drawn like any item, but fleeting, so picking
+    // looks through it to what stands behind.
+    bool particle = false;
 };
 
 enum class QuadFill : uint8_t { None, Horizontal, Vertical, Radial360 };
@@ -139,6 +142,15 @@ struct DrawList {
     std::vector<WorldPanel> panels;
     std::vector<UiItem> panelItems;
     std::string textChars;  // storage of every text of the frame
+
+    // Room for a phone screen's interface from the start, so that a widget
+    // shown for the first time late in play (a notice, a panel) finds it
+    // there instead of growing the list in that frame.
+    static constexpr size_t kInterfaceItems = 128;
+    DrawList() {
+        ui.reserve(kInterfaceItems);
+        labels.reserve(kInterfaceItems);
+    }
 
     void Clear() {
         items.clear();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/core/FileIo.h"
 #include "platform/render/ShaderSources.h"
 
 namespace engine {
@@ -256,16 +257,6 @@ void FrameRenderer::Submit(const DrawList& list) {
 void FrameRenderer::PrepareWorld(const DrawList& list, const float viewProj[16]) {
     const Frustum frustum(viewProj);
     const size_t geometries = meshes_.GeometryCount();
-    // Each of these holds at most one entry per item of the list (the run
-    // starts one more), so they are kept as large as the list can be: a
-    // frame that sees, shades or fades more than any before finds its room,
-    // and they grow only when the list itself did (the park grew).
-    const size_t items = list.items.capacity() + 1;
-    for (std::vector<uint32_t>* v : {&order_, &clearOrder_, &clearRuns_, &runStarts_, &cursor_})
-        v->reserve(items);
-    shadowData_.reserve(items);
-    instances_.reserve(items);
-    batches_.Reserve(items);
     // Opaque items: a counting sort by geometry, every geometry one
     // instanced draw. See-through ones are blended, so they keep their order
     // where they overlap on screen (DrawBatches).
@@ -275,6 +266,17 @@ void FrameRenderer::PrepareWorld(const DrawList& list, const float viewProj[16])
     order_.clear();
     clearOrder_.clear();
     shadowData_.clear();
+    // The scratch lists are kept as long as the draw list: the share of
+    // opaque, see-through and shadow-casting items moves from frame to frame
+    // (a burst of confetti, a fading wall, a ride passing in front of the
+    // keeper), their sum never past the list; the see-through runs, and
+    // their starts (one more), are never more than the see-through items.
+    const size_t kept = list.items.capacity() + 1;
+    for (std::vector<uint32_t>* v : {&order_, &clearOrder_, &clearRuns_, &runStarts_, &cursor_})
+        v->reserve(kept);
+    shadowData_.reserve(kept);
+    instances_.reserve(kept);
+    batches_.Reserve(kept);
     stats_.items = static_cast<int>(list.items.size());
     for (uint32_t i = 0; i < list.items.size(); ++i) {
         const DrawItem& it = list.items[i];
@@ -484,7 +486,7 @@ uint32_t FrameRenderer::Pick(const DrawList& list, int width, int height, int x,
     instances_.clear();
     for (uint32_t i = 0; i < list.items.size(); ++i) {
         const DrawItem& it = list.items[i];
-        if (!meshes_.Valid(it.mesh) || it.color.a < 0.999f) continue;
+        if (!meshes_.Valid(it.mesh) || it.color.a < 0.999f || it.particle) continue;
         Instance& inst = instances_.emplace_back();
         FillInstance(inst, it, meshes_.At(it.mesh).scale);
         inst.color[0] = static_cast<float>(it.pickId & 0xFFu) / 255.0f;
@@ -835,9 +837,17 @@ Status FrameRenderer::Screenshot(const std::string& path) const {
     int w = 0, h = 0;
     ReadPixels(rgba, w, h);
     if (rgba.empty()) return Status::Fail("nothing drawn yet to take a screenshot of");
-    if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4))
-        return Status::Fail("cannot write the screenshot " + path);
-    return {};
+    // Encoded in memory, then written like every other output: through a
+    // temporary file beside the target, every write checked, synced and
+    // renamed, so a full disk or a stop part way never leaves half a PNG
+    // (nor one in place of a good one).
+    std::string png;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, w, h, 4, rgba.data(), w * 4))
+        return Status::Fail("cannot encode the screenshot " + path);
+    return WriteFileAtomically(path, png);
 }
 
 }  // namespace engine

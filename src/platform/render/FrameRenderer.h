@@ -70,8 +70,8 @@ public:
 
     // The pick id (DrawItem::pickId) of the opaque world item drawn nearest
     // the camera at pixel (x, y), counted from the bottom left; 0 where the
-    // background, a see-through item or an item without an id shows. Panels
-    // and the interface are left out. It draws into the back buffer: take
+    // background, a see-through item or an item without an id shows. Panels,
+    // particles and the interface are left out. It draws into the back buffer: take
     // what the frame must show first.
     uint32_t Pick(const DrawList& list, int width, int height, int x, int y);
 

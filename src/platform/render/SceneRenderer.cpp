@@ -10,6 +10,7 @@
 #include "platform/core/Screen.h"
 #include "platform/graphics/Camera.h"
 #include "platform/graphics/Renderer.h"
+#include "platform/particles/ParticleSystem.h"
 #include "platform/render/Gui.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -100,11 +101,10 @@ void SceneRenderer::OnDraw(World& world) {
     DrawFrame(world);
     if (!screenshotPath_.empty() && world.GetTime().unscaledTime + 1e-9 >= screenshotAt_) {
         screenshotStatus_ = renderer_.Screenshot(screenshotPath_);
+        // A failure is the caller's to report (LastScreenshot), once.
         if (screenshotStatus_.Ok()) {
             ++screenshotsTaken_;
             Log::Info("screenshot saved to " + screenshotPath_);
-        } else {
-            Log::Error(screenshotStatus_.Error());
         }
         screenshotPath_.clear();
     }
@@ -249,6 +249,7 @@ void SceneRenderer::CollectObject(GameObject& go, DrawList& list) {
     static const ComponentType* const kCanvas = &Canvas::StaticType();
     static const ComponentType* const kCamera = &Camera::StaticType();
     static const ComponentType* const kKeepInView = &KeepInView::StaticType();
+    static const ComponentType* const kParticles = &ParticleSystem::StaticType();
     for (size_t i = 0; i < go.ComponentCount(); ++i) {
         Component& c = go.ComponentAt(i);
         if (!c.IsLive()) continue;
@@ -284,7 +285,28 @@ void SceneRenderer::CollectObject(GameObject& go, DrawList& list) {
             if (!taggedCamera_ && go.CompareTag("MainCamera")) taggedCamera_ = cam;
         } else if (type == kKeepInView) {
             if (!keepInView_) keepInView_ = static_cast<KeepInView*>(&c);
+        } else if (type == kParticles) {
+            CollectParticles(*static_cast<ParticleSystem*>(&c), list);
         }
+    }
+}
+
+// Each particle is its mesh at its place, turn and size, opaque and in its
+// own colour: it joins the instanced draw of its geometry, casts no shadow,
+// and picking and the fade of what hides the keeper look through it.
+void SceneRenderer::CollectParticles(const ParticleSystem& system, DrawList& list) {
+    if (!system.mesh || system.ParticleCount() == 0) return;
+    const MeshHandle mesh = MeshOf(*system.mesh);
+    for (const Particle& p : system.Particles()) {
+        const float size = system.SizeOf(p);
+        if (size <= 0.0f) continue;
+        DrawItem& item = list.items.emplace_back();
+        item.mesh = mesh;
+        Matrix4::TRS(p.position, system.RotationOf(p), Vector3{size, size, size}, item.model);
+        item.color = p.color;
+        item.color.a = 1.0f;
+        item.unlit = system.unlit;
+        item.particle = true;
     }
 }
 

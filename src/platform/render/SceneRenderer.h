@@ -1,9 +1,10 @@
 #pragma once
 // Draws the scene: each frame, at the draw phase of the loop, it reads the
-// main camera, the light, every live mesh, character and sprite renderer and
-// every live canvas with its images and texts (plus the immediate-mode
-// overlay), fills a DrawList and hands it to the FrameRenderer, then shows
-// the frame and takes screenshots when asked. It only reads the scene; it
+// main camera, the light, every live mesh, character and sprite renderer,
+// the particles of every live particle system and every live canvas with
+// its images and texts (plus the immediate-mode overlay), fills a DrawList
+// and hands it to the FrameRenderer, then shows the frame and takes
+// screenshots when asked. It only reads the scene; it
 // owns no game state. The window's events reach the game through a
 // WindowInputSource. What stands between the camera and the target of the
 // scene's KeepInView is drawn see-through while it does.
@@ -32,6 +33,7 @@ class Camera;
 class Canvas;
 class KeepInView;
 class Mesh;
+class ParticleSystem;
 class Renderer;
 class SkinnedMeshRenderer;
 
@@ -49,7 +51,7 @@ public:
     void DrawFrame(World& world);
     // The object whose mesh or figure shows opaque at a screen point (pixels,
     // bottom-left origin) in the last frame drawn, or null (background,
-    // see-through things, the interface). It redraws the frame's world for
+    // see-through things, the interface); particles are looked through. It redraws the frame's world for
     // the look-up, so it leaves the back buffer changed.
     GameObject* PickObject(Vector2 screenPoint);
 
@@ -106,6 +108,7 @@ private:
     // What hides the KeepInView target fades out, what no longer does back in.
     void KeepTargetInView(World& world, DrawList& list);
     void CollectFigure(SkinnedMeshRenderer& figure, DrawList& list);
+    void CollectParticles(const ParticleSystem& system, DrawList& list);
     void CollectCanvas(Canvas& canvas, DrawList& list, const Quaternion& cameraRotation);
     // Places the frame's labels: boxes on screen, each brought wholly inside
     // the screen when it shows in part, out of the screen's free areas and

@@ -266,6 +266,7 @@ void Loader::CheckSiblings() {
 
 SceneLoadResult Loader::Run(std::string_view text, const std::string& fileName) {
     sceneFile_ = fileName;
+    result_.contents.HashContent(text);
     world_.BeginConstruction();
     DataValue root;
     if (Parse(text, sceneFile_, root)) {
@@ -309,6 +310,13 @@ SceneLoadResult Loader::Run(std::string_view text, const std::string& fileName) 
 }
 
 }  // namespace scene_load
+
+void SceneContents::HashContent(std::string_view bytes) {
+    // The length first, so that two files never run into one another.
+    const uint64_t size = bytes.size();
+    for (int i = 0; i < 8; ++i) contentHash = (contentHash ^ ((size >> (8 * i)) & 0xff)) * 1099511628211ull;
+    for (char c : bytes) contentHash = (contentHash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+}
 
 namespace {
 namespace fs = std::filesystem;

@@ -5,6 +5,7 @@
 // that nothing of it runs. The file format is described in
 // docs/scene-format.md.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,6 +74,11 @@ struct AuthoredRotation {
 
 // What one load made: the writer uses this to write the scene back.
 struct SceneContents {
+    // A fingerprint of every file the load read: the scene's text, then each
+    // template's asset path and text in the order they were read (64-bit
+    // FNV-1a). The same scene gives the same value wherever it lies.
+    uint64_t contentHash = 14695981039346656037ull;
+    void HashContent(std::string_view bytes);
     // By the address of the transform, or of the rotation field.
     std::unordered_map<const void*, AuthoredRotation> rotations;
     std::vector<Ref<GameObject>> roots;                              // scene roots, in file order

@@ -106,6 +106,8 @@ Loader::Doc* Loader::LoadTemplateDoc(const DataValue& pathValue, const Ctx& ctx,
         auto doc = std::make_unique<Doc>();
         doc->path = *norm;
         Result<std::string> text = files_.Read(*norm);
+        result_.contents.HashContent(doc->path);
+        if (text) result_.contents.HashContent(*text);
         if (!text) {
             doc->readError = text.Error();
         } else if (Parse(*text, doc->path, doc->root)) {

@@ -69,13 +69,15 @@ void Loader::ParseValue(void* addr, const FieldOps& ops, const FieldInfo& info, 
             return;
         case FieldKind::Vector2: {
             float f[2];
-            if (ReadFloats(v, 2, f, site.label, site.ctx, site.owner, "[x, y]"))
+            if (ReadFloats(v, 2, f, site.label, site.ctx, site.owner, "[x, y]") &&
+                InRange(f[0], info, site) && InRange(f[1], info, site))
                 *static_cast<Vector2*>(addr) = {f[0], f[1]};
             return;
         }
         case FieldKind::Vector3: {
             float f[3];
-            if (ReadFloats(v, 3, f, site.label, site.ctx, site.owner, "[x, y, z]"))
+            if (ReadFloats(v, 3, f, site.label, site.ctx, site.owner, "[x, y, z]") &&
+                InRange(f[0], info, site) && InRange(f[1], info, site) && InRange(f[2], info, site))
                 *static_cast<Vector3*>(addr) = {f[0], f[1], f[2]};
             return;
         }

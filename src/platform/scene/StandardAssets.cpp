@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSynth.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Material.h"
 #include "platform/graphics/Mesh.h"
@@ -103,11 +104,11 @@ AssetBuildResult MakeMesh(const DataValue& d) {
 AssetBuildResult MakeClip(const DataValue& d) {
     if (Status known = OnlyKeys(d, {"synth"}); !known) return known;
     const DataValue* synth = d.Find("synth");
-    if (!synth || !synth->IsString())
-        return AssetBuildResult::Fail("synth: expected one of coin, build, click, music");
+    const std::string kinds(AudioSynth::KindList());
+    if (!synth || !synth->IsString()) return AssetBuildResult::Fail("synth: expected one of " + kinds);
     const std::string& s = synth->AsString();
-    if (s != "coin" && s != "build" && s != "click" && s != "music")
-        return AssetBuildResult::Fail("synth: unknown sound '" + s + "' (coin, build, click or music)");
+    if (!AudioSynth::IsKind(s))
+        return AssetBuildResult::Fail("synth: unknown sound '" + s + "' (" + kinds + ")");
     auto c = std::make_shared<AudioClip>();
     c->synth = s;
     return AssetBuildResult(c);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -16,12 +17,17 @@ namespace {
 
 // The text a lock file holds: the process id of its holder, for the message
 // the next copy gives. Empty when it cannot be read.
+// The width the process id is written at: wider than any id, so that each
+// holder's text covers the last one's.
+constexpr int kPidWidth = 10;
+
 std::string ReadHolder(int fd) {
     char text[32] = {};
-    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+    const ssize_t n = ::pread(fd, text, kPidWidth + 1, 0);
     if (n <= 0) return {};
     std::string holder(text, static_cast<size_t>(n));
     while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();
+    while (!holder.empty() && holder.front() == ' ') holder.erase(holder.begin());
     for (char c : holder)
         if (c < '0' || c > '9') return {};
     return holder;
@@ -46,8 +52,28 @@ Result<DirectoryLock> DirectoryLock::Acquire(const std::string& directory) {
         ::close(fd);
         return Result<DirectoryLock>::Fail("the lock file '" + path + "' is not a regular file");
     }
+    // A lock file with a second name may be the saved game itself (a hard
+    // link): writing the holder's id into it would break that file.
+    if (info.st_nlink > 1) {
+        ::close(fd);
+        return Result<DirectoryLock>::Fail("the lock file '" + path + "' has " +
+                                           std::to_string(info.st_nlink) +
+                                           " names (a hard link to another file?); remove it");
+    }
+    if (info.st_uid != ::geteuid()) {
+        ::close(fd);
+        return Result<DirectoryLock>::Fail("the lock file '" + path + "' belongs to another user (uid " +
+                                           std::to_string(info.st_uid) + "); remove it");
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
+        if (error == ENOLCK || error == EOPNOTSUPP) {
+            ::close(fd);
+            DirectoryLock none;
+            none.unsupported_ =
+                "the file system of '" + directory + "' cannot lock files (" + std::strerror(error) + ")";
+            return none;
+        }
         const std::string holder = ReadHolder(fd);
         ::close(fd);
         if (error == EWOULDBLOCK)
@@ -56,11 +82,14 @@ Result<DirectoryLock> DirectoryLock::Acquire(const std::string& directory) {
                 " is using '" + directory + "'");
         return Result<DirectoryLock>::Fail("cannot lock '" + path + "': " + std::strerror(error));
     }
-    // Who holds it, for the next copy's message; a full disk may refuse the
-    // few bytes, which costs only the process id in that message.
-    const std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd, 0) == 0) {
-        [[maybe_unused]] const ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
+    // Who holds it, for the next copy's message, written over the start of
+    // the file at a fixed width and never cut short (the lock is the flock,
+    // not the text). A full disk may refuse the few bytes, which costs only
+    // the process id in that message.
+    char pid[32];
+    const int length = std::snprintf(pid, sizeof pid, "%*d\n", kPidWidth, static_cast<int>(::getpid()));
+    if (length > 0) {
+        [[maybe_unused]] const ssize_t written = ::pwrite(fd, pid, static_cast<size_t>(length), 0);
     }
     DirectoryLock lock;
     lock.fd_ = fd;
@@ -71,12 +100,14 @@ DirectoryLock::~DirectoryLock() {
     Release();
 }
 
-DirectoryLock::DirectoryLock(DirectoryLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+DirectoryLock::DirectoryLock(DirectoryLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), unsupported_(std::move(other.unsupported_)) {}
 
 DirectoryLock& DirectoryLock::operator=(DirectoryLock&& other) noexcept {
     if (this != &other) {
         Release();
         fd_ = std::exchange(other.fd_, -1);
+        unsupported_ = std::move(other.unsupported_);
     }
     return *this;
 }

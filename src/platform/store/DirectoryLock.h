@@ -17,9 +17,15 @@ public:
     static constexpr const char* kFileName = "park.lock";
 
     // Takes the lock of `directory` (which must exist). Fails, naming the
-    // process that holds it, when another program holds it. A directory the
+    // process that holds it, when another program holds it, and refuses a
+    // lock file that could be another file: one that is no regular file, has
+    // more than one name (a hard link to the saved game) or belongs to
+    // another user. The file is never cut short; all it holds is the
+    // holder's process id, for the next copy's message. A directory the
     // program cannot create the lock file in (a read-only volume) needs no
     // lock, as nothing in it can change: that gives a lock that holds nothing.
+    // On a file system that cannot lock files at all (ENOLCK, EOPNOTSUPP)
+    // the lock holds nothing either, and Unsupported() says why.
     static Result<DirectoryLock> Acquire(const std::string& directory);
 
     DirectoryLock() = default;
@@ -30,11 +36,14 @@ public:
     DirectoryLock& operator=(const DirectoryLock&) = delete;
 
     bool Held() const { return fd_ >= 0; }
+    // The file system refused to lock: the reason, or empty.
+    const std::string& Unsupported() const { return unsupported_; }
     // Lets go of the lock now.
     void Release();
 
 private:
     int fd_ = -1;
+    std::string unsupported_;
 };
 
 }  // namespace engine

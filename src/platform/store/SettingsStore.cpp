@@ -389,8 +389,45 @@ std::string SettingsStore::OpenFile(OpenMode mode, bool& damaged, int& code) {
         code = SQLITE_READONLY;
         return "the file is read-only";
     }
+    if (nextEventId_ > kRenumberEventsAbove) RenumberEvents();
     code = SQLITE_OK;
     return {};
+}
+
+int64_t SettingsStore::NextIdAfter(int64_t lastId) {
+    // The largest id cannot be followed: that file is renumbered at open.
+    return lastId < INT64_MAX ? lastId + 1 : INT64_MAX;
+}
+
+void SettingsStore::RenumberEvents() {
+    // Ids near the 64-bit limit (a tampered file) leave SQLite no next id
+    // but a random one, and trimming the oldest events by id would then cut
+    // the table to a handful: the events are numbered 1, 2, ... again, in
+    // their order, in one transaction.
+    constexpr const char* kRenumberSql =
+        "BEGIN IMMEDIATE;"
+        "CREATE TEMP TABLE renumbered AS SELECT kind, name, payload FROM events ORDER BY id;"
+        "DELETE FROM events;"
+        "INSERT INTO events(id, kind, name, payload) SELECT rowid, kind, name, payload FROM renumbered;"
+        "DROP TABLE temp.renumbered;"
+        "COMMIT;";
+    char* error = nullptr;
+    if (sqlite3_exec(db_, kRenumberSql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string cause = error != nullptr ? error : "unknown error";
+        sqlite3_free(error);
+        if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "DROP TABLE IF EXISTS temp.renumbered", nullptr, nullptr, nullptr);
+        Warn("store: the event ids in '" + filePath_ +
+             "' come near the largest number and cannot be renumbered (" + cause +
+             "); new events are not kept");
+        return;
+    }
+    sqlite3_stmt* last = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT COALESCE(MAX(id), 0) FROM events", -1, &last, nullptr) == SQLITE_OK &&
+        sqlite3_step(last) == SQLITE_ROW)
+        nextEventId_ = NextIdAfter(sqlite3_column_int64(last, 0));
+    sqlite3_finalize(last);
+    Info("store: the event ids in '" + filePath_ + "' came near the largest number; renumbered from 1");
 }
 
 bool SettingsStore::PrepareStatements(bool countSaves) {
@@ -480,7 +517,7 @@ std::string SettingsStore::LoadFromDatabase(int& code) {
         SQLITE_OK) {
         return LayoutError(code);
     }
-    if (sqlite3_step(lastEvent) == SQLITE_ROW) nextEventId_ = sqlite3_column_int64(lastEvent, 0) + 1;
+    if (sqlite3_step(lastEvent) == SQLITE_ROW) nextEventId_ = NextIdAfter(sqlite3_column_int64(lastEvent, 0));
     sqlite3_finalize(lastEvent);
 
     if (badValues > 0) {
@@ -669,6 +706,7 @@ std::vector<StoreEntry> SettingsStore::Entries() const {
 }
 
 void SettingsStore::AppendEvent(std::string_view kind, std::string_view name, std::string_view payloadJson) {
+    if (nextEventId_ > kRenumberEventsAbove) return;  // ids that could not be renumbered (said at open)
     if (pendingEvents_.size() >= kMaxPendingEvents) {
         if (droppedEvents_++ == 0) {
             Warn("store: more than " + std::to_string(kMaxPendingEvents) + " events wait for a save to '" +

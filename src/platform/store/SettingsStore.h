@@ -177,6 +177,11 @@ private:
     std::vector<ValueMap::value_type*> dirty_;
     std::vector<StoredEvent> pendingEvents_;
     int64_t nextEventId_ = 1;
+    // Event ids above this at open are renumbered (RenumberEvents), far
+    // below the point where the next id would not exist.
+    static constexpr int64_t kRenumberEventsAbove = int64_t{1} << 62;
+    static int64_t NextIdAfter(int64_t lastId);
+    void RenumberEvents();
     size_t droppedEvents_ = 0;
     std::set<std::string> reportedSaveFailures_;
     // Keys read with the other type than stored, warned about once each.

@@ -14,7 +14,7 @@ namespace {
 
 TEST(RecordingAudioBackendTest, RecordsEveryCallInOrder) {
     RecordingAudioBackend audio;
-    const AudioClipId music = audio.LoadClip(AudioSynth::MusicLoop(), "bg");
+    const AudioClipId music = audio.LoadClip(AudioSynth::Music(), "bg");
     const AudioClipId coin = audio.LoadClip(AudioSynth::Coin(), "sfx_CollectMoney");
     EXPECT_EQ(audio.LoadClip(PcmClip{}, "empty"), kNoAudioClip);
     EXPECT_EQ(audio.ClipNamed("sfx_CollectMoney"), coin);
@@ -70,7 +70,7 @@ TEST(SdlMixerBackendTest, PlaysLoopsOneShotsAndStops) {
     EXPECT_FALSE(another);
     EXPECT_EQ(another.Error(), "audio: the sound device is already open");
 
-    const AudioClipId music = audio.LoadClip(AudioSynth::MusicLoop(), "bg");
+    const AudioClipId music = audio.LoadClip(AudioSynth::Music(), "bg");
     const AudioClipId coin = audio.LoadClip(AudioSynth::Coin(), "coin");
     ASSERT_NE(music, kNoAudioClip);
     ASSERT_NE(coin, kNoAudioClip);
@@ -108,7 +108,7 @@ TEST(SdlMixerBackendTest, RunsOutOfVoicesWithoutFault) {
     auto opened = SdlMixerBackend::Open(2);
     ASSERT_TRUE(opened) << opened.Error();
     SdlMixerBackend& audio = **opened;
-    const AudioClipId music = audio.LoadClip(AudioSynth::MusicLoop(), "bg");
+    const AudioClipId music = audio.LoadClip(AudioSynth::Music(), "bg");
     EXPECT_NE(audio.Play(music, 1.0f, true), kNoAudioVoice);
     EXPECT_NE(audio.Play(music, 1.0f, true), kNoAudioVoice);
     EXPECT_EQ(audio.Play(music, 1.0f, true), kNoAudioVoice);

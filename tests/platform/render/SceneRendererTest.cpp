@@ -14,6 +14,7 @@
 #include "platform/graphics/Renderer.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
+#include "platform/particles/ParticleSystem.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Gui.h"
@@ -287,6 +288,40 @@ TEST_F(SceneRendererTest, WhatHidesTheKeptTargetFadesWhileItDoes) {
     target.GetTransform().SetPosition({0, 0, 6});
     world.RunSeconds(1.0);
     EXPECT_FLOAT_EQ(boxAlpha(), 0.7f);
+}
+
+// Particles are items of their system's mesh at their place and size, in
+// their colour: of a shape the scene draws already they cost no draw call,
+// and picking looks through them to what stands behind.
+TEST_F(SceneRendererTest, ParticlesJoinTheirShapesDrawAndPickingLooksThroughThem) {
+    auto& fx = world.CreateGameObject("Confetti");
+    fx.GetTransform().SetPosition({0, 0, -2});  // between the camera and the box
+    auto& confetti = fx.AddComponent<ParticleSystem>();
+    confetti.mesh = std::make_shared<Mesh>();
+    confetti.mesh->size = {1, 0.05f, 0.6f};  // a piece of paper: another size, the same box
+    confetti.speed = {0, 0};
+    confetti.size = {0.4f, 0.4f};
+    confetti.lifetime = {5, 5};
+    confetti.colors = {Color{0.1f, 0.9f, 0.2f, 1}};
+    confetti.Emit(6);
+    world.Step();
+    const DrawList& f = scene->LastFrame();
+    ASSERT_EQ(f.items.size(), 7u);
+    for (size_t i = 1; i < f.items.size(); ++i) {
+        const DrawItem& p = f.items[i];
+        EXPECT_TRUE(p.particle);
+        EXPECT_FALSE(p.castShadow);
+        EXPECT_EQ(p.color, confetti.colors[0]);
+        EXPECT_NEAR(Vector3(p.model[0], p.model[1], p.model[2]).Magnitude(), 0.4f, 1e-4f);
+        EXPECT_NEAR(p.model[14], -2.0f, 1e-4f);
+    }
+    const int drawCalls = renderer->Stats().drawCalls;
+    confetti.Clear();
+    scene->DrawFrame(world);
+    EXPECT_EQ(renderer->Stats().drawCalls, drawCalls);
+    confetti.Emit(6);
+    scene->DrawFrame(world);
+    EXPECT_EQ(scene->PickObject({270, 480}), box);
 }
 
 TEST(KeepInViewRule, BoxesNearTheSightLineBlockIt) {

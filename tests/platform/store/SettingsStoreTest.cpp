@@ -458,6 +458,38 @@ TEST_F(SettingsStoreTest, TheFileKeepsTheNewestEventsOnly) {
     EXPECT_EQ(store->Events().back().id, appended + 1);
 }
 
+// A tampered file whose newest event has the largest id (2^63 - 1) leaves
+// SQLite no next id but random ones, and trimming the oldest by id then
+// cut the table to a handful: the store renumbers the events 1, 2, ... in
+// their order at open, and a session of play keeps all of them.
+TEST_F(SettingsStoreTest, EventIdsAtTheLimitAreRenumberedAndNoneIsLost) {
+    {
+        auto store = SettingsStore::Open(dir_.string());
+        for (int i = 0; i < 1000; ++i) store->AppendEvent("design", "Event" + std::to_string(i), "{}");
+        ASSERT_TRUE(store->Save());
+    }
+    {
+        RawDb raw(File());
+        ASSERT_EQ(raw.Exec("UPDATE events SET id = 9223372036854775807 WHERE id = 1000"), SQLITE_OK);
+        ASSERT_EQ(raw.Exec("UPDATE events SET id = 9223372036854775000 WHERE id = 999"), SQLITE_OK);
+    }
+    {
+        auto store = SettingsStore::Open(dir_.string());
+        for (int save = 0; save < 100; ++save) {
+            store->AppendEvent("haptic", "Selection", "{}");
+            ASSERT_TRUE(store->Save());
+        }
+    }
+    auto store = SettingsStore::Open(dir_.string());
+    const std::vector<engine::StoredEvent> events = store->Events();
+    ASSERT_EQ(events.size(), 1100u);
+    for (size_t i = 0; i < events.size(); ++i) EXPECT_EQ(events[i].id, static_cast<int64_t>(i + 1));
+    EXPECT_EQ(events[998].name, "Event998");  // the tampered ones kept their places
+    EXPECT_EQ(events[999].name, "Event999");
+    EXPECT_EQ(events[1000].name, "Selection");
+    EXPECT_EQ(CountWarnings(Warnings()), 0u);
+}
+
 TEST_F(SettingsStoreTest, KilledMidRunKeepsEverySaveItReported) {
     // A child saves in a loop and reports each save that returned true; it is
     // killed without warning part way. Every reported save must be in the
