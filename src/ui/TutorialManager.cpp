@@ -16,11 +16,7 @@ void TutorialManager::Start() {
     // walked off before it shows would be stopped mid-stride.
     PlayerMovements::instance()->SetMove(false, MoveHold::Tutorial);
     ExtensionMethods::Wait(
-        *this,
-        [this] {
-            ExtensionMethods::SetActiveAll(tutorial_1_AllObjs, true);
-        },
-        kShowDelay);
+        *this, [this] { ExtensionMethods::SetActiveAll(tutorial_1_AllObjs, true); }, kShowDelay);
 }
 
 void TutorialManager::Tutorial_1_Off() {
