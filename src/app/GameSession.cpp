@@ -104,6 +104,18 @@ double ThreadCpuSeconds() {
 engine::Status GameSession::OpenDisplay(bool hidden) {
     engine::WindowConfig config;
     config.hidden = hidden;
+    // A shown window opens at the size the player left it at, or fits the
+    // display; a hidden one (screenshots) keeps the phone size, so pictures
+    // compare between machines.
+    if (!hidden) {
+        const int w = engine::Prefs::GetInt(kWindowWidthKey, 0),
+                  h = engine::Prefs::GetInt(kWindowHeightKey, 0);
+        if (w >= 160 && h >= 160 && w <= 16384 && h <= 16384) {
+            config.width = w, config.height = h;
+        } else {
+            config.fitToDisplay = true;
+        }
+    }
     engine::Result<std::unique_ptr<engine::Window>> window = engine::Window::Open(config);
     if (!window) return window.ToStatus();
     window_ = std::move(window).Value();
@@ -114,6 +126,15 @@ engine::Status GameSession::OpenDisplay(bool hidden) {
     }
     renderer_ = std::move(renderer).Value();
     return {};
+}
+
+void GameSession::RememberWindowSize() {
+    const int w = window_->WindowWidth(), h = window_->WindowHeight();
+    if (w == engine::Prefs::GetInt(kWindowWidthKey, 0) && h == engine::Prefs::GetInt(kWindowHeightKey, 0))
+        return;
+    engine::Prefs::SetInt(kWindowWidthKey, w);
+    engine::Prefs::SetInt(kWindowHeightKey, h);
+    (void)engine::Prefs::Save();
 }
 
 void GameSession::InstallClock(bool simulated) {
@@ -213,6 +234,8 @@ int GameSession::RunWindowed(int64_t frameLimit) {
             if (Clock::now() < due) std::this_thread::sleep_until(due);
         }
         auto now = Clock::now();
+        // A size the player gave the window is where it opens next time.
+        if (windowInput && windowInput->Snapshot().resized) RememberWindowSize();
         // Real frame time, capped so a stall does not jump the game ahead.
         float dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
         last = now;

@@ -105,6 +105,11 @@ private:
     int CheckOutputFiles() const;
     // Opens the window and its renderer, or says why it could not.
     engine::Status OpenDisplay(bool hidden);
+    // Stores the window's size once the player has changed it.
+    void RememberWindowSize();
+    // The window's size as the player left it (points), in the saved settings.
+    static constexpr const char* kWindowWidthKey = "WindowWidth";
+    static constexpr const char* kWindowHeightKey = "WindowHeight";
     void BuildWorld();
     std::string RecordingText() const;
     // Vibrations played this run (they are not stored as events).

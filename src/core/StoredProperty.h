@@ -86,6 +86,8 @@ inline constexpr std::string_view kCurrentManagerIndex = "CurrentManagerIndex";
 inline constexpr std::string_view kIsSound = "IsSound";
 inline constexpr std::string_view kIsHaptic = "IsHaptic";
 inline constexpr std::string_view kIsTutorial1 = "IsTutorial_1";
+// 1 once the ride speed bar's hint has shown (int, default 0).
+inline constexpr std::string_view kIsRideBarHint = "IsRideBarHint";
 inline constexpr std::string_view kIsPointsIdle2 = "IsPointsIdle_2";
 // Prefixes joined directly to a scene object's name.
 inline constexpr std::string_view kBuiltPrefix = "Built";

@@ -81,7 +81,14 @@ void MoneyCollection::LayBanknote() {
     // Where a paid-in banknote comes to rest: turned as its slot is.
     t.SetRotation(slot.Rotation());
     t.SetLocalScale(engine::Vector3{kRestingScale, kRestingScale, kRestingScale});
-    stackMoneyObj.emplace_back(note);
+    OntoStack(*note, t.Position().y + kRowHeight);
+}
+
+void MoneyCollection::OntoStack(engine::GameObject& note, float top) {
+    // The label's own place is where it stands over an empty pile.
+    if (stackMoneyObj.empty() && txtBg) labelRest_ = txtBg->GetTransform().LocalPosition();
+    stackMoneyObj.emplace_back(&note);
+    LiftLabelOver(top);
     if (++moneyObjCol == 3) {
         ++moneyObjRows;
         moneyObjCol = 1;
@@ -120,12 +127,7 @@ void MoneyCollection::AddMoney(float m) {
                           engine::RotateMode::LocalAxisAdd)
         .SetEase(engine::Ease::OutQuad);
     engine::Tween::Jump(t, landing, kJumpPower, 1, flight);
-    stackMoneyObj.emplace_back(note);
-
-    if (++moneyObjCol == 3) {
-        ++moneyObjRows;
-        moneyObjCol = 1;
-    }
+    OntoStack(*note, landing.y + kRowHeight);
 }
 
 void MoneyCollection::CollectMoney() {
@@ -136,12 +138,25 @@ void MoneyCollection::CollectMoney() {
     MoneyManager::instance()->AddMoney(money);
     money = 0.0f;
     if (moneyCollider) moneyCollider->SetEnabled(false);
-    if (txtBg) txtBg->SetActive(false);
+    if (txtBg) {
+        txtBg->SetActive(false);
+        if (!stackMoneyObj.empty()) txtBg->GetTransform().SetLocalPosition(labelRest_);
+    }
     ShowVfx(Vfx3.Get());
     if (Celebration* party = Celebration::Current()) party->CashCollected(GetTransform());
     moneyObjRows = 0;
     moneyObjCol = 1;
     StartRoutine(FlyOut());
+}
+
+void MoneyCollection::LiftLabelOver(float stackTop) {
+    engine::GameObject* label = txtBg.Get();
+    if (!label) return;
+    // The label stands at its own height, or over the notes once they reach it.
+    engine::Transform& t = label->GetTransform();
+    t.SetLocalPosition(labelRest_);
+    const engine::Vector3 at = t.Position();
+    if (at.y < stackTop + kLabelOverNotes) t.SetPosition({at.x, stackTop + kLabelOverNotes, at.z});
 }
 
 void MoneyCollection::ShowVfx(engine::GameObject* vf) {

@@ -67,6 +67,9 @@ public:
     // Banknotes laid again at most for a stored amount: a stack this tall
     // already reads as "a lot".
     static constexpr int kMaxRestoredNotes = 100;
+    // World units from the top of a tall stack up to the middle of its
+    // label (the label is about 0.84 tall).
+    static constexpr float kLabelOverNotes = 0.7f;
 
 private:
     engine::Routine FlyOut();
@@ -75,8 +78,14 @@ private:
     float StoredAmount() const;
     // Puts a pool banknote on the next slot of the stack at once.
     void LayBanknote();
+    // Adds a banknote to the stack, whose top it now is (world height), on
+    // the next slot.
+    void OntoStack(engine::GameObject& note, float top);
+    // Raises the label over a stack reaching `stackTop` (world height).
+    void LiftLabelOver(float stackTop);
     std::string key_;  // empty: nothing stored
     float fare_ = 0.0f;
+    engine::Vector3 labelRest_;  // the label's own place (local), read at the first note
     // Reused by the fly-out so that collecting allocates nothing once warm.
     std::vector<engine::Ref<engine::GameObject>> flyOut_;
 };

@@ -27,6 +27,9 @@
 //   instance may be found or created on demand). A slot with nothing
 //   installed yields no target and the zone does nothing.
 #include "platform/core/Component.h"
+#include "player/OperationType.h"
+
+class Operation;
 
 // ---- per-zone targets -------------------------------------------------------
 
@@ -46,6 +49,9 @@ public:
     // be bought now. A ride without upgrades refuses.
     virtual bool StartUpgradeSeats() { return false; }
     virtual void CancelUpgradeSeats() {}
+    // Dollars the zone of this kind asks for now, or -1 when it offers
+    // nothing to buy (bought already, no upgrade left).
+    virtual int OfferPrice(OperationType /*type*/) const { return -1; }
 };
 
 // The park expansion of an unlock zone.
@@ -56,6 +62,8 @@ public:
     // True when the unlock fill has begun or the area is already unlocked.
     virtual bool StartUnLock() = 0;
     virtual void CancelStartUnLock() = 0;
+    // Dollars the unlock costs, or -1 once the area is open.
+    virtual int OfferPrice() const { return -1; }
 };
 
 // The chest of a chest zone: opens at once on entering.
@@ -82,6 +90,8 @@ public:
     // True when the hire fill has begun; false when no hire is possible now.
     virtual bool StartAddingManager() = 0;
     virtual void CancelStartAddingManager() = 0;
+    // Dollars the next hire costs.
+    virtual int OfferPrice() const = 0;
 
 protected:
     ~HireZoneTarget() = default;
@@ -130,3 +140,8 @@ private:
         ::ZoneTargetSlot<TargetType>::Install([]() -> TargetType* { return Manager::instance(); }); \
         return true;                                                                                \
     }()
+
+// What a zone asks the player to pay now, in dollars: a ride, a seat upgrade,
+// a manager or the second area; -1 for a zone that sells nothing (start,
+// collect, overview, chest) or has nothing left to sell.
+int ZoneOfferPrice(const Operation& zone);

@@ -36,6 +36,7 @@ public:
 
     // The price of the next hire, in whole dollars.
     int HirePrice() const;
+    int OfferPrice() const override { return HirePrice(); }
 
     // Shows the zone with the next price while a bought ride lacks a manager.
     // The balance argument is not used.

@@ -197,7 +197,7 @@ void RideManager::Awake() {
         if (hasManager()) {
             SetActive(setup->txtManagerAvailable.Get(), true);
             SetActive(setup->txtManagerNotAvailable.Get(), false);
-            SetActive(setup->modelManager.Get(), true);
+            ShowManagerFigure();
         } else {
             SetActive(setup->txtManagerAvailable.Get(), false);
             SetActive(setup->txtManagerNotAvailable.Get(), true);
@@ -326,6 +326,7 @@ void RideManager::BuildRideParts() {
         SetActive(setup->txtManagerAvailable.Get(), managed);
         SetActive(setup->txtManagerNotAvailable.Get(), !managed);
     }
+    ShowManagerFigure();
     for (const Ref<Transform>& ref : buildRideMain) {
         Transform* part = ref.Get();
         if (!part) continue;
@@ -539,6 +540,14 @@ engine::Routine RideManager::stopRide() {
 
 // ---- managers ---------------------------------------------------------------
 
+void RideManager::ShowManagerFigure() {
+    // The figure works the ride: it stands there once the ride does, not at
+    // a tent still waiting to be bought.
+    RideSetup* setup = rideSetup.Get();
+    if (!setup || !hasManager() || (isBuiltRequire && !isBuilt())) return;
+    SetActive(setup->modelManager.Get(), true);
+}
+
 void RideManager::AddManager() {
     SetHasManager(true);
     GameObject* zone = StartZone();
@@ -550,12 +559,18 @@ void RideManager::AddManager() {
     if (RideSetup* setup = rideSetup.Get()) {
         SetActive(setup->txtManagerAvailable.Get(), true);
         SetActive(setup->txtManagerNotAvailable.Get(), false);
-        SetActive(setup->modelManager.Get(), true);
     }
+    ShowManagerFigure();
     RefreshUpgradeZone();
 }
 
 // ---- seat upgrades ----------------------------------------------------------
+
+int RideManager::OfferPrice(OperationType type) const {
+    if (type == OperationType::build) return isBuilt() ? -1 : rideBuildCost;
+    if (type == OperationType::UpgradeSeats) return NextSeatUpgradePrice();
+    return -1;
+}
 
 int RideManager::SeatUpgradesOffered() const {
     return std::max(0, std::min(maxSeats - baseSeats_, static_cast<int>(seatUpgradeCosts.size())));

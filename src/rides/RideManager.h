@@ -140,6 +140,7 @@ public:
     // already, no manager, nothing left to add, or not affordable).
     bool StartUpgradeSeats() override;
     void CancelUpgradeSeats() override;
+    int OfferPrice(OperationType type) const override;
     // Upgrades bought ("SeatUpgrades" + rideName), within what the ride offers.
     int SeatUpgrades() const;
     // Upgrades the scene offers for this ride in all.
@@ -207,6 +208,8 @@ private:
     void PlaceNextSeat(bool popIn);
     // Shows the upgrade zone with its price while an upgrade can be bought.
     void RefreshUpgradeZone();
+    // The manager figure shows beside a managed ride that stands.
+    void ShowManagerFigure();
 
     StoredFlag builtStore_;
     StoredFlag managerStore_;

@@ -20,6 +20,7 @@
 #include "platform/core/Prefs.h"
 #include "platform/core/Screen.h"
 #include "platform/core/World.h"
+#include "platform/graphics/Renderer.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/nav/NavigationSystem.h"
@@ -277,4 +278,44 @@ TEST_F(ParkContent, AScriptedClickOnTheGearOpensTheSettings) {
     input->At(Now(), ScriptedInput::Click(gear.x / width, gear.y / height));
     RunSeconds(0.2);
     EXPECT_TRUE(panel.ActiveSelf());
+}
+
+// Once the wall has gone, each walk of the second area that runs to the seam
+// meets a walk of the first along the same line: no strip of grass between.
+TEST_F(ParkContent, TheSecondAreasWalksMeetTheFirstAreasAtTheSeam) {
+    LoadPark();
+    struct Extent {
+        float x0, x1, z0, z1;
+    };
+    auto extents = [&](const char* paths) {
+        std::vector<Extent> out;
+        for (Transform* walk : Object(paths).GetTransform().Children()) {
+            const MeshRenderer* mr = walk->GetGameObject().GetComponent<MeshRenderer>();
+            EXPECT_TRUE(mr && mr->mesh) << walk->GetGameObject().Path();
+            if (!mr || !mr->mesh) continue;
+            Extent e{1e9f, -1e9f, 1e9f, -1e9f};
+            for (int k = 0; k < 4; ++k) {
+                const Vector3 corner{(k & 1 ? 0.5f : -0.5f) * mr->mesh->size.x, 0.0f,
+                                     (k & 2 ? 0.5f : -0.5f) * mr->mesh->size.z};
+                const Vector3 p = walk->TransformPoint(corner);
+                e.x0 = std::min(e.x0, p.x), e.x1 = std::max(e.x1, p.x), e.z0 = std::min(e.z0, p.z),
+                e.z1 = std::max(e.z1, p.z);
+            }
+            out.push_back(e);
+        }
+        return out;
+    };
+    const std::vector<Extent> first = extents("/Park/Area1/Paths"), second = extents("/Park/Area2/Paths");
+    const float seam = Object("/Park/Gate2/Wall").GetTransform().Position().x;
+    int joins = 0;
+    for (const Extent& e : second) {
+        if (e.x0 > seam + 1.0f) continue;  // does not run to the seam
+        ++joins;
+        const bool met = std::any_of(first.begin(), first.end(), [&](const Extent& f) {
+            return f.x1 >= e.x0 && f.z0 <= e.z0 + 0.01f && f.z1 >= e.z1 - 0.01f;
+        });
+        EXPECT_TRUE(met) << "a walk of the second area from x " << e.x0 << " at z " << e.z0 << ".." << e.z1
+                         << " meets nothing";
+    }
+    EXPECT_EQ(joins, 2);
 }

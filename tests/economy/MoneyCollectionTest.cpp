@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -77,6 +78,25 @@ TEST_F(CashPile, FaresStackInTwoColumnsRowByRow) {
     EXPECT_EQ(pile->moneyObjCol, 2);  // the sixth goes to (2, 2)
     // One notice pop however many fares came in.
     EXPECT_TRUE(noticeCollect->ActiveSelf());
+}
+
+// The label stands at its own height over a low stack, over the top note
+// of a tall one, and at its own height again once the pile is collected.
+TEST_F(CashPile, ATallStackLiftsItsOwnLabelAboveTheNotes) {
+    const engine::Vector3 rest = label->GetTransform().Position();
+    pile->AddMoney(10.0f);
+    ExpectNear(label->GetTransform().Position(), rest);
+    for (int i = 0; i < 29; ++i) pile->AddMoney(10.0f);
+    Run(0.7f);
+    float top = 0.0f;
+    for (size_t i = 0; i < pile->stackMoneyObj.size(); ++i)
+        top = std::max(top, Note(i).GetTransform().Position().y);
+    EXPECT_GT(top, rest.y) << "the stack did not reach the label";
+    EXPECT_GE(label->GetTransform().Position().y, top + MoneyCollection::kLabelOverNotes);
+    EXPECT_FLOAT_EQ(label->GetTransform().Position().x, rest.x);
+    pile->CollectMoney();
+    pile->AddMoney(10.0f);
+    ExpectNear(label->GetTransform().Position(), rest);
 }
 
 TEST_F(CashPile, ANewPileHasItsCollectZoneOffAndNoLabelUntilMoneyLiesThere) {

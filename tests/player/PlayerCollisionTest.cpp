@@ -74,6 +74,7 @@ struct StandInHire final : HireZoneTarget {
         return gAccept;
     }
     void CancelStartAddingManager() override { Called("hire.CancelStartAddingManager"); }
+    int OfferPrice() const override { return 15000; }
 } gHire;
 struct StandInSpyGlass final : SpyGlassZoneTarget {
     void StartZoomOut() override { Called("spy.StartZoomOut"); }

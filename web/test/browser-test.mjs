@@ -7,7 +7,8 @@
 //   keeper; a hidden page stands still; walking onto the first ride's zone
 //   buys it (with its sound); after a reload the
 //   ride is still built; with the network gone the page still starts from
-//   its offline copy; a second tab waits while the first plays and starts
+//   its offline copy; a phone turned sideways shows a "turn your phone"
+//   hint over the game's column; a second tab waits while the first plays and starts
 //   with its progress once the first is closed.
 // Then the figures: bundle size (raw and gzip), time from navigation to the
 // first drawn frame, and frame time of the park playing itself in the page
@@ -139,6 +140,27 @@ const flat = (a, b) => Math.hypot(a[0] - b[0], a[2] - b[2]);
 // What the saved-game checks (saves-test.mjs) share with this file.
 const tests = { browser, launch, check, sleep, phone, openGame, state, waitFor, figures, bundleDir, sourceDir, outDir, rootDir };
 
+// A phone turned sideways: the game keeps its portrait column and a short
+// hint over it asks for the phone upright; upright again, the hint goes.
+async function checkLandscapeHint(page) {
+  const hint = () => page.evaluate(() => {
+    const el = document.getElementById("turn");
+    const box = el.getBoundingClientRect(), canvas = document.getElementById("canvas").getBoundingClientRect();
+    return { shown: getComputedStyle(el).display !== "none" && box.height > 0, text: el.textContent,
+             inColumn: box.left >= canvas.left - 1 && box.right <= canvas.right + 1, column: canvas.width };
+  });
+  await page.setViewport({ ...phone, width: phone.height, height: phone.width, isLandscape: true });
+  await sleep(500);
+  const sideways = await hint();
+  await page.screenshot({ path: join(outDir, "08-landscape.png") });
+  check("landscape: a 'turn your phone' hint over the game's column",
+        sideways.shown && /turn your phone/i.test(sideways.text) && sideways.inColumn,
+        `column ${Math.round(sideways.column)} px, ${JSON.stringify(sideways)}`);
+  await page.setViewport(phone);
+  await sleep(300);
+  check("portrait: no hint", !(await hint()).shown);
+}
+
 try {
   const page = await browser.newPage();
   page.on("pageerror", (e) => console.log(`page error: ${e.message}`));
@@ -254,6 +276,7 @@ try {
   check("after a reload the ride is still built", s !== null);
   await page.screenshot({ path: join(outDir, "05-after-reload.png") });
   figures.firstFrameReloadMs = Math.round(await page.evaluate(() => parkPage.firstFrameMs));
+  await checkLandscapeHint(page);
 
   // Offline: the service worker serves the page from its copy.
   const offline = await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));

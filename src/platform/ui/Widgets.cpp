@@ -16,6 +16,7 @@ namespace engine {
 
 PARK_REGISTER_COMPONENT(Graphic);
 PARK_REGISTER_COMPONENT(Canvas);
+PARK_REGISTER_COMPONENT(LabelFreeArea);
 PARK_REGISTER_COMPONENT(RectTransform);
 PARK_REGISTER_COMPONENT(Image);
 PARK_REGISTER_COMPONENT(SpriteRenderer);
@@ -36,6 +37,7 @@ void Canvas::RegisterFields(TypeBuilder<Canvas>& t) {
     PARK_FIELD(t, sortingOrder);
     PARK_FIELD(t, worldScale).Range(1e-6, 1e3);
     PARK_FIELD(t, faceCamera);
+    PARK_FIELD(t, label).Names({"None", "Anchored", "Floating"});
 }
 
 float Canvas::ScaleFactor() const {
