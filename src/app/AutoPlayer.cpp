@@ -565,6 +565,13 @@ void AutoPlayer::Walk(engine::World& world) {
         fillStarted_ = false;
         return;
     }
+    // A keeper who does not move at all under the stick is held (the first
+    // tutorial, the overview): the zone is not to blame, so the walk waits,
+    // for a while (one pressed flat against a wall might not move either).
+    if (keeperHeld_ && !phaseStart_.After(kMaxHeldSeconds).Passed(world.GetTime())) {
+        stuckDistance_ = toZone;
+        stuckCheck_ = Moment::Now(world.GetTime()).After(kStuckSeconds);
+    }
     if (!steppingOff_ && stuckCheck_.Passed(world.GetTime())) {
         if (stuckDistance_ - toZone < kStuckProgress) {
             ++walksGivenUp_;
@@ -613,8 +620,9 @@ void AutoPlayer::Stand(engine::World& world) {
     }
     if (IsPurchase(targetType_)) {
         const float fill = FillOf(*go);
-        // A zone that stays after its purchase (a level) shows it done by
-        // emptying its circle at once.
+        // A zone that stays after its purchase (a seat, a level) shows it
+        // done by emptying its circle at once; the next purchase there takes
+        // a new visit (the keeper steps off first, see StartWalk).
         if (fillStarted_ && fill <= fillAtArrival_ + 1e-3f) {
             FinishZone(false);
             return;
@@ -796,8 +804,9 @@ void AutoPlayer::Poll(engine::World& world, engine::InputFrame& frame) {
             z && FlatDistance(p, z->GetTransform().Position()) >= kStepOffDistance - kCornerDistance)
             steppedOn_ = nullptr;
         const float m = stick_.Magnitude();
-        if (haveLastPos_ && m > 0.5f)
-            fullStickStep_ = std::max(fullStickStep_, FlatDistance(p, lastKeeperPos_) / m);
+        const float moved = haveLastPos_ ? FlatDistance(p, lastKeeperPos_) : 0.0f;
+        if (haveLastPos_ && m > 0.5f) fullStickStep_ = std::max(fullStickStep_, moved / m);
+        keeperHeld_ = haveLastPos_ && m > 0.5f && moved == 0.0f;
         lastKeeperPos_ = p;
         haveLastPos_ = true;
     }
@@ -810,7 +819,10 @@ void AutoPlayer::Poll(engine::World& world, engine::InputFrame& frame) {
     }
     // A prompt that covers the screen (the first tutorial's "tap to go on")
     // is answered with a tap, as a player would, before anything else.
-    if (activity_ != Activity::Riding && nextTap_.Passed(time) && nextPromptLook_.Passed(time)) {
+    // A player whose keeper will not walk looks at the screen for the reason
+    // at once, so a prompt that shows then is answered in its first frame.
+    if (activity_ != Activity::Riding && nextTap_.Passed(time) &&
+        (nextPromptLook_.Passed(time) || keeperHeld_)) {
         // A glance now and then, not a search every frame.
         nextPromptLook_ = Moment::Now(time).After(kPromptLookSeconds);
         ScanButtons(world);

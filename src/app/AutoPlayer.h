@@ -35,14 +35,18 @@
 //   7. Any cash pile with a banknote on it, the nearest first.
 //   8. A purchase zone without a price label to read: try it.
 //   9. Otherwise let go of the stick and wait.
+//   A purchase zone that stays after its purchase (a seat upgrade with the
+//   next price) is chosen again only after a walk to another zone: a zone
+//   acts once a visit.
 //   A zone whose fill circle does not start, that is still there after
 //   kMaxStandSeconds, or that the keeper cannot get closer to, is not tried
-//   again until the balance text changes. A zone no walkable path leads to
-//   (the second area behind its closed gate) is not tried until the
-//   walkable ground changes.
+//   again until the balance text changes (time the keeper stood held, not
+//   moving at all under the stick, does not count against the walk). A
+//   zone no walkable path leads to (the second area behind its closed
+//   gate) is not tried until the walkable ground changes.
 // Before all of these, a "COLLECT" button on the screen (the earnings that
 // waited while the game was away) is tapped, as is a prompt that covers the
-// screen.
+// screen: glanced for now and then, and every frame while the keeper is held.
 //
 // Choosing by return: each purchase on offer is given the time until it has
 // paid for itself, counted from now: the wait until the balance covers its
@@ -302,6 +306,12 @@ private:
     engine::Vector3 lastKeeperPos_{};
     bool haveLastPos_ = false;
     float fullStickStep_ = 0.0f;  // world units a full stick moved the keeper in one frame
+    // The stick is pushed and the keeper did not move at all last frame:
+    // something holds him (a tutorial, the overview), not the way to the
+    // zone. Within kMaxHeldSeconds of a walk's start that does not count
+    // against the walk.
+    bool keeperHeld_ = false;
+    static constexpr double kMaxHeldSeconds = 10.0;
     int zonesVisited_ = 0;
     int walksGivenUp_ = 0;
 };

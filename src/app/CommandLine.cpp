@@ -140,8 +140,8 @@ const Flag kFlags[] = {
      .text = &CommandLine::inputScript},
     {.name = "--dump-state",
      .syntax = " FILE",
-     .help = "at the end of the run, write what a player and a\n"
-             "saved game hold as JSON",
+     .help = "at the end of the run (after the quit's save), write\n"
+             "what a player and a saved game hold as JSON",
      .badValue = "--dump-state needs a file",
      .text = &CommandLine::dumpState},
     {.name = "--screenshot",
@@ -247,7 +247,9 @@ const Flag kFlags[] = {
      .help = "start the calendar clock at this time (seconds since\n"
              "1970-01-01 UTC) instead of the system clock; it runs\n"
              "on with the game (what managed rides earned while the\n"
-             "game was away is counted on this clock)",
+             "game was away is counted on this clock). Without it a\n"
+             "headless run's clock also runs on, from the system\n"
+             "clock, but keeps no time later than the real one",
      .badValue = "--now needs Unix seconds from 1577836800 to 3725320447",
      .apply =
          [](CommandLine& o, const std::string& v) {

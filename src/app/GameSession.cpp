@@ -17,6 +17,7 @@
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
 #include "core/StoredProperty.h"
+#include "economy/MoneyCollection.h"
 #include "economy/MoneyManager.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
@@ -63,7 +64,7 @@ namespace fs = std::filesystem;
 GameSession::GameSession(const CommandLine& options) : options_(options) {}
 
 GameSession::~GameSession() {
-    if (world_) world_->Quit();
+    Quit();
     world_.reset();
     engine::WallClock::Install({});
     // The last events (and anything the teardown wrote) go out now rather
@@ -72,6 +73,15 @@ GameSession::~GameSession() {
     engine::Services::Install(nullptr);
     engine::Prefs::Install(nullptr);
     engine::Log::SetFile("");
+}
+
+void GameSession::Quit() {
+    if (!world_) return;
+    // A window closed, or a quit asked for by the game, has quit it already.
+    if (!world_->QuitRequested()) world_->Quit();
+    // The quit's own save (the last-seen time, the rides' cycles) is made
+    // as the behaviours ask for it; this adds what was held or logged.
+    if (store_ && probes_) probes_->AfterSave(store_->Save());
 }
 
 bool GameSession::CanOpenWindow() {
@@ -94,6 +104,18 @@ double ThreadCpuSeconds() {
 engine::Status GameSession::OpenDisplay(bool hidden) {
     engine::WindowConfig config;
     config.hidden = hidden;
+    // A shown window opens at the size the player left it at, or fits the
+    // display; a hidden one (screenshots) keeps the phone size, so pictures
+    // compare between machines.
+    if (!hidden) {
+        const int w = engine::Prefs::GetInt(kWindowWidthKey, 0),
+                  h = engine::Prefs::GetInt(kWindowHeightKey, 0);
+        if (w >= 160 && h >= 160 && w <= 16384 && h <= 16384) {
+            config.width = w, config.height = h;
+        } else {
+            config.fitToDisplay = true;
+        }
+    }
     engine::Result<std::unique_ptr<engine::Window>> window = engine::Window::Open(config);
     if (!window) return window.ToStatus();
     window_ = std::move(window).Value();
@@ -106,14 +128,29 @@ engine::Status GameSession::OpenDisplay(bool hidden) {
     return {};
 }
 
+void GameSession::RememberWindowSize() {
+    const int w = window_->WindowWidth(), h = window_->WindowHeight();
+    if (w == engine::Prefs::GetInt(kWindowWidthKey, 0) && h == engine::Prefs::GetInt(kWindowHeightKey, 0))
+        return;
+    engine::Prefs::SetInt(kWindowWidthKey, w);
+    engine::Prefs::SetInt(kWindowHeightKey, h);
+    (void)engine::Prefs::Save();
+}
+
 void GameSession::InstallClock(bool simulated) {
     // A replay keeps the clock of its recording.
     clockBase_ = options_.now.value_or(replayScript_.now.value_or(engine::WallClock::SystemNow()));
     if (simulated) {
-        engine::WallClock::Install([this] {
-            const double played = world_ ? world_->GetTime().unscaledTime : 0.0;
-            return clockBase_ + static_cast<int64_t>(std::floor(played)) + awayOffset_;
-        });
+        // Without a calendar set on the command line the simulated clock
+        // starts at the real time and runs ahead of it with the simulated
+        // seconds: the game keeps no reading of it later than the real time
+        // for the player's next start.
+        engine::WallClock::Install(
+            [this] {
+                const double played = world_ ? world_->GetTime().unscaledTime : 0.0;
+                return clockBase_ + static_cast<int64_t>(std::floor(played)) + awayOffset_;
+            },
+            !options_.now.has_value());
     } else if (options_.now) {
         // In a window the clock runs on real time, in the background too.
         const auto start = std::chrono::steady_clock::now();
@@ -197,6 +234,8 @@ int GameSession::RunWindowed(int64_t frameLimit) {
             if (Clock::now() < due) std::this_thread::sleep_until(due);
         }
         auto now = Clock::now();
+        // A size the player gave the window is where it opens next time.
+        if (windowInput && windowInput->Snapshot().resized) RememberWindowSize();
         // Real frame time, capped so a stall does not jump the game ahead.
         float dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
         last = now;
@@ -265,6 +304,13 @@ void GameSession::StepFrame(float dt) {
         world_->Step();
     }
     prefs_->FlushHeld();
+    // A replay or --memory-store keeps the progress in memory by choice.
+    const bool savingWanted = !options_.memoryStore && options_.replay.empty();
+    saveNotice_.Update(*store_, savingWanted, world_->GetTime().unscaledTime);
+}
+
+void GameSession::BrowserSaveState(SaveNotice::PageState state) {
+    saveNotice_.SetPageState(state, world_->GetTime().unscaledTime);
 }
 
 namespace {
@@ -440,6 +486,7 @@ int GameSession::Setup() {
         BuildWorld();
     }
     AddDeveloperAids();
+    saveNotice_.Bind(*world_);
     engine::InputSystem& input = engine::InputSystem::Of(*world_);
     if (!options_.replay.empty()) input.UseSource<engine::ScriptedInput>(replayScript_);
     if (options_.autoplay) input.UseSource<AutoPlayer>();
@@ -699,7 +746,7 @@ int GameSession::WriteRunFiles() {
         }
     }
     if (!options_.report.empty()) {
-        report_.Finish(*world_, *store_, StateHashText());
+        report_.Finish(*world_, *store_, HapticsPlayed(), StateHashText());
         if (engine::Status written = report_.Write(options_.report); !written) {
             std::fprintf(stderr, "park: %s\n", engine::TerminalLine(written.Error()).c_str());
             status = 1;
@@ -708,8 +755,13 @@ int GameSession::WriteRunFiles() {
     return status;
 }
 
+size_t GameSession::HapticsPlayed() const {
+    const auto* haptics = dynamic_cast<const engine::LocalHaptics*>(services_.haptics.get());
+    return haptics ? haptics->Played() : 0;
+}
+
 std::string GameSession::ReportJsonNow() {
-    report_.Finish(*world_, *store_, StateHashText());
+    report_.Finish(*world_, *store_, HapticsPlayed(), StateHashText());
     return report_.Json();
 }
 
@@ -745,6 +797,7 @@ std::string GameSession::StateJson() const {
         j.Key("fare").String(text(r->txtStatFare));
         j.Key("seats").String(text(r->txtStatSeats));
         j.Key("level").String(text(r->txtLevel));
+        j.Key("cash").Number(r->moneyColl ? r->moneyColl->money : 0.0f);
         j.EndObject();
     }
     j.EndArray();

@@ -9,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "app/RunProbes.h"
 #include "app/RunReport.h"
+#include "app/SaveNotice.h"
 #include "app/StorePrefs.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/core/Prefs.h"
@@ -48,8 +49,14 @@ public:
     void BrowserFrame();
     // The page was hidden or shown: the game pauses silent, or goes on.
     void BrowserVisibility(bool hidden);
+    // What the page says of its copies of the saved game (SaveNotice::PageState).
+    void BrowserSaveState(SaveNotice::PageState state);
     // Draws simulated frames until the --screenshot frame is written; 0 or 1.
     int RunScreenshot();
+    // Ends the run as a quit ends it: every behaviour hears of it, and what
+    // that stores is saved. The summary, --dump-state and --report then
+    // describe the saved game as it is left.
+    void Quit();
     void PrintSummary(double cpuSeconds) const;
     // Writes --dump-state if asked; 0, or 1 when the file cannot be written.
     int WriteDumpState() const;
@@ -74,6 +81,8 @@ public:
     std::string ReportJsonNow();
     // Durable saves the store has made, over all sessions of its file.
     uint64_t SaveCount() const { return store_ ? store_->SaveCount() : 0; }
+    // The line about the saved game on show, or nullptr.
+    const char* SaveNoticeShown() const { return saveNotice_.Shown(); }
 
 private:
     // One frame of the world (dt in seconds of real time; 0: the configured
@@ -96,8 +105,15 @@ private:
     int CheckOutputFiles() const;
     // Opens the window and its renderer, or says why it could not.
     engine::Status OpenDisplay(bool hidden);
+    // Stores the window's size once the player has changed it.
+    void RememberWindowSize();
+    // The window's size as the player left it (points), in the saved settings.
+    static constexpr const char* kWindowWidthKey = "WindowWidth";
+    static constexpr const char* kWindowHeightKey = "WindowHeight";
     void BuildWorld();
     std::string RecordingText() const;
+    // Vibrations played this run (they are not stored as events).
+    size_t HapticsPlayed() const;
     // --record: says once, during the run, that the recording has grown past
     // what a replay reads.
     void WatchRecordingSize();
@@ -131,6 +147,7 @@ private:
     std::unique_ptr<engine::Window> window_;
     std::unique_ptr<engine::FrameRenderer> renderer_;
     std::unique_ptr<engine::World> world_;
+    SaveNotice saveNotice_;
     int64_t framesRun_ = 0;
     bool windowed_ = false;  // played in a window, on real frame times
     bool recordingTooLarge_ = false;

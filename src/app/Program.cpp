@@ -99,6 +99,8 @@ int RunProgram(const std::vector<std::string>& args) {
         status = session.RunHeadless(recorded ? *session.RecordedFrames() : headlessFrames);
     }
     double cpu = CpuSeconds() - cpuStart;
+    // The files that describe the run describe what the quit left saved.
+    session.Quit();
     session.PrintSummary(cpu);
     // The summary is out before any file is written, whatever happens then.
     std::fflush(stdout);

@@ -70,6 +70,7 @@ void RunReport::Begin(const engine::World& world, uint64_t seed) {
     summary_.purchases.reserve(512);
     summary_.balanceToCheapest.name.reserve(64);
     lastPurchase_ = -1.0;
+    purchaseSaves_ = engine::Prefs::SaveCalls();
     offers_.Learn(world);
     cheapest_.reset();
     lookAgain_ = true;
@@ -90,10 +91,8 @@ void RunReport::Reach(const char* name, double seconds) {
     summary_.milestones.push_back({name, seconds});
 }
 
-void RunReport::Sample(const engine::World& world) {
-    const double t = world.GetTime().time;
-    const double balance = engine::Prefs::GetFloat(StoreKeys::kCurrentMoney, MoneyManager::kStartingMoney);
-    const int level = engine::Prefs::GetInt(StoreKeys::kCurrentLevel, 1);
+void RunReport::Milestones(double t) {
+    milestoneSaves_ = engine::Prefs::SaveCalls();
     int built = 0;
     for (const std::string& key : rideKeys_) built += engine::Prefs::GetInt(key, 0) != 0 ? 1 : 0;
     bool area2 = false;
@@ -110,11 +109,18 @@ void RunReport::Sample(const engine::World& world) {
     if (managers > 0) Reach("first_manager", t);
     if (area2) Reach("area2", t);
     if (!rideKeys_.empty() && built == static_cast<int>(rideKeys_.size())) Reach("all_rides", t);
-    summary_.balance = balance;
-    summary_.level = level;
     summary_.ridesBuilt = built;
     summary_.managers = managers;
     summary_.area2Unlocked = area2;
+}
+
+void RunReport::Sample(const engine::World& world) {
+    const double t = world.GetTime().time;
+    const double balance = engine::Prefs::GetFloat(StoreKeys::kCurrentMoney, MoneyManager::kStartingMoney);
+    const int level = engine::Prefs::GetInt(StoreKeys::kCurrentLevel, 1);
+    Milestones(t);
+    summary_.balance = balance;
+    summary_.level = level;
     endBalance_ = {static_cast<float>(t), static_cast<float>(balance)};
     endLevel_ = {static_cast<float>(t), static_cast<float>(level)};
 }
@@ -152,27 +158,19 @@ void RunReport::Bought(double seconds, PurchaseKind kind, std::string name, int6
 
 bool RunReport::WatchPurchases(double t) {
     const size_t before = summary_.purchases.size();
-    int toBuild = 0, built = 0;
+    purchaseSaves_ = engine::Prefs::SaveCalls();
     for (RideWatch& w : rideWatch_) {
         const RideManager* ride = w.ride.Get();
         if (!ride) continue;
         const std::string& name = ride->GetGameObject().Name();
         if (!w.built && ride->isBuilt()) {
             w.built = true;
-            if (ride->isBuiltRequire) {
-                Bought(t, PurchaseKind::Ride, name, ride->rideBuildCost);
-                Reach("first_ride", t);
-            }
-        }
-        if (ride->isBuiltRequire) {
-            ++toBuild;
-            built += w.built ? 1 : 0;
+            if (ride->isBuiltRequire) Bought(t, PurchaseKind::Ride, name, ride->rideBuildCost);
         }
         for (const int seats = ride->SeatUpgrades(); w.seats < seats; ++w.seats) {
             const size_t k = static_cast<size_t>(w.seats);
             Bought(t, PurchaseKind::Seat, name,
                    k < ride->seatUpgradeCosts.size() ? ride->seatUpgradeCosts[k] : 0);
-            Reach("first_upgrade", t);
         }
         for (const int level = ride->Level(); w.level < level; ++w.level)
             Bought(t, PurchaseKind::Level, name, std::max<int64_t>(0, ride->LevelPrice(w.level)));
@@ -188,15 +186,12 @@ bool RunReport::WatchPurchases(double t) {
             }
         for (; managersSeen_ < managers; ++managersSeen_)
             Bought(t, PurchaseKind::Manager, to, HireManager::PriceOfHire(managersSeen_));
-        Reach("first_manager", t);
     }
-    if (toBuild > 0 && built == toBuild) Reach("all_rides", t);
     for (AreaWatch& w : areaWatch_) {
         const UnLockNewPart* area = w.area.Get();
         if (!area || w.unlocked || !area->isBuiltPart2()) continue;
         w.unlocked = true;
         Bought(t, PurchaseKind::Area, area->GetGameObject().Name(), area->cost);
-        Reach("area2", t);
     }
     return summary_.purchases.size() != before;
 }
@@ -209,7 +204,9 @@ void RunReport::LookAtOffers(engine::World& world) {
 void RunReport::AfterFrame(engine::World& world, double cpuSeconds) {
     ++frame_;
     const double now = world.GetTime().time;
-    if (WatchPurchases(now)) lookAgain_ = true;
+    // A purchase is a stored key, saved at once: looked for in the frame of
+    // any save.
+    if (engine::Prefs::SaveCalls() != purchaseSaves_ && WatchPurchases(now)) lookAgain_ = true;
     if (lookAgain_ || frame_ % kOfferLookFrames == 0) LookAtOffers(world);
     if (now >= kSettleSeconds && cheapest_ && cheapest_->price > 0) {
         const double balance =
@@ -236,6 +233,10 @@ void RunReport::AfterFrame(engine::World& world, double cpuSeconds) {
         Reach("first_idle_collect", t);
     }
     lastPending_ = pending;
+    // A milestone is a stored key, and every key the game writes is saved
+    // at once: looked at in the frame of any save, it is seen in the frame
+    // it was reached.
+    if (engine::Prefs::SaveCalls() != milestoneSaves_) Milestones(world.GetTime().time);
     const float ms = static_cast<float>(cpuSeconds * 1000.0);
     cpuMsSum_ += ms;
     if (frame_ % cpuEvery_ == 0) {
@@ -251,7 +252,7 @@ void RunReport::AfterFrame(engine::World& world, double cpuSeconds) {
     }
 }
 
-void RunReport::Finish(engine::World& world, const engine::SettingsStore& store,
+void RunReport::Finish(const engine::World& world, const engine::SettingsStore& store, size_t hapticsPlayed,
                        const std::string& stateHash) {
     // The chart's last point shows the end of the run.
     Sample(world);
@@ -267,6 +268,7 @@ void RunReport::Finish(engine::World& world, const engine::SettingsStore& store,
     for (const ParkUser* user : world.FindObjectsOfType<ParkUser>(true)) (void)user, ++summary_.visitors;
     summary_.events.clear();
     for (const engine::StoredEvent& e : store.Events()) ++summary_.events[e.kind];
+    if (hapticsPlayed > 0) summary_.events["haptic"] += static_cast<int>(hapticsPlayed);
     if (!cpuMs_.empty()) {
         summary_.cpuMsMean = cpuMsSum_ / static_cast<double>(std::max<int64_t>(frame_, 1));
         std::vector<float> sorted = cpuMs_;

@@ -7,9 +7,8 @@
 // time runs on while the game is away (shaded), so it shows when the managed
 // rides earned and when that was collected (marked).
 //
-// Milestones and the simulated second of play each was first seen (a
-// purchase's milestone at the frame its key moved; what a saved game already
-// held, at the start):
+// Milestones, each with the simulated second of play at the end of the frame
+// it was reached in:
 //   first_ride          a ride's "Built" key reads true
 //   first_manager       "CurrentManagerIndex" is 1 or more
 //   area2               an area's "BuiltPart2" key reads true
@@ -120,8 +119,10 @@ public:
     // The game went away at `atSeconds` of play for `forSeconds` of calendar
     // time.
     void Away(double atSeconds, double forSeconds);
-    // Completes the figures at the end of the run.
-    void Finish(engine::World& world, const engine::SettingsStore& store, const std::string& stateHash);
+    // Completes the figures at the end of the run: the events on record in
+    // `store`, and `hapticsPlayed` vibrations of this run (not stored).
+    void Finish(const engine::World& world, const engine::SettingsStore& store, size_t hapticsPlayed,
+                const std::string& stateHash);
 
     const Summary& GetSummary() const { return summary_; }
     std::string Json() const;
@@ -140,6 +141,8 @@ private:
     bool WatchPurchases(double seconds);
     void Bought(double seconds, PurchaseKind kind, std::string name, int64_t price);
     void LookAtOffers(engine::World& world);
+    // Notes the milestones the saved game shows at `seconds` of play.
+    void Milestones(double seconds);
     void Reach(const char* name, double seconds);
     // Where a second of play lies on the chart's time axis (play and away).
     double ChartTime(double playSeconds) const;
@@ -162,10 +165,12 @@ private:
     };
     std::vector<AreaWatch> areaWatch_;
     int managersSeen_ = 0;
+    uint64_t purchaseSaves_ = 0;  // the store's save calls when purchases were last looked for
     double lastPurchase_ = -1.0;
     ParkOffers offers_;
     std::optional<ParkOffers::Offer> cheapest_;
     bool lookAgain_ = true;
+    uint64_t milestoneSaves_ = 0;  // the store's save calls when milestones were last looked at
     // Every frame's CPU time counts in the mean; those of every cpuEvery_-th
     // frame are kept for the median and the 99th percentile.
     std::vector<float> cpuMs_;

@@ -86,6 +86,8 @@ inline constexpr std::string_view kCurrentManagerIndex = "CurrentManagerIndex";
 inline constexpr std::string_view kIsSound = "IsSound";
 inline constexpr std::string_view kIsHaptic = "IsHaptic";
 inline constexpr std::string_view kIsTutorial1 = "IsTutorial_1";
+// 1 once the ride speed bar's hint has shown (int, default 0).
+inline constexpr std::string_view kIsRideBarHint = "IsRideBarHint";
 inline constexpr std::string_view kIsPointsIdle2 = "IsPointsIdle_2";
 // Prefixes joined directly to a scene object's name.
 inline constexpr std::string_view kBuiltPrefix = "Built";
@@ -98,6 +100,8 @@ inline constexpr std::string_view kHasChestPrefix = "hasChest";
 inline constexpr std::string_view kSeatUpgradesPrefix = "SeatUpgrades";
 // A ride's level (int, default 1): each level above the first raised its fare.
 inline constexpr std::string_view kRideLevelPrefix = "RideLevel";
+// Dollars lying on a ride's cash pile, not collected yet (float, default 0).
+inline constexpr std::string_view kPileMoneyPrefix = "PileMoney";
 // Earnings while away: when the game was last seen running (int, seconds
 // since 2020-01-01 00:00 UTC), the amount waiting to be collected (float,
 // dollars) and each ride's timed managed cycle (float, seconds).

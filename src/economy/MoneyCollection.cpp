@@ -1,9 +1,16 @@
 #include "economy/MoneyCollection.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 #include "core/ExtensionMethods.h"
+#include "core/MoneySum.h"
 #include "core/PoolManager.h"
 #include "economy/MoneyManager.h"
 #include "economy/MoneyObjMove.h"
+#include "platform/core/Log.h"
+#include "platform/core/Prefs.h"
 #include "platform/core/Random.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
@@ -36,8 +43,66 @@ void MoneyCollection::Awake() {
     if (txtBg) txtBg->SetActive(false);
 }
 
+void MoneyCollection::KeepWaitingUnder(std::string key, float fare) {
+    key_ = std::move(key);
+    fare_ = fare;
+}
+
+float MoneyCollection::StoredAmount() const {
+    const float stored = engine::Prefs::GetFloat(key_, 0.0f);
+    if (std::isfinite(stored) && stored >= 0.0f) return stored;
+    engine::Log::Warning("store: '" + key_ + "' holds " + std::to_string(stored) +
+                         ", no amount a cash pile can hold; the pile starts empty");
+    return 0.0f;
+}
+
+void MoneyCollection::Start() {
+    if (key_.empty()) return;
+    const float stored = StoredAmount();
+    if (!(stored > 0.0f)) return;
+    money = stored;
+    if (moneyCollider) moneyCollider->SetEnabled(true);
+    if (txtBg) txtBg->SetActive(true);
+    // A banknote a fare, as they were paid in, or one for a stored amount
+    // that is less than a fare.
+    const double fares = fare_ > 0.0f ? std::ceil(static_cast<double>(stored) / fare_) : 1.0;
+    const int notes = static_cast<int>(std::clamp(fares, 1.0, static_cast<double>(kMaxRestoredNotes)));
+    for (int i = 0; i < notes; ++i) LayBanknote();
+}
+
+void MoneyCollection::LayBanknote() {
+    PoolingSystem* pool = PoolManager::instance()->poolMoney.Get();
+    engine::GameObject* note = pool ? pool->GetObject() : nullptr;
+    if (!note) return;
+    engine::Transform& slot = moneyObjCol == 1 ? *moneyObjTargetA : *moneyObjTargetB;
+    engine::Transform& t = note->GetTransform();
+    t.SetPosition(slot.Position() +
+                  engine::Vector3{0.0f, static_cast<float>(moneyObjRows) * kRowHeight, 0.0f});
+    // Where a paid-in banknote comes to rest: turned as its slot is.
+    t.SetRotation(slot.Rotation());
+    t.SetLocalScale(engine::Vector3{kRestingScale, kRestingScale, kRestingScale});
+    OntoStack(*note, t.Position().y + kRowHeight);
+}
+
+void MoneyCollection::OntoStack(engine::GameObject& note, float top) {
+    // The label's own place is where it stands over an empty pile.
+    if (stackMoneyObj.empty() && txtBg) labelRest_ = txtBg->GetTransform().LocalPosition();
+    stackMoneyObj.emplace_back(&note);
+    LiftLabelOver(top);
+    if (++moneyObjCol == 3) {
+        ++moneyObjRows;
+        moneyObjCol = 1;
+    }
+}
+
 void MoneyCollection::AddMoney(float m) {
-    money += m;
+    money = MoneySum::Add(money, m);
+    // Written with the fare that filled it: the fare is in the pile, and on
+    // disk, in the same save.
+    if (!key_.empty()) {
+        engine::Prefs::SetFloat(key_, money);
+        engine::Prefs::Save();
+    }
     if (!(money > 0.0f)) return;
     if (moneyCollider) moneyCollider->SetEnabled(true);
     if (txtBg) txtBg->SetActive(true);
@@ -62,25 +127,36 @@ void MoneyCollection::AddMoney(float m) {
                           engine::RotateMode::LocalAxisAdd)
         .SetEase(engine::Ease::OutQuad);
     engine::Tween::Jump(t, landing, kJumpPower, 1, flight);
-    stackMoneyObj.emplace_back(note);
-
-    if (++moneyObjCol == 3) {
-        ++moneyObjRows;
-        moneyObjCol = 1;
-    }
+    OntoStack(*note, landing.y + kRowHeight);
 }
 
 void MoneyCollection::CollectMoney() {
     if (!(money > 0.0f)) return;
+    // Emptied before the credit: both reach the disk in the credit's save,
+    // so the pile pays once across a kill or a restart.
+    if (!key_.empty()) engine::Prefs::SetFloat(key_, 0.0f);
     MoneyManager::instance()->AddMoney(money);
     money = 0.0f;
     if (moneyCollider) moneyCollider->SetEnabled(false);
-    if (txtBg) txtBg->SetActive(false);
+    if (txtBg) {
+        txtBg->SetActive(false);
+        if (!stackMoneyObj.empty()) txtBg->GetTransform().SetLocalPosition(labelRest_);
+    }
     ShowVfx(Vfx3.Get());
     if (Celebration* party = Celebration::Current()) party->CashCollected(GetTransform());
     moneyObjRows = 0;
     moneyObjCol = 1;
     StartRoutine(FlyOut());
+}
+
+void MoneyCollection::LiftLabelOver(float stackTop) {
+    engine::GameObject* label = txtBg.Get();
+    if (!label) return;
+    // The label stands at its own height, or over the notes once they reach it.
+    engine::Transform& t = label->GetTransform();
+    t.SetLocalPosition(labelRest_);
+    const engine::Vector3 at = t.Position();
+    if (at.y < stackTop + kLabelOverNotes) t.SetPosition({at.x, stackTop + kLabelOverNotes, at.z});
 }
 
 void MoneyCollection::ShowVfx(engine::GameObject* vf) {

@@ -3,6 +3,13 @@
 // and a banknote from the money pool jumps onto a two-column stack; walking
 // onto the pile's collect zone credits the whole amount at once and the
 // banknotes fly off, first-landed first, to the money icon.
+//
+// The fares lying on a pile are the player's money: a pile kept under a
+// stored key (its ride's, "PileMoney" + ride name) stores its amount with
+// every fare paid in, empties it in the same save as the collection's
+// credit, and lies there again at the next start, its banknotes stacked as
+// they were (one a fare, at most kMaxRestoredNotes).
+#include <string>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -36,6 +43,12 @@ public:
     static void RegisterFields(engine::TypeBuilder<MoneyCollection>& t);
 
     void Awake() override;
+    // Lays the stored amount on the pile again.
+    void Start() override;
+    // Keeps the pile's amount under `key` from now on; at start the pile is
+    // laid again from it, a banknote for each `fare` dollars. Called by the
+    // pile's ride station when it is created.
+    void KeepWaitingUnder(std::string key, float fare);
     // Pays `m` dollars in (one fare per seated visitor).
     void AddMoney(float m);
     // Credits the pile to the balance and clears it; nothing when empty.
@@ -51,9 +64,28 @@ public:
     static constexpr float kSpinJitter = 3.0f;                     // degrees either way
     static constexpr float kFlyOutSeconds = 0.37f;                 // the whole pile leaves within this
     static constexpr float kVfxSeconds = 2.0f;
+    // Banknotes laid again at most for a stored amount: a stack this tall
+    // already reads as "a lot".
+    static constexpr int kMaxRestoredNotes = 100;
+    // World units from the top of a tall stack up to the middle of its
+    // label (the label is about 0.84 tall).
+    static constexpr float kLabelOverNotes = 0.7f;
 
 private:
     engine::Routine FlyOut();
+    // The stored amount, or 0 (with one warning) when it is no amount the
+    // pile could hold.
+    float StoredAmount() const;
+    // Puts a pool banknote on the next slot of the stack at once.
+    void LayBanknote();
+    // Adds a banknote to the stack, whose top it now is (world height), on
+    // the next slot.
+    void OntoStack(engine::GameObject& note, float top);
+    // Raises the label over a stack reaching `stackTop` (world height).
+    void LiftLabelOver(float stackTop);
+    std::string key_;  // empty: nothing stored
+    float fare_ = 0.0f;
+    engine::Vector3 labelRest_;  // the label's own place (local), read at the first note
     // Reused by the fly-out so that collecting allocates nothing once warm.
     std::vector<engine::Ref<engine::GameObject>> flyOut_;
 };

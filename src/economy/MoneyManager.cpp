@@ -1,6 +1,9 @@
 #include "economy/MoneyManager.h"
 
+#include <cmath>
+
 #include "core/GameManager.h"
+#include "core/MoneySum.h"
 #include "rides/HireManager.h"
 #include "ui/UiManager.h"
 
@@ -31,9 +34,18 @@ bool MoneyManager::Buy(int64_t cost) {
 }
 
 void MoneyManager::AddMoney(float m) {
-    if (m > 0.0f) earnedThisRun_ += m;
-    const float after = CurrentMoney() + m;
+    float after = CurrentMoney() + m;
+    float change = m;
+    if (!std::isfinite(after)) {
+        // At the largest finite balance a gain stops there (an amount that
+        // is no number adds nothing): what is shown and counted is the
+        // change that was made.
+        const float before = CurrentMoney();
+        after = MoneySum::Add(before, m);
+        change = after - before;
+    }
+    if (change > 0.0f) earnedThisRun_ += change;
     SetCurrentMoney(after);
-    UiManager::instance()->SetTextMoney(after - m, after, m);
+    UiManager::instance()->SetTextMoney(after - change, after, change);
     HireManager::instance()->CanAddManager(after);
 }

@@ -10,6 +10,7 @@
 #include "player/Operation.h"
 #include "player/ZoneTargets.h"
 #include "ui/ZentGameEvents.h"
+#include "ui/ZoneLook.h"
 
 PARK_REGISTER_COMPONENT(PlayerCollision);
 
@@ -157,4 +158,7 @@ void PlayerCollision::Fail() {
     ExtensionMethods::Print(this, "NOO!!");
     Haptic(engine::HapticKind::Failure);
     if (SoundZoneTarget* sound = ZoneTargetSlot<SoundZoneTarget>::Get()) sound->Refused();
+    // The zone says why on the ground: a price the balance cannot pay flashes.
+    for (const engine::Ref<engine::Collider>& z : refusedZones_)
+        if (ZoneLook* look = z ? z->GetComponent<ZoneLook>() : nullptr) look->Refused();
 }

@@ -54,5 +54,7 @@ void SpyGlass::ZoomOutFinish() {
 }
 
 void SpyGlass::Update() {
-    if (isZoom && engine::Input::GetPointer()) ZoomOutFinish();
+    // A tap quicker than a frame (pressed and let go between two frames)
+    // reads as a press that is no longer held: it ends the overview too.
+    if (isZoom && (engine::Input::GetPointer() || engine::Input::GetPointerDown())) ZoomOutFinish();
 }

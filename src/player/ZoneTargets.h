@@ -26,7 +26,12 @@
 //   manager's accessor at every use, as callers of a singleton must (the
 //   instance may be found or created on demand). A slot with nothing
 //   installed yields no target and the zone does nothing.
+#include <cstdint>
+
 #include "platform/core/Component.h"
+#include "player/OperationType.h"
+
+class Operation;
 
 // ---- per-zone targets -------------------------------------------------------
 
@@ -50,6 +55,9 @@ public:
     // now (none left, not affordable, or one was bought on this visit).
     virtual bool StartLevelUp() { return false; }
     virtual void CancelLevelUp() {}
+    // Dollars the zone of this kind asks for now, or -1 when it offers
+    // nothing to buy (bought already, no upgrade left).
+    virtual int64_t OfferPrice(OperationType /*type*/) const { return -1; }
 };
 
 // The park expansion of an unlock zone.
@@ -60,6 +68,8 @@ public:
     // True when the unlock fill has begun or the area is already unlocked.
     virtual bool StartUnLock() = 0;
     virtual void CancelStartUnLock() = 0;
+    // Dollars the unlock costs, or -1 once the area is open.
+    virtual int64_t OfferPrice() const { return -1; }
 };
 
 // The chest of a chest zone: opens at once on entering.
@@ -86,6 +96,8 @@ public:
     // True when the hire fill has begun; false when no hire is possible now.
     virtual bool StartAddingManager() = 0;
     virtual void CancelStartAddingManager() = 0;
+    // Dollars the next hire costs.
+    virtual int64_t OfferPrice() const = 0;
 
 protected:
     ~HireZoneTarget() = default;
@@ -134,3 +146,8 @@ private:
         ::ZoneTargetSlot<TargetType>::Install([]() -> TargetType* { return Manager::instance(); }); \
         return true;                                                                                \
     }()
+
+// What a zone asks the player to pay now, in dollars: a ride, a seat upgrade,
+// a ride's next level, a manager or the second area; -1 for a zone that sells nothing (start,
+// collect, overview, chest) or has nothing left to sell.
+int64_t ZoneOfferPrice(const Operation& zone);

@@ -38,6 +38,7 @@ public:
     int HirePrice() const;
     // The price of a hire when `hiredBefore` managers have been hired.
     static int PriceOfHire(int hiredBefore);
+    int64_t OfferPrice() const override { return HirePrice(); }
 
     // Shows the zone with the next price while a bought ride lacks a manager.
     // The balance argument is not used.

@@ -176,15 +176,18 @@ void RideManager::Awake() {
         StoredFlag{StoreKeys::Compose(StoreKeys::kBuiltPrefix, rideName), FlagRule::NonZeroIsTrue, 0};
     managerStore_ =
         StoredFlag{StoreKeys::Compose(StoreKeys::kHasManagerPrefix, rideName), FlagRule::NonZeroIsTrue, 0};
-    // Seats bought as upgrades come first: the seat count they make is the
-    // one the visitor flow hears of.
+    // Seats bought as upgrades come first: every later step reads the seat
+    // count they make.
     seatUpgradesStore_ =
         StoredInt{StoreKeys::Compose(StoreKeys::kSeatUpgradesPrefix, rideName), 0, 0, StoreRanges::kMaxSeats};
     baseSeats_ = currentSeats;
     levelStore_ = StoredInt{StoreKeys::Compose(StoreKeys::kRideLevelPrefix, rideName), 1, 1,
                             StoreRanges::kMaxRideLevel};
     for (int bought = SeatUpgrades(); bought > 0; --bought) AddSeat(false);
-    seatsStore_ = StoredInt{StoreKeys::Compose(StoreKeys::kCurrentSeatsPrefix, rideName), currentSeats, 0,
+    restoredSeats_ = seatsAdded_;
+    // The seats the scene gives the ride: upgrades tell the crowd of
+    // themselves (SeatsAdded), so the report is the same before and after.
+    seatsStore_ = StoredInt{StoreKeys::Compose(StoreKeys::kCurrentSeatsPrefix, rideName), baseSeats_, 0,
                             StoreRanges::kMaxSeats};
     chestStore_ =
         StoredFlag{StoreKeys::Compose(StoreKeys::kHasChestPrefix, rideName), FlagRule::NonZeroIsTrue, 0};
@@ -209,6 +212,10 @@ void RideManager::Awake() {
             if (Operation* op = in->GetComponent<Operation>()) op->ride = this;
         pointOut = setup->pointOut;
         moneyColl = setup->moneyColl;
+        // The fares lying on the pile are kept with the ride's other keys.
+        if (MoneyCollection* pile = moneyColl.Get())
+            pile->KeepWaitingUnder(StoreKeys::Compose(StoreKeys::kPileMoneyPrefix, rideName),
+                                   static_cast<float>(rideFare));
         statsObj = setup->statsObj;
         moneyPickObj = setup->moneyPickObj;
         txtBuildCost = setup->txtBuildCost;
@@ -233,7 +240,7 @@ void RideManager::Awake() {
         if (hasManager()) {
             SetActive(setup->txtManagerAvailable.Get(), true);
             SetActive(setup->txtManagerNotAvailable.Get(), false);
-            SetActive(setup->modelManager.Get(), true);
+            ShowManagerFigure();
         } else {
             SetActive(setup->txtManagerAvailable.Get(), false);
             SetActive(setup->txtManagerNotAvailable.Get(), true);
@@ -243,6 +250,8 @@ void RideManager::Awake() {
 
 void RideManager::Start() {
     if (isBuilt() && isBuiltRequire) {
+        returned_ = true;
+        UserManager::instance()->ParkReturned();
         ExtensionMethods::Wait(
             *this,
             [this] {
@@ -286,7 +295,13 @@ engine::Routine RideManager::SetupRide() {
     SetSeatsLabel("Strength ", occupiedSeats);
 
     co_await engine::WaitForSeconds{Random::Range(kFirstReportMin, kFirstReportMax)};
-    UserManager::instance()->TotalUserSeats(CurrentSeats());
+    // A ride of an earlier game brings back the crowd it had, with the
+    // visitors its restored seat upgrades brought when they were bought.
+    if (returned_)
+        UserManager::instance()->StationReturned(CurrentSeats(), restoredSeats_);
+    else
+        UserManager::instance()->TotalUserSeats(CurrentSeats());
+    restoredSeats_ = 0;
     co_await engine::WaitForSeconds{kFirstCallDelay};
 
     const float interval = Random::Range(kCallIntervalMin, kCallIntervalMax);
@@ -363,6 +378,7 @@ void RideManager::BuildRideParts() {
         SetActive(setup->txtManagerAvailable.Get(), managed);
         SetActive(setup->txtManagerNotAvailable.Get(), !managed);
     }
+    ShowManagerFigure();
     for (const Ref<Transform>& ref : buildRideMain) {
         Transform* part = ref.Get();
         if (!part) continue;
@@ -577,6 +593,14 @@ engine::Routine RideManager::stopRide() {
 
 // ---- managers ---------------------------------------------------------------
 
+void RideManager::ShowManagerFigure() {
+    // The figure works the ride: it stands there once the ride does, not at
+    // a tent still waiting to be bought.
+    RideSetup* setup = rideSetup.Get();
+    if (!setup || !hasManager() || (isBuiltRequire && !isBuilt())) return;
+    SetActive(setup->modelManager.Get(), true);
+}
+
 void RideManager::AddManager() {
     SetHasManager(true);
     GameObject* zone = StartZone();
@@ -588,12 +612,19 @@ void RideManager::AddManager() {
     if (RideSetup* setup = rideSetup.Get()) {
         SetActive(setup->txtManagerAvailable.Get(), true);
         SetActive(setup->txtManagerNotAvailable.Get(), false);
-        SetActive(setup->modelManager.Get(), true);
     }
+    ShowManagerFigure();
     RefreshUpgradeZone();
 }
 
 // ---- seat upgrades ----------------------------------------------------------
+
+int64_t RideManager::OfferPrice(OperationType type) const {
+    if (type == OperationType::build) return isBuilt() ? -1 : rideBuildCost;
+    if (type == OperationType::UpgradeSeats) return NextSeatUpgradePrice();
+    if (type == OperationType::UpgradeLevel) return raised_ && !isOnlyForBuild ? NextLevelPrice() : -1;
+    return -1;
+}
 
 int RideManager::SeatUpgradesOffered() const {
     return std::max(0, std::min(maxSeats - baseSeats_, static_cast<int>(seatUpgradeCosts.size())));
@@ -614,6 +645,8 @@ void RideManager::RefreshUpgradeZone() {
     const int price = NextSeatUpgradePrice();
     const bool offered = raised_ && !isOnlyForBuild && price >= 0 && hasManager();
     if (offered) SetText(txtUpdateSeatsCost.Get(), PriceLabel(price));
+    // A hidden zone sends no leave: the visit is over.
+    if (!offered) isUpgrading = false;
     zone->SetActive(offered);
 }
 
@@ -647,13 +680,11 @@ void RideManager::UpgradeSeatsPurchase() {
     if (Celebration* party = Celebration::Current()) party->UpgradeBought(GetTransform());
     ZentGameEvents::instance()->Haptic(engine::HapticKind::Success);
     AddSeat(true);
-    // The zone goes away (the keeper hears no leave from a hidden zone) and
-    // comes back with the next price.
-    isUpgrading = false;
+    // One upgrade a visit, as with every purchase: the circle empties and the
+    // zone shows the next price at once, but fills again only after the
+    // keeper has stepped off it (isUpgrading stays set until he leaves).
     if (engine::Image* img = imgFillUpdateSeats.Get()) img->SetFillAmount(0.0f);
-    SetActive(UpgradeZone(), false);
-    ExtensionMethods::Wait(
-        *this, [this] { RefreshUpgradeZone(); }, kUpgradeZoneReturn);
+    RefreshUpgradeZone();
     ZentGameEvents::instance()->LevelEvent(ZentGameEvents::LevelEvents::RideBuilt,
                                            GameManager::instance()->CurrentLevel(), "Add_Seat_to_" + Name());
 }
@@ -752,7 +783,7 @@ void RideManager::LevelUpPurchase() {
     if (price < 0 || !MoneyManager::instance()->Buy(price)) return;
     const int level = Level() + 1;
     levelStore_.Set(level);
-    SoundManager::instance()->BuildRide();
+    SoundManager::instance()->Upgrade();
     ZentGameEvents::instance()->Haptic(engine::HapticKind::Success);
     ShowFare();
     ShowLevel();

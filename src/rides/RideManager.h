@@ -18,7 +18,10 @@
 // upgradeSeats[k-1] and shows upgradeSeatLooks[k-1] on the ride. The number
 // bought is stored under "SeatUpgrades" + rideName and restored at creation,
 // before anything reads the seat count. A seat bought while a full load
-// waits to start, rides or unloads joins at the end of that cycle.
+// waits to start, rides or unloads joins at the end of that cycle. The zone
+// sells one upgrade a visit: after a purchase it shows the next price at
+// once, and its circle fills again only once the keeper has stepped off it
+// and back on.
 //
 // Levels: every bought ride that carries visitors shows a level zone beside
 // its station (its circle the station's imgFillUpdateFare). Each level above
@@ -28,8 +31,8 @@
 // to afford than the last and the track goes on until maxLevel (0: no cap)
 // or until a price would pass kMaxAmount. The level is stored
 // under "RideLevel" + rideName; the station shows it ("Lv 3") and the fare
-// label follows it. One level per visit: the keeper steps off and on again
-// for the next.
+// label follows it. One level per visit, as for a seat: the keeper steps off
+// and on again for the next.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -163,6 +166,7 @@ public:
     // already, no manager, nothing left to add, or not affordable).
     bool StartUpgradeSeats() override;
     void CancelUpgradeSeats() override;
+    int64_t OfferPrice(OperationType type) const override;
     // Upgrades bought ("SeatUpgrades" + rideName), within what the ride offers.
     int SeatUpgrades() const;
     // Upgrades the scene offers for this ride in all.
@@ -221,8 +225,11 @@ public:
     static constexpr float kUnloadFirstWait = 1.0f;
     static constexpr float kUnloadSpanMin = 7.0f, kUnloadSpanMax = 9.0f;
     static constexpr float kCoolDownManaged = 5.0f, kCoolDownKeeper = 15.0f;
-    // After an upgrade the zone goes away and comes back with the next price.
-    static constexpr float kUpgradeZoneReturn = 2.0f;
+    // No managed cycle (from one self-started run to the next) is shorter
+    // than the steps every one of them takes besides its run: the unloading,
+    // the cool-down and the start once the last seat is filled.
+    static constexpr float kShortestManagedCycle =
+        kUnloadFirstWait + kUnloadSpanMin + kCoolDownManaged + kManagedStartMin;
     // Camera priorities: above and below the main camera's 10.
     static constexpr int kRideCameraLive = 11, kRideCameraOff = 9;
 
@@ -257,6 +264,8 @@ private:
     void RefreshLevelZone();
     void ShowFare();
     void ShowLevel();
+    // The manager figure shows beside a managed ride that stands.
+    void ShowManagerFigure();
 
     StoredFlag builtStore_;
     StoredFlag managerStore_;
@@ -266,8 +275,10 @@ private:
     StoredInt levelStore_;
     engine::Ref<RideBoarding> boarding_;
     bool setupRunning_ = false;
-    bool raised_ = false;   // the ride stands (raised after a purchase or at start)
-    int baseSeats_ = 0;     // the scene's seat count, before upgrades
-    int seatsAdded_ = 0;    // upgrades applied to currentSeats so far
-    int seatsWaiting_ = 0;  // bought seats waiting for the end of the cycle
+    bool raised_ = false;    // the ride stands (raised after a purchase or at start)
+    int baseSeats_ = 0;      // the scene's seat count, before upgrades
+    int seatsAdded_ = 0;     // upgrades applied to currentSeats so far
+    int seatsWaiting_ = 0;   // bought seats waiting for the end of the cycle
+    int restoredSeats_ = 0;  // seats restored at creation whose visitors have not been sent for
+    bool returned_ = false;  // bought in an earlier game, raised again at start
 };

@@ -12,13 +12,11 @@ void TutorialManager::RegisterFields(engine::TypeBuilder<TutorialManager>& t) {
 
 void TutorialManager::Start() {
     if (IsTutorial_1()) return;
+    // The keeper waits for the tutorial from the first frame: a player who
+    // walked off before it shows would be stopped mid-stride.
+    PlayerMovements::instance()->SetMove(false, MoveHold::Tutorial);
     ExtensionMethods::Wait(
-        *this,
-        [this] {
-            ExtensionMethods::SetActiveAll(tutorial_1_AllObjs, true);
-            PlayerMovements::instance()->SetMove(false, MoveHold::Tutorial);
-        },
-        kShowDelay);
+        *this, [this] { ExtensionMethods::SetActiveAll(tutorial_1_AllObjs, true); }, kShowDelay);
 }
 
 void TutorialManager::Tutorial_1_Off() {

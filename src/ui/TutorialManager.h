@@ -1,7 +1,7 @@
 #pragma once
-// The one-time first tutorial: 3 s after the park starts on a first run its
-// objects show and the keeper is held still, until Tutorial_1_Off (bound in
-// the scene to whatever marks the step done) ends it for good.
+// The one-time first tutorial: on a first run the keeper is held from the
+// first frame and 3 s later its objects show, until Tutorial_1_Off (bound
+// in the scene to whatever marks the step done) ends it for good.
 #include <string>
 #include <vector>
 

@@ -1,5 +1,7 @@
 #include "visitors/UserManager.h"
 
+#include <algorithm>
+
 #include "core/ExtensionMethods.h"
 #include "core/TorvMethods.h"
 #include "platform/animation/Animator.h"
@@ -64,6 +66,13 @@ void UserManager::Start() {
 engine::Routine UserManager::AddPeople(int p) {
     co_await engine::WaitForSeconds{1.0f};
     for (int i = 0; i < p; ++i) {
+        if (returning_ > 0) {
+            // One a frame, so that a big crowd costs no long frame.
+            --returning_;
+            PlaceReturningVisitor();
+            co_await engine::NextFrame{};
+            continue;
+        }
         if (!wayPointsStarting.empty() && parkUser) {
             const int g = Random::Range(0, static_cast<int>(wayPointsStarting.size()));
             Transform& spawn = *wayPointsStarting[static_cast<size_t>(g)];
@@ -102,6 +111,18 @@ engine::Routine UserManager::AddPeople(int p) {
     }
 }
 
+void UserManager::PlaceReturningVisitor() {
+    Transform* at = GetRandomIdlePoint();
+    if (!at || !parkUser) return;
+    engine::GameObject& go =
+        GetWorld().Instantiate(parkUser->GetGameObject(), at->Position(), engine::Quaternion::Identity());
+    go.GetTransform().SetParent(UsersParent.Get(), true);
+    ParkUser* user = go.GetComponent<ParkUser>();
+    user->SkinMatt();
+    go.SetActive(true);
+    FinishEntryWalk(*user);
+}
+
 namespace {
 // A tween's update call that tells a walker's animator its speed (units per
 // second of game time) from how far it moved since the last call.
@@ -130,16 +151,33 @@ void UserManager::FinishEntryWalk(ParkUser& user) {
     allUsers = ExtensionMethods::AddtoArray(allUsers, Ref<ParkUser>(user));
 }
 
+int UserManager::VisitorsForReport() const {
+    if (TotalRidesSeats > kSeatsForThree) return 3;
+    if (TotalRidesSeats >= kSeatsForOne) return 1;
+    return 0;
+}
+
 void UserManager::TotalUserSeats(int n) {
     TotalRidesSeats += n;
-    if (TotalRidesSeats > kSeatsForThree)
-        StartRoutine(AddPeople(3));
-    else if (TotalRidesSeats >= kSeatsForOne)
-        StartRoutine(AddPeople(1));
+    if (const int people = VisitorsForReport(); people > 0) StartRoutine(AddPeople(people));
 }
 
 void UserManager::SeatsAdded(int seats) {
     if (seats > 0 && visitorsPerAddedSeat > 0) StartRoutine(AddPeople(seats * visitorsPerAddedSeat));
+}
+
+void UserManager::ParkReturned() {
+    // The starting crowd was there before.
+    if (!parkReturned_) returning_ += kStartingVisitors;
+    parkReturned_ = true;
+}
+
+void UserManager::StationReturned(int seats, int upgradeSeats) {
+    ParkReturned();
+    TotalRidesSeats += seats;
+    const int people = VisitorsForReport() + std::max(0, upgradeSeats) * std::max(0, visitorsPerAddedSeat);
+    returning_ += people;
+    if (people > 0) StartRoutine(AddPeople(people));
 }
 
 Transform* UserManager::GetRandomIdlePoint() {

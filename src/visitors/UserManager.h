@@ -3,6 +3,12 @@
 // a spawn point, grows the crowd as ride stations report their seats, sends
 // idle visitors to stations with free seats and back to wandering after a
 // ride, and picks the idle points visitors wander to.
+//
+// A park the player comes back to (rides bought in an earlier game) has its
+// crowd again from the start: the starting visitors, and those its rides'
+// seat reports and restored seat upgrades bring at start, stand on its
+// paths at once, at random idle points, instead of walking in one by one.
+// Visitors for what is bought later walk in as ever.
 #include <string>
 #include <vector>
 
@@ -38,6 +44,15 @@ public:
     // A ride gained `seats` seats by upgrades: visitorsPerAddedSeat more
     // visitors for each walk in, starting a second from now.
     void SeatsAdded(int seats);
+    // At start, before the first frame's end: a ride bought in an earlier
+    // game stands again, so the park's crowd is there already.
+    void ParkReturned();
+    // A ride bought in an earlier game is set up again: it reports its seats
+    // (as TotalUserSeats) and the seat upgrades it stands with (as
+    // SeatsAdded), and the visitors they bring are there already.
+    void StationReturned(int seats, int upgradeSeats);
+    // Visitors still to come who stand on the paths at once.
+    int ReturningVisitors() const { return returning_; }
     // A random idle point of the list in use (null only in a faulty scene).
     engine::Transform* GetRandomIdlePoint();
     // Sends up to requireUsers idle visitors to pos for the station; returns
@@ -63,6 +78,10 @@ public:
 
 private:
     engine::Routine AddPeople(int p);
+    // The visitors a seat report brings (TotalUserSeats's rule).
+    int VisitorsForReport() const;
+    // A visitor of the crowd the park had, at a random idle point.
+    void PlaceReturningVisitor();
     void FinishEntryWalk(ParkUser& user);
     // Sets the visitor's "Speed" from how fast the entry-walk tween carries
     // it (its behaviour, which does that later, is still off).
@@ -78,5 +97,7 @@ private:
     engine::Ref<ParkUser> parkUser;  // the visitor template
     engine::Ref<engine::Transform> UsersParent;
     bool isPointsIdle2 = false;
+    bool parkReturned_ = false;
+    int returning_ = 0;
     StoredFlag pointsIdle2Store_{std::string(StoreKeys::kIsPointsIdle2), FlagRule::OneIsTrue, 0};
 };

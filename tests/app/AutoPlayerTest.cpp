@@ -15,6 +15,7 @@
 #include "platform/core/Prefs.h"
 #include "platform/core/World.h"
 #include "platform/input/InputSystem.h"
+#include "player/PlayerMovements.h"
 
 namespace {
 
@@ -96,6 +97,23 @@ TEST_F(AutoPlayerPark, WalksToTheAffordableRideAndStandsInItsZoneUntilItIsBought
         },
         2));
     EXPECT_EQ(engine::Prefs::GetInt("CurrentLevel", 1), 2);
+}
+
+// A keeper held from the first frame (a first run's tutorial on its way)
+// does not move under the stick: the player waits, and walks on to the ride
+// once he is let go, rather than give the ride up as out of reach.
+TEST_F(AutoPlayerPark, AKeeperHeldAtTheStartDoesNotPutThePlayerOffTheRide) {
+    Start();
+    PlayerMovements::instance()->SetMove(false, MoveHold::Tutorial);
+    ASSERT_TRUE(StepUntil([&] { return player->CurrentActivity() == AutoPlayer::Activity::Walking; }, 1));
+    EXPECT_EQ(player->Target(), park.buildZone);
+    const engine::Vector3 start = park.keeper->GetTransform().Position();
+    StepUntil([] { return false; }, 4);  // longer than a walk that gets nowhere is given
+    EXPECT_EQ(FlatDistance(park.keeper->GetTransform().Position(), start), 0.0f);
+    EXPECT_EQ(player->Target(), park.buildZone);
+    PlayerMovements::instance()->SetMove(true, MoveHold::Tutorial);
+    ASSERT_TRUE(StepUntil([&] { return engine::Prefs::GetInt("BuiltFerris", 0) == 1; }, 10));
+    EXPECT_EQ(player->WalksGivenUp(), 0);
 }
 
 TEST_F(AutoPlayerPark, StartsTheFullRideAndHoldsTheNeedleInTheBonusZone) {

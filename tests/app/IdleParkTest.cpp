@@ -35,15 +35,9 @@ constexpr const char* kFerris = "/Park/Area1/Rides/FerrisWheel";
 
 class IdlePark : public RealParkWorld {
 protected:
-    int64_t clock = 1'750'000'000;
-
     void SetUp() override {
         RealParkWorld::SetUp();
-        WallClock::Install([this] { return clock; });
-    }
-    void TearDown() override {
-        RealParkWorld::TearDown();
-        WallClock::Install({});
+        UseTestClock();
     }
     // The next start on the same saved data, `awaySeconds` later on the
     // calendar: the game quit first, or was killed.
@@ -94,7 +88,7 @@ TEST_F(IdlePark, ManagersEarnWhileTheGameIsClosedAndOneTapPaysItOnce) {
     ASSERT_TRUE(Object("/Hud/IdlePanel").ActiveSelf());
     const SmallCurrency shown = MoneyText::GetSmallCurrency(Pending(), MidpointRounding::ToEven, false, 2);
     EXPECT_EQ(Object("/Hud/IdlePanel/Card/Text").GetComponent<Text>()->GetText(),
-              "While you were away your managers earned $" + shown.number + shown.unit);
+              "Away 1 h\nYour managers earned $" + shown.number + shown.unit);
 
     const float before = Balance(), pending = Pending();
     const size_t coins = audio.CountOf(AudioCallKind::PlayOneShot, audio.ClipNamed("Coin"));

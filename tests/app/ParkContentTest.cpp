@@ -20,6 +20,7 @@
 #include "platform/core/Prefs.h"
 #include "platform/core/Screen.h"
 #include "platform/core/World.h"
+#include "platform/graphics/Renderer.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/nav/NavigationSystem.h"
@@ -52,21 +53,6 @@ protected:
         EXPECT_FALSE(tutorial.ActiveSelf());
         EXPECT_TRUE(keeper.isMove);
     }
-    // A saved game with every ride bought (and managed, when asked), the
-    // second area open and the tutorial done.
-    static void SaveFinishedPark(bool managed) {
-        Prefs::SetInt("IsTutorial_1", 1);
-        Prefs::SetInt("BuiltPart2Gate2", 1);
-        for (const char* path : kRides) {
-            const std::string name = std::string(path).substr(std::string(path).rfind('/') + 1);
-            Prefs::SetInt("Built" + name, 1);
-            if (managed) Prefs::SetInt("hasManager" + name, 1);
-        }
-    }
-    static constexpr const char* kRides[] = {
-        "/Park/Area1/Rides/Carousel", "/Park/Area1/Rides/FerrisWheel", "/Park/Area1/Rides/SwingBoat",
-        "/Park/Area1/Rides/ToyRide",  "/Park/Area1/Rides/BounceUfo",   "/Park/Area2/Rides/WaterBoat",
-        "/Park/Area2/Rides/RailRide", "/Park/Area2/Rides/SplineUfo",   "/Park/Area2/Rides/RideBus"};
 };
 
 }  // namespace
@@ -167,7 +153,9 @@ TEST_F(ParkContent, ThePlayersFirstSessionAndARestart) {
     ASSERT_TRUE(WalkTo("/Park/Area2/IdlePoints/Idle2_1", 40));  // the keeper walks through
 
     // A restart on the same data: the wheel stands again with its manager,
-    // the area stays open, piles start empty and the tutorial stays done.
+    // the area stays open, the fares lying on its pile lie there again and
+    // the tutorial stays done.
+    const float onPile = Object(std::string(kFerris) + "/Pile").GetComponent<MoneyCollection>()->money;
     Restart();
     RideManager& again = Station(kFerris);
     RunSeconds(2);
@@ -176,7 +164,7 @@ TEST_F(ParkContent, ThePlayersFirstSessionAndARestart) {
     EXPECT_TRUE(again.hasManager());
     EXPECT_TRUE(Object(std::string(kFerris) + "/Stats/ManagerOn").ActiveSelf());
     EXPECT_FALSE(Object("/Park/Gate2/Wall").ActiveSelf());
-    EXPECT_EQ(Object(std::string(kFerris) + "/Pile").GetComponent<MoneyCollection>()->money, 0.0f);
+    EXPECT_EQ(Object(std::string(kFerris) + "/Pile").GetComponent<MoneyCollection>()->money, onPile);
     RunSeconds(3);
     EXPECT_FALSE(Object("/Hud/Tutorial").ActiveSelf());
     EXPECT_TRUE(world->FindObjectOfType<PlayerMovements>()->isMove);
@@ -187,16 +175,7 @@ TEST_F(ParkContent, ThePlayersFirstSessionAndARestart) {
 TEST_F(ParkContent, EveryManagedRideKeepsCycling) {
     SaveFinishedPark(true);
     LoadPark();
-    std::vector<int> runs(std::size(kRides), 0);
-    std::vector<char> was(std::size(kRides), 0);
-    for (int step = 0; step < 6000; ++step) {  // 600 s
-        world->RunFrames(6);
-        for (size_t i = 0; i < std::size(kRides); ++i) {
-            const bool riding = Station(kRides[i]).rideStart;
-            if (was[i] && !riding) ++runs[i];
-            was[i] = riding;
-        }
-    }
+    const std::vector<int> runs = CountRuns(600);
     for (size_t i = 0; i < std::size(kRides); ++i) EXPECT_GE(runs[i], 3) << kRides[i];
 }
 
@@ -299,4 +278,44 @@ TEST_F(ParkContent, AScriptedClickOnTheGearOpensTheSettings) {
     input->At(Now(), ScriptedInput::Click(gear.x / width, gear.y / height));
     RunSeconds(0.2);
     EXPECT_TRUE(panel.ActiveSelf());
+}
+
+// Once the wall has gone, each walk of the second area that runs to the seam
+// meets a walk of the first along the same line: no strip of grass between.
+TEST_F(ParkContent, TheSecondAreasWalksMeetTheFirstAreasAtTheSeam) {
+    LoadPark();
+    struct Extent {
+        float x0, x1, z0, z1;
+    };
+    auto extents = [&](const char* paths) {
+        std::vector<Extent> out;
+        for (Transform* walk : Object(paths).GetTransform().Children()) {
+            const MeshRenderer* mr = walk->GetGameObject().GetComponent<MeshRenderer>();
+            EXPECT_TRUE(mr && mr->mesh) << walk->GetGameObject().Path();
+            if (!mr || !mr->mesh) continue;
+            Extent e{1e9f, -1e9f, 1e9f, -1e9f};
+            for (int k = 0; k < 4; ++k) {
+                const Vector3 corner{(k & 1 ? 0.5f : -0.5f) * mr->mesh->size.x, 0.0f,
+                                     (k & 2 ? 0.5f : -0.5f) * mr->mesh->size.z};
+                const Vector3 p = walk->TransformPoint(corner);
+                e.x0 = std::min(e.x0, p.x), e.x1 = std::max(e.x1, p.x), e.z0 = std::min(e.z0, p.z),
+                e.z1 = std::max(e.z1, p.z);
+            }
+            out.push_back(e);
+        }
+        return out;
+    };
+    const std::vector<Extent> first = extents("/Park/Area1/Paths"), second = extents("/Park/Area2/Paths");
+    const float seam = Object("/Park/Gate2/Wall").GetTransform().Position().x;
+    int joins = 0;
+    for (const Extent& e : second) {
+        if (e.x0 > seam + 1.0f) continue;  // does not run to the seam
+        ++joins;
+        const bool met = std::any_of(first.begin(), first.end(), [&](const Extent& f) {
+            return f.x1 >= e.x0 && f.z0 <= e.z0 + 0.01f && f.z1 >= e.z1 - 0.01f;
+        });
+        EXPECT_TRUE(met) << "a walk of the second area from x " << e.x0 << " at z " << e.z0 << ".." << e.z1
+                         << " meets nothing";
+    }
+    EXPECT_EQ(joins, 2);
 }

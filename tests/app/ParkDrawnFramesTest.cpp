@@ -1,11 +1,10 @@
 // The real park drawn far into play, as a phone draws it every frame: the
 // scene read into the frame's draw list and the frame's draws prepared
 // allocate nothing once the park has been drawn for a while (the crowd
-// walked in, the scratch lists grown). A frame that meets a mesh never
-// drawn before (a ride just bought) makes it, once, and is left out, as is
-// one that shows more texts at once than any before it (the layout cache
-// grows to keep them, once, up to its bound); so are the GL calls, as a
-// software GL driver builds its own shader variants as new states show.
+// walked in, the text layouts of the screen seen once). A frame that meets a mesh never
+// drawn before (a ride just bought) makes it, once, and is left out; so are
+// the GL calls, as a software GL driver builds its own shader variants as
+// new states show.
 #include <gtest/gtest.h>
 
 #include "app/DrawnAutoplay.h"
@@ -19,31 +18,32 @@ TEST_F(ParkDrawnFrames, ReadingAndPreparingTheParkInPlayAllocatesNothing) {
     engine::DrawList list;
     long allocations = 0;
     int counted = 0, newTexts = 0;
-    auto drawFrame = [&] {
-        const size_t meshes = renderer->Meshes().Count(), texts = renderer->Texts().Entries();
+    auto drawFrame = [&](bool submit) {
+        const size_t meshes = renderer->Meshes().Count();
         const long before = AllocationCount();
         scene->Collect(GetWorld(), list, w, h);
         renderer->Prepare(list, w, h);
         const long made = AllocationCount() - before;
-        if (renderer->Meshes().Count() == meshes && renderer->Texts().Entries() == texts) {
+        if (renderer->Meshes().Count() == meshes) {
             allocations += made;
             ++counted;
             newTexts += renderer->Stats().textLayouts;
         }
-        renderer->Submit(list);
+        if (submit) renderer->Submit(list);
     };
-    RunTo(600);
-    // Long enough for the scratch lists to have met a frame as busy as any
-    // of the stretch counted below (each station's zones and labels add
-    // see-through items to a frame).
-    for (int frame = 0; frame < 600; ++frame) {
+    // A minute of play prepared first (its last five seconds drawn too):
+    // every kind of moment the next ten seconds may hold (a notice popping,
+    // a ride passing in front of the keeper, banknotes flying) has had its
+    // texts laid out once.
+    RunTo(540);
+    for (int frame = 0; frame < 3600; ++frame) {
         RunFrame();
-        drawFrame();
+        drawFrame(frame >= 3300);
     }
     allocations = 0, counted = 0, newTexts = 0;
     for (int frame = 0; frame < 600; ++frame) {
         RunFrame();  // the simulation's own frames are counted elsewhere
-        drawFrame();
+        drawFrame(true);
     }
     EXPECT_EQ(allocations, 0);
     EXPECT_GT(counted, 500);

@@ -1,8 +1,9 @@
 // The real park's interface as a player reads it in a drawn frame: the
-// reward for skill, the speed-bar bonus, shows over the speed bar that
-// earned it and under nothing else.
+// reward for skill, the speed-bar bonus, rises clear of the speed bar that
+// earned it (its title above all) and under nothing else.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -33,9 +34,9 @@ std::vector<TextGraphic*> ShownLabels(World& world) {
 
 using ParkInterface = DrawnAutoplay;
 
-TEST_F(ParkInterface, TheSpeedBarBonusLabelIsDrawnOverTheSpeedBarAndUnderNothing) {
+TEST_F(ParkInterface, TheSpeedBarBonusLabelRisesClearOfTheSpeedBarAndUnderNothing) {
     // Play until the keeper, driving a ride, wins a bonus: its label rises
-    // over the speed bar.
+    // above the speed bar, clear of it all the way.
     TextGraphic* label = nullptr;
     for (int frame = 0; frame < 60 * 900 && !label; ++frame) {
         RunFrame();
@@ -48,13 +49,24 @@ TEST_F(ParkInterface, TheSpeedBarBonusLabelIsDrawnOverTheSpeedBarAndUnderNothing
     GameObject* bar = GetWorld().FindByPath("/Hud/RideBar");
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(bar->ActiveInHierarchy());
+    const Rect barRect = bar->GetComponent<RectTransform>()->ScreenRect();
+    const Rect titleRect =
+        GetWorld().FindByPath("/Hud/RideBar/Title")->GetComponent<RectTransform>()->ScreenRect();
+    for (TextGraphic* rising = label; rising && rising->GetGameObject().ActiveInHierarchy();) {
+        const Rect r = rising->GetComponent<RectTransform>()->ScreenRect();
+        ASSERT_FALSE(Overlap(titleRect, r.x, r.y, r.width, r.height))
+            << "over the bar's title at " << Now() << " s";
+        ASSERT_FALSE(Overlap(barRect, r.x, r.y, r.width, r.height)) << "over the bar at " << Now() << " s";
+        RunFrame();
+        const std::vector<TextGraphic*> shown = ShownLabels(GetWorld());
+        rising = std::find(shown.begin(), shown.end(), rising) != shown.end() ? rising : nullptr;
+        if (rising && rising->GetTransform().LocalPosition().y > 700.0f) break;  // near its end: draw it
+    }
+    ASSERT_TRUE(label->GetGameObject().ActiveInHierarchy());
 
     scene->DrawFrame(GetWorld());
     const DrawList& frame = scene->LastFrame();
     const Rect labelRect = label->GetComponent<RectTransform>()->ScreenRect();
-    const Rect barRect = bar->GetComponent<RectTransform>()->ScreenRect();
-    ASSERT_TRUE(Overlap(barRect, labelRect.x, labelRect.y, labelRect.width, labelRect.height))
-        << "the label does not cross the speed bar at this moment";
 
     // The label's text and the bar's panel among the frame's interface items.
     int labelAt = -1, barAt = -1;
@@ -91,7 +103,7 @@ TEST_F(ParkInterface, NoticesNeverLieOverOneAnother) {
     }
     auto rect = [](GameObject& notice) { return notice.GetComponent<RectTransform>()->ScreenRect(); };
     int together = 0;
-    for (int frame = 0; frame < 60 * 600; frame += 6) {
+    for (int frame = 0; frame < 60 * 900; frame += 6) {
         ASSERT_EQ(session->RunHeadless(6), 0);
         std::vector<Rect> shown;
         for (GameObject* n : notices)
@@ -103,7 +115,7 @@ TEST_F(ParkInterface, NoticesNeverLieOverOneAnother) {
                 ASSERT_FALSE(Overlap(shown[i], shown[j].x, shown[j].y, shown[j].width, shown[j].height))
                     << "two notices overlap at " << Now() << " s";
     }
-    EXPECT_GT(together, 0) << "no two notices showed at once in ten minutes";
+    EXPECT_GT(together, 0) << "no two notices showed at once in a quarter hour";
 }
 
 }  // namespace

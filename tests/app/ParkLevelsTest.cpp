@@ -11,6 +11,7 @@
 #include "platform/ui/Text.h"
 #include "rides/RideManager.h"
 #include "support/RealParkWorld.h"
+#include "ui/NextGoal.h"
 
 using namespace engine;
 
@@ -75,4 +76,28 @@ TEST_F(ParkLevels, ALevelAtTheWheelRaisesItsFareOnceAVisitAndStandsAfterARestart
     EXPECT_EQ(TextAt(std::string(kFerris) + "/Stats/Fare"), "Fare $460");
     EXPECT_EQ(TextAt(std::string(kFerris) + "/Stats/Level"), "Lv 2");
     EXPECT_EQ(TextAt(Zone() + "/Cost"), "$0.29M");
+}
+
+// A park with every ride, seat and manager bought still has something to buy:
+// the next goal names the cheapest level, and every ride offers one.
+TEST_F(ParkLevels, AFinishedParkStillOffersLevelsAndTheNextGoalNamesOne) {
+    SaveFinishedPark(true, true);
+    Prefs::SetInt("BuiltFountain", 1);
+    Prefs::SetInt("CurrentManagerIndex", 6);
+    Prefs::SetFloat("CurrentMoney", 300000.0f);
+    LoadPark();
+    // Each ride stands again within two seconds, its level zone with it.
+    auto levelZonesShown = [&] {
+        for (const char* ride : kRides)
+            if (!Object(std::string(ride) + "/OperationLevel").ActiveInHierarchy()) return false;
+        return true;
+    };
+    ASSERT_TRUE(RunUntil(levelZonesShown, 3));
+    EXPECT_FALSE(Object("/Park/Area1/Rides/Fountain/OperationLevel").ActiveInHierarchy());
+    NextGoal* goal = world->FindObjectOfType<NextGoal>();
+    ASSERT_NE(goal, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return goal->CurrentKind() == NextGoal::Kind::Purchase; }, 5));
+    EXPECT_EQ(goal->Line(), "Raise a ride: $0.25M");
+    ASSERT_NE(goal->GoalZone(), nullptr);
+    EXPECT_EQ(goal->GoalZone()->Name(), "OperationLevel");
 }

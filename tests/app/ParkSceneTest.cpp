@@ -4,6 +4,7 @@
 
 #include "app/GameSession.h"
 #include "economy/MoneyCollection.h"
+#include "platform/core/Prefs.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInput.h"
@@ -32,6 +33,7 @@ TEST(ParkScene, ChecksClean) {
 class ParkPlay : public GameTestWorld {};
 
 TEST_F(ParkPlay, VisitorsWalkInAndTheKeeperWalks) {
+    Prefs::SetInt("IsTutorial_1", 1);  // a first run holds the keeper for the tutorial
     SceneLoadResult r = LoadScene(*world, ParkFile());
     ASSERT_TRUE(r.Ok()) << r.ProblemsText();
     ASSERT_TRUE(NavigationSystem::Of(*world).BakeScene(*world));

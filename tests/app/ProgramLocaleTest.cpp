@@ -2,6 +2,7 @@
 // use its symbols, while the scene files, the store, the report, the
 // recording and --dump-state are written and read exactly as under "C".
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -46,7 +47,7 @@ TEST(ProgramLocale, MoneyTextsFollowTheLocaleAndTheFilesStayInC) {
     if (!MoneyText::IsLocaleInstalled("de_DE.UTF-8"))
         GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (tools/test generates it when run as root)";
     setenv("LC_ALL", "de_DE.UTF-8", 1);
-    const fs::path dir = fs::path(::testing::TempDir()) / "park_locale";
+    const fs::path dir = fs::path(::testing::TempDir()) / ("park_locale_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     const std::string recording = (dir / "run.rec").string();
@@ -80,7 +81,12 @@ TEST(ProgramLocale, MoneyTextsFollowTheLocaleAndTheFilesStayInC) {
     ASSERT_EQ(RunProgram({"--headless", "--quiet", "--frames", "1", "--data-dir", (dir / "data").string(),
                           "--dump-state", (dir / "reopened.json").string()}),
               0);
-    EXPECT_EQ(ReadJson(dir / "reopened.json")["store"], state["store"]);
+    // But for the last-seen time: a reading of the real clock at each quit.
+    nlohmann::json reopened = ReadJson(dir / "reopened.json")["store"], stored = state["store"];
+    EXPECT_TRUE(reopened.contains("IdleLastSeen"));
+    reopened.erase("IdleLastSeen");
+    stored.erase("IdleLastSeen");
+    EXPECT_EQ(reopened, stored);
     fs::remove_all(dir);
     unsetenv("LC_ALL");
     MoneyText::UseNumberSymbols({});

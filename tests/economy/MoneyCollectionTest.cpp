@@ -1,5 +1,11 @@
+#include <algorithm>
+#include <limits>
+#include <string>
+
 #include "economy/EconomyTestWorld.h"
 #include "economy/MoneyCollection.h"
+#include "platform/core/Log.h"
+#include "platform/core/Prefs.h"
 #include "platform/physics/BoxCollider.h"
 
 namespace {
@@ -72,6 +78,25 @@ TEST_F(CashPile, FaresStackInTwoColumnsRowByRow) {
     EXPECT_EQ(pile->moneyObjCol, 2);  // the sixth goes to (2, 2)
     // One notice pop however many fares came in.
     EXPECT_TRUE(noticeCollect->ActiveSelf());
+}
+
+// The label stands at its own height over a low stack, over the top note
+// of a tall one, and at its own height again once the pile is collected.
+TEST_F(CashPile, ATallStackLiftsItsOwnLabelAboveTheNotes) {
+    const engine::Vector3 rest = label->GetTransform().Position();
+    pile->AddMoney(10.0f);
+    ExpectNear(label->GetTransform().Position(), rest);
+    for (int i = 0; i < 29; ++i) pile->AddMoney(10.0f);
+    Run(0.7f);
+    float top = 0.0f;
+    for (size_t i = 0; i < pile->stackMoneyObj.size(); ++i)
+        top = std::max(top, Note(i).GetTransform().Position().y);
+    EXPECT_GT(top, rest.y) << "the stack did not reach the label";
+    EXPECT_GE(label->GetTransform().Position().y, top + MoneyCollection::kLabelOverNotes);
+    EXPECT_FLOAT_EQ(label->GetTransform().Position().x, rest.x);
+    pile->CollectMoney();
+    pile->AddMoney(10.0f);
+    ExpectNear(label->GetTransform().Position(), rest);
 }
 
 TEST_F(CashPile, ANewPileHasItsCollectZoneOffAndNoLabelUntilMoneyLiesThere) {
@@ -206,4 +231,76 @@ TEST_F(CashPile, AFlyingBanknoteFollowsTheCameraToTheIcon) {
     const engine::Vector3 target = engine::Camera::Main()->ScreenToWorldPoint({540, 1700, 5});
     ExpectNear(note->GetTransform().Position(), target);
     ExpectNear(note->GetTransform().LocalScale(), {0.7f, 0.7f, 0.7f});
+}
+
+// A pile kept under its ride's key stores its amount with every fare and
+// lays it again at the next start: a banknote a fare (at most 100), on the
+// slots paid-in banknotes land on, with its zone and label on. A stored
+// value that is no amount lays nothing, with one warning.
+TEST_F(CashPile, APileKeptUnderAKeyStoresItsFaresAndLaysThemAgain) {
+    const struct {
+        float stored;
+        size_t notes;
+        bool warned;
+    } cases[] = {{75.0f, 8, false},
+                 {5.0f, 1, false},
+                 {1e30f, MoneyCollection::kMaxRestoredNotes, false},
+                 {std::numeric_limits<float>::infinity(), 0, true},
+                 {-5.0f, 0, true}};
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const std::string key = "PileMoneyRide" + std::to_string(++made);
+        engine::Prefs::SetFloat(key, c.stored);
+        engine::Log::ClearRecent();
+        world->BeginConstruction();
+        engine::GameObject& obj = world->CreateGameObject("Pile" + std::to_string(made));
+        auto& again = obj.AddComponent<MoneyCollection>();
+        again.moneyCollider =
+            &world->CreateGameObject("Zone", &obj.GetTransform()).AddComponent<engine::BoxCollider>();
+        again.txtBg = &world->CreateGameObject("Bg", &obj.GetTransform());
+        again.moneyObjSpawnPoint = &obj.GetTransform();
+        again.moneyObjTargetA = slotA;
+        again.moneyObjTargetB = slotB;
+        again.KeepWaitingUnder(key, 10.0f);
+        world->EndConstruction();
+        world->Step();
+        ASSERT_EQ(again.stackMoneyObj.size(), c.notes);
+        EXPECT_FLOAT_EQ(again.money, c.warned ? 0.0f : c.stored);
+        EXPECT_EQ(again.moneyCollider->IsEnabled(), c.notes > 0);
+        EXPECT_EQ(engine::Log::Recent().size(), c.warned ? 1u : 0u);
+        if (c.notes >= 3) {
+            ExpectNear(again.stackMoneyObj[2]->GetTransform().Position(),
+                       slotA->Position() + engine::Vector3{0, MoneyCollection::kRowHeight, 0});
+            ExpectNear(again.stackMoneyObj[2]->GetTransform().LocalScale(), {0.7f, 0.7f, 0.7f});
+        }
+        if (c.warned) continue;
+        // A fare in is stored at once; collecting empties it in the credit's save.
+        again.AddMoney(10.0f);
+        EXPECT_FLOAT_EQ(engine::Prefs::GetFloat(key, 0.0f), c.stored + 10.0f);
+        const uint64_t saves = engine::Prefs::SaveCalls();
+        again.CollectMoney();
+        EXPECT_FLOAT_EQ(engine::Prefs::GetFloat(key, -1.0f), 0.0f);
+        EXPECT_EQ(engine::Prefs::SaveCalls() - saves, 1u);
+    }
+}
+
+// Money added to money stops at the largest float: a pile or a balance never
+// becomes infinite, and an amount that is no number adds nothing.
+TEST_F(CashPile, SumsStopAtTheLargestFloat) {
+    const float big = std::numeric_limits<float>::max();
+    pile->AddMoney(3.4e38f);
+    pile->AddMoney(3.4e38f);
+    EXPECT_EQ(pile->money, big);
+    pile->AddMoney(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(pile->money, big);
+    engine::Prefs::SetFloat("CurrentMoney", 3.4e38f);
+    pile->CollectMoney();
+    EXPECT_EQ(StoredMoney(), big);
+    moneyManager->AddMoney(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(StoredMoney(), big);
+    moneyManager->AddMoney(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(StoredMoney(), big);
+    moneyManager->AddMoney(-3.4e38f);
+    EXPECT_FLOAT_EQ(StoredMoney(), big - 3.4e38f);
 }

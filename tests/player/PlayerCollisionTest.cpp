@@ -79,6 +79,7 @@ struct StandInHire final : HireZoneTarget {
         return gAccept;
     }
     void CancelStartAddingManager() override { Called("hire.CancelStartAddingManager"); }
+    int64_t OfferPrice() const override { return 15000; }
 } gHire;
 struct StandInSpyGlass final : SpyGlassZoneTarget {
     void StartZoomOut() override { Called("spy.StartZoomOut"); }

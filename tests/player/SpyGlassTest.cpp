@@ -21,7 +21,12 @@ namespace {
 class Pointer final : public InputSource {
 public:
     bool held = false;
-    void Poll(World&, InputFrame& frame) override { frame.mouseHeld[0] = held; }
+    bool tapInFrame = false;  // pressed and let go between two frames, once
+    void Poll(World&, InputFrame& frame) override {
+        frame.mouseHeld[0] = held;
+        frame.mousePressedInFrame[0] = frame.mouseReleasedInFrame[0] = tapInFrame;
+        tapInFrame = false;
+    }
 };
 
 struct Overview : ::testing::Test, InstalledDevices {
@@ -90,6 +95,17 @@ TEST_F(Overview, FullCircleShowsTheParkAndOnlyATouchAfterTheLockEndsIt) {
     spy->CancelStartZoomOut();
     world.RunFrames(31);
     EXPECT_FLOAT_EQ(fill->FillAmount(), 0);
+}
+
+TEST_F(Overview, ATapQuickerThanAFrameEndsTheOverview) {
+    spy->StartZoomOut();
+    world.RunFrames(60 + 160);  // the circle, then the touch lock
+    ASSERT_TRUE(spy->isZoom);
+    pointer->tapInFrame = true;  // down and up again before the frame read it
+    world.Step();
+    EXPECT_FALSE(spy->isZoom);
+    EXPECT_FALSE(overviewCam->ActiveSelf());
+    EXPECT_TRUE(keeper->isMove);
 }
 
 TEST_F(Overview, LeavingBeforeTheCircleIsFullDrainsItAndNoZoomHappens) {

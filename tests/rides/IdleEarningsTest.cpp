@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "RideScene.h"
@@ -84,13 +85,13 @@ TEST_F(IdleScene, AnAbsencePaysTheManagedRidesCappedAndShowsIt) {
     EXPECT_EQ(Prefs::SaveCalls() - saves, 1u);
     EXPECT_DOUBLE_EQ(idle->AwayRate(), 1.25);
     EXPECT_TRUE(panel->ActiveSelf());
-    EXPECT_EQ(text->GetText(), "While you were away your managers earned $1.25K");
+    EXPECT_EQ(text->GetText(), "Away 16 min\nYour managers earned $1.25K");
     EXPECT_FLOAT_EQ(Balance(), 15000.0f);  // nothing paid before the collect
 
     // Ten hours in the background pay two hours, the scene's cap.
     Away(10 * 3600);
     EXPECT_FLOAT_EQ(Pending(), 1250.0f + 1.25f * 7200.0f);
-    EXPECT_EQ(text->GetText(), "While you were away your managers earned $10.25K");
+    EXPECT_EQ(text->GetText(), "Away 10 h\nManagers work up to 2 h\nThey earned $10.25K");
     // Going and coming back at the same moment pays nothing more.
     Away(0);
     world.Step();
@@ -151,7 +152,7 @@ TEST_F(IdleScene, ClockTricksEarnNothingSaySoOnceAndPayNoIntervalTwice) {
     EXPECT_EQ(LogLinesWith("while away: nothing earned"), 2u);
 }
 
-TEST_F(IdleScene, LessThanAFareWaitsUnshownAndCollectingPaysOnceInOneSave) {
+TEST_F(IdleScene, LessThanAFareOrAMinuteWaitsUnshownAndCollectingPaysOnceInOneSave) {
     MakeCrowd({});
     Prefs::SetInt("BuiltFerris", 1);
     Prefs::SetInt("hasManagerFerris", 1);
@@ -162,19 +163,22 @@ TEST_F(IdleScene, LessThanAFareWaitsUnshownAndCollectingPaysOnceInOneSave) {
     world.Step();
     EXPECT_FLOAT_EQ(Pending(), 12.0f);  // floor(12.5): less than one fare
     EXPECT_FALSE(panel->ActiveSelf());
-    Away(20);  // 25 more: one fare and more in all
+    Away(20);  // 25 more: one fare and more in all, but no absence to greet
     EXPECT_FLOAT_EQ(Pending(), 37.0f);
+    EXPECT_FALSE(panel->ActiveSelf());
+    Away(60);  // 75 more, after a minute away
+    EXPECT_FLOAT_EQ(Pending(), 112.0f);
     ASSERT_TRUE(panel->ActiveSelf());
-    EXPECT_EQ(text->GetText(), "While you were away your managers earned $37");
+    EXPECT_EQ(text->GetText(), "Away 1 min\nYour managers earned $112");
 
     const uint64_t saves = Prefs::SaveCalls();
     idle->BtnCollectIdle();
-    EXPECT_FLOAT_EQ(Balance(), 15037.0f);
+    EXPECT_FLOAT_EQ(Balance(), 15112.0f);
     EXPECT_FLOAT_EQ(Pending(), 0.0f);
     EXPECT_EQ(Prefs::SaveCalls() - saves, 1u);  // the credit and the emptying together
     EXPECT_FALSE(panel->ActiveSelf());
     idle->BtnCollectIdle();
-    EXPECT_FLOAT_EQ(Balance(), 15037.0f);
+    EXPECT_FLOAT_EQ(Balance(), 15112.0f);
 }
 
 // While the game runs, the last-seen time is stored once a minute, and at
@@ -199,4 +203,99 @@ TEST_F(IdleScene, TheLastSeenTimeIsStoredEveryMinuteAndAtBackgroundAndQuit) {
     clock += 5;
     world.Quit();
     EXPECT_EQ(StoredStamp(), start + 132);
+}
+
+namespace {
+struct StampAhead {
+    const char* name;
+    int64_t ahead;        // seconds the stored last-seen time lies ahead of the clock
+    int64_t stampAfter;   // where the start leaves it, from the clock
+    float pendingAfter;   // waiting after a further 1000 s away
+    const char* logLine;  // what the start says
+};
+class IdleStampAhead : public IdleScene, public ::testing::WithParamInterface<StampAhead> {};
+}  // namespace
+
+// A last-seen time ahead of the clock: a little ahead (the clock set back)
+// pays nothing until the calendar passes it; more than the longest paid
+// absence ahead (a clock once set far ahead, a tampered file) is taken as
+// now, with one line, and the next absence pays in full.
+TEST_P(IdleStampAhead, PaysFromTheStampOrFromNow) {
+    const StampAhead& c = GetParam();
+    MakeCrowd({});
+    Prefs::SetInt("BuiltFerris", 1);
+    Prefs::SetInt("hasManagerFerris", 1);
+    Prefs::SetFloat("IdleCycleFerris", 40.0f);
+    Prefs::SetInt("IdleLastSeen", Stamp(clock + c.ahead));
+    MakeStation({.name = "Ferris", .seats = 4, .fare = 25});
+    MakeIdle();
+    world.Step();
+    EXPECT_EQ(StoredStamp(), Stamp(clock + c.stampAfter));
+    EXPECT_EQ(LogLinesWith(c.logLine), 1u);
+    EXPECT_FLOAT_EQ(Pending(), 0.0f);
+    Away(1000);
+    EXPECT_FLOAT_EQ(Pending(), c.pendingAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Idle, IdleStampAhead,
+    ::testing::Values(StampAhead{"ALittle", 600, 600, 1.25f * 400.0f, "the clock reads 600 s before"},
+                      StampAhead{"FarAhead", 3 * 3600, 0, 1.25f * 1000.0f,
+                                 "lies 10800 s ahead of the clock; it is taken as now"}),
+    [](const ::testing::TestParamInfo<StampAhead>& i) { return std::string(i.param.name); });
+
+// The game stays in the foreground while calendar time jumps between two
+// frames (a laptop that slept, a page the browser froze): a gap of more than
+// a minute is an absence, paid once by the same rule, and greeted.
+TEST_F(IdleScene, ALongGapBetweenTwoFramesIsPaidAsAnAbsenceOnce) {
+    MakeCrowd({});
+    Prefs::SetInt("BuiltFerris", 1);
+    Prefs::SetInt("hasManagerFerris", 1);
+    Prefs::SetFloat("IdleCycleFerris", 40.0f);  // 1.25 dollars a second away
+    MakeIdle();
+    MakeStation({.name = "Ferris", .seats = 4, .fare = 25});
+    world.Step();
+    const struct {
+        int64_t gap;
+        float paid;
+    } gaps[] = {{30, 0.0f}, {60, 0.0f}, {120, 150.0f}, {10 * 3600, 9000.0f}};
+    for (const auto& g : gaps) {
+        SCOPED_TRACE(g.gap);
+        const float before = Pending();
+        clock += g.gap;
+        world.Step();
+        EXPECT_FLOAT_EQ(Pending() - before, g.paid);
+        EXPECT_EQ(panel->ActiveSelf(), g.paid > 0.0f);
+        for (int i = 0; i < 3; ++i) world.Step();
+        EXPECT_FLOAT_EQ(Pending() - before, g.paid);  // once
+        if (panel->ActiveSelf()) idle->BtnCollectIdle();
+    }
+}
+
+// A stored cycle shorter than any managed cycle can be (13.5 s: unloading,
+// cool-down and the start) is no timing: the ride counts the scene's
+// unmeasured cycle, as for one not timed or holding no number.
+TEST_F(IdleScene, ACycleShorterThanAnyManagedCycleCountsAsUntimed) {
+    MakeCrowd({});
+    Prefs::SetInt("BuiltFerris", 1);
+    Prefs::SetInt("hasManagerFerris", 1);
+    MakeStation({.name = "Ferris", .seats = 4, .fare = 25});
+    MakeIdle();
+    world.Step();
+    const double untimed = 25.0 * 4 / 60.0 * 0.5;
+    const struct {
+        float stored;
+        double rate;
+    } cycles[] = {{40.0f, 25.0 * 4 / 40.0 * 0.5},
+                  {13.5f, 25.0 * 4 / 13.5 * 0.5},
+                  {13.0f, untimed},
+                  {2.0f, untimed},
+                  {-40.0f, untimed},
+                  {std::numeric_limits<float>::infinity(), untimed},
+                  {std::numeric_limits<float>::quiet_NaN(), untimed}};
+    for (const auto& c : cycles) {
+        SCOPED_TRACE(c.stored);
+        Prefs::SetFloat("IdleCycleFerris", c.stored);
+        EXPECT_NEAR(idle->AwayRate(), c.rate, 1e-6);
+    }
 }

@@ -64,11 +64,13 @@ TEST_F(RideScene, EachUpgradeAddsASeatAtTheNextPriceUntilTheLast) {
     EXPECT_TRUE(s.addedLooks[0]->ActiveSelf());
     EXPECT_FALSE(s.addedLooks[1]->ActiveSelf());
     EXPECT_NE(FindAttribution("Add_Seat_to_Ferris"), nullptr);
-    // The zone goes and comes back with the next price.
-    EXPECT_FALSE(s.upgradeZone->ActiveSelf());
-    RunFor(RideManager::kUpgradeZoneReturn + 0.1);
+    // The zone stays with the next price, and sells it only on the next
+    // visit.
     EXPECT_TRUE(s.upgradeZone->ActiveSelf());
     EXPECT_EQ(s.upgradeCost->GetText(), "$9K");
+    EXPECT_FLOAT_EQ(s.fillUpgrade->FillAmount(), 0.0f);
+    EXPECT_FALSE(s.rm->StartUpgradeSeats());
+    s.rm->CancelUpgradeSeats();
 
     // Short of the next price: refused, the circle stays empty.
     SetBalance(8999);
@@ -81,7 +83,6 @@ TEST_F(RideScene, EachUpgradeAddsASeatAtTheNextPriceUntilTheLast) {
     ASSERT_TRUE(StepUntil([&] { return Balance() == 0.0f; }, 1.1));
     EXPECT_EQ(s.rm->currentSeats, 4);
     EXPECT_EQ(s.seats->GetText(), "Strength 0/4");
-    RunFor(RideManager::kUpgradeZoneReturn + 0.1);
     EXPECT_FALSE(s.upgradeZone->ActiveSelf());  // maxSeats reached
     SetBalance(100000);
     EXPECT_FALSE(s.rm->StartUpgradeSeats());
@@ -132,7 +133,9 @@ TEST_F(RideScene, BoughtSeatsStandFromTheStart) {
     RunFor(2.0);
     EXPECT_EQ(s.seats->GetText(), "Strength 0/3");
     EXPECT_EQ(s.upgradeCost->GetText(), "$9K");
-    ASSERT_TRUE(StepUntil([&] { return crowd->TotalRidesSeats == 7; }, 6.0));
+    // The crowd hears of the scene's seats; the bought ones bring their
+    // visitors of themselves, as they did when they were bought.
+    ASSERT_TRUE(StepUntil([&] { return crowd->TotalRidesSeats == 4; }, 6.0));
     // A restore is no purchase.
     EXPECT_FLOAT_EQ(Balance(), 15000.0f);
     EXPECT_EQ(FindAttribution("Add_Seat_to_Ferris"), nullptr);

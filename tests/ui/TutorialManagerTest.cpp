@@ -28,9 +28,11 @@ struct Tutorial : EconomyWorld {
 
 TEST_F(Tutorial, FirstRunShowsAfterThreeSecondsAndHoldsTheKeeperUntilDone) {
     Start();
+    world->Step();
+    EXPECT_FALSE(keeper->isMove);  // held from the first frame
     Run(2.95f);
     EXPECT_FALSE(parts[0]->ActiveSelf());
-    EXPECT_TRUE(keeper->isMove);  // the start hold is over
+    EXPECT_FALSE(keeper->isMove);  // still waiting for the tutorial
     Run(0.1f);
     EXPECT_TRUE(Shown());
     EXPECT_FALSE(keeper->isMove);

@@ -5,14 +5,17 @@
 //                                   prints "count N digest HEX" (the save
 //                                   count and the values' fingerprint)
 //   store-probe forge DIR KIND      writes a settings file for a hostile-store
-//                                   trial: progress, truncated, empty, random,
+//                                   trial: progress, truncated, scribbled
+//                                   (stray bytes over the middle), empty, random,
 //                                   badkey:KEY (progress with KEY stored
 //                                   under the wrong type), value:KEY=V[,...]
 //                                   (progress with KEY holding V, of the type
 //                                   the game writes it with; "inf" for a
 //                                   float), idle:UNIX (the park's wheel
 //                                   bought and managed, last seen ten minutes
-//                                   before UNIX, with an amount waiting), or
+//                                   before UNIX, with an amount waiting),
+//                                   pile (the wheel bought and managed
+//                                   with $1,000,000 on its cash pile), or
 //                                   events-at-limit (progress and 1,000
 //                                   events, the newest with the largest id,
 //                                   2^63 - 1)
@@ -42,6 +45,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -50,6 +54,7 @@
 
 #include "platform/store/SettingsStore.h"
 #include "platform/store/StoreDigest.h"
+#include "support/ScribbledStore.h"
 
 namespace fs = std::filesystem;
 
@@ -69,7 +74,8 @@ KeyKind KindOf(const std::string& key) {
         return KeyKind::Flag;
     if (StartsWith(key, "CurrentSeats") || StartsWith(key, "SeatUpgrades") || key == "IdleLastSeen")
         return KeyKind::Int;
-    if (key == "IdlePending" || StartsWith(key, "IdleCycle")) return KeyKind::Float;
+    if (key == "IdlePending" || StartsWith(key, "IdleCycle") || StartsWith(key, "PileMoney"))
+        return KeyKind::Float;
     if (StartsWith(key, "Built") || StartsWith(key, "hasManager") || StartsWith(key, "hasChest"))
         return KeyKind::Flag;
     return KeyKind::Unknown;
@@ -214,19 +220,33 @@ void WriteProgress(const fs::path& dir) {
     store->Save();
 }
 
-// The park's wheel bought and managed, last seen ten minutes before
-// `unixSeconds`, with $250 waiting to be collected.
+// The park's wheel bought and managed, $4,321.50 in the balance.
+void WriteManagedWheel(engine::SettingsStore& store) {
+    store.SetInt("CurrentLevel", 2);
+    store.SetFloat("CurrentMoney", 4321.5f);
+    store.SetInt("CurrentManagerIndex", 1);
+    store.SetInt("IsTutorial_1", 1);
+    store.SetInt("BuiltFerrisWheel", 1);
+    store.SetInt("hasManagerFerrisWheel", 1);
+}
+
+// The managed wheel, last seen ten minutes before `unixSeconds`, with $250
+// waiting to be collected.
 bool WriteIdlePark(const fs::path& dir, long long unixSeconds) {
     auto store = engine::SettingsStore::Open(dir.string());
-    store->SetInt("CurrentLevel", 2);
-    store->SetFloat("CurrentMoney", 4321.5f);
-    store->SetInt("CurrentManagerIndex", 1);
-    store->SetInt("IsTutorial_1", 1);
-    store->SetInt("BuiltFerrisWheel", 1);
-    store->SetInt("hasManagerFerrisWheel", 1);
+    WriteManagedWheel(*store);
     store->SetFloat("IdleCycleFerrisWheel", 60.0f);
     store->SetFloat("IdlePending", 250.0f);
     store->SetInt("IdleLastSeen", static_cast<int>(unixSeconds - 600 - 1577836800LL));
+    return store->Save();
+}
+
+// The managed wheel with $1,000,000 lying on its cash pile (far more than
+// its fares bring in a trial's run).
+bool WritePilePark(const fs::path& dir) {
+    auto store = engine::SettingsStore::Open(dir.string());
+    WriteManagedWheel(*store);
+    store->SetFloat("PileMoneyFerrisWheel", 1000000.0f);
     return store->Save();
 }
 
@@ -238,6 +258,7 @@ int Forge(const fs::path& dir, const std::string& kind) {
         return 0;
     }
     if (StartsWith(kind, "idle:")) return WriteIdlePark(dir, std::stoll(kind.substr(5))) ? 0 : 1;
+    if (kind == "pile") return WritePilePark(dir) ? 0 : 1;
     if (kind == "empty") {
         std::ofstream(file, std::ios::binary | std::ios::trunc);
         return 0;
@@ -252,6 +273,18 @@ int Forge(const fs::path& dir, const std::string& kind) {
         // Closing the store folds the log into the file; cut it mid-page.
         WriteProgress(dir);
         fs::resize_file(file, fs::file_size(file) / 2 + 100);
+        return 0;
+    }
+    if (kind == "scribbled") {
+        // Stray bytes over the middle, which SQLite reports as "string or
+        // blob too big" rather than as a malformed file.
+        WriteProgress(dir);
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        in.close();
+        if (!scribbled::ScribbleSchema(bytes)) return 1;
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return 0;
     }
     if (StartsWith(kind, "badkey:")) {

@@ -1,10 +1,21 @@
 // The page around the game: the loading screen (with the bytes of the
-// program, its data and the navigation module as they arrive), the
-// offline cache, the save folder in IndexedDB, the one-copy rule, and
-// the start of the program with the page's arguments.
+// build's files as they arrive), the offline cache, the saved game in
+// IndexedDB (park-store.js), the one-copy rule, and the start of the
+// program with the page's arguments.
+//
+// Every file of one start comes from one build: the bundle step names each
+// file after a hash of its bytes (BUILD below), and the page fetches all of
+// them before it waits for its turn, so a build deployed while a tab waits
+// (and the service worker that comes with it) changes nothing for that tab.
 //
 // Query arguments (for the browser test and measurements): autoplay=1
 // plays by itself, seed=N fixes the random seed.
+import { SaveFolder } from "./park-store.js";
+
+// This build's files, with their sizes; the bundle step
+// (web/tools/finish-bundle.mjs) writes the hashed names and the version.
+const BUILD = { version: "unbundled", files: {} };
+const file = (name) => (BUILD.files[name] ? BUILD.files[name].name : name);
 
 const bar = document.querySelector("#bar div");
 const statusText = document.getElementById("status");
@@ -19,12 +30,16 @@ function showNotice(text) {
 
 // The page's own figures and hooks, read by the game and the browser test.
 const page = globalThis.parkPage = {
+  build: BUILD.version,
   firstFrameMs: null,   // ms from navigation to the first drawn frame
   secondCopy: false,     // waiting while another tab plays
   failed: null,
+  savesAtStart: null,    // the saved game's save count when the game started
   firstFrame() {
     page.firstFrameMs = performance.now();
+    page.savesAtStart = Module._park_saves_made();
     loading.hidden = true;
+    tellGame();
   },
 };
 
@@ -34,41 +49,144 @@ function fail(text) {
   bar.style.background = "#c0392b";
 }
 
+// What the page says of the saved game; the game shows the line for it (the
+// numbers are the game's SaveNotice::PageState).
+const SaveState = {
+  saving: 0, damagedKeptAside: 1, storageBlocked: 2, unreadable: 3, storageFull: 4, storageCleared: 5,
+  copiesFailing: 6,
+};
+let damagedKeptAside = false;
+function tellGame() {
+  if (page.firstFrameMs === null || !globalThis.Module || !Module._park_page_save_state) return;
+  if (damagedKeptAside) Module._park_page_save_state(SaveState.damagedKeptAside);
+  damagedKeptAside = false;
+  Module._park_page_save_state(store.state);
+}
+
 // Saves reach IndexedDB one copy at a time; a save is kept once the copy
 // that started after it has completed (parkStore.durable >= its number).
+// Copies come at most once a second while the game plays, and at once when
+// the page is hidden or closed; a copy that fails is tried again with the
+// next save or when the page is hidden, not in a loop.
+const COPY_EVERY_MS = 1000;
+const COPY_GIVE_UP_MS = 15000;  // a copy that has not settled by then counts as failed
+let folder = null;               // null: progress lives in memory only
 const store = globalThis.parkStore = {
-  requested: 0, durable: 0, busy: false, again: false, errors: 0,
+  requested: 0, durable: 0, busy: false, errors: 0, copies: 0, bytesCopied: 0, lastError: null,
+  state: SaveState.saving,
   sync(saves) {
     store.requested = Math.max(store.requested, saves);
-    if (store.busy) { store.again = true; return; }
-    store.run();
-  },
-  run() {
-    store.busy = true;
-    const target = store.requested;
-    FS.syncfs(false, (err) => {
-      store.busy = false;
-      if (err) {
-        store.errors++;
-        console.warn("park: saved progress could not be copied to the browser's storage:", err);
-      } else {
-        store.durable = Math.max(store.durable, target);
-      }
-      // A newer save waits for this copy; a failed copy is tried again with
-      // the next save (or when the page is hidden), not in a loop.
-      const again = store.again;
-      store.again = false;
-      if (again || (!err && store.durable < store.requested)) store.run();
-    });
+    schedule();
   },
 };
-// A tab being closed or hidden starts a last copy (the browser may still
-// end the page before it completes: only copies that completed count).
-addEventListener("pagehide", () => { if (store.requested > store.durable && !store.busy) store.run(); });
+let again = false, lastCopyAt = -Infinity, timer = null, failuresInARow = 0;
+
+function setState(state) {
+  if (store.state === state) return;
+  store.state = state;
+  tellGame();
+}
+
+function schedule(now = false) {
+  if (!folder || store.durable >= store.requested) return;
+  if (store.busy) { again = true; return; }
+  const wait = now || document.hidden ? 0 : lastCopyAt + COPY_EVERY_MS - performance.now();
+  if (wait > 0) {
+    if (timer === null) timer = setTimeout(() => { timer = null; schedule(); }, wait);
+    return;
+  }
+  copy();
+}
+
+// The store's files in /save now (its settings file, its journal, and the
+// damaged files it moved aside; not the program's log or lock file, which
+// mean nothing to a later start): path -> {mode, bytes}.
+const STORE_FILE = "settings.db";
+function saveFiles() {
+  const files = new Map();
+  for (const name of FS.readdir("/save")) {
+    if (!name.startsWith(STORE_FILE)) continue;
+    const path = `/save/${name}`;
+    const { mode } = FS.stat(path);
+    if (FS.isFile(mode)) files.set(path, { mode, bytes: FS.readFile(path) });
+  }
+  return files;
+}
+
+async function copy() {
+  store.busy = true;
+  lastCopyAt = performance.now();
+  const target = store.requested;
+  let giveUp = null;
+  try {
+    const copied = folder.copy(saveFiles());
+    copied.catch(() => {});  // a copy that lost the race below may still fail
+    const late = new Promise((_, reject) => {
+      giveUp = setTimeout(() => reject(new DOMException("the copy did not finish", "TimeoutError")), COPY_GIVE_UP_MS);
+    });
+    store.bytesCopied += await Promise.race([copied, late]);
+    store.copies++;
+    store.durable = Math.max(store.durable, target);
+    failuresInARow = 0;
+    setState(SaveState.saving);
+  } catch (e) {
+    store.errors++;
+    failuresInARow++;
+    store.lastError = e.name;
+    console.warn("park: saved progress could not be copied to the browser's storage:", e.name, e.message);
+    if (e.name === "TimeoutError") {
+      folder.copied = null;  // the copy may still land: the next one writes every file whole
+    }
+    if (e.name === "InvalidStateError") {
+      // The browser closed the database: the site's data was cleared, or
+      // the connection was lost. Only a database still there is written.
+      if (!(await folder.reconnect())) {
+        console.warn("park: the site's stored data was cleared; saving stops");
+        folder.close();
+        folder = null;
+        setState(SaveState.storageCleared);
+      }
+    } else if (e.name === "QuotaExceededError") {
+      setState(SaveState.storageFull);
+    } else if (failuresInARow >= 2) {
+      setState(SaveState.copiesFailing);
+    }
+  } finally {
+    clearTimeout(giveUp);
+    store.busy = false;
+  }
+  if (again) {
+    again = false;
+    schedule();
+  }
+}
+// A page being hidden or closed copies at once (the browser may still end
+// it before the copy completes: only copies that completed count).
+document.addEventListener("visibilitychange", () => { if (document.hidden) schedule(true); });
+addEventListener("pagehide", () => schedule(true));
+
+// The saved game, before the program starts: read, retried a few times
+// when reading fails (a database that cannot be opened once, say).
+const READ_TRIES = 3;
+async function readSavedGame() {
+  for (let attempt = 1; ; attempt++) {
+    const candidate = new SaveFolder();
+    try {
+      await candidate.open();
+      const read = await candidate.read();
+      return { folder: candidate, ...read };
+    } catch (e) {
+      candidate.close();
+      console.warn(`park: the saved game could not be read (try ${attempt} of ${READ_TRIES}):`, e.name, e.message);
+      if (attempt === READ_TRIES) throw e;
+      await new Promise((r) => setTimeout(r, 200 * attempt));
+    }
+  }
+}
 
 // Downloads with progress over the whole bundle.
-async function fetchAll(files, sizes) {
-  const total = files.reduce((sum, f) => sum + (sizes[f] || 0), 0);
+async function fetchAll(names) {
+  const total = names.reduce((sum, name) => sum + (BUILD.files[name] ? BUILD.files[name].size : 0), 0);
   let loaded = 0;
   const show = () => {
     const fraction = total ? Math.min(1, loaded / total) : 0;
@@ -76,9 +194,13 @@ async function fetchAll(files, sizes) {
     setStatus(`Loading… ${(loaded / 1048576).toFixed(1)} of ${(total / 1048576).toFixed(1)} MB`);
   };
   show();
-  return Promise.all(files.map(async (file) => {
-    const response = await fetch(file);
-    if (!response.ok) throw new Error(`${file}: ${response.status} ${response.statusText}`);
+  return Promise.all(names.map(async (name) => {
+    const response = await fetch(file(name));
+    if (!response.ok) {
+      const e = new Error(`${file(name)}: ${response.status} ${response.statusText}`);
+      e.gone = response.status === 404;
+      throw e;
+    }
     const reader = response.body.getReader();
     const parts = [];
     for (;;) {
@@ -91,23 +213,80 @@ async function fetchAll(files, sizes) {
     const bytes = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
     let at = 0;
     for (const p of parts) { bytes.set(p, at); at += p.length; }
-    return bytes.buffer;
+    return bytes;
   }));
 }
 
 // One copy of the game at a time, as on a desktop (where a second copy on
 // the same data directory stops before it touches anything): a second tab
-// of the page says so and waits, and starts by itself once the first one
-// is closed, so two copies never save over each other.
-function takeSaveLock(waitForIt) {
-  if (!navigator.locks) return Promise.resolve(true);
-  return new Promise((resolve) => {
-    navigator.locks.request("idle-park-saved-progress", { ifAvailable: !waitForIt }, (lock) => {
+// of the page says so and waits, and starts by itself once the first one is
+// closed, so two copies never save over each other. The lock is held for as
+// long as the page lives. Resolves true when it is held, false when it is
+// not free (ifAvailable), and rejects when the browser refuses it (site
+// data blocked: SecurityError) or the wait was called off (AbortError).
+const LOCK = "idle-park-saved-progress";
+function takeSaveLock(options) {
+  return new Promise((resolve, reject) => {
+    navigator.locks.request(LOCK, options, (lock) => {
       resolve(lock !== null);
-      // Held for as long as the page lives.
       return lock ? new Promise(() => {}) : undefined;
-    });
+    }).catch(reject);
   });
+}
+
+// A waiting tab queues for the lock only while it is shown: the tab the
+// player looks at gets the game, never one in the background (a reload of
+// the playing tab hands the game back to that tab, not to a hidden one).
+async function waitForTurn() {
+  for (;;) {
+    if (document.hidden) {
+      await new Promise((resolve) => {
+        const shown = () => {
+          if (document.hidden) return;
+          document.removeEventListener("visibilitychange", shown);
+          resolve();
+        };
+        document.addEventListener("visibilitychange", shown);
+      });
+      continue;
+    }
+    const leave = new AbortController();
+    const hidden = () => { if (document.hidden) leave.abort(); };
+    document.addEventListener("visibilitychange", hidden);
+    try {
+      if (await takeSaveLock({ signal: leave.signal })) return;
+    } catch (e) {
+      if (e.name !== "AbortError") throw e;
+    } finally {
+      document.removeEventListener("visibilitychange", hidden);
+    }
+  }
+}
+
+// How the saved game is kept this time: in IndexedDB (folder set, files
+// read), or in memory only (the browser blocks the site's storage, or what
+// is stored cannot be read and is left alone).
+async function takeTurnAndReadSaves() {
+  if (!navigator.locks) return readSavedGame();
+  let free;
+  try {
+    free = await takeSaveLock({ ifAvailable: true });
+  } catch (e) {
+    // The browser keeps no data for this site (no lock, no IndexedDB): play
+    // from memory, and say so.
+    console.warn("park: the browser refuses this site's storage:", e.name, e.message);
+    setState(SaveState.storageBlocked);
+    return null;
+  }
+  if (!free) {
+    page.secondCopy = true;
+    setStatus("Waiting for the other tab…");
+    showNotice("Idle Park is already open in another tab: close it first, and this one starts.");
+    await waitForTurn();
+    page.secondCopy = false;
+    notice.hidden = true;
+  }
+  return readSavedGame();
 }
 
 async function start() {
@@ -118,43 +297,61 @@ async function start() {
     fail("This browser cannot draw the park (it has no WebGL 2).");
     return;
   }
-  const sizes = await (await fetch("bundle.json")).json();
-  const [gameWasm, gameData, navWasm] =
-    await fetchAll(["park.wasm", "park.data", "recast-navigation.wasm.wasm"], sizes.files);
+  // Every file first, then the wait for the one-copy lock.
+  let gameJs, gameWasm, gameData, navWasm, navJs;
+  try {
+    [gameJs, gameWasm, gameData, navWasm, navJs] = await fetchAll(
+      ["park.js", "park.wasm", "park.data", "recast-navigation.wasm.wasm", "recast-navigation.wasm.js"]);
+  } catch (e) {
+    // A file of this build gone from the server (a newer build replaced it
+    // since this page came): start again on that one (index.html).
+    if (e.gone && globalThis.parkScriptMissing && parkScriptMissing()) return;
+    throw e;
+  }
   setStatus("Starting…");
-  const Recast = (await import("./recast-navigation.wasm.js")).default;
-  parkNav.init(await Recast({ wasmBinary: navWasm }));
+  const script = (bytes) => URL.createObjectURL(new Blob([bytes], { type: "text/javascript" }));
+  const Recast = (await import(script(navJs))).default;
+  // Its wasm is given, never fetched (a module run from memory has no
+  // address to find it from).
+  parkNav.init(await Recast({ wasmBinary: navWasm.buffer, locateFile: (path) => path }));
 
-  if (!(await takeSaveLock(false))) {
-    page.secondCopy = true;
-    setStatus("Waiting for the other tab…");
-    showNotice("Idle Park is already open in another tab: close it first, and this one starts.");
-    await takeSaveLock(true);
-    page.secondCopy = false;
-    notice.hidden = true;
+  let saves = null;
+  try {
+    saves = await takeTurnAndReadSaves();
+  } catch (e) {
+    // Read again and again without success: what is stored is left alone,
+    // and the game plays from memory.
+    setState(SaveState.unreadable);
   }
   // Ask the browser to keep the saved progress under storage pressure
   // (installed pages usually get it; a refusal changes nothing else).
-  if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+  if (saves && navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+  if (saves) {
+    folder = saves.folder;
+    if (saves.damaged.length) {
+      console.warn("park: stored records that are no file were kept aside:", saves.damaged.join(", "));
+      damagedKeptAside = true;
+    }
+  }
+
   const query = new URLSearchParams(location.search);
-  const args = ["--data-dir", "/save"];
+  const args = saves ? ["--data-dir", "/save"] : ["--memory-store"];
   if (query.get("autoplay") === "1") args.push("--autoplay");
   if (query.has("seed")) args.push("--seed", query.get("seed"));
 
   globalThis.Module = {
     canvas: document.getElementById("canvas"),
     arguments: args,
-    wasmBinary: gameWasm,
-    getPreloadedPackage: () => gameData,
+    wasmBinary: gameWasm.buffer,
+    getPreloadedPackage: () => gameData.buffer,
     preRun: [() => {
-      // The saved progress: IndexedDB under /save, loaded before main().
+      // The saved game, read before main().
       FS.mkdir("/save");
-      FS.mount(IDBFS, {}, "/save");
-      addRunDependency("park-save");
-      FS.syncfs(true, (err) => {
-        if (err) console.warn("park: the saved progress could not be read:", err);
-        removeRunDependency("park-save");
-      });
+      if (!saves) return;
+      for (const [path, { mode, bytes }] of saves.files) {
+        FS.writeFile(path, bytes);
+        FS.chmod(path, mode & 0o777);
+      }
     }],
     print: (text) => console.log(text),
     printErr: (text) => {
@@ -164,10 +361,10 @@ async function start() {
     },
     onAbort: (what) => fail(`The game stopped: ${what}`),
   };
-  const script = document.createElement("script");
-  script.src = "park.js";
-  script.onerror = () => fail("The game could not be loaded.");
-  document.body.appendChild(script);
+  const program = document.createElement("script");
+  program.src = script(gameJs);
+  program.onerror = () => fail("The game could not be loaded.");
+  document.body.appendChild(program);
 }
 
 start().catch((e) => fail(`The game could not be loaded: ${e.message}`));

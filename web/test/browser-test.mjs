@@ -7,14 +7,19 @@
 //   keeper; a hidden page stands still; walking onto the first ride's zone
 //   buys it (with its sound); after a reload the
 //   ride is still built; with the network gone the page still starts from
-//   its offline copy; a second tab waits while the first plays and starts
+//   its offline copy; a phone turned sideways shows a "turn your phone"
+//   hint over the game's column; a second tab waits while the first plays and starts
 //   with its progress once the first is closed.
 // Then the figures: bundle size (raw and gzip), time from navigation to the
 // first drawn frame, and frame time of the park playing itself in the page
 // (and in the desktop window build, when build/release/park exists).
 //
-//   node web/test/browser-test.mjs BUNDLE_DIR OUT_DIR
-// Screenshots and figures.json go to OUT_DIR. Ends with the line
+// The saved game's checks under faults are in saves-test.mjs.
+//
+//   node web/test/browser-test.mjs BUNDLE_DIR OUT_DIR [SOURCE_DIR]
+// SOURCE_DIR is the bundle's files before the bundle step (tools/web's
+// build/web-deps/bundle), from which the saved-game checks make a second
+// build. Screenshots and figures.json go to OUT_DIR. Ends with the line
 // "browser-test: N passed, M failed"; exits 0 only when all passed.
 import { createRequire } from "node:module";
 import { spawnSync } from "node:child_process";
@@ -22,8 +27,9 @@ import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, 
 import { gzipSync, inflateSync } from "node:zlib";
 import { join, resolve } from "node:path";
 import { serve } from "../tools/serve.mjs";
+import { checkCopies, runSaveTests } from "./saves-test.mjs";
 
-const [bundleDir, outDir] = process.argv.slice(2).map((p) => resolve(p));
+const [bundleDir, outDir, sourceDir] = process.argv.slice(2).map((p) => resolve(p));
 const npmDir = process.env.PARK_NPM_DIR;
 if (!bundleDir || !outDir || !npmDir) {
   console.error("usage: PARK_NPM_DIR=DIR node web/test/browser-test.mjs BUNDLE_DIR OUT_DIR");
@@ -80,16 +86,17 @@ function countColours(png) {
 
 const root = process.getuid && process.getuid() === 0;
 const profileDir = mkdtempSync(join(outDir, "profile-"));  // removed at the end
-const browser = await puppeteer.launch({
+const launch = (userDataDir) => puppeteer.launch({
   executablePath: process.env.PARK_CHROMIUM || "/usr/bin/chromium",
   headless: true,
-  userDataDir: profileDir,
+  userDataDir,
   args: [
     ...(root ? ["--no-sandbox"] : []),
     "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
     "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
   ],
 });
+const browser = await launch(profileDir);
 const server = await serve(bundleDir, 0);
 const url = `http://127.0.0.1:${server.address().port}/`;
 const figures = {};
@@ -130,6 +137,29 @@ async function waitFor(page, predicate, ms) {
 }
 const keeper = (s) => s.keeper.position;
 const flat = (a, b) => Math.hypot(a[0] - b[0], a[2] - b[2]);
+// What the saved-game checks (saves-test.mjs) share with this file.
+const tests = { browser, launch, check, sleep, phone, openGame, state, waitFor, figures, bundleDir, sourceDir, outDir, rootDir };
+
+// A phone turned sideways: the game keeps its portrait column and a short
+// hint over it asks for the phone upright; upright again, the hint goes.
+async function checkLandscapeHint(page) {
+  const hint = () => page.evaluate(() => {
+    const el = document.getElementById("turn");
+    const box = el.getBoundingClientRect(), canvas = document.getElementById("canvas").getBoundingClientRect();
+    return { shown: getComputedStyle(el).display !== "none" && box.height > 0, text: el.textContent,
+             inColumn: box.left >= canvas.left - 1 && box.right <= canvas.right + 1, column: canvas.width };
+  });
+  await page.setViewport({ ...phone, width: phone.height, height: phone.width, isLandscape: true });
+  await sleep(500);
+  const sideways = await hint();
+  await page.screenshot({ path: join(outDir, "08-landscape.png") });
+  check("landscape: a 'turn your phone' hint over the game's column",
+        sideways.shown && /turn your phone/i.test(sideways.text) && sideways.inColumn,
+        `column ${Math.round(sideways.column)} px, ${JSON.stringify(sideways)}`);
+  await page.setViewport(phone);
+  await sleep(300);
+  check("portrait: no hint", !(await hint()).shown);
+}
 
 try {
   const page = await browser.newPage();
@@ -246,6 +276,7 @@ try {
   check("after a reload the ride is still built", s !== null);
   await page.screenshot({ path: join(outDir, "05-after-reload.png") });
   figures.firstFrameReloadMs = Math.round(await page.evaluate(() => parkPage.firstFrameMs));
+  await checkLandscapeHint(page);
 
   // Offline: the service worker serves the page from its copy.
   const offline = await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
@@ -280,8 +311,10 @@ try {
   await sleep(30000);
   const report = await bench.evaluate(() => JSON.parse(UTF8ToString(_park_report_json())));
   figures.page = { frames: report.frames, ...report.cpuMsPerFrame };
+  await checkCopies(tests, bench, 30);
   await bench.screenshot({ path: join(outDir, "07-autoplay.png") });
   await bench.close();
+  await runSaveTests(tests);
 } catch (e) {
   check("the page plays", false, e.message);
 } finally {
@@ -319,8 +352,11 @@ figures.bundleTotal = { raw, gzip: gz };
 writeFileSync(join(outDir, "figures.json"), JSON.stringify(figures, null, 1) + "\n");
 const mb = (n) => (n / 1048576).toFixed(2);
 console.log(`figure: bundle ${mb(raw)} MB raw, ${mb(gz)} MB gzip`);
-for (const f of ["park.wasm", "park.data", "park.js", "recast-navigation.wasm.wasm", "recast-navigation.wasm.js"])
-  if (figures.bundle[f]) console.log(`figure:   ${f} ${mb(figures.bundle[f].raw)} MB raw, ${mb(figures.bundle[f].gzip)} MB gzip`);
+const hashed = JSON.parse(readFileSync(join(bundleDir, "bundle.json"), "utf8")).names || {};
+for (const f of ["park.wasm", "park.data", "park.js", "recast-navigation.wasm.wasm", "recast-navigation.wasm.js"]) {
+  const name = hashed[f] || f;
+  if (figures.bundle[name]) console.log(`figure:   ${name} ${mb(figures.bundle[name].raw)} MB raw, ${mb(figures.bundle[name].gzip)} MB gzip`);
+}
 if (figures.firstFrameMs !== undefined) console.log(`figure: navigation to first drawn frame ${figures.firstFrameMs} ms (after a reload ${figures.firstFrameReloadMs} ms)`);
 const ms = (x) => (x === undefined ? "?" : x.toFixed(2));
 if (figures.page) console.log(`figure: page frame work, park on autoplay: median ${ms(figures.page.median)} ms, p99 ${ms(figures.page.p99)} ms over ${figures.page.frames} frames`);

@@ -8,11 +8,13 @@
 // the game's components (the managed rides' earnings while away count from
 // then); back in view it goes on from where it stood.
 //
-// Saved progress lives in the browser's IndexedDB: the page mounts it at
-// /save before main() and loads what it holds. The store writes its file
-// there as on a desktop; after each frame whose saves the store reported
-// durable, the page copies the file to IndexedDB (parkStore.sync), and a
-// save counts as kept once that copy has completed.
+// Saved progress lives in the browser's IndexedDB: the page writes the
+// files it holds into /save before main(). The store writes its file there
+// as on a desktop; after each frame whose saves the store reported durable,
+// the page copies what changed to IndexedDB (parkStore.sync), a save counts
+// as kept once that copy has completed, and what the page meets on the way
+// (storage full, blocked, unreadable, cleared) comes back to the game's
+// line about the saved game (park_page_save_state).
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -57,6 +59,11 @@ void VisibilityChanged(bool hidden) {
     if (browser.session) browser.session->BrowserVisibility(hidden);
 }
 
+void SaveStateChanged(int state) {
+    if (browser.session && state >= 0 && state <= SaveNotice::kLastPageState)
+        browser.session->BrowserSaveState(static_cast<SaveNotice::PageState>(state));
+}
+
 }  // namespace
 
 int GameSession::StartInBrowser() {
@@ -79,6 +86,7 @@ int GameSession::StartInBrowser() {
     browser.savesSynced = store_->SaveCount();
     browser.lastMs = engine::WebPage::NowMs();
     engine::WebPage::WatchVisibility(VisibilityChanged);
+    engine::WebPage::WatchSaveState(SaveStateChanged);
     engine::WebPage::StartFrameLoop(FrameCallback, nullptr);
     return 0;
 }

@@ -13,6 +13,7 @@ void KeepInView::RegisterFields(TypeBuilder<KeepInView>& t) {
     PARK_FIELD(t, target).Required();
     PARK_FIELD(t, targetOffset);
     PARK_FIELD(t, radius).Range(0.0, 10.0);
+    PARK_FIELD(t, halfHeight).Range(0.0, 100.0);
     PARK_FIELD(t, seeThroughAlpha).Range(0.0, 1.0);
     PARK_FIELD(t, fadeSeconds).Range(0.0, 10.0);
 }
@@ -47,8 +48,8 @@ bool KeepInView::Blocks(const float model[16], Vector3 half, Vector3 eye, Vector
     return true;
 }
 
-float KeepInView::Fade(float opacity, bool inTheWay, float seconds) const {
-    const float goal = inTheWay ? seeThroughAlpha : 1.0f;
+float KeepInView::Fade(float opacity, bool inTheWay, float seconds, float floor) const {
+    const float goal = inTheWay ? std::max(seeThroughAlpha, floor) : 1.0f;
     if (fadeSeconds <= 0.0f) return goal;
     const float step = (1.0f - seeThroughAlpha) * seconds / fadeSeconds;
     return opacity < goal ? std::min(goal, opacity + step) : std::max(goal, opacity - step);

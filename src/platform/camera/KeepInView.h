@@ -25,6 +25,10 @@ public:
     // How far round the sight line things count as in the way (world units):
     // about the target's half width, so its whole body shows.
     float radius = 0.5f;
+    // Half the target's height about its point (world units): what of it a
+    // label standing in front covers counts up to there (0: a ball of
+    // `radius`).
+    float halfHeight = 0.0f;
     // Opacity of what is in the way, 0..1.
     float seeThroughAlpha = 0.3f;
     // Seconds of real time a fade out or back in takes.
@@ -38,8 +42,9 @@ public:
     static bool Blocks(const float model[16], Vector3 half, Vector3 eye, Vector3 point, float radius);
 
     // The next opacity of something drawn at `opacity` that is (or is not)
-    // in the way, `seconds` of real time after it was last drawn.
-    float Fade(float opacity, bool inTheWay, float seconds) const;
+    // in the way, `seconds` of real time after it was last drawn; one in the
+    // way goes no lower than `floor` (nor than seeThroughAlpha).
+    float Fade(float opacity, bool inTheWay, float seconds, float floor = 0.0f) const;
 };
 
 }  // namespace engine

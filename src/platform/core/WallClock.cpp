@@ -9,6 +9,10 @@ WallClock::Source& Installed() {
     static WallClock::Source source;
     return source;
 }
+bool& RunsAhead() {
+    static bool ahead = false;
+    return ahead;
+}
 }  // namespace
 
 int64_t WallClock::Now() {
@@ -21,7 +25,15 @@ int64_t WallClock::SystemNow() {
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
-void WallClock::Install(Source source) {
+int64_t WallClock::KeepableNow() {
+    const int64_t now = Now();
+    if (!RunsAhead()) return now;
+    const int64_t system = SystemNow();
+    return now < system ? now : system;
+}
+
+void WallClock::Install(Source source, bool mayRunAhead) {
+    RunsAhead() = mayRunAhead && source;
     Installed() = std::move(source);
 }
 

@@ -18,8 +18,14 @@ public:
     static int64_t Now();
     // The system clock itself.
     static int64_t SystemNow();
+    // The latest reading the game may keep for a later start: Now(), but no
+    // later than the system clock when the installed source may run ahead
+    // of it (a simulated clock that runs on with the simulated seconds), so
+    // that nothing kept lies in the real future.
+    static int64_t KeepableNow();
     // Replaces the source; an empty one restores the system clock.
-    static void Install(Source source);
+    // `mayRunAhead`: the source may read later than the system clock.
+    static void Install(Source source, bool mayRunAhead = false);
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@ void Renderer::RegisterFields(TypeBuilder<Renderer>& t) {
     PARK_FIELD(t, sharedMaterial);
     PARK_FIELD(t, sharedMaterials);
     PARK_FIELD(t, castShadow);
+    PARK_FIELD(t, fadeFloor).Range(0.0, 1.0);
 }
 void MeshRenderer::RegisterFields(TypeBuilder<MeshRenderer>& t) {
     PARK_FIELD(t, mesh);

@@ -19,6 +19,9 @@ public:
     // sharedMaterial when empty.
     std::vector<std::shared_ptr<Material>> sharedMaterials;
     bool castShadow = true;
+    // The least opacity the see-through fade takes it to (0..1): above the
+    // KeepInView's own for what must still read as what it is (a wall).
+    float fadeFloor = 0.0f;
     // How opaque it was last drawn, 0..1: below 1 while it stood between the
     // camera and what the camera keeps in view (KeepInView). The renderer's
     // own, not scene data; multiplies the material's alpha.

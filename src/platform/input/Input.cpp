@@ -12,6 +12,8 @@ struct Snapshot {
     std::array<bool, kMouseButtonCount> mouseUp{};
     std::bitset<kKeyCount> keysDown;
     std::bitset<kKeyCount> keysUp;
+    // The finger the pointer follows, -1 for none.
+    int pointerFinger = -1;
 };
 Snapshot& State() {
     static Snapshot s;
@@ -20,6 +22,12 @@ Snapshot& State() {
 bool ValidButton(int b) {
     return b >= 0 && b < kMouseButtonCount;
 }
+const Touch* FindFinger(const InputFrame& frame, int fingerId) {
+    for (int i = 0; i < frame.touchCount; ++i)
+        if (frame.touches[static_cast<size_t>(i)].fingerId == fingerId)
+            return &frame.touches[static_cast<size_t>(i)];
+    return nullptr;
+}
 }  // namespace
 
 void Input::Apply(const InputFrame& frame) {
@@ -27,7 +35,19 @@ void Input::Apply(const InputFrame& frame) {
     const bool wasHeld = s.pointerHeld;
     const std::array<bool, kMouseButtonCount> mouseWas = s.frame.mouseHeld;
     const std::bitset<kKeyCount> keysWere = s.frame.keysHeld;
-    const bool touchWas = s.frame.touchCount > 0;
+    // The pointer follows one finger: the first one put down while no finger
+    // held it. When that finger lifts the pointer lets go, even with other
+    // fingers resting on the screen (a resting thumb must not become the
+    // stick); only a finger put down after that takes the pointer again.
+    const bool fingerWas = s.pointerFinger >= 0;
+    const Touch* finger = fingerWas ? FindFinger(frame, s.pointerFinger) : nullptr;
+    if (!fingerWas) {
+        for (int i = 0; i < frame.touchCount && !finger; ++i) {
+            const Touch& t = frame.touches[static_cast<size_t>(i)];
+            if (!FindFinger(s.frame, t.fingerId)) finger = &t;
+        }
+    }
+    s.pointerFinger = finger ? finger->fingerId : -1;
     s.frame = frame;
 
     for (int b = 0; b < kMouseButtonCount; ++b) {
@@ -38,15 +58,15 @@ void Input::Apply(const InputFrame& frame) {
     s.keysDown = (frame.keysHeld & ~keysWere) | frame.keysPressedInFrame;
     s.keysUp = (~frame.keysHeld & keysWere) | frame.keysReleasedInFrame;
 
-    s.pointerHeld = frame.mouseHeld[0] || frame.touchCount > 0;
+    s.pointerHeld = frame.mouseHeld[0] || finger != nullptr;
     const bool tapped = frame.mousePressedInFrame[0] || frame.touchTappedInFrame;
     s.pointerDown = (s.pointerHeld && !wasHeld) || tapped;
     s.pointerUp = (!s.pointerHeld && wasHeld) || (tapped && !s.pointerHeld) || frame.mouseReleasedInFrame[0];
-    if (frame.touchCount > 0) {
-        s.pointerPosition = frame.touches[0].position;
+    if (finger) {
+        s.pointerPosition = finger->position;
     } else if (frame.touchTappedInFrame) {
         s.pointerPosition = frame.touchTapPosition;
-    } else if (touchWas && !frame.mouseHeld[0] && !frame.mouseReleasedInFrame[0]) {
+    } else if (fingerWas && !frame.mouseHeld[0] && !frame.mouseReleasedInFrame[0]) {
         // A finger lifted this frame: the release is where it last touched
         // (a button under it is clicked), not wherever the mouse was left.
     } else {

@@ -1,6 +1,6 @@
 #pragma once
 // What game code reads of the player's input: the primary pointer (left
-// mouse button or first touch), mouse buttons and axes, keys by name, a game
+// mouse button or one finger), mouse buttons and axes, keys by name, a game
 // controller's left stick and the touches. The state is a snapshot taken
 // once per frame at the input phase (see InputSystem); pressed and released
 // flags last exactly that one frame.
@@ -13,7 +13,9 @@ namespace engine {
 
 class Input {
 public:
-    // Primary pointer: the left mouse button or the first touch.
+    // Primary pointer: the left mouse button, or the finger put down first
+    // while no finger held it, until that finger lifts (another finger left
+    // resting on the screen does not take it over; a new touch does).
     static bool GetPointer();
     static bool GetPointerDown();
     static bool GetPointerUp();

@@ -48,6 +48,10 @@ public:
     Button* ButtonAt(World& world, Vector2 screenPoint) {
         return HitTestButton(world, screenPoint, buttons_);
     }
+    // HitTestInterface through the same kept lists.
+    InterfaceHit InterfaceAt(World& world, Vector2 screenPoint) {
+        return HitTestInterface(world, screenPoint, buttons_);
+    }
 
 private:
     void DispatchButtons(World& world);

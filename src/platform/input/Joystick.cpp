@@ -89,8 +89,10 @@ void Joystick::PlaceHandle(Vector2 input) {
 Vector2 Joystick::TouchValue() {
     if (Input::GetPointerDown() && !dragging_) {
         Vector2 p = Input::PointerPosition();
-        // A press on a button is the button's, not the stick's.
-        if (!InputSystem::Of(GetWorld()).ButtonAt(GetWorld(), p)) {
+        // A press on the interface (a button, or a panel shown on top) is
+        // the interface's, not the stick's; the stick's own ring is its own.
+        const GameObject* widget = InputSystem::Of(GetWorld()).InterfaceAt(GetWorld(), p).widget;
+        if (!widget || widget->GetTransform().IsChildOf(GetTransform())) {
             RectTransform* bg = background.Get();
             if (joystickType == JoystickType::Floating || !bg) {
                 origin_ = p;

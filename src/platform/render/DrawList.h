@@ -117,10 +117,18 @@ struct WorldLabel {
 // A flat panel in the world (a world-space canvas, a sprite on the ground):
 // its items are laid out in panel units in the panel's own x-y plane and
 // carried into the world by `matrix` (panel units to world, column-major).
-// Drawn after the world with depth test, so rides hide what is behind them.
+// Drawn after the world with depth test, so rides hide what is behind them;
+// a label (overTheScene) is drawn after those, farthest first, so nothing of
+// the world hides it: all of it when it stands upright, only its texts when
+// it lies on the ground (a zone's ring stays in the world, its price does not).
 struct WorldPanel {
     float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     uint32_t firstItem = 0, itemCount = 0;  // a range of DrawList::panelItems
+    bool overTheScene = false;
+    bool upright = false;
+    bool OverTheScene(const UiItem& item) const {
+        return overTheScene && (upright || item.kind == UiKind::Text);
+    }
 };
 
 struct DrawList {

@@ -12,7 +12,7 @@
 namespace engine {
 namespace {
 
-constexpr uint32_t kExtraCodepoints[] = {0xA3, 0xB7, 0xD7, 0x2022, 0x2026, 0x20AC};
+constexpr uint32_t kExtraCodepoints[] = {0xA3, 0xB7, 0xD7, 0x2014, 0x2022, 0x2026, 0x20AC};
 
 std::string FindFile(const std::vector<std::string>& folders, const char* fileName) {
     namespace fs = std::filesystem;

@@ -171,12 +171,6 @@ Status FrameRenderer::Init(const RendererConfig& config) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     glGenBuffers(1, &instanceBuffer_);
-    // The interface's run scratch, sized for a busy screen: a frame with
-    // more runs than any before would otherwise grow it in mid-play.
-    constexpr size_t kRunsKept = 256;
-    for (std::vector<uint32_t>* v : {&uiRunStarts_, &uiCursor_}) v->reserve(kRunsKept + 1);
-    uiPassRuns_.reserve(kRunsKept);
-    worldRuns_.reserve(kRunsKept);
 
     // Shadows: one ground quad, instanced.
     const float corners[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
@@ -272,6 +266,17 @@ void FrameRenderer::PrepareWorld(const DrawList& list, const float viewProj[16])
     order_.clear();
     clearOrder_.clear();
     shadowData_.clear();
+    // The scratch lists are kept as long as the draw list: the share of
+    // opaque, see-through and shadow-casting items moves from frame to frame
+    // (a burst of confetti, a fading wall, a ride passing in front of the
+    // keeper), their sum never past the list; the see-through runs, and
+    // their starts (one more), are never more than the see-through items.
+    const size_t kept = list.items.capacity() + 1;
+    for (std::vector<uint32_t>* v : {&order_, &clearOrder_, &clearRuns_, &runStarts_, &cursor_})
+        v->reserve(kept);
+    shadowData_.reserve(kept);
+    instances_.reserve(kept);
+    batches_.Reserve(kept);
     stats_.items = static_cast<int>(list.items.size());
     for (uint32_t i = 0; i < list.items.size(); ++i) {
         const DrawItem& it = list.items[i];
@@ -611,11 +616,24 @@ void FrameRenderer::AddElement(const UiItem& item) {
     uiElements_.push_back({first, end - first, static_cast<uint32_t>(mode), 0});
 }
 
-void FrameRenderer::BatchElements(size_t firstElement, const float* toScreen) {
+void FrameRenderer::ReserveInterfaceScratch(const DrawList& list) {
+    // The draw list's items become elements (one each at most), and a run
+    // holds one element or more: each list is kept as large as the draw
+    // list's can be, so none grows on a frame of its own (the indices follow
+    // the vertices in BatchElements).
+    const size_t elements = list.panelItems.capacity() + list.ui.capacity() + list.labels.capacity() + 1;
+    uiElements_.reserve(elements);
+    for (std::vector<uint32_t>* v : {&uiRunStarts_, &uiCursor_}) v->reserve(elements + 1);
+    for (std::vector<UiRun>* v : {&uiPassRuns_, &worldRuns_, &labelRuns_}) v->reserve(elements);
+    uiBatches_.Reserve(elements);
+    labelOrder_.reserve(std::max(list.panels.capacity(), list.labels.capacity()));
+}
+
+void FrameRenderer::BatchElements(size_t firstElement, const float* toScreen, size_t endElement) {
     // Each element's box on screen: its vertices' (projected, for panels in
     // the world; everywhere when one lies behind the camera's plane).
     uiBatches_.Clear();
-    for (size_t e = firstElement; e < uiElements_.size(); ++e) {
+    for (size_t e = firstElement; e < endElement; ++e) {
         UiElement& el = uiElements_[e];
         ScreenBox box{1e30f, 1e30f, -1e30f, -1e30f};
         for (size_t k = size_t{el.firstQuad} * 4; k < size_t{el.firstQuad + el.quads} * 4; ++k) {
@@ -635,17 +653,20 @@ void FrameRenderer::BatchElements(size_t firstElement, const float* toScreen) {
         }
         el.run = uiBatches_.Add(el.mode, box);
     }
-    // The quads' indices, run by run: each run becomes one draw.
+    // The quads' indices, run by run: each run becomes one draw. Six a quad,
+    // kept as many as the vertices have ever held quads: they grow only
+    // when the vertices did (the most glyphs a frame has shown).
+    uiIndexData_.reserve(uiVertices_.capacity() / 4 * 6);
     const size_t runs = uiBatches_.RunCount();
     uiRunStarts_.assign(runs + 1, 0);
-    for (size_t e = firstElement; e < uiElements_.size(); ++e)
+    for (size_t e = firstElement; e < endElement; ++e)
         uiRunStarts_[uiElements_[e].run + 1] += uiElements_[e].quads;
     const auto base = static_cast<uint32_t>(uiIndexData_.size() / 6);
     uiRunStarts_[0] = base;
     for (size_t r = 1; r <= runs; ++r) uiRunStarts_[r] += uiRunStarts_[r - 1];
     uiIndexData_.resize(size_t{uiRunStarts_[runs]} * 6);
     uiCursor_.assign(uiRunStarts_.begin(), uiRunStarts_.end() - 1);
-    for (size_t e = firstElement; e < uiElements_.size(); ++e) {
+    for (size_t e = firstElement; e < endElement; ++e) {
         const UiElement& el = uiElements_[e];
         for (uint32_t q = el.firstQuad; q < el.firstQuad + el.quads; ++q) {
             uint32_t* o = &uiIndexData_[size_t{uiCursor_[el.run]++} * 6];
@@ -664,12 +685,24 @@ void FrameRenderer::PrepareInterface(const DrawList& list, const float viewProj[
     uiVertices_.clear();
     uiElements_.clear();
     uiIndexData_.clear();
+    ReserveInterfaceScratch(list);
     // Panels in the world first: laid out in their own plane, then carried
-    // into the world by their matrix.
-    for (const WorldPanel& panel : list.panels) {
+    // into the world by their matrix. Labels over the scene come after the
+    // others, farthest first.
+    labelOrder_.clear();
+    for (uint32_t i = 0; i < list.panels.size(); ++i) {
+        if (!list.panels[i].overTheScene) continue;
+        const float* m = list.panels[i].matrix;
+        labelOrder_.emplace_back(
+            viewProj[3] * m[12] + viewProj[7] * m[13] + viewProj[11] * m[14] + viewProj[15], i);
+    }
+    std::sort(labelOrder_.begin(), labelOrder_.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    auto addPanel = [&](const WorldPanel& panel, bool labels) {
         size_t first = uiVertices_.size();
         size_t end = std::min<size_t>(list.panelItems.size(), size_t{panel.firstItem} + panel.itemCount);
-        for (size_t i = panel.firstItem; i < end; ++i) AddElement(list.panelItems[i]);
+        for (size_t i = panel.firstItem; i < end; ++i)
+            if (panel.OverTheScene(list.panelItems[i]) == labels) AddElement(list.panelItems[i]);
         const float* m = panel.matrix;
         for (size_t k = first; k < uiVertices_.size(); ++k) {
             UiVertex& v = uiVertices_[k];
@@ -678,12 +711,17 @@ void FrameRenderer::PrepareInterface(const DrawList& list, const float viewProj[
             v.y = m[1] * x + m[5] * y + m[13];
             v.z = m[2] * x + m[6] * y + m[14];
         }
-    }
+    };
+    for (const WorldPanel& panel : list.panels) addPanel(panel, false);
+    const size_t groundElements = uiElements_.size();
+    for (const auto& [w, i] : labelOrder_) addPanel(list.panels[i], true);
     const size_t worldElements = uiElements_.size();
     // Blending makes the order of what overlaps part of the picture: the
     // quads are drawn in runs of one shader that keep it (DrawBatches).
-    BatchElements(0, viewProj);
+    BatchElements(0, viewProj, groundElements);
     worldRuns_.assign(uiPassRuns_.begin(), uiPassRuns_.end());
+    BatchElements(groundElements, viewProj, worldElements);
+    labelRuns_.assign(uiPassRuns_.begin(), uiPassRuns_.end());
 
     // World labels: projected here, drawn under the screen-space interface,
     // farthest first.
@@ -719,7 +757,7 @@ void FrameRenderer::PrepareInterface(const DrawList& list, const float viewProj[
         AddElement(item);
     }
     for (const UiItem& item : list.ui) AddElement(item);
-    BatchElements(worldElements, nullptr);
+    BatchElements(worldElements, nullptr, uiElements_.size());
     currentList_ = nullptr;
 }
 
@@ -753,8 +791,9 @@ void FrameRenderer::SubmitInterface(const float viewProj[16], int width, int hei
         glEnable(GL_DEPTH_TEST);
         drawRuns(worldRuns_, viewProj);
     }
+    glDisable(GL_DEPTH_TEST);
+    if (!labelRuns_.empty()) drawRuns(labelRuns_, viewProj);
     if (!uiPassRuns_.empty()) {
-        glDisable(GL_DEPTH_TEST);
         // Pixels (origin bottom left) to clip space.
         float screen[16] = {};
         screen[0] = 2.0f / static_cast<float>(width);

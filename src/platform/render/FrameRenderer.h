@@ -48,7 +48,6 @@ public:
 
     MeshHandle Mesh(const MeshDesc& desc) { return meshes_.Get(desc); }
     MeshLibrary& Meshes() { return meshes_; }
-    const TextLayoutCache& Texts() const { return texts_; }
     SpriteHandle Sprite(std::string_view name) const { return atlas_->Find(name); }
     const SpriteAtlas& Sprites() const { return *atlas_; }
     FontAtlas& Font() { return *font_; }
@@ -92,10 +91,13 @@ private:
     void SubmitInterface(const float viewProj[16], int width, int height);
     // Appends an interface item's quads as one element (AddQuad / AddText).
     void AddElement(const UiItem& item);
-    // Sorts the elements from `firstElement` on into runs of one shader and
-    // writes their quads' indices run by run (uiPassRuns_). toScreen: the
-    // matrix to clip space of vertices in the world, or null for pixels.
-    void BatchElements(size_t firstElement, const float* toScreen);
+    // Sorts the elements from `firstElement` up to `endElement` into runs of
+    // one shader and writes their quads' indices run by run (uiPassRuns_).
+    // toScreen: the matrix to clip space of vertices in the world, or null
+    // for pixels.
+    void BatchElements(size_t firstElement, const float* toScreen, size_t endElement);
+    // Keeps the interface's scratch as large as this frame's lists could need.
+    void ReserveInterfaceScratch(const DrawList& list);
     void AddQuad(const UiItem& item);
     void AddGlyphs(const UiItem& item, std::span<const GlyphQuad> glyphs);
     void AddText(const UiItem& item);
@@ -151,7 +153,7 @@ private:
     };
     std::vector<UiElement> uiElements_;
     std::vector<uint32_t> uiIndexData_, uiRunStarts_, uiCursor_;
-    std::vector<UiRun> uiPassRuns_, worldRuns_;
+    std::vector<UiRun> uiPassRuns_, worldRuns_, labelRuns_;
     DrawBatches uiBatches_;
     TextLayoutCache texts_;
     std::vector<std::pair<float, uint32_t>> labelOrder_;

@@ -46,6 +46,12 @@ bool HasCanvasAbove(const Transform& t) {
     return false;
 }
 
+// A label of its own inside another world canvas (a zone's sign): laid out
+// and placed as a canvas of its own, not as widgets of the one around it.
+bool OwnLabel(const Canvas* c) {
+    return c && c->renderMode == CanvasRenderMode::WorldSpace && c->label != CanvasLabel::None;
+}
+
 // The widget's rectangle in its canvas's units with the local scales of the
 // widget and its parents (up to the canvas) applied about its pivot, and its
 // turn about the screen axis (degrees, counter-clockwise).
@@ -205,10 +211,14 @@ void SceneRenderer::Collect(World& world, DrawList& list, int width, int height)
     for (size_t i = 1; i < canvases_.size(); ++i)
         for (size_t j = i; j > 0 && before(canvases_[j], canvases_[j - 1]); --j)
             std::swap(canvases_[j], canvases_[j - 1]);
+    labels_.clear();
+    labels_.reserve(canvases_.capacity());  // a label per canvas at most
+    freeAreas_.clear();
     for (Canvas* c : canvases_) {
         if (c->renderMode == CanvasRenderMode::WorldSpace && !camera) continue;
         CollectCanvas(*c, list, cameraRotation);
     }
+    if (camera) LayoutLabels(list, width, height, fadeSeconds_);
 
     // The immediate-mode overlay, on top of everything.
     for (const GuiLabel& g : Gui::Labels()) {
@@ -267,7 +277,8 @@ void SceneRenderer::CollectObject(GameObject& go, DrawList& list) {
             q.color = sr->color;
             q.sprite = renderer_.Sprite(sr->sprite);
         } else if (type == kCanvas) {
-            if (!HasCanvasAbove(go.GetTransform())) canvases_.push_back(static_cast<Canvas*>(&c));
+            auto* canvas = static_cast<Canvas*>(&c);
+            if (OwnLabel(canvas) || !HasCanvasAbove(go.GetTransform())) canvases_.push_back(canvas);
         } else if (type == kCamera) {
             auto* cam = static_cast<Camera*>(&c);
             if (!firstCamera_) firstCamera_ = cam;
@@ -381,6 +392,7 @@ void SceneRenderer::KeepTargetInView(World& world, DrawList& list) {
     const double now = world.GetTime().unscaledTime;
     const float seconds = lastFadeTime_ < 0.0 ? 1e9f : static_cast<float>(now - lastFadeTime_);
     lastFadeTime_ = now;
+    fadeSeconds_ = seconds;
     const KeepInView* rule = keepInView_;
     const Transform* target = rule ? rule->target.Get() : nullptr;
     const bool active =
@@ -390,6 +402,8 @@ void SceneRenderer::KeepTargetInView(World& world, DrawList& list) {
         point = target->TransformPoint(rule->targetOffset);
         if (const DrawOffset* o = OffsetFor(*target)) point = o->Apply(point);
     }
+    targetOnScreen_ = active;
+    targetPoint_ = point;
     const Vector3 eye = list.camera.position;
     for (const Owner& owner : owners_) {
         Renderer& r = *owner.renderer;
@@ -402,7 +416,7 @@ void SceneRenderer::KeepTargetInView(World& world, DrawList& list) {
         }
         if (inTheWay && r.GetTransform().IsChildOf(*target)) inTheWay = false;  // the target's own
         if (!inTheWay && r.drawnOpacity >= 1.0f) continue;
-        r.drawnOpacity = active ? rule->Fade(r.drawnOpacity, inTheWay, seconds) : 1.0f;
+        r.drawnOpacity = active ? rule->Fade(r.drawnOpacity, inTheWay, seconds, r.fadeFloor) : 1.0f;
         for (uint32_t k = owner.first; k < owner.first + owner.count; ++k)
             list.items[k].color.a *= r.drawnOpacity;
     }
@@ -421,6 +435,14 @@ void SceneRenderer::CollectCanvas(Canvas& canvas, DrawList& list, const Quaterni
     Vector3 position = offset ? offset->Apply(root.Position()) : root.Position();
     Matrix4::TRS(position, rotation, root.LossyScale() * canvas.worldScale, panel.matrix);
     panel.firstItem = static_cast<uint32_t>(list.panelItems.size());
+    if (canvas.label != CanvasLabel::None) {
+        panel.overTheScene = true;
+        panel.upright = canvas.faceCamera;
+        LabelBox& box = labels_.emplace_back();
+        box.canvas = &canvas;
+        box.panel = static_cast<uint32_t>(list.panels.size() - 1);
+        box.order = canvas.label == CanvasLabel::Floating ? 2 : canvas.faceCamera ? 1 : 0;
+    }
     // The canvas's own position places it in the world; its widgets are laid
     // out around its pivot.
     Vector2 origin;
@@ -431,11 +453,218 @@ void SceneRenderer::CollectCanvas(Canvas& canvas, DrawList& list, const Quaterni
         static_cast<uint32_t>(list.panelItems.size()) - list.panels[panelIndex].firstItem;
 }
 
+void SceneRenderer::LayoutLabels(DrawList& list, int width, int height, float fadeSeconds) {
+    if (labels_.empty()) return;
+    const CameraView& cam = list.camera;
+    float view[16], proj[16], vp[16];
+    Matrix4::View(cam.position, cam.rotation, view);
+    Matrix4::Perspective(cam.fieldOfView, cam.aspect > 0.0f ? cam.aspect : 1.0f, cam.nearClip, cam.farClip,
+                         proj);
+    Matrix4::Multiply(proj, view, vp);
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    // World units per pixel at clip depth `depth` (for moving a label by pixels).
+    const float focal = 1.0f / std::tan(cam.fieldOfView * 0.5f * Mathf::kDeg2Rad);
+    const Vector3 up = cam.rotation * Vector3::Up(), right = cam.rotation * Vector3::Right();
+    struct Projected {
+        float x, y, depth;
+        bool ok;
+    };
+    auto project = [&](const float m[16], float x, float y) {
+        const float px = m[0] * x + m[4] * y + m[12], py = m[1] * x + m[5] * y + m[13],
+                    pz = m[2] * x + m[6] * y + m[14];
+        const float cw = vp[3] * px + vp[7] * py + vp[11] * pz + vp[15];
+        if (cw <= cam.nearClip) return Projected{0, 0, cw, false};
+        const float cx = vp[0] * px + vp[4] * py + vp[8] * pz + vp[12];
+        const float cy = vp[1] * px + vp[5] * py + vp[9] * pz + vp[13];
+        return Projected{(cx / cw * 0.5f + 0.5f) * w, (cy / cw * 0.5f + 0.5f) * h, cw, true};
+    };
+    // Whether a panel item belongs to its label's box (and moves and fades
+    // with it): every item of one facing the camera, only the texts of one
+    // lying on the ground (a zone's ring stays where standing starts it).
+    auto ofLabel = [](const LabelBox& box, const UiItem& item) {
+        return box.canvas->faceCamera || item.kind == UiKind::Text;
+    };
+    // Each label's box: its items' (texts as wide as their glyphs, roughly).
+    for (LabelBox& box : labels_) {
+        const WorldPanel& panel = list.panels[box.panel];
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        float u0 = 1e30f, v0 = 1e30f, u1 = -1e30f, v1 = -1e30f;  // the same in panel units
+        bool behind = false;
+        const size_t end =
+            std::min<size_t>(list.panelItems.size(), size_t{panel.firstItem} + panel.itemCount);
+        for (size_t i = panel.firstItem; i < end && !behind; ++i) {
+            const UiItem& item = list.panelItems[i];
+            if (!ofLabel(box, item)) continue;
+            float ix = item.x, iw = item.width, iy = item.y, ih = item.height;
+            if (item.kind == UiKind::Text) {
+                // Bold glyphs run about 0.6 of the font size wide; one line.
+                const float textW = std::min(iw, 0.6f * item.fontSize * static_cast<float>(item.textLength));
+                const float textH = std::min(ih, 1.2f * item.fontSize);
+                ix += (iw - textW) * 0.5f, iy += (ih - textH) * 0.5f, iw = textW, ih = textH;
+            }
+            u0 = std::min(u0, ix), u1 = std::max(u1, ix + iw), v0 = std::min(v0, iy),
+            v1 = std::max(v1, iy + ih);
+            for (int k = 0; k < 4; ++k) {
+                const Projected p = project(panel.matrix, ix + (k & 1 ? iw : 0.0f), iy + (k & 2 ? ih : 0.0f));
+                if (!p.ok) {
+                    behind = true;
+                    break;
+                }
+                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y),
+                y1 = std::max(y1, p.y);
+            }
+        }
+        box.rect = behind || x1 < x0 ? Rect{} : Rect{x0, y0, x1 - x0, y1 - y0};
+        box.middle = {(u0 + u1) * 0.5f, (v0 + v1) * 0.5f};
+    }
+    // Ground labels keep their places first, then upright ones, then the
+    // floating ones; each keeps its scene order within its kind.
+    // (An insertion sort: stable and with no scratch buffer; the list comes
+    // nearly sorted, in scene order.)
+    for (size_t i = 1; i < labels_.size(); ++i)
+        for (size_t j = i; j > 0 && labels_[j].order < labels_[j - 1].order; --j)
+            std::swap(labels_[j], labels_[j - 1]);
+    const Projected target = targetOnScreen_ ? [&] {
+        const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, targetPoint_.x, targetPoint_.y, targetPoint_.z, 1};
+        return project(m, 0, 0);
+    }()
+                                             : Projected{0, 0, 0, false};
+    const KeepInView* rule = keepInView_;
+    auto meets = [](const Rect& a, const Rect& b, float gap) {
+        return a.width > 0.0f && b.width > 0.0f && a.x < b.x + b.width + gap && b.x < a.x + a.width + gap &&
+               a.y < b.y + b.height + gap && b.y < a.y + a.height + gap;
+    };
+    for (size_t i = 0; i < labels_.size(); ++i) {
+        LabelBox& box = labels_[i];
+        if (box.rect.width <= 0.0f) continue;
+        WorldPanel& panel = list.panels[box.panel];
+        Rect& r = box.rect;
+        const Rect placed = r;
+        // A label that shows in part comes wholly inside the screen, short
+        // of its margins (one wholly off the screen stays with what it
+        // belongs to, off it too).
+        const bool shows = r.x < w && r.x + r.width > 0.0f && r.y < h && r.y + r.height > 0.0f;
+        if (shows && r.width < w - 2.0f * kSafeMargin) {
+            if (r.x < kSafeMargin) r.x = kSafeMargin;
+            if (r.x + r.width > w - kSafeMargin) r.x = w - kSafeMargin - r.width;
+        }
+        if (shows && r.height < h - 2.0f * kSafeMargin) {
+            if (r.y < kSafeMargin) r.y = kSafeMargin;
+            if (r.y + r.height > h - kSafeMargin) r.y = h - kSafeMargin - r.height;
+        }
+        // Clear of the screen's own panels and of every label placed before
+        // it: the nearest place where it is, just above, below or beside one
+        // of them (up before down), inside the screen.
+        auto clearAt = [&](float x, float y) {
+            const Rect c{x, y, r.width, r.height};
+            if (shows && (x < kSafeMargin - 0.01f || x + r.width > w - kSafeMargin + 0.01f ||
+                          y < kSafeMargin - 0.01f || y + r.height > h - kSafeMargin + 0.01f))
+                return false;
+            for (const Rect& a : freeAreas_)
+                if (meets(c, a, kLabelGap)) return false;
+            for (size_t j = 0; j < i; ++j)
+                if (meets(c, labels_[j].rect, kLabelGap)) return false;
+            return true;
+        };
+        bool clear = clearAt(r.x, r.y);
+        if (!clear) {
+            float bestX = r.x, bestY = r.y, bestMove = 1e30f;
+            auto tryAt = [&](float x, float y) {
+                const float move = std::hypot(x - r.x, y - r.y) + (y < r.y ? 0.5f : 0.0f);
+                if (move < bestMove && clearAt(x, y)) bestX = x, bestY = y, bestMove = move;
+            };
+            constexpr float kPast = kLabelGap + 0.01f;
+            auto around = [&](const Rect& o) {
+                if (o.width <= 0.0f) return;
+                tryAt(r.x, o.y + o.height + kPast);
+                tryAt(r.x, o.y - kPast - r.height);
+                tryAt(o.x + o.width + kPast, r.y);
+                tryAt(o.x - kPast - r.width, r.y);
+            };
+            for (const Rect& a : freeAreas_) around(a);
+            for (size_t j = 0; j < i; ++j) around(labels_[j].rect);
+            // Hemmed in on two sides: farther out, a quarter of its size a step.
+            const float step = 0.25f * std::max(r.width, r.height);
+            for (int k = 1; k <= 16 && bestMove >= 1e30f; ++k)
+                for (int dirX = -1; dirX <= 1; ++dirX)
+                    for (int dirY = -1; dirY <= 1; ++dirY)
+                        if (dirX != 0 || dirY != 0)
+                            tryAt(r.x + static_cast<float>(dirX * k) * step,
+                                  r.y + static_cast<float>(dirY * k) * step);
+            clear = bestMove < 1e30f;
+            r.x = bestX, r.y = bestY;
+        }
+        const float dx = r.x - placed.x, dy = r.y - placed.y;
+        box.moved = {dx, dy};
+        // A floating one (a mood picture, a passing effect) that would have to
+        // move by more than a nudge gives way this frame instead: it belongs
+        // just over what it shows (back once the place is free).
+        const bool givesWay =
+            box.order == 2 && (!clear || std::hypot(dx, dy) > kFloatingNudge * std::max(placed.height, 1.0f));
+        if (!givesWay && (dx != 0.0f || dy != 0.0f)) {
+            if (panel.upright) {
+                const Projected centre = project(panel.matrix, 0, 0);
+                const float unitsPerPixel = centre.ok ? 2.0f * centre.depth / (focal * h) : 0.0f;
+                const Vector3 move = (right * dx + up * dy) * unitsPerPixel;
+                panel.matrix[12] += move.x, panel.matrix[13] += move.y, panel.matrix[14] += move.z;
+            } else {
+                // On the ground only the texts move, within the panel's plane:
+                // the pixels a panel unit moves them by, about their middle.
+                const Projected o = project(panel.matrix, box.middle.x, box.middle.y);
+                const Projected ax = project(panel.matrix, box.middle.x + 1.0f, box.middle.y);
+                const Projected ay = project(panel.matrix, box.middle.x, box.middle.y + 1.0f);
+                const float a = ax.x - o.x, b = ay.x - o.x, c = ax.y - o.y, d = ay.y - o.y;
+                const float det = a * d - b * c;
+                if (o.ok && ax.ok && ay.ok && std::fabs(det) > 1e-9f) {
+                    const float du = (d * dx - b * dy) / det, dv = (a * dy - c * dx) / det;
+                    const size_t end =
+                        std::min<size_t>(list.panelItems.size(), size_t{panel.firstItem} + panel.itemCount);
+                    for (size_t k = panel.firstItem; k < end; ++k)
+                        if (ofLabel(box, list.panelItems[k]))
+                            list.panelItems[k].x += du, list.panelItems[k].y += dv;
+                }
+            }
+        }
+        // See-through, as meshes and figures are, while the camera's target
+        // (its body's width about its point) stands behind it.
+        const Projected centre = project(panel.matrix, box.middle.x, box.middle.y);
+        const float pixelsPerUnit = target.ok ? focal * h / (2.0f * target.depth) : 0.0f;
+        const float reach = target.ok ? rule->radius * pixelsPerUnit : 0.0f;
+        const float reachUp = target.ok ? std::max(rule->radius, rule->halfHeight) * pixelsPerUnit : 0.0f;
+        const bool inFront = target.ok && centre.ok && centre.depth < target.depth &&
+                             target.x + reach >= r.x && target.x - reach <= r.x + r.width &&
+                             target.y + reachUp >= r.y && target.y - reachUp <= r.y + r.height;
+        float& opacity = box.canvas->drawnOpacity;
+        if (inFront || opacity < 1.0f) opacity = rule ? rule->Fade(opacity, inFront, fadeSeconds) : 1.0f;
+        // Drawn in eighths: a text's colour is part of its kept layout, so a
+        // fade passes through a few layouts rather than a new one each frame.
+        box.opacity = std::round(opacity * 8.0f) / 8.0f;
+        if (givesWay) {
+            box.opacity = 0.0f;
+            r = {};
+        }
+        if (box.opacity < 1.0f) {
+            const size_t end =
+                std::min<size_t>(list.panelItems.size(), size_t{panel.firstItem} + panel.itemCount);
+            for (size_t k = panel.firstItem; k < end; ++k) {
+                UiItem& item = list.panelItems[k];
+                if (!ofLabel(box, item)) continue;
+                item.color.a *= box.opacity;
+                item.outlineColor.a *= box.opacity;
+            }
+        }
+    }
+}
+
 void SceneRenderer::CollectWidgets(Transform& t, const Canvas& canvas, bool screen, float unitScale,
                                    Vector2 origin, std::vector<UiItem>& out, DrawList& list) {
     GameObject& go = t.GetGameObject();
     if (!go.ActiveInHierarchy()) return;
     if (const auto* rt = go.GetComponent<RectTransform>()) {
+        if (screen && go.GetComponent<LabelFreeArea>()) {
+            const Rect area = rt->ScreenRect();
+            if (area.width > 0.5f && area.height > 0.5f) freeAreas_.push_back(area);
+        }
         const auto* image = go.GetComponent<Image>();
         const auto* text = go.GetComponent<TextGraphic>();
         if ((image && image->IsLive()) || (text && text->IsLive())) {
@@ -496,8 +725,10 @@ void SceneRenderer::CollectWidgets(Transform& t, const Canvas& canvas, bool scre
             }
         }
     }
-    for (Transform* child : t.Children())
+    for (Transform* child : t.Children()) {
+        if (!screen && OwnLabel(child->GetGameObject().GetComponent<Canvas>())) continue;
         CollectWidgets(*child, canvas, screen, unitScale, origin, out, list);
+    }
 }
 
 }  // namespace engine

@@ -24,6 +24,7 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/FrameRenderer.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/window/Window.h"
 
 namespace engine {
@@ -63,6 +64,28 @@ public:
     int ScreenshotsTaken() const { return screenshotsTaken_; }
 
     const DrawList& LastFrame() const { return list_; }
+    // The labels of the last frame collected, in the order they took their
+    // places: each one's box on screen (pixels, bottom-left origin) after
+    // moving, its canvas and how opaque it was drawn. Boxes of labels behind
+    // the camera, and of floating ones that gave way, are empty.
+    struct LabelBox {
+        Rect rect;
+        const Canvas* canvas = nullptr;
+        uint32_t panel = 0;  // index in the frame's DrawList::panels
+        float opacity = 1.0f;
+        int order = 0;   // anchored on the ground, anchored upright, floating
+        Vector2 middle;  // of its items, in panel units
+        Vector2 moved;   // from its own place, pixels
+    };
+    const std::vector<LabelBox>& Labels() const { return labels_; }
+    // The screen's panels that labels keep clear of in the last frame
+    // collected (LabelFreeArea widgets showing; pixels, bottom-left origin).
+    const std::vector<Rect>& FreeAreas() const { return freeAreas_; }
+    // Pixels kept free at the screen's sides, and between two labels.
+    static constexpr float kSafeMargin = 8.0f, kLabelGap = 4.0f;
+    // The most a floating label moves (a share of its height) before it
+    // gives way for the frame.
+    static constexpr float kFloatingNudge = 0.35f;
     const FrameStats& Stats() const { return renderer_.Stats(); }
     // Whether the drawn frame is shown on the window (off: draw and capture only).
     void SetPresent(bool present) { present_ = present; }
@@ -87,6 +110,11 @@ private:
     void CollectFigure(SkinnedMeshRenderer& figure, DrawList& list);
     void CollectParticles(const ParticleSystem& system, DrawList& list);
     void CollectCanvas(Canvas& canvas, DrawList& list, const Quaternion& cameraRotation);
+    // Places the frame's labels: boxes on screen, each brought wholly inside
+    // the screen when it shows in part, out of the screen's free areas and
+    // lifted above the ones placed before it (a floating one gives way
+    // instead), faded in front of the camera's target.
+    void LayoutLabels(DrawList& list, int width, int height, float fadeSeconds);
     void CollectWidgets(Transform& t, const Canvas& canvas, bool screen, float unitScale, Vector2 origin,
                         std::vector<UiItem>& out, DrawList& list);
 
@@ -94,6 +122,10 @@ private:
     FrameRenderer& renderer_;
     DrawList list_;
     std::vector<Canvas*> canvases_;  // per-frame scratch
+    std::vector<LabelBox> labels_;   // per frame, as many as canvases_ holds
+    std::vector<Rect> freeAreas_;    // per frame
+    bool targetOnScreen_ = false;
+    Vector3 targetPoint_;
     std::vector<PhysicsSystem::DrawnBody> drawnBodies_;
     std::vector<DrawOffset> offsets_;
     // The renderer behind each run of items of the frame (pick ids count
@@ -109,6 +141,7 @@ private:
     uint64_t figureMeshesOf_ = 0;
     MeshHandle figureMeshes_[3] = {};
     double lastFadeTime_ = -1.0;  // unscaled seconds of the last frame faded
+    float fadeSeconds_ = 0.0f;    // real seconds since the frame before
     Camera* taggedCamera_ = nullptr;
     Camera* firstCamera_ = nullptr;
     std::string screenshotPath_;

@@ -36,10 +36,9 @@ public:
                                    float width, float height);
     void Clear();
 
-    size_t Size() const { return live_; }               // layouts kept
-    size_t Entries() const { return entries_.size(); }  // the most layouts kept at once so far
-    uint64_t Layouts() const { return layouts_; }       // texts laid out (not found kept) so far
-    uint64_t Requests() const { return requests_; }     // calls of Get so far
+    size_t Size() const { return live_; }            // layouts kept
+    uint64_t Layouts() const { return layouts_; }    // texts laid out (not found kept) so far
+    uint64_t Requests() const { return requests_; }  // calls of Get so far
 
 private:
     static constexpr uint32_t kEmpty = UINT32_MAX;

@@ -154,10 +154,10 @@ struct DeviceServices {
     }
 };
 
-// Services that append each call to `store`'s event table. The store must
-// outlive them. `rumble`, when given, plays haptics on controllers (see
-// LocalHaptics::SetRumbleHandler to install it later). Recorders for tests:
-// MakeRecordingServices in RecordingServices.h.
+// Services that append each call (but a vibration's) to `store`'s event
+// table. The store must outlive them. `rumble`, when given, plays haptics on
+// controllers (see LocalHaptics::SetRumbleHandler to install it later).
+// Recorders for tests: MakeRecordingServices in RecordingServices.h.
 DeviceServices MakeLocalServices(SettingsStore& store, ReviewOutcome reviewOutcome,
                                  RumbleHandler rumble = {});
 

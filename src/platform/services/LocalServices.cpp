@@ -41,7 +41,12 @@ void LocalHaptics::InitializeIOS() {
 }
 
 void LocalHaptics::Play(HapticKind kind, bool fallbackVibrate, bool controllerRumble, int controllerId) {
-    Record(store_, ServiceEvent::Haptic(kind, fallbackVibrate, controllerRumble, controllerId));
+    // A vibration is routine: several come a minute, which would make most of
+    // the event table (and of every copy of the saved game the browser
+    // keeps). It is counted and logged, never stored.
+    ++played_;
+    Log::Debug("services: " +
+               ServiceEvent::Haptic(kind, fallbackVibrate, controllerRumble, controllerId).ToString());
     if (controllerRumble && rumble_ && kind != HapticKind::None) rumble_(kind, RumbleFor(kind), controllerId);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// The device services as they run on a desktop: every call becomes a row of
-// the settings store's event table (written with the store's next save) and
-// a debug line in the log. Haptics can also rumble game controllers through
+// The device services as they run on a desktop and in the browser: every
+// call becomes a debug line in the log and, except the routine vibrations,
+// a row of the settings store's event table (written with the store's next
+// save). Haptics can also rumble game controllers through
 // a handler the window layer installs.
+#include <cstddef>
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -45,19 +47,24 @@ private:
     SettingsStore& store_;
 };
 
+// The initialisation is stored as an event; the vibrations themselves are
+// counted and logged, not stored (they are routine, and many).
 class LocalHaptics final : public IHaptics {
 public:
     explicit LocalHaptics(SettingsStore& store) : store_(store) {}
     void InitializeIOS() override;
-    // Records the call; when `controllerRumble` is set and a handler is
-    // installed, also rumbles through it. None plays nothing.
+    // Counts and logs the call; when `controllerRumble` is set and a handler
+    // is installed, also rumbles through it. None plays nothing.
     void Play(HapticKind kind, bool fallbackVibrate, bool controllerRumble, int controllerId) override;
     // The window layer installs controller rumble here; empty removes it.
     void SetRumbleHandler(RumbleHandler handler) { rumble_ = std::move(handler); }
+    // Calls of Play so far.
+    size_t Played() const { return played_; }
 
 private:
     SettingsStore& store_;
     RumbleHandler rumble_;
+    size_t played_ = 0;
 };
 
 // Each step finishes at the next Tick() with the configured outcome and is

@@ -60,11 +60,34 @@ constexpr const char* kTrimEventsSql = "DELETE FROM events WHERE id <= ?1";
 constexpr const char* kWriteSaveCountSql =
     "INSERT INTO meta(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
 
-// Result codes that mean the file's content is bad (as opposed to the file
-// being out of reach, locked or on a full disk).
+// Whether a failure to open and read the file says its content is bad. The
+// causes that are not the file's fault are few: it is out of reach (cannot
+// be opened, read or written where it is, or is locked by another program),
+// the disk is full, or the program is short of memory. SQLite words damage
+// in many ways besides "malformed" and "not a database": a length read from
+// scribbled bytes is "string or blob too big", a scribbled schema can give a
+// plain SQL error or a type mismatch. All of them are damage.
 bool IsDamage(int code) {
-    int primary = code & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+    switch (code & 0xff) {
+        case SQLITE_OK:
+        case SQLITE_PERM:
+        case SQLITE_ABORT:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_READONLY:
+        case SQLITE_INTERRUPT:
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PROTOCOL:
+        case SQLITE_MISUSE:
+        case SQLITE_NOLFS:
+        case SQLITE_AUTH:
+            return false;
+        default:
+            return true;
+    }
 }
 
 // The cause of a failure in words a player can act on, then SQLite's own.
@@ -277,6 +300,7 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& directory)
         store->OpenMemoryDatabase();
         return store;
     }
+    store->movedAsideTo_ = movedTo;
     bool damagedAgain = false;
     std::string freshCause = store->OpenFile(OpenMode::ReadWrite, damagedAgain, code);
     if (freshCause.empty()) {

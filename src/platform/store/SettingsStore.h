@@ -79,6 +79,9 @@ public:
     bool IsPersistent() const { return persistent_; }
     // Full path of the database file; empty for a memory-only store.
     const std::string& FilePath() const { return filePath_; }
+    // Where a damaged file found at Open was moved (kept for a look); empty
+    // when the file was sound or absent.
+    const std::string& MovedAsideTo() const { return movedAsideTo_; }
 
     // A key that is absent, or stored with the other type, reads as the
     // default; the first read of a key stored with the other type warns once,
@@ -168,6 +171,7 @@ private:
     sqlite3_stmt* rollback_ = nullptr;
 
     std::string filePath_;
+    std::string movedAsideTo_;
     bool persistent_ = false;
     uint64_t saveCount_ = 0;
 

@@ -34,20 +34,39 @@ private:
 };
 
 class World;
-// The scene's buttons, active or not, in scene order: found again only when
-// a button was made or destroyed since the last look (scene order never
-// changes otherwise), so a caller that tests every press keeps one.
+class Canvas;
+class GameObject;
+// The scene's buttons, active or not, in scene order, and its canvases:
+// found again only when a button or a canvas was made or destroyed since the
+// last look (scene order never changes otherwise), so a caller that tests
+// every press keeps one.
 class ButtonList {
 public:
     const std::vector<Button*>& Of(World& world);
+    const std::vector<Canvas*>& Canvases(World& world);
 
 private:
     std::vector<Button*> buttons_;
+    std::vector<Canvas*> canvases_;
     const World* world_ = nullptr;
+    const World* canvasWorld_ = nullptr;
     uint64_t generation_ = 0;
+    uint64_t canvasGeneration_ = 0;
 };
-// The topmost interactable button under a screen point (pixels, bottom-left
-// origin) on live screen-space canvases, or null.
+// What a press at a screen point (pixels, bottom-left origin) lands on: the
+// topmost widget under it on the live screen-space canvases that takes
+// presses (a live button, or a live graphic whose raycastTarget is set), in
+// drawing order (canvases by sorting order, then each canvas's widgets in
+// hierarchy order). `widget` is null when the press lands on no widget;
+// `button` is the interactable button it belongs to (the widget itself, or
+// the nearest button it lies on), or null when what lies on top is no
+// button: a panel shown on top takes the press meant for what is under it.
+struct InterfaceHit {
+    GameObject* widget = nullptr;
+    Button* button = nullptr;
+};
+InterfaceHit HitTestInterface(World& world, Vector2 screenPoint, ButtonList& kept);
+// The button a press at a screen point goes to (HitTestInterface's), or null.
 Button* HitTestButton(World& world, Vector2 screenPoint, ButtonList& buttons);
 inline Button* HitTestButton(World& world, Vector2 screenPoint) {
     ButtonList buttons;

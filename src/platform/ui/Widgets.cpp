@@ -16,6 +16,7 @@ namespace engine {
 
 PARK_REGISTER_COMPONENT(Graphic);
 PARK_REGISTER_COMPONENT(Canvas);
+PARK_REGISTER_COMPONENT(LabelFreeArea);
 PARK_REGISTER_COMPONENT(RectTransform);
 PARK_REGISTER_COMPONENT(Image);
 PARK_REGISTER_COMPONENT(SpriteRenderer);
@@ -36,6 +37,7 @@ void Canvas::RegisterFields(TypeBuilder<Canvas>& t) {
     PARK_FIELD(t, sortingOrder);
     PARK_FIELD(t, worldScale).Range(1e-6, 1e3);
     PARK_FIELD(t, faceCamera);
+    PARK_FIELD(t, label).Names({"None", "Anchored", "Floating"});
 }
 
 float Canvas::ScaleFactor() const {
@@ -210,6 +212,15 @@ bool InvokeNamedOperation(World& world, std::string_view binding) {
     return false;
 }
 
+const std::vector<Canvas*>& ButtonList::Canvases(World& world) {
+    if (canvasWorld_ != &world || canvasGeneration_ != Canvas::Generation()) {
+        world.FindObjectsOfType(canvases_, true);
+        canvasWorld_ = &world;
+        canvasGeneration_ = Canvas::Generation();
+    }
+    return canvases_;
+}
+
 const std::vector<Button*>& ButtonList::Of(World& world) {
     if (world_ != &world || generation_ != Button::Generation()) {
         world.FindObjectsOfType(buttons_, true);
@@ -219,27 +230,65 @@ const std::vector<Button*>& ButtonList::Of(World& world) {
     return buttons_;
 }
 
-Button* HitTestButton(World& world, Vector2 screenPoint, ButtonList& buttons) {
-    Button* best = nullptr;
-    int bestOrder = -1000000;
-    size_t bestIndex = 0, index = 0;
-    for (Button* b : buttons.Of(world)) {
-        ++index;
-        // Not live: disabled, or on an object that is inactive or going.
-        if (!b->IsLive() || !b->interactable) continue;
-        auto* rt = b->GetComponent<RectTransform>();
-        if (!rt) continue;
-        Canvas* canvas = rt->RootCanvas();
-        if (!canvas || !canvas->IsLive() || canvas->renderMode != CanvasRenderMode::ScreenSpace) continue;
-        if (!rt->ScreenRect().Contains(screenPoint)) continue;
-        // Later widgets draw on top; higher canvases above lower ones.
-        if (canvas->sortingOrder > bestOrder || (canvas->sortingOrder == bestOrder && index > bestIndex)) {
-            best = b;
-            bestOrder = canvas->sortingOrder;
-            bestIndex = index;
+namespace {
+// Whether a widget takes presses: a live button, or a live graphic that is a
+// raycast target.
+bool TakesPresses(const GameObject& go) {
+    for (size_t i = 0; i < go.ComponentCount(); ++i) {
+        const Component& c = go.ComponentAt(i);
+        if (!c.IsLive()) continue;
+        if (dynamic_cast<const Button*>(&c)) return true;
+        if (const auto* g = dynamic_cast<const Graphic*>(&c); g && g->raycastTarget) return true;
+    }
+    return false;
+}
+
+// The last widget under the point in the subtree's drawing order.
+void TopWidgetIn(Transform& t, Vector2 point, GameObject*& top) {
+    GameObject& go = t.GetGameObject();
+    if (!go.ActiveSelf()) return;  // its parents are active: the walk came down through them
+    if (const auto* rt = go.GetComponent<RectTransform>())
+        if (TakesPresses(go) && rt->ScreenRect().Contains(point)) top = &go;
+    for (int i = 0; i < t.ChildCount(); ++i) TopWidgetIn(*t.GetChild(i), point, top);
+}
+
+bool HasCanvasAbove(const Transform& t) {
+    for (const Transform* p = t.Parent(); p; p = p->Parent())
+        if (p->GetGameObject().GetComponent<Canvas>()) return true;
+    return false;
+}
+}  // namespace
+
+InterfaceHit HitTestInterface(World& world, Vector2 screenPoint, ButtonList& kept) {
+    // The root screen canvases from the lowest sorting order up (equal ones
+    // in scene order), as they are drawn; the last widget found is on top.
+    GameObject* top = nullptr;
+    int topOrder = 0;
+    for (Canvas* canvas : kept.Canvases(world)) {
+        if (!canvas->IsLive() || canvas->renderMode != CanvasRenderMode::ScreenSpace) continue;
+        if (HasCanvasAbove(canvas->GetTransform())) continue;
+        if (top && canvas->sortingOrder < topOrder) continue;
+        GameObject* found = nullptr;
+        TopWidgetIn(canvas->GetTransform(), screenPoint, found);
+        if (found) {
+            top = found;
+            topOrder = canvas->sortingOrder;
         }
     }
-    return best;
+    InterfaceHit hit;
+    hit.widget = top;
+    for (Transform* t = top ? &top->GetTransform() : nullptr; t; t = t->Parent()) {
+        if (Button* b = t->GetGameObject().GetComponent<Button>(); b && b->IsLive()) {
+            if (b->interactable) hit.button = b;
+            break;
+        }
+        if (t->GetGameObject().GetComponent<Canvas>()) break;
+    }
+    return hit;
+}
+
+Button* HitTestButton(World& world, Vector2 screenPoint, ButtonList& buttons) {
+    return HitTestInterface(world, screenPoint, buttons).button;
 }
 
 }  // namespace engine

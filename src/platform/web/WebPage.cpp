@@ -7,6 +7,7 @@ namespace engine::WebPage {
 namespace {
 
 void (*visibilityChanged)(bool) = nullptr;
+void (*saveStateChanged)(int) = nullptr;
 
 // clang-format off
 EM_JS(void, JsWatchVisibility, (), {
@@ -53,9 +54,18 @@ void FirstFrameDrawn() {
     JsFirstFrameDrawn();
 }
 
+void WatchSaveState(void (*changed)(int state)) {
+    saveStateChanged = changed;
+}
+
 }  // namespace engine::WebPage
 
 // The page's visibilitychange listener calls in here.
 extern "C" EMSCRIPTEN_KEEPALIVE void park_page_visibility_changed(int hidden) {
     if (engine::WebPage::visibilityChanged) engine::WebPage::visibilityChanged(hidden != 0);
+}
+
+// The page's saved-progress code calls in here (web/page/park-page.js).
+extern "C" EMSCRIPTEN_KEEPALIVE void park_page_save_state(int state) {
+    if (engine::WebPage::saveStateChanged) engine::WebPage::saveStateChanged(state);
 }

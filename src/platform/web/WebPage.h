@@ -18,6 +18,9 @@ void WatchVisibility(void (*changed)(bool hidden));
 // Asks the page to copy the saves up to number `saves` to its lasting
 // storage.
 void SyncSaves(double saves);
+// Calls changed(state) with what the page says of its copies of the saved
+// game (its own numbers), from the first frame on and whenever it changes.
+void WatchSaveState(void (*changed)(int state));
 // Tells the page the first frame is drawn (it takes the loading screen away).
 void FirstFrameDrawn();
 

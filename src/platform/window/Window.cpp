@@ -10,6 +10,9 @@
 namespace engine {
 namespace {
 
+// Points of height a window manager's title bar takes above the window.
+constexpr int kTitleBar = 40;
+
 // Keeps every shared library loaded so far (the GL driver stack that the
 // context just pulled in) loaded until the process ends. Drivers unloaded
 // at exit would otherwise leave what they allocated unreachable, which the
@@ -51,8 +54,12 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowConfig& config) {
     flags |= config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
 
     std::unique_ptr<Window> w(new Window());
+    int width = config.width, height = config.height;
+    SDL_Rect usable{};
+    if (config.fitToDisplay && !config.hidden && SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        FitPortrait(usable.w, usable.h, kTitleBar, width, height);
     SDL_Window* sdlWindow = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                             SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
+                                             SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!sdlWindow) {
         return Status::Fail(std::string("cannot create the window: ") + SDL_GetError());
     }
@@ -73,6 +80,14 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowConfig& config) {
         SDL_GL_SetSwapInterval(0);
     w->RefreshSize();
     return w;
+}
+
+void Window::FitPortrait(int usableWidth, int usableHeight, int titleBar, int& width, int& height) {
+    const int h = std::max(160, usableHeight - titleBar);
+    const int w = std::max(90, usableWidth);
+    // 9:16, as tall as the area allows, narrower only when the area is.
+    height = std::min(h, w * 16 / 9);
+    width = height * 9 / 16;
 }
 
 Window::~Window() {

@@ -18,6 +18,10 @@ struct WindowConfig {
     std::string title = "Idle Park";
     int width = 540;  // window points; portrait phone shape
     int height = 960;
+    // A shown window opens at the largest 9:16 size that fits the display's
+    // usable area (the desktop less its panels and the title bar), unless
+    // the size above was chosen (a remembered size: fitToDisplay false).
+    bool fitToDisplay = false;
     bool resizable = true;
     bool highDpi = true;
     bool vsync = true;  // where the driver allows it
@@ -62,6 +66,12 @@ public:
     // The size GL draws at, pixels (larger than the window on high-DPI screens).
     int DrawableWidth() const { return drawableWidth_; }
     int DrawableHeight() const { return drawableHeight_; }
+    // The window's own size, points (what to remember of a size the player chose).
+    int WindowWidth() const { return windowWidth_; }
+    int WindowHeight() const { return windowHeight_; }
+    // The largest 9:16 window (points) inside a usable area of the given
+    // size, less `titleBar` points of height for the window's frame.
+    static void FitPortrait(int usableWidth, int usableHeight, int titleBar, int& width, int& height);
     // Name of the SDL video driver in use ("x11", "offscreen", ...).
     const char* DriverName() const;
     bool VsyncOn() const { return vsync_; }

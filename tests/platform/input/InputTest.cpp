@@ -53,6 +53,39 @@ TEST(Input, PointerPressAndReleaseFlagsLastOneFrame) {
     EXPECT_EQ(Input::PointerPosition(), (Vector2{320, 410}));
 }
 
+// Two fingers: the pointer stays with the finger that took it. When that one
+// lifts the pointer lets go, though another finger rests on the screen (the
+// joystick ends rather than steering towards the resting finger); a finger
+// put down after that takes it again.
+TEST(Input, ThePointerEndsWithItsFingerWhileAnotherRests) {
+    World world;
+    auto& src = InputSystem::Of(world).UseSource<EventInputSource>();
+    src.TouchDown(1, {100, 100});
+    world.Step();
+    src.TouchDown(2, {900, 900});
+    src.TouchMove(1, {140, 100});
+    world.Step();
+    ExpectPointer({true, false, false}, "second finger down");
+    EXPECT_EQ(Input::PointerPosition(), (Vector2{140, 100}));
+    src.TouchUp(1, {140, 100});
+    world.Step();
+    ExpectPointer({false, false, true}, "steering finger lifted");
+    EXPECT_EQ(Input::PointerPosition(), (Vector2{140, 100}));
+    EXPECT_EQ(Input::TouchCount(), 1);
+    src.TouchMove(2, {905, 900});
+    world.Step();
+    ExpectPointer({false, false, false}, "the resting finger moves");
+    src.TouchDown(3, {300, 300});
+    world.Step();
+    ExpectPointer({true, true, false}, "a new touch");
+    EXPECT_EQ(Input::PointerPosition(), (Vector2{300, 300}));
+    src.TouchUp(2, {905, 900});
+    src.TouchMove(3, {320, 300});
+    world.Step();
+    ExpectPointer({true, false, false}, "the resting finger lifts");
+    EXPECT_EQ(Input::PointerPosition(), (Vector2{320, 300}));
+}
+
 TEST(Input, TapsBetweenTwoFramesStillPressAndRelease) {
     World world;
     auto& src = InputSystem::Of(world).UseSource<EventInputSource>();

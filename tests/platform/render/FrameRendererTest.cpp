@@ -196,6 +196,26 @@ TEST_F(FrameRendererTest, KeptTextLayoutsDrawTheSameFrameAndSteadyFramesAllocate
     EXPECT_EQ(renderer->Stats().textLayouts, 0);
 }
 
+// The frame's scratch lists are as large as its draw list: a frame that
+// fades everything it shows (the see-through runs, each item its own) or
+// shades more than any frame before still allocates nothing.
+TEST_F(FrameRendererTest, AFrameThatFadesMoreThanAnyBeforeAllocatesNothing) {
+    BuildSampleFrame(*renderer, list, 20);
+    for (DrawItem& item : list.items) item.castShadow = false;
+    Draw();
+    Draw();
+    for (DrawItem& item : list.items) {
+        item.color.a = 0.5f;
+        item.castShadow = true;
+    }
+    const long before = AllocationCount();
+    renderer->Prepare(list, kW, kH);  // (GL itself may build new states when it draws them)
+    EXPECT_EQ(AllocationCount() - before, 0);
+    renderer->Submit(list);
+    EXPECT_GT(renderer->Stats().shadows, 10);
+    EXPECT_GT(renderer->Stats().drawCalls, 10);  // the see-through ones in runs that keep their order
+}
+
 TEST_F(FrameRendererTest, RadialFillOfAQuarterCoversTheQuarterAfterItsOrigin) {
     const Color green{0.1f, 0.9f, 0.2f, 1};
     UiItem& full = list.AddQuad(70, 380, 200, 200, green, renderer->Sprite("circle"));

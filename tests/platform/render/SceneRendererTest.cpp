@@ -282,6 +282,12 @@ TEST_F(SceneRendererTest, WhatHidesTheKeptTargetFadesWhileItDoes) {
     EXPECT_FLOAT_EQ(boxAlpha(), 1.0f);
     EXPECT_EQ(scene->PickObject(centre), box);
     EXPECT_EQ(scene->PickObject({2, 2}), nullptr);  // only the background there
+
+    // One that must still read as what it is (a wall) fades only to its floor.
+    box->GetComponent<MeshRenderer>()->fadeFloor = 0.7f;
+    target.GetTransform().SetPosition({0, 0, 6});
+    world.RunSeconds(1.0);
+    EXPECT_FLOAT_EQ(boxAlpha(), 0.7f);
 }
 
 // Particles are items of their system's mesh at their place and size, in

@@ -27,7 +27,7 @@ std::vector<Row> Rows(const SettingsStore& store) {
     return rows;
 }
 
-TEST(LocalServicesTest, EveryCallLandsInTheEventTableInOrder) {
+TEST(LocalServicesTest, EveryCallButAVibrationLandsInTheEventTableInOrder) {
     const fs::path dir = fs::path(::testing::TempDir()) / ("services_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     {
@@ -58,7 +58,7 @@ TEST(LocalServicesTest, EveryCallLandsInTheEventTableInOrder) {
         {"analytics.progression", "Level_12", R"({"status":"Start"})"},
         {"analytics.design", "Add_Manager_to_Ferris", R"({"value":1.0})"},
         {"analytics.design", "Odd", R"({"value":0.1})"},
-        {"haptic", "Success", R"({"fallbackVibrate":false,"controllerRumble":true,"controllerId":-1})"},
+        // The vibration is not stored (routine, and many).
         {"review", "RequestReviewFlow", R"({"error":"NoError"})"},
     };
     ASSERT_EQ(rows.size(), expected.size());
@@ -148,8 +148,9 @@ TEST(LocalServicesTest, HapticsRumbleControllersOnlyWhenAskedAndInstalled) {
     EXPECT_GT(rumbled[0].seconds, 0.0f);
     EXPECT_EQ(rumbled[1].kind, HapticKind::SoftImpact);
     EXPECT_EQ(rumbled[1].controllerId, 3);
-    // Every call is recorded, rumble or not.
-    EXPECT_EQ(store->Events().size(), 4u);
+    // Every call is counted, rumble or not; none is stored.
+    EXPECT_EQ(dynamic_cast<LocalHaptics&>(*services.haptics).Played(), 4u);
+    EXPECT_EQ(store->EventCount(), 0u);
 }
 
 TEST(DeviceServicesTest, NamesAndFlagValues) {

@@ -1,6 +1,7 @@
 #include "platform/store/SettingsStore.h"
 
 #include "platform/core/Log.h"
+#include "support/ScribbledStore.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -235,8 +236,9 @@ TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideAndAFreshOneTakesOver) {
     std::string noise(8192, '\0');
     for (char& c : noise) c = static_cast<char>(random() & 0xff);
 
-    // A real database cut short: the header is sound, pages are missing.
-    std::string truncated;
+    // A real database cut short: the header is sound, pages are missing. And
+    // one with stray bytes over its middle.
+    std::string truncated, scribbledSchema;
     {
         const fs::path scratch = dir_ / "scratch";
         auto store = SettingsStore::Open(scratch.string());
@@ -247,6 +249,15 @@ TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideAndAFreshOneTakesOver) {
         std::string full = ReadBytes(scratch / "settings.db");
         ASSERT_GT(full.size(), 16384u);
         truncated = full.substr(0, full.size() / 2);
+        scribbledSchema = full;
+        ASSERT_TRUE(scribbled::ScribbleSchema(scribbledSchema));
+    }
+    // SQLite does not call that one malformed: it reads a length from the
+    // stray bytes and says "string or blob too big".
+    {
+        WriteBytes(dir_ / "probe.db", scribbledSchema);
+        RawDb raw(dir_ / "probe.db");
+        EXPECT_EQ(raw.Exec("PRAGMA journal_mode=WAL"), SQLITE_TOOBIG);
     }
 
     struct Case {
@@ -258,6 +269,7 @@ TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideAndAFreshOneTakesOver) {
         {"random bytes", noise, true},
         {"truncated database", truncated, false},
         {"header only", std::string("SQLite format 3\0", 16), false},
+        {"scribbled middle", scribbledSchema, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 #include "platform/graphics/Camera.h"
 #include "platform/input/EventInputSource.h"
 #include "platform/input/InputSystem.h"
+#include "platform/input/Joystick.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -129,4 +130,78 @@ TEST(Widgets, CameraScreenWorldRoundTrip) {
     Vector3 centre = cam.WorldToScreenPoint({0, 0, 0});
     EXPECT_NEAR(centre.x, 270, 1e-2);
     EXPECT_NEAR(centre.y, 480, 1e-2);
+}
+
+// A press goes to the topmost widget under it that takes presses, in drawing
+// order: a panel shown on top (an image that is a raycast target) takes the
+// press meant for the button under it; a button on the panel, or a label on
+// that button, gets it; a graphic that takes no presses lets it through.
+TEST(Widgets, APanelOnTopTakesThePressesMeantForWhatLiesUnderIt) {
+    Screen::SetSize(1080, 1920);
+    World world;
+    auto make = [&](const char* name, Transform* parent, Vector2 size, Vector2 at) -> GameObject& {
+        GameObject& go = world.CreateGameObject(name, parent);
+        go.AddComponent<RectTransform>().sizeDelta = size;
+        go.GetTransform().SetLocalPosition({at.x, at.y, 0});
+        return go;
+    };
+    GameObject& hud = world.CreateGameObject("Hud");
+    hud.AddComponent<Canvas>().referenceResolution = {1080, 1920};
+    hud.AddComponent<RectTransform>();
+    GameObject& under = make("Under", &hud.GetTransform(), {200, 100}, {0, 0});
+    under.AddComponent<Image>();
+    Button& underButton = under.AddComponent<Button>();
+    GameObject& panel = make("Panel", &hud.GetTransform(), {1080, 1920}, {0, 0});
+    Image& backdrop = panel.AddComponent<Image>();
+    GameObject& onPanel = make("OnPanel", &panel.GetTransform(), {200, 100}, {0, 300});
+    onPanel.AddComponent<Image>();
+    Button& panelButton = onPanel.AddComponent<Button>();
+    make("Label", &onPanel.GetTransform(), {180, 80}, {0, 0}).AddComponent<Text>();
+    const Vector2 atUnder{540, 960}, atPanelButton{540, 1260}, elsewhere{100, 100};
+
+    EXPECT_EQ(HitTestButton(world, atUnder), nullptr);
+    ButtonList kept;
+    EXPECT_EQ(HitTestInterface(world, atUnder, kept).widget, &panel);
+    EXPECT_EQ(HitTestButton(world, atPanelButton), &panelButton);  // through its label
+    EXPECT_EQ(HitTestButton(world, elsewhere), nullptr);
+    // A button on the panel that cannot be pressed takes the press all the same.
+    panelButton.interactable = false;
+    EXPECT_EQ(HitTestButton(world, atPanelButton), nullptr);
+    // A backdrop that takes no presses, or no panel: the button under it.
+    backdrop.raycastTarget = false;
+    EXPECT_EQ(HitTestButton(world, atUnder), &underButton);
+    backdrop.raycastTarget = true;
+    panel.SetActive(false);
+    EXPECT_EQ(HitTestButton(world, atUnder), &underButton);
+    panel.SetActive(true);
+
+    // A canvas of a higher sorting order lies on top whatever the scene order.
+    GameObject& front = world.CreateGameObject("Front");
+    front.AddComponent<Canvas>().referenceResolution = {1080, 1920};
+    front.AddComponent<RectTransform>();
+    GameObject& frontButtonObject = make("FrontButton", &front.GetTransform(), {200, 100}, {0, 0});
+    Button& frontButton = frontButtonObject.AddComponent<Button>();
+    EXPECT_EQ(HitTestButton(world, atUnder), &frontButton);
+    hud.GetComponent<Canvas>()->sortingOrder = 1;
+    EXPECT_EQ(HitTestButton(world, atUnder), nullptr);
+
+    // The on-screen stick does not start under the panel.
+    GameObject& stickObject = make("Stick", &front.GetTransform(), {1080, 1920}, {0, 0});
+    Joystick& stick = stickObject.AddComponent<Joystick>();
+    stick.joystickType = JoystickType::Floating;
+    auto& pointer = InputSystem::Of(world).UseSource<EventInputSource>();
+    world.Step();
+    pointer.TouchDown(0, elsewhere);
+    world.Step();
+    pointer.TouchMove(0, elsewhere + Vector2{0, 200});
+    world.Step();
+    EXPECT_FLOAT_EQ(stick.Vertical(), 0.0f);
+    pointer.TouchUp(0, elsewhere);
+    world.Step();
+    backdrop.raycastTarget = false;
+    pointer.TouchDown(0, elsewhere);
+    world.Step();
+    pointer.TouchMove(0, elsewhere + Vector2{0, 200});
+    world.Step();
+    EXPECT_GT(stick.Vertical(), 0.5f);
 }
