@@ -114,7 +114,7 @@ double IdleEarnings::MostWaiting() const {
         const RideManager* r = s.ride.Get();
         if (!r || !Earns(*r)) continue;
         const double shortest = std::min<double>(RideManager::kShortestManagedCycle, unmeasuredCycleSeconds);
-        perSecond += static_cast<double>(r->rideFare) * r->currentSeats / shortest;
+        perSecond += static_cast<double>(r->Fare()) * r->currentSeats / shortest;
     }
     return std::floor(perSecond * efficiency * maxAwaySeconds);
 }

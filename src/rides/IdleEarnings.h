@@ -95,7 +95,8 @@ public:
     // The managed cycle of a ride as last timed, or the unmeasured default.
     float CycleSeconds(const RideManager& ride) const;
     // The most that may wait: what every managed ride earns in
-    // maxAwaySeconds at its shortest possible cycle (dollars).
+    // maxAwaySeconds at its shortest possible cycle, at the fare of its
+    // level (dollars).
     double MostWaiting() const;
     // Calendar seconds of the last absence paid (0 before any).
     int64_t LastAwaySeconds() const { return lastAway_; }

@@ -3,6 +3,7 @@
 // once, and nothing for a clock that went backwards.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -117,6 +118,10 @@ TEST_F(IdleScene, AwayEarningsFollowTheRidesLevel) {
     MakeIdle();
     world.Step();
     EXPECT_FLOAT_EQ(Pending(), 1800.0f);  // 3.6 x 0.5 x 1000 s
+    // The most that may wait grows with the fare: 36 x 4 seats over the
+    // shortest cycle, for the longest absence.
+    EXPECT_DOUBLE_EQ(idle->MostWaiting(),
+                     std::floor(36.0 * 4 / RideManager::kShortestManagedCycle * 0.5 * idle->maxAwaySeconds));
     RunFor(2.0);
     ASSERT_TRUE(s.rm->StartLevelUp());
     ASSERT_TRUE(StepUntil([&] { return s.rm->Level() == 4; }, 1.1));
