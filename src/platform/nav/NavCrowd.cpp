@@ -22,9 +22,15 @@ static_assert(sizeof(dtPolyRef) == sizeof(uint32_t), "path scratch holds 32-bit 
 // The crowd's path corridors hold at most this many polygons; longer paths
 // are cut and the crowd re-plans the rest as the agent nears the cut.
 constexpr int kCorridorPolys = 256;
-// Neighbour search radius of a priority-0 agent: small enough that it never
-// sees another agent, so nothing steers or pushes it.
-constexpr float kIgnoreOthersRange = 1e-3f;
+// A carried agent off the mesh is kept this far below where it is, out of
+// every neighbour search (those skip agents a body's height above or below).
+constexpr float kOutOfTheWay = 1000.0f;
+// The crowd moves an agent at most this many times its top speed in one
+// step, plus kLeastPush (units per second) for one standing still. Detour
+// resolves overlaps by displacing agents at once, whatever the depth: a
+// body that the keeper walks into would jump aside in a single frame.
+constexpr float kMostPushed = 1.25f;
+constexpr float kLeastPush = 0.25f;
 
 Vector3 ToVector(const float* v) {
     return {v[0], v[1], v[2]};
@@ -72,7 +78,11 @@ NavCrowd::NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings) : mesh
     avoid.adaptiveDivs = 5;
     avoid.adaptiveRings = 2;
     avoid.adaptiveDepth = 1;
-    crowd_->setObstacleAvoidanceParams(0, &avoid);
+    crowd_->setObstacleAvoidanceParams(kAvoidGiveWay, &avoid);
+    // Who goes first holds to the velocity it wants twice as much, so the
+    // others make most of the room.
+    avoid.weightDesVel *= 2.0f;
+    crowd_->setObstacleAvoidanceParams(kAvoidGoFirst, &avoid);
     pathScratch_.resize(kCorridorPolys);
     straightScratch_.resize(static_cast<size_t>(kCorridorPolys + 2) * 3);
 }
@@ -84,26 +94,78 @@ NavCrowd::~NavCrowd() {
 
 void NavCrowd::ApplyParams(int id) {
     const Agent& a = agents_[static_cast<size_t>(id)];
+    const Steering steer = SteeringOf(a);
     dtCrowdAgentParams p;
     std::memset(&p, 0, sizeof(p));
     p.radius = std::clamp(a.params.radius, 0.0f, settings_.maxAgentRadius);
     p.height = std::max(a.params.height, 0.01f);
     p.maxAcceleration = std::max(a.params.acceleration, 0.0f);
-    p.maxSpeed = a.stopped ? 0.0f : std::max(a.params.speed, 0.0f);
+    p.maxSpeed = steer.maxSpeed;
     p.pathOptimizationRange = std::max(p.radius * 30.0f, 1.0f);
-    p.obstacleAvoidanceType = 0;
+    p.obstacleAvoidanceType = static_cast<unsigned char>(steer.avoidanceType);
     p.queryFilterType = 0;
-    if (a.params.avoidancePriority <= 0) {
-        p.updateFlags =
-            a.params.updateFlags & static_cast<uint8_t>(~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION));
-        p.collisionQueryRange = kIgnoreOthersRange;
-        p.separationWeight = 0.0f;
-    } else {
-        p.updateFlags = a.params.updateFlags;
-        p.collisionQueryRange = std::max(p.radius * 12.0f, 1.0f);
-        p.separationWeight = 2.0f;
-    }
+    p.updateFlags = steer.updateFlags;
+    p.collisionQueryRange = steer.collisionQueryRange;
+    p.separationWeight = steer.separationWeight;
     crowd_->updateAgentParameters(id, &p);
+}
+
+void NavCrowd::Carry(int id, Vector3 position, Vector3 velocity) {
+    Agent& a = At(id);
+    dtCrowdAgent* ag = crowd_->getEditableAgent(id);
+    Vector3 snapped;
+    const dtPolyRef ref = Snap(position, settings_.placementSearchExtents, &snapped);
+    float at[3] = {snapped.x, snapped.y, snapped.z};
+    if (ref) {
+        ag->corridor.reset(ref, at);
+    } else {
+        at[0] = position.x;
+        at[1] = position.y - kOutOfTheWay;
+        at[2] = position.z;
+    }
+    dtVcopy(ag->npos, at);
+    const float v[3] = {velocity.x, 0.0f, velocity.z};
+    dtVcopy(ag->vel, v);
+    dtVcopy(ag->dvel, v);
+    dtVcopy(ag->nvel, v);
+    ag->state = DT_CROWDAGENT_STATE_WALKING;
+    a.carriedAt = ToVector(at);
+    a.carriedVelocity = ToVector(v);
+    activePositions_[static_cast<size_t>(a.denseIndex)] = a.carriedAt;
+    activeVelocities_[static_cast<size_t>(a.denseIndex)] = a.carriedVelocity;
+}
+
+void NavCrowd::LimitPushes(float dt) {
+    const size_t n = activeIds_.size();
+    for (size_t i = 0; i < n; ++i) {
+        const int id = activeIds_[i];
+        const Agent& a = agents_[static_cast<size_t>(id)];
+        if (a.carried) continue;
+        dtCrowdAgent* ag = crowd_->getEditableAgent(id);
+        if (ag->state != DT_CROWDAGENT_STATE_WALKING) continue;
+        // activePositions_ still holds where the agent stood before this step.
+        const Vector3 from = activePositions_[i];
+        const float dx = ag->npos[0] - from.x, dz = ag->npos[2] - from.z;
+        const float moved = std::sqrt(dx * dx + dz * dz);
+        const float most = (kMostPushed * ag->params.maxSpeed + kLeastPush) * dt;
+        if (moved <= most) continue;
+        const float k = most / moved;
+        const float target[3] = {from.x + dx * k, ag->npos[1], from.z + dz * k};
+        if (ag->corridor.movePosition(target, planner_, crowd_->getFilter(0)))
+            dtVcopy(ag->npos, ag->corridor.getPos());
+    }
+}
+
+void NavCrowd::HoldCarried() {
+    for (const int id : activeIds_) {
+        const Agent& a = agents_[static_cast<size_t>(id)];
+        if (!a.carried) continue;
+        dtCrowdAgent* ag = crowd_->getEditableAgent(id);
+        const float at[3] = {a.carriedAt.x, a.carriedAt.y, a.carriedAt.z};
+        const float v[3] = {a.carriedVelocity.x, a.carriedVelocity.y, a.carriedVelocity.z};
+        dtVcopy(ag->npos, at);
+        dtVcopy(ag->vel, v);
+    }
 }
 
 uint32_t NavCrowd::Snap(Vector3 point, Vector3 extents, Vector3* nearest) const {
@@ -234,6 +296,8 @@ void NavCrowd::Update(float dt) {
     ++updateCount_;
     ServeQueue();
     crowd_->update(dt, nullptr);
+    HoldCarried();
+    LimitPushes(dt);
     const size_t n = activeIds_.size();
     for (size_t i = 0; i < n; ++i) {
         const int id = activeIds_[i];

@@ -21,14 +21,19 @@
 // there too.
 //
 // Avoidance priority (0..99, 0 first). DetourCrowd itself has no notion of
-// precedence, so it is mapped onto what each agent looks at:
-//   - priority 0: the agent ignores other agents entirely. It does no
-//     avoidance and no separation, and its neighbour search is shrunk to
-//     nothing, so the crowd's overlap resolution never pushes it either.
-//     It walks its path as if alone.
-//   - priority 1..99: the agent avoids, separates from and is pushed apart
-//     from every neighbour, including priority-0 agents, which therefore
-//     see everyone else give way. Among themselves these agents are equal.
+// precedence, so it is mapped onto how each agent steers. Every walking
+// agent avoids every other one and keeps a little apart from them (a small
+// separation weight: enough to pass at a corner, not so much that a crowd
+// at a boarding point shoves itself about):
+//   - priority 0 goes first: it holds to its own way (its avoidance weighs
+//     keeping its desired velocity twice as much) and does not step aside
+//     for separation, so the others give way to it;
+//   - priority 1..99 give way to priority 0 and are equal among themselves.
+//
+// Carried agents. An agent the crowd does not move (the player's
+// character, moved by physics) is added with AddCarriedAgent and set each
+// step with Carry: the others see it where it stands and as fast as it
+// goes and steer round it, and nothing in the crowd pushes it.
 //
 // Agent ids are small integers, reused after RemoveAgent. Every query on a
 // removed or never-added id is a programming fault.
@@ -76,6 +81,12 @@ public:
     // Places an agent on the mesh point nearest to position. Returns its id,
     // or -1 when the crowd is full or no mesh is near position.
     int AddAgent(Vector3 position, const NavAgentParams& params);
+    // An agent that stands where Carry puts it (see above); -1 when the
+    // crowd is full or no mesh is near position.
+    int AddCarriedAgent(Vector3 position, float radius, float height);
+    // Where a carried agent stands now and how fast it moves. Off the mesh
+    // (further than the placement box from it) it is out of everyone's way.
+    void Carry(int id, Vector3 position, Vector3 velocity);
     void RemoveAgent(int id);
     bool IsActive(int id) const;
     int ActiveCount() const { return static_cast<int>(activeIds_.size()); }
@@ -146,6 +157,9 @@ private:
         bool inQueue = false;  // has an entry in the request ring
         bool stopped = false;
         bool partial = false;
+        bool carried = false;
+        Vector3 carriedAt;  // where the crowd's record of a carried agent stands
+        Vector3 carriedVelocity;
         float bestRemaining = 0.0f;  // shortest rest of path seen, for stall detection
         float stallTime = 0.0f;      // seconds without progress near the end
         mutable uint64_t remainingStamp = 0;
@@ -158,9 +172,27 @@ private:
         uint32_t requestRef = 0;
     };
 
+    // How an agent steers, from its priority and kind (the same for every
+    // backend, NavCrowdBookkeeping.cpp).
+    struct Steering {
+        uint8_t updateFlags;
+        float collisionQueryRange;
+        float separationWeight;
+        float maxSpeed;
+        int avoidanceType;  // kAvoidGiveWay or kAvoidGoFirst
+    };
+    static constexpr int kAvoidGiveWay = 0;
+    static constexpr int kAvoidGoFirst = 1;
+    Steering SteeringOf(const Agent& a) const;
+
     // Backend steps (NavCrowd.cpp on Detour, web/WebNavCrowd.cpp in a
     // browser).
     void ApplyParams(int id);
+    // Puts carried agents back where Carry put them after the crowd moved.
+    void HoldCarried();
+    // Takes back what the crowd's overlap resolution moved an agent beyond
+    // its walking pace this step (the desktop's Detour; see NavCrowd.cpp).
+    void LimitPushes(float dt);
     void PlanPath(int id);
     void CheckArrival(int id, float dt);
     float ComputeRemaining(int id) const;

@@ -21,6 +21,12 @@ constexpr float kSameDestination = 0.01f;
 constexpr float kStallRadii = 3.0f;
 constexpr float kStallSeconds = 0.5f;
 constexpr float kProgressEpsilon = 0.01f;
+// Neighbour search radius of a carried agent: small enough that it never
+// sees another agent, so nothing in the crowd pushes it.
+constexpr float kIgnoreOthersRange = 1e-3f;
+// How hard walking agents keep apart from their neighbours: a small weight,
+// enough for two to pass each other at a corner.
+constexpr float kSeparationWeight = 0.5f;
 
 }  // namespace
 
@@ -35,6 +41,35 @@ void NavCrowd::PrepareAgents() {
     activeIds_.reserve(agents_.size());
     activePositions_.reserve(agents_.size());
     activeVelocities_.reserve(agents_.size());
+}
+
+NavCrowd::Steering NavCrowd::SteeringOf(const Agent& a) const {
+    const float radius = std::clamp(a.params.radius, 0.0f, settings_.maxAgentRadius);
+    if (a.carried) return {0, kIgnoreOthersRange, 0.0f, 0.0f, kAvoidGiveWay};
+    Steering s{a.params.updateFlags, std::max(radius * 12.0f, 1.0f), kSeparationWeight,
+               a.stopped ? 0.0f : std::max(a.params.speed, 0.0f), kAvoidGiveWay};
+    if (a.params.avoidancePriority <= 0) {
+        // Goes first: holds its way and does not step aside.
+        s.separationWeight = 0.0f;
+        s.avoidanceType = kAvoidGoFirst;
+    }
+    return s;
+}
+
+int NavCrowd::AddCarriedAgent(Vector3 position, float radius, float height) {
+    NavAgentParams params;
+    params.radius = radius;
+    params.height = height;
+    params.speed = 0.0f;
+    params.acceleration = 0.0f;
+    params.avoidancePriority = 0;
+    params.updateFlags = 0;
+    const int id = AddAgent(position, params);
+    if (id < 0) return -1;
+    At(id).carried = true;
+    ApplyParams(id);
+    Carry(id, position, Vector3{});
+    return id;
 }
 
 NavCrowd::Agent& NavCrowd::At(int id) {

@@ -97,12 +97,35 @@ void NavMeshObstacle::AppendTo(NavGeometry& geometry) const {
     }
 }
 
+Vector3 NavMeshObstacle::WorldCenter() const {
+    return GetTransform().TransformPoint(center);
+}
+
+float NavMeshObstacle::WorldRadius() const {
+    const Vector3 scale = GetTransform().LossyScale();
+    if (shape == NavMeshObstacleShape::Box)
+        return 0.5f * std::max(std::fabs(size.x * scale.x), std::fabs(size.z * scale.z));
+    return radius * std::max(std::fabs(scale.x), std::fabs(scale.z));
+}
+
+float NavMeshObstacle::WorldHeight() const {
+    const float sy = std::fabs(GetTransform().LossyScale().y);
+    return (shape == NavMeshObstacleShape::Box ? size.y : height) * sy;
+}
+
 void NavMeshObstacle::EngineEnable() {
-    if (carving) NoteChange(*this);
+    if (carving)
+        NoteChange(*this);
+    else
+        NavigationSystem::Of(GetWorld()).AddMover(*this);
 }
 
 void NavMeshObstacle::EngineDisable() {
-    if (carving) NoteChange(*this);
+    if (carving) {
+        NoteChange(*this);
+    } else if (NavigationSystem* nav = GetWorld().GetSystem<NavigationSystem>()) {
+        nav->RemoveMover(*this);
+    }
 }
 
 }  // namespace engine

@@ -16,6 +16,9 @@ namespace {
 constexpr float kTurnMinSpeed = 0.1f;
 // The most agents a crowd holds (its ids are 16-bit).
 constexpr int kMaxCrowdCapacity = 65535;
+// A moving obstacle that jumps further than this in one step (world units)
+// was placed, not moved: it is seen standing.
+constexpr float kMoverJump = 2.0f;
 }  // namespace
 
 NavigationSystem::NavigationSystem(NavCrowdSettings crowdSettings) : crowdSettings_(crowdSettings) {}
@@ -63,6 +66,7 @@ void NavigationSystem::SetMesh(std::unique_ptr<NavMesh> mesh) {
             wasWalking[i] = crowd_->PathPending(a->crowdId_) || crowd_->HasPath(a->crowdId_);
         a->crowdId_ = -1;
     }
+    for (Mover& m : movers_) m.crowdId = -1;
     crowd_.reset();  // before the mesh it walks on
     mesh_ = std::move(mesh);
     byCrowdId_.clear();
@@ -133,6 +137,35 @@ void NavigationSystem::Unplace(NavMeshAgent& agent) {
     ++unplacedCount_;
 }
 
+void NavigationSystem::AddMover(NavMeshObstacle& obstacle) {
+    for (const Mover& m : movers_)
+        if (m.obstacle == &obstacle) return;
+    movers_.push_back({&obstacle, -1, obstacle.WorldCenter()});
+}
+
+void NavigationSystem::RemoveMover(NavMeshObstacle& obstacle) {
+    for (size_t i = 0; i < movers_.size(); ++i) {
+        if (movers_[i].obstacle != &obstacle) continue;
+        if (movers_[i].crowdId >= 0 && crowd_) crowd_->RemoveAgent(movers_[i].crowdId);
+        movers_[i] = movers_.back();
+        movers_.pop_back();
+        return;
+    }
+}
+
+void NavigationSystem::StepMover(Mover& m, float deltaTime) {
+    const Vector3 at = m.obstacle->WorldCenter();
+    if (m.crowdId < 0) {
+        m.crowdId = crowd_->AddCarriedAgent(at, m.obstacle->WorldRadius(), m.obstacle->WorldHeight());
+        m.last = at;
+        if (m.crowdId < 0) return;  // off the mesh, or the crowd full: tried again next step
+    }
+    Vector3 velocity = deltaTime > 0.0f ? (at - m.last) / deltaTime : Vector3{};
+    if (Vector3::Distance(at, m.last) > kMoverJump) velocity = Vector3{};
+    crowd_->Carry(m.crowdId, at, velocity);
+    m.last = at;
+}
+
 void NavigationSystem::SyncParams(NavMeshAgent& agent) {
     const NavAgentParams params = agent.CurrentParams();
     if (params == agent.applied_) return;
@@ -154,6 +187,7 @@ void NavigationSystem::OnNavigation(World& world, float deltaTime) {
     // Field writes made since the last step.
     for (NavMeshAgent* a : agents_)
         if (a->crowdId_ >= 0) SyncParams(*a);
+    for (Mover& m : movers_) StepMover(m, deltaTime);
     crowd_->Update(deltaTime);
     if (!(deltaTime > 0.0f)) return;
 

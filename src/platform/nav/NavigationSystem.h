@@ -19,6 +19,7 @@
 namespace engine {
 
 class NavMeshAgent;
+class NavMeshObstacle;
 
 class NavigationSystem final : public WorldSystem {
 public:
@@ -64,6 +65,11 @@ public:
 
     void OnNavigation(World& world, float deltaTime) override;
 
+    // Moving obstacles (NavMeshObstacle without carving): the crowd steers
+    // round them. Called by the obstacles as they go live or stop.
+    void AddMover(NavMeshObstacle& obstacle);
+    void RemoveMover(NavMeshObstacle& obstacle);
+
 private:
     friend class NavMeshAgent;
     void Register(NavMeshAgent& agent);
@@ -82,6 +88,13 @@ private:
     std::vector<NavMeshAgent*> agents_;     // enabled agents, in the crowd or waiting for a mesh
     std::vector<NavMeshAgent*> byCrowdId_;  // crowd id -> agent
     int unplacedCount_ = 0;                 // enabled agents not on the mesh yet
+    struct Mover {
+        NavMeshObstacle* obstacle;
+        int crowdId = -1;  // its carried agent, -1 until placed on this crowd
+        Vector3 last;      // where it stood at the last step
+    };
+    std::vector<Mover> movers_;
+    void StepMover(Mover& mover, float deltaTime);
 };
 
 }  // namespace engine

@@ -1,0 +1,84 @@
+// Plays the real park headless with the autoplay player and prints how its
+// crowd moved (tests/support/CrowdWatch.h) and what the unlock's re-bake of
+// the walkable mesh cost: the CPU time of that frame against the median
+// frame, and how fast the walking visitors went that frame and the one
+// before. tools/crowd-trials runs it for several seeds.
+//
+//   crowd-probe SEED SECONDS
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "app/GameSession.h"
+#include "platform/nav/NavigationSystem.h"
+#include "support/AutoplayOptions.h"
+#include "support/CrowdWatch.h"
+
+namespace {
+
+// Mean speed of the visitors whose agent has a path (units per second).
+double WalkingSpeed(engine::World& world) {
+    std::vector<ParkUser*> all;
+    world.FindObjectsOfType(all);
+    double sum = 0;
+    int n = 0;
+    for (ParkUser* v : all) {
+        const engine::NavMeshAgent* a = v->agent.Get();
+        if (!a || !v->GetGameObject().ActiveInHierarchy() || !a->HasPath()) continue;
+        sum += a->Velocity().Magnitude();
+        ++n;
+    }
+    return n ? sum / n : 0.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: crowd-probe SEED SECONDS\n");
+        return 2;
+    }
+    const uint64_t seed = std::strtoull(argv[1], nullptr, 10);
+    const double seconds = std::strtod(argv[2], nullptr);
+    auto session = std::make_unique<GameSession>(AutoplayOptions(seed));
+    if (session->Setup() != 0) return 2;
+    engine::World& world = session->GetWorld();
+    CrowdWatch watch(world);
+    auto& nav = engine::NavigationSystem::Of(world);
+    std::vector<double> frameMs;
+    frameMs.reserve(static_cast<size_t>(seconds * 60) + 16);
+    double unlockMs = -1, unlockAt = -1, speedBefore = 0, speedAt = 0;
+    const auto frames = static_cast<int64_t>(seconds * 60);
+    for (int64_t f = 0; f < frames; ++f) {
+        const int bakes = nav.SceneBakeCount();
+        const double before = WalkingSpeed(world);
+        const auto t0 = std::chrono::steady_clock::now();
+        if (session->RunHeadless(1) != 0) return 1;
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        frameMs.push_back(ms);
+        if (nav.SceneBakeCount() != bakes && unlockMs < 0) {
+            unlockMs = ms;
+            unlockAt = world.GetTime().time;
+            speedBefore = before;
+            speedAt = WalkingSpeed(world);
+        }
+        watch.AfterFrame();
+    }
+    std::vector<double> sorted = frameMs;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    std::printf("seed %llu, %.0f s: %s\n", static_cast<unsigned long long>(seed), seconds,
+                watch.figures.Text().c_str());
+    if (unlockMs >= 0)
+        std::printf("seed %llu: unlock re-bake at %.1f s: frame %.3f ms (median frame %.4f ms, %.0fx); walkers "
+                    "%.2f u/s before, %.2f u/s that frame\n",
+                    static_cast<unsigned long long>(seed), unlockAt, unlockMs, median, unlockMs / median,
+                    speedBefore, speedAt);
+    else
+        std::printf("seed %llu: no re-bake in the run\n", static_cast<unsigned long long>(seed));
+    std::printf("seed %llu: balance %.0f\n", static_cast<unsigned long long>(seed), session->Balance());
+    return 0;
+}
