@@ -1,5 +1,5 @@
 // Plays the real park headless with the autoplay player and prints how its
-// crowd moved (tests/support/CrowdWatch.h) and what the unlock's re-bake of
+// crowd moved (tests/support/CrowdWatch.h) and what the unlock's re-cut of
 // the walkable mesh cost: the CPU time of that frame against the median
 // frame, and how fast the walking visitors went that frame and the one
 // before. tools/crowd-trials runs it for several seeds.
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/GameSession.h"
-#include "platform/nav/NavigationSystem.h"
+#include "platform/core/GameObject.h"
 #include "support/AutoplayOptions.h"
 #include "support/CrowdWatch.h"
 
@@ -47,19 +47,21 @@ int main(int argc, char** argv) {
     if (session->Setup() != 0) return 2;
     engine::World& world = session->GetWorld();
     CrowdWatch watch(world);
-    auto& nav = engine::NavigationSystem::Of(world);
     std::vector<double> frameMs;
     frameMs.reserve(static_cast<size_t>(seconds * 60) + 16);
     double unlockMs = -1, unlockAt = -1, speedBefore = 0, speedAt = 0;
     const auto frames = static_cast<int64_t>(seconds * 60);
+    // The unlock takes the wall between the areas down; the walkable mesh is
+    // cut anew in the navigation step of that frame.
+    engine::GameObject* wall = world.FindByPath("Park/Gate2/Wall");
     for (int64_t f = 0; f < frames; ++f) {
-        const int bakes = nav.SceneBakeCount();
+        const bool wallUp = wall && wall->ActiveInHierarchy();
         const double before = WalkingSpeed(world);
         const auto t0 = std::chrono::steady_clock::now();
         if (session->RunHeadless(1) != 0) return 1;
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         frameMs.push_back(ms);
-        if (nav.SceneBakeCount() != bakes && unlockMs < 0) {
+        if (wallUp && !wall->ActiveInHierarchy() && unlockMs < 0) {
             unlockMs = ms;
             unlockAt = world.GetTime().time;
             speedBefore = before;
@@ -73,12 +75,12 @@ int main(int argc, char** argv) {
     std::printf("seed %llu, %.0f s: %s\n", static_cast<unsigned long long>(seed), seconds,
                 watch.figures.Text().c_str());
     if (unlockMs >= 0)
-        std::printf("seed %llu: unlock re-bake at %.1f s: frame %.3f ms (median frame %.4f ms, %.0fx); walkers "
+        std::printf("seed %llu: unlock at %.1f s: frame %.3f ms (median frame %.4f ms, %.0fx); walkers "
                     "%.2f u/s before, %.2f u/s that frame\n",
                     static_cast<unsigned long long>(seed), unlockAt, unlockMs, median, unlockMs / median,
                     speedBefore, speedAt);
     else
-        std::printf("seed %llu: no re-bake in the run\n", static_cast<unsigned long long>(seed));
+        std::printf("seed %llu: no unlock in the run\n", static_cast<unsigned long long>(seed));
     std::printf("seed %llu: balance %.0f\n", static_cast<unsigned long long>(seed), session->Balance());
     return 0;
 }

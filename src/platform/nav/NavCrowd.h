@@ -104,6 +104,10 @@ public:
     // While stopped the agent keeps its path but brakes and stands still.
     void SetStopped(int id, bool stopped);
 
+    // Tiles of the mesh were re-cut under the crowd (NavMesh::Recut): cached
+    // destinations are looked up again. Walking agents whose corridor ran
+    // through a re-cut tile re-plan as Detour does, without stopping.
+    void MeshChanged();
     // Plans queued paths, then steers and moves every agent by dt seconds.
     void Update(float dt);
 

@@ -124,9 +124,8 @@ void NavCrowd::ForgetAgent(int id) {
 
 bool NavCrowd::SetDestination(int id, Vector3 point) {
     Agent& a = At(id);
-    // The mesh never changes under a crowd, so the same point snaps to the
-    // same place: callers that repeat their destination every frame cost no
-    // mesh search.
+    // Until the mesh is re-cut (MeshChanged) the same point snaps to the
+    // same place: callers that repeat their destination cost no mesh search.
     if (!a.haveRequest || !(a.requested == point)) {
         a.requestRef = Snap(point, settings_.destinationSearchExtents, &a.requestSnapped);
         a.requested = point;
@@ -154,6 +153,23 @@ bool NavCrowd::SetDestination(int id, Vector3 point) {
         a.inQueue = true;
     }
     return true;
+}
+
+void NavCrowd::MeshChanged() {
+    for (const int id : activeIds_) {
+        Agent& a = agents_[static_cast<size_t>(id)];
+        a.haveRequest = false;
+        // A queued request may point into a tile that was cut anew.
+        if (a.move == Move::Queued) {
+            Vector3 snapped;
+            a.destinationRef = Snap(a.destination, settings_.destinationSearchExtents, &snapped);
+            if (a.destinationRef) {
+                a.destination = snapped;
+            } else {
+                a.move = Move::Idle;
+            }
+        }
+    }
 }
 
 void NavCrowd::ServeQueue() {

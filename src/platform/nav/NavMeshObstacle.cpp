@@ -22,8 +22,17 @@ namespace {
 // (cosine); others are carved as the box around them.
 constexpr float kUprightCos = 0.999f;
 
+void AppendShape(const Collider& c, NavGeometry& geometry);
+
 // The footprint of one solid collider, in world space.
 void AppendCollider(const Collider& c, NavGeometry& geometry) {
+    const size_t first = geometry.obstacles.size();
+    AppendShape(c, geometry);
+    for (size_t i = first; i < geometry.obstacles.size(); ++i)
+        geometry.obstacles[i].source = reinterpret_cast<uintptr_t>(&c);
+}
+
+void AppendShape(const Collider& c, NavGeometry& geometry) {
     const ColliderDesc d = c.Describe();
     const Transform& t = c.GetTransform();
     const Quaternion rotation = t.Rotation();
@@ -94,6 +103,16 @@ void NavMeshObstacle::AppendTo(NavGeometry& geometry) const {
     } else {
         const float r = radius * std::max(std::fabs(scale.x), std::fabs(scale.z));
         geometry.AddObstacle(NavObstacle::Cylinder(worldCenter, r, height * std::fabs(scale.y)));
+    }
+    geometry.obstacles.back().source = reinterpret_cast<uintptr_t>(this);
+}
+
+void NavMeshObstacle::SolidGone(const Collider& collider) {
+    for (const Transform* t = &collider.GetTransform(); t; t = t->Parent()) {
+        const NavMeshObstacle* o = t->GetGameObject().GetComponent<NavMeshObstacle>();
+        if (!o) continue;
+        if (o->carving && o->fromColliders && o->IsEnabled()) NoteChange(*o);
+        return;
     }
 }
 

@@ -45,6 +45,9 @@ public:
     Vector3 WorldCenter() const;
     float WorldRadius() const;
     float WorldHeight() const;
+    // A solid collider is being destroyed: the carving obstacle that cuts
+    // it from above (fromColliders) has the scene baked again.
+    static void SolidGone(const class Collider& collider);
 
 protected:
     void EngineEnable() override;

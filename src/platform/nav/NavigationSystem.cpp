@@ -34,6 +34,10 @@ NavigationSystem::~NavigationSystem() {
 }
 
 Status NavigationSystem::BakeScene(World& world, const NavBuildSettings& settings) {
+    return Bake(world, settings, false);
+}
+
+Status NavigationSystem::Bake(World& world, const NavBuildSettings& settings, bool mayRecut) {
     NavGeometry geometry;
     for (NavMeshSurface* s : world.FindObjectsOfType<NavMeshSurface>())
         if (s->IsEnabled()) s->AppendTo(geometry);
@@ -42,7 +46,13 @@ Status NavigationSystem::BakeScene(World& world, const NavBuildSettings& setting
     }
     for (NavMeshObstacle* o : world.FindObjectsOfType<NavMeshObstacle>())
         if (o->IsEnabled()) o->AppendTo(geometry);
-    if (Status built = Build(geometry, settings); !built) return built;
+    // The same ground with an obstacle more or less: only the tiles round
+    // it are cut again, under the walking crowd.
+    if (mayRecut && mesh_ && crowd_ && mesh_->Recut(geometry)) {
+        crowd_->MeshChanged();
+    } else if (Status built = Build(geometry, settings); !built) {
+        return built;
+    }
     sceneSettings_ = settings;
     sceneBaked_ = true;
     sceneDirty_ = false;
@@ -175,7 +185,7 @@ void NavigationSystem::SyncParams(NavMeshAgent& agent) {
 
 void NavigationSystem::OnNavigation(World& world, float deltaTime) {
     if (sceneDirty_) {
-        if (Status baked = BakeScene(world, sceneSettings_); !baked) {
+        if (Status baked = Bake(world, sceneSettings_, true); !baked) {
             // The old mesh stays in use; asked again only by the next change.
             sceneDirty_ = false;
             Log::Warning(baked.Error());

@@ -44,6 +44,9 @@ public:
     // succeeded, a surface or carving obstacle switched on or off has the
     // scene baked again with the same settings at the next navigation step
     // (a gate that opens, ground that is added), at most once per step.
+    // When only obstacles changed, that bake re-cuts the tiles they touch in
+    // the mesh in use (NavMesh::Recut) and the crowd walks on; otherwise a
+    // new mesh is put in use (SetMesh).
     Status BakeScene(World& world, const NavBuildSettings& settings = {});
     // Called by surfaces and carving obstacles as they go live or stop.
     void SceneChanged() { sceneDirty_ = sceneBaked_; }
@@ -95,6 +98,8 @@ private:
     };
     std::vector<Mover> movers_;
     void StepMover(Mover& mover, float deltaTime);
+    // A scene bake; mayRecut: re-cut the mesh in use where it can.
+    Status Bake(World& world, const NavBuildSettings& settings, bool mayRecut);
 };
 
 }  // namespace engine

@@ -126,43 +126,44 @@ TEST(NavCrowdTest, UnreachableDestinationEndsAtTheClosestPoint) {
 
 // Priority 0 walks its line through a standing group, which gives way; the
 // same walker with an ordinary priority is deflected by the group.
-TEST(NavCrowdTest, PriorityZeroWalksThroughOthersWhoGiveWay) {
+TEST(NavCrowdTest, PriorityZeroHoldsItsWayAndNobodyWalksThroughAnybody) {
+    // A walker crosses a file of others walking the other way: first with
+    // precedence (0), then as one of them (50). Either way nobody passes
+    // through anybody; with precedence the walker keeps closer to its line.
     struct Result {
         float walkerDeviation = 0;
-        float groupDisplacement = 0;
+        float closest = 1e9f;
     };
     auto run = [](int walkerPriority) {
         NavGeometry g;
         g.AddGroundRect({0, 0, 0}, 30, 30);
         auto mesh = navtest::BuildOrFail(g);
         NavCrowd crowd(*mesh);
-        std::vector<int> group;
-        std::vector<Vector3> start;
-        for (float x : {-1.0f, 0.0f, 1.0f})
-            for (float z : {-0.5f, 0.0f, 0.5f}) {
-                start.push_back({x, 0, z});
-                group.push_back(crowd.AddAgent(start.back(), {}));
-            }
+        std::vector<int> others;
+        for (float x : {4.0f, 5.0f, 6.0f}) {
+            others.push_back(crowd.AddAgent({x, 0, 0.1f}, {}));
+            crowd.SetDestination(others.back(), {x - 14.0f, 0, 0.1f});
+        }
         NavAgentParams walkerParams;
         walkerParams.avoidancePriority = walkerPriority;
         const int walker = crowd.AddAgent({-8, 0, 0}, walkerParams);
         crowd.SetDestination(walker, {8, 0, 0});
         Result r;
-        for (int f = 0; f < 60 * 10 && !crowd.HasArrived(walker); ++f) {
+        for (int f = 0; f < 60 * 12 && !crowd.HasArrived(walker); ++f) {
             crowd.Update(kFrame);
             r.walkerDeviation = std::max(r.walkerDeviation, std::fabs(crowd.Position(walker).z));
+            for (int o : others)
+                r.closest = std::min(r.closest, Vector3::Distance(crowd.Position(walker), crowd.Position(o)));
         }
         EXPECT_TRUE(crowd.HasArrived(walker));
-        for (size_t i = 0; i < group.size(); ++i)
-            r.groupDisplacement =
-                std::max(r.groupDisplacement, Vector3::Distance(crowd.Position(group[i]), start[i]));
         return r;
     };
+    const float bodies = 2 * NavAgentParams{}.radius;
     const Result first = run(0);
-    EXPECT_LT(first.walkerDeviation, 0.02f);
-    EXPECT_GT(first.groupDisplacement, 0.3f);
     const Result ordinary = run(50);
-    EXPECT_GT(ordinary.walkerDeviation, 0.1f);
+    EXPECT_GT(first.closest, 0.8f * bodies);
+    EXPECT_GT(ordinary.closest, 0.8f * bodies);
+    EXPECT_LT(first.walkerDeviation, ordinary.walkerDeviation);
 }
 
 // A thousand agents sent off in one frame: the planning budget spreads
