@@ -123,8 +123,9 @@ void ParkUser::LateUpdate() {
     if (state == UserState::goingToRide && goingToRide && goal) {
         // The path is lost when the agent holds none and is not there yet (a
         // new mesh, or the crowd took it for arrived short of the point).
-        const bool lost = !a.PathPending() && !a.HasPath() &&
-                          Vector3::Distance(GetTransform().Position(), goal->Position()) > kRideStraightDistance;
+        const bool lost =
+            !a.PathPending() && !a.HasPath() &&
+            Vector3::Distance(GetTransform().Position(), goal->Position()) > kRideStraightDistance;
         AskPath(a, *goal, lost);
         // Both must hold; the straight line is the cheap one to test.
         if (Vector3::Distance(GetTransform().Position(), goal->Position()) <= kRideStraightDistance &&

@@ -63,8 +63,8 @@ TEST_F(ParkWorldFit, GatesBounceTheirLooksOnlyAndTentDoorsAreSolid) {
         for (float x : {-h.x, h.x})
             for (float z : {-h.z, h.z}) {
                 const Vector3 corner = door->GetTransform().TransformPoint({x, 0, z});
-                EXPECT_LT(Outside(standing, corner), 0.01f) << door->Path() << " corner (" << x << ", " << z
-                                                            << ") stands out of every solid";
+                EXPECT_LT(Outside(standing, corner), 0.01f)
+                    << door->Path() << " corner (" << x << ", " << z << ") stands out of every solid";
             }
     }
     EXPECT_GT(gates, 8);

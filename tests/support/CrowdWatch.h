@@ -20,9 +20,9 @@
 #include "visitors/ParkUser.h"
 
 struct CrowdFigures {
-    double longestRideWalk = 0;     // seconds from being called to boarding
+    double longestRideWalk = 0;      // seconds from being called to boarding
     std::string longestRideWalkWho;  // "name from T s"
-    double longestStandStill = 0;   // seconds, away from the visitor's goal
+    double longestStandStill = 0;    // seconds, away from the visitor's goal
     std::string longestStandStillWho;
     long visitorSamples = 0;  // once a second, each walking visitor
     long overlapSamples = 0;  // of those, overlapping another by more than a body
@@ -31,7 +31,8 @@ struct CrowdFigures {
     double fastestShove = 0;  // units per second
     std::string fastestShoveWho;
     double OverlapShare() const {
-        return visitorSamples ? static_cast<double>(overlapSamples) / static_cast<double>(visitorSamples) : 0.0;
+        return visitorSamples ? static_cast<double>(overlapSamples) / static_cast<double>(visitorSamples)
+                              : 0.0;
     }
     std::string Text() const {
         char line[512];

@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
         const double before = WalkingSpeed(world);
         const auto t0 = std::chrono::steady_clock::now();
         if (session->RunHeadless(1) != 0) return 1;
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         frameMs.push_back(ms);
         if (wallUp && !wall->ActiveInHierarchy() && unlockMs < 0) {
             unlockMs = ms;
@@ -75,10 +76,11 @@ int main(int argc, char** argv) {
     std::printf("seed %llu, %.0f s: %s\n", static_cast<unsigned long long>(seed), seconds,
                 watch.figures.Text().c_str());
     if (unlockMs >= 0)
-        std::printf("seed %llu: unlock at %.1f s: frame %.3f ms (median frame %.4f ms, %.0fx); walkers "
-                    "%.2f u/s before, %.2f u/s that frame\n",
-                    static_cast<unsigned long long>(seed), unlockAt, unlockMs, median, unlockMs / median,
-                    speedBefore, speedAt);
+        std::printf(
+            "seed %llu: unlock at %.1f s: frame %.3f ms (median frame %.4f ms, %.0fx); walkers "
+            "%.2f u/s before, %.2f u/s that frame\n",
+            static_cast<unsigned long long>(seed), unlockAt, unlockMs, median, unlockMs / median, speedBefore,
+            speedAt);
     else
         std::printf("seed %llu: no unlock in the run\n", static_cast<unsigned long long>(seed));
     std::printf("seed %llu: balance %.0f\n", static_cast<unsigned long long>(seed), session->Balance());

@@ -116,10 +116,10 @@ bool BuildTile(const TileGrid& g, int tx, int tz, unsigned char** navData, int* 
     const int vertexCount = static_cast<int>(g.verts.size() / 3);
     const int triCount = static_cast<int>(g.tris.size() / 3);
     std::vector<unsigned char> areas(static_cast<size_t>(triCount), 0);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, g.verts.data(), vertexCount, g.tris.data(), triCount,
-                            areas.data());
-    if (!rcRasterizeTriangles(&ctx, g.verts.data(), vertexCount, g.tris.data(), areas.data(), triCount, *solid,
-                              cfg.walkableClimb))
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, g.verts.data(), vertexCount, g.tris.data(),
+                            triCount, areas.data());
+    if (!rcRasterizeTriangles(&ctx, g.verts.data(), vertexCount, g.tris.data(), areas.data(), triCount,
+                              *solid, cfg.walkableClimb))
         return fail(ctx, "rasterize the ground");
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
@@ -314,8 +314,8 @@ Result<std::unique_ptr<NavMesh>> NavMesh::Build(const NavGeometry& geometry, con
     int tileBits = 0;
     while ((1 << tileBits) < tiles) ++tileBits;
     if (tileBits > 12)
-        return fail("navigation mesh: the ground is too large for the tile size (" + std::to_string(g.tilesX) +
-                    " x " + std::to_string(g.tilesZ) + " tiles)");
+        return fail("navigation mesh: the ground is too large for the tile size (" +
+                    std::to_string(g.tilesX) + " x " + std::to_string(g.tilesZ) + " tiles)");
 
     dtNavMeshParams navParams;
     std::memset(&navParams, 0, sizeof(navParams));
