@@ -26,9 +26,8 @@ CrowdFigures Watch(uint64_t seed, double seconds) {
     return watch.figures;
 }
 
-// A walk across both areas takes about 70 s; idle visitors pause at their
-// idle points, not on the way.
-constexpr double kLongestRideWalk = 90.0;
+// Idle visitors pause at their idle points, not on the way. (How long a
+// walk to a ride may take: CrowdFigures.)
 constexpr double kLongestStandStill = 10.0;
 
 TEST(ParkCrowdFlow, CalledVisitorsReachTheirRideAndNobodyStandsStuck) {
@@ -36,7 +35,7 @@ TEST(ParkCrowdFlow, CalledVisitorsReachTheirRideAndNobodyStandsStuck) {
     // boat's boarding point, and seed 2 two idle visitors stall head-on.
     for (const auto& [seed, seconds] : {std::pair<uint64_t, double>{3, 2400}, {2, 1800}}) {
         const CrowdFigures f = Watch(seed, seconds);
-        EXPECT_LE(f.longestRideWalk, kLongestRideWalk) << "seed " << seed << ": " << f.Text();
+        EXPECT_EQ(f.lateRideWalks, 0) << "seed " << seed << ": " << f.Text();
         EXPECT_LE(f.longestStandStill, kLongestStandStill) << "seed " << seed << ": " << f.Text();
     }
 }
@@ -45,9 +44,11 @@ TEST(ParkCrowdFlow, BodiesKeepApartFromEachOtherAndTheKeeperWithoutShoves) {
     const CrowdFigures f = Watch(1, 1800);
     ASSERT_GT(f.visitorSamples, 10000);
     EXPECT_LT(f.OverlapShare(), 0.0005) << f.Text();
-    // The keeper walks at four times a visitor's pace: a visitor it runs
-    // into steps aside over a few frames.
-    EXPECT_LT(f.insideKeeper, 15.0) << f.Text();
+    // The keeper walks at four times a visitor's pace and more: visitors
+    // step out of the lane it is about to cover. What is left are sudden
+    // turns right beside a visitor and visitors pinned between it and a wall
+    // (about a second per half hour).
+    EXPECT_LT(f.insideKeeper, 4.0) << f.Text();
     EXPECT_LE(f.shoves, 3) << f.Text();
 }
 

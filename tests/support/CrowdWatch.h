@@ -20,9 +20,19 @@
 #include "visitors/ParkUser.h"
 
 struct CrowdFigures {
+    // A called visitor boards within kRideWalkLimit seconds (a walk across
+    // both areas takes about 70 s at a middling pace), or, for the slowest
+    // visitors on the longest ways, within kRideWalkSlack times its own way
+    // at its own pace: a visitor of pace 0.75 needs over 90 s to cross both
+    // areas.
+    static constexpr double kRideWalkLimit = 90.0;
+    static constexpr double kRideWalkSlack = 1.15;
     double longestRideWalk = 0;      // seconds from being called to boarding
+    double longestRideWalkPace = 0;  // its way at its pace, seconds
     std::string longestRideWalkWho;  // "name from T s"
-    double longestStandStill = 0;    // seconds, away from the visitor's goal
+    int lateRideWalks = 0;           // walks that took longer than the limits above
+    std::string lateRideWalkWho;
+    double longestStandStill = 0;  // seconds, away from the visitor's goal
     std::string longestStandStillWho;
     long visitorSamples = 0;  // once a second, each walking visitor
     long overlapSamples = 0;  // of those, overlapping another by more than a body
@@ -35,11 +45,13 @@ struct CrowdFigures {
                               : 0.0;
     }
     std::string Text() const {
-        char line[512];
+        char line[768];
         std::snprintf(line, sizeof line,
-                      "longest ride walk %.1f s (%s); longest stand-still %.0f s (%s); overlap %.4f%% of "
+                      "longest ride walk %.1f s (%s; its way at its pace %.1f s); late ride walks %d%s%s; "
+                      "longest stand-still %.0f s (%s); overlap %.4f%% of "
                       "%ld samples; inside the keeper %.1f s; shoves %d (fastest %.2f u/s, %s)",
-                      longestRideWalk, longestRideWalkWho.c_str(), longestStandStill,
+                      longestRideWalk, longestRideWalkWho.c_str(), longestRideWalkPace, lateRideWalks,
+                      lateRideWalks ? ", first " : "", lateRideWalkWho.c_str(), longestStandStill,
                       longestStandStillWho.c_str(), 100.0 * OverlapShare(), visitorSamples, insideKeeper,
                       shoves, fastestShove, fastestShoveWho.c_str());
         return line;
@@ -65,27 +77,42 @@ public:
         if (!keeper_) FindKeeper();
         const bool sample = now >= nextSample_;
         if (sample) nextSample_ = now + 1.0;
-        visitors_.clear();
-        world_.FindObjectsOfType(visitors_);
+        // Riders too: a visitor that boards is switched off, and one let off
+        // a ride may be called to the next ride within the same frame; seen
+        // only while active, the two walks would count as one.
+        world_.FindObjectsOfType(visitors_, true);
         walking_.clear();
         for (ParkUser* v : visitors_) {
             Track& t = tracks_[v];
             const bool live = v->GetGameObject().ActiveInHierarchy() && v->IsEnabled();
             const UserState state = v->getState();
             const engine::Vector3 at = v->GetTransform().Position();
-            // Calls to rides.
+            // Calls to rides: the way is measured once the path to the ride
+            // is planned.
+            const engine::NavMeshAgent* agent = v->agent.Get();
             if (live && state == UserState::goingToRide) {
-                if (t.calledAt < 0) t.calledAt = now;
+                if (t.calledAt < 0) {
+                    t.calledAt = now;
+                    t.rideWalkPace = 0;
+                    t.late = false;
+                }
+                if (t.rideWalkPace == 0 && agent && agent->HasPath() && agent->speed > 0)
+                    t.rideWalkPace = agent->RemainingDistance() / agent->speed;
                 const double walked = now - t.calledAt;
                 if (walked > figures.longestRideWalk) {
                     figures.longestRideWalk = walked;
+                    figures.longestRideWalkPace = t.rideWalkPace;
                     figures.longestRideWalkWho = Who(*v, t.calledAt);
+                }
+                if (!t.late && walked > std::max(CrowdFigures::kRideWalkLimit,
+                                                 CrowdFigures::kRideWalkSlack * t.rideWalkPace)) {
+                    t.late = true;
+                    if (figures.lateRideWalks++ == 0) figures.lateRideWalkWho = Who(*v, t.calledAt);
                 }
             } else {
                 t.calledAt = -1;
             }
             // Shoves: a frame's move against the visitor's top pace.
-            const engine::NavMeshAgent* agent = v->agent.Get();
             if (live && t.wasLive && agent && dt > 0) {
                 const float moved = Flat(at - t.lastFrame);
                 const float pace = moved / dt;
@@ -147,6 +174,8 @@ public:
 private:
     struct Track {
         double calledAt = -1;
+        double rideWalkPace = 0;  // seconds, 0 until the path is planned
+        bool late = false;
         double still = 0;
         double stillFrom = 0;
         bool wasLive = false;

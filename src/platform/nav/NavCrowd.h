@@ -33,7 +33,22 @@
 // Carried agents. An agent the crowd does not move (the player's
 // character, moved by physics) is added with AddCarriedAgent and set each
 // step with Carry: the others see it where it stands and as fast as it
-// goes and steer round it, and nothing in the crowd pushes it.
+// goes and steer round it, and nothing in the crowd pushes it. Detour's
+// avoidance counts on every neighbour making half the room, which a carried
+// agent never does, and one several times faster than the walkers gives
+// them no time to: so an agent standing or walking in the lane a moving
+// carried agent will cover in the next 0.8 s also steps sideways out of it.
+//
+// Held up. An agent that has made less than a quarter of its pace in
+// headway for a second and a half or more, further than a unit from its
+// destination (two met head-on at a corner, or one stands in its way),
+// steps off its way ahead by half a right angle to the right for 0.6 s (to
+// the left when a wall is there), aside and on past, then walks on. Who has the lower precedence steps aside
+// first (10 ms sooner a priority level, and among equals by id), so two held up by each other do not both.
+//
+// A step aside is quicker than a walk but never more than the crowd's
+// overlap resolution may move an agent in a step (1.25 times its speed and
+// a quarter of a unit per second).
 //
 // Agent ids are small integers, reused after RemoveAgent. Every query on a
 // removed or never-added id is a programming fault.
@@ -166,6 +181,13 @@ private:
         Vector3 carriedVelocity;
         float bestRemaining = 0.0f;  // shortest rest of path seen, for stall detection
         float stallTime = 0.0f;      // seconds without progress near the end
+        // Held up: where the agent last made headway and how long ago, and
+        // while stepping aside, for how much longer and to which side of
+        // its way (1 right, -1 left).
+        Vector3 headwayAt;
+        float heldUpTime = 0.0f;
+        float stepAsideTime = 0.0f;
+        float stepAsideSide = 1.0f;
         mutable uint64_t remainingStamp = 0;
         mutable float remainingCache = 0.0f;
         // The last point asked for and where it snapped to: callers that
@@ -197,6 +219,9 @@ private:
     // Takes back what the crowd's overlap resolution moved an agent beyond
     // its walking pace this step (the desktop's Detour; see NavCrowd.cpp).
     void LimitPushes(float dt);
+    // Moves agents aside out of moving carried agents' lanes, and those
+    // held up to the side of their way (see above).
+    void StepAside(float dt);
     void PlanPath(int id);
     void CheckArrival(int id, float dt);
     float ComputeRemaining(int id) const;
@@ -221,6 +246,8 @@ private:
     // The arrival rule on the rest of the path (world units) after dt
     // seconds of walking: true when the agent has arrived.
     bool ArrivalDue(Agent& a, float remaining, float dt);
+    // After a step: whether the agent is held up and should step aside.
+    void WatchHeadway(int id, float dt);
 
     const NavMesh& mesh_;
     NavCrowdSettings settings_;
@@ -235,6 +262,9 @@ private:
     std::vector<int> activeIds_;
     std::vector<Vector3> activePositions_;
     std::vector<Vector3> activeVelocities_;
+    // Dense indices of the carried agents moving fast enough to step aside
+    // for, filled by each StepAside.
+    std::vector<size_t> movingCarried_;
     // Scratch for planning and remaining-distance queries.
     std::vector<uint32_t> pathScratch_;
     mutable std::vector<float> straightScratch_;

@@ -3,6 +3,7 @@
 // records, the first-in first-out queue of path requests, the arrival rule
 // and the per-agent settings.
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -27,6 +28,22 @@ constexpr float kIgnoreOthersRange = 1e-3f;
 // How hard walking agents keep apart from their neighbours: a small weight,
 // enough for two to pass each other at a corner.
 constexpr float kSeparationWeight = 0.5f;
+// Held up (see NavCrowd.h): no more headway than kHeadway (world units) and
+// kHeadwayShare of its pace for kHeldUpSeconds, plus kHeldUpPerLevel for
+// each priority level above the lowest precedence and kHeldUpPerId for each
+// agent id (modulo 100), while further than kHeldUpNearEnd from the
+// destination; then kStepAsideSeconds of stepping aside.
+constexpr float kHeadway = 0.2f;
+constexpr float kHeadwayShare = 0.25f;
+constexpr float kHeldUpSeconds = 1.5f;
+constexpr float kHeldUpPerLevel = 0.01f;
+constexpr float kHeldUpPerId = 0.003f;
+constexpr float kHeldUpNearEnd = 1.0f;
+constexpr float kStepAsideSeconds = 0.6f;
+
+float FlatDistance(Vector3 a, Vector3 b) {
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
+}
 
 }  // namespace
 
@@ -41,6 +58,7 @@ void NavCrowd::PrepareAgents() {
     activeIds_.reserve(agents_.size());
     activePositions_.reserve(agents_.size());
     activeVelocities_.reserve(agents_.size());
+    movingCarried_.reserve(agents_.size());
 }
 
 NavCrowd::Steering NavCrowd::SteeringOf(const Agent& a) const {
@@ -95,6 +113,7 @@ void NavCrowd::AdoptAgent(int id, Vector3 position, const NavAgentParams& params
     a.active = true;
     a.destination = position;
     a.arrivedAt = position;
+    a.headwayAt = position;
     a.denseIndex = static_cast<int>(activeIds_.size());
     activeIds_.push_back(id);
     activePositions_.push_back(position);
@@ -204,6 +223,29 @@ bool NavCrowd::ArrivalDue(Agent& a, float remaining, float dt) {
     const bool stalled =
         !a.stopped && a.stallTime >= kStallSeconds && remaining <= stop + kStallRadii * a.params.radius;
     return remaining <= stop || stalled;
+}
+
+void NavCrowd::WatchHeadway(int id, float dt) {
+    Agent& a = agents_[static_cast<size_t>(id)];
+    const Vector3 at = activePositions_[static_cast<size_t>(a.denseIndex)];
+    const bool walking = a.move == Move::Moving && !a.stopped && !a.carried;
+    if (a.stepAsideTime > 0.0f) {
+        a.stepAsideTime -= dt;
+        if (a.stepAsideTime > 0.0f && walking) return;
+        a.stepAsideTime = 0.0f;
+    } else if (walking && FlatDistance(at, a.destination) > kHeldUpNearEnd &&
+               FlatDistance(at, a.headwayAt) <=
+                   kHeadway + kHeadwayShare * std::max(a.params.speed, 0.0f) * (a.heldUpTime + dt)) {
+        a.heldUpTime += dt;
+        const int level = 99 - std::clamp(a.params.avoidancePriority, 0, 99);
+        const float wait = kHeldUpSeconds + kHeldUpPerLevel * static_cast<float>(level) +
+                           kHeldUpPerId * static_cast<float>(id % 100);
+        if (a.heldUpTime < wait) return;
+        a.stepAsideTime = kStepAsideSeconds;
+        a.stepAsideSide = 1.0f;
+    }
+    a.headwayAt = at;
+    a.heldUpTime = 0.0f;
 }
 
 Vector3 NavCrowd::Destination(int id) const {

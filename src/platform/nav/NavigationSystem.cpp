@@ -19,6 +19,10 @@ constexpr int kMaxCrowdCapacity = 65535;
 // A moving obstacle that jumps further than this in one step (world units)
 // was placed, not moved: it is seen standing.
 constexpr float kMoverJump = 2.0f;
+// A moving obstacle that has not moved for this long (seconds, a few physics
+// steps) stands.
+constexpr float kMoverStands = 0.05f;
+constexpr float kMoverStill = 1e-4f;  // world units
 }  // namespace
 
 NavigationSystem::NavigationSystem(NavCrowdSettings crowdSettings) : crowdSettings_(crowdSettings) {}
@@ -150,7 +154,8 @@ void NavigationSystem::Unplace(NavMeshAgent& agent) {
 void NavigationSystem::AddMover(NavMeshObstacle& obstacle) {
     for (const Mover& m : movers_)
         if (m.obstacle == &obstacle) return;
-    movers_.push_back({&obstacle, -1, obstacle.WorldCenter()});
+    const Vector3 at = obstacle.WorldCenter();
+    movers_.push_back({&obstacle, -1, at, Vector3{}, at, 0.0f});
 }
 
 void NavigationSystem::RemoveMover(NavMeshObstacle& obstacle) {
@@ -167,12 +172,25 @@ void NavigationSystem::StepMover(Mover& m, float deltaTime) {
     const Vector3 at = m.obstacle->WorldCenter();
     if (m.crowdId < 0) {
         m.crowdId = crowd_->AddCarriedAgent(at, m.obstacle->WorldRadius(), m.obstacle->WorldHeight());
-        m.last = at;
+        m.last = m.movedFrom = at;
+        m.velocity = Vector3{};
+        m.sinceMoved = 0.0f;
         if (m.crowdId < 0) return;  // off the mesh, or the crowd full: tried again next step
     }
-    Vector3 velocity = deltaTime > 0.0f ? (at - m.last) / deltaTime : Vector3{};
-    if (Vector3::Distance(at, m.last) > kMoverJump) velocity = Vector3{};
-    crowd_->Carry(m.crowdId, at, velocity);
+    m.sinceMoved += deltaTime;
+    if (Vector3::Distance(at, m.last) > kMoverJump) {
+        m.velocity = Vector3{};
+        m.movedFrom = at;
+        m.sinceMoved = 0.0f;
+    } else if (Vector3::Distance(at, m.movedFrom) > kMoverStill && m.sinceMoved > 0.0f) {
+        m.velocity = (at - m.movedFrom) / m.sinceMoved;
+        m.velocity.y = 0.0f;
+        m.movedFrom = at;
+        m.sinceMoved = 0.0f;
+    } else if (m.sinceMoved > kMoverStands) {
+        m.velocity = Vector3{};
+    }
+    crowd_->Carry(m.crowdId, at, m.velocity);
     m.last = at;
 }
 

@@ -95,6 +95,12 @@ private:
         NavMeshObstacle* obstacle;
         int crowdId = -1;  // its carried agent, -1 until placed on this crowd
         Vector3 last;      // where it stood at the last step
+        // Its velocity, from its last move over the time since the move
+        // before: a body moved by the physics steps moves in some frames and
+        // not in others.
+        Vector3 velocity;
+        Vector3 movedFrom;        // where it stood before its last move
+        float sinceMoved = 0.0f;  // seconds since then
     };
     std::vector<Mover> movers_;
     void StepMover(Mover& mover, float deltaTime);

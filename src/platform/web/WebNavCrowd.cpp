@@ -112,6 +112,9 @@ void NavCrowd::Carry(int id, Vector3 position, Vector3 velocity) {
 // its corridor, so overlaps are resolved as Detour does (a later build of
 // the browser's navigation from the desktop's sources brings the limit).
 void NavCrowd::LimitPushes(float) {}
+// Nor to move one aside along it: agents do not step out of a carried
+// agent's lane, and one held up waits for the others' avoidance.
+void NavCrowd::StepAside(float) {}
 
 void NavCrowd::HoldCarried() {
     for (const int id : activeIds_) {
@@ -211,6 +214,7 @@ void NavCrowd::Update(float dt) {
         activeVelocities_[i] = Vector3{s[3], s[4], s[5]};
         if (static_cast<int>(s[9]) != kStateWalking) continue;
         CheckArrival(activeIds_[i], dt);
+        WatchHeadway(activeIds_[i], dt);
     }
 }
 
