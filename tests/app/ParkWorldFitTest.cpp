@@ -15,6 +15,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshLibrary.h"
 #include "platform/spline/SplinePath.h"
+#include "support/CrowdWatch.h"
 #include "support/RealParkWorld.h"
 #include "support/Solids.h"
 #include "visitors/ParkUser.h"
@@ -126,20 +127,9 @@ TEST_F(ParkWorldFit, OpeningTheSecondAreaRecutsRoundTheWallAndTheCrowdWalksOn) {
     auto& nav = NavigationSystem::Of(*world);
     RunUntil([&] { return world->FindObjectsOfType<ParkUser>().size() >= 10; }, 120);
     world->RunFrames(60 * 30);
-    auto walkingPace = [&] {
-        double sum = 0;
-        int n = 0;
-        for (ParkUser* v : world->FindObjectsOfType<ParkUser>()) {
-            const NavMeshAgent* a = v->agent.Get();
-            if (!a || !v->GetGameObject().ActiveInHierarchy() || !a->HasPath()) continue;
-            sum += a->Velocity().Magnitude();
-            ++n;
-        }
-        return n ? sum / n : 0.0;
-    };
     const NavCrowd* crowd = nav.Crowd();
     const int bakes = nav.SceneBakeCount();
-    const double before = walkingPace();
+    const double before = WalkingPace(*world);
     ASSERT_GT(before, 0.5);
     // What the unlock does to the wall between the areas.
     Object("Park/Gate2/Wall").SetActive(false);
@@ -149,7 +139,7 @@ TEST_F(ParkWorldFit, OpeningTheSecondAreaRecutsRoundTheWallAndTheCrowdWalksOn) {
     const int recut = nav.Mesh()->TilesRecut();
     EXPECT_GT(recut, 0);
     EXPECT_LE(recut, nav.Mesh()->TileCount() / 5) << recut << " of " << nav.Mesh()->TileCount() << " tiles";
-    EXPECT_GT(walkingPace(), 0.8 * before);
+    EXPECT_GT(WalkingPace(*world), 0.8 * before);
     // The seam is open: the second area is reachable from the first.
     NavPath path = nav.Mesh()->FindPath({0, 0, -10}, {36, 0, 0});
     EXPECT_EQ(path.status, NavPathStatus::Complete);

@@ -19,6 +19,20 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "visitors/ParkUser.h"
 
+// Mean speed of the visitors walking a path, units per second (0 when none
+// does).
+inline double WalkingPace(const engine::World& world) {
+    double sum = 0;
+    int n = 0;
+    for (ParkUser* v : world.FindObjectsOfType<ParkUser>()) {
+        const engine::NavMeshAgent* a = v->agent.Get();
+        if (!a || !v->GetGameObject().ActiveInHierarchy() || !a->HasPath()) continue;
+        sum += a->Velocity().Magnitude();
+        ++n;
+    }
+    return n ? sum / n : 0.0;
+}
+
 struct CrowdFigures {
     // A called visitor boards within kRideWalkLimit seconds (a walk across
     // both areas takes about 70 s at a middling pace), or, for the slowest

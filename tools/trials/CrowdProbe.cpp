@@ -17,25 +17,6 @@
 #include "support/AutoplayOptions.h"
 #include "support/CrowdWatch.h"
 
-namespace {
-
-// Mean speed of the visitors whose agent has a path (units per second).
-double WalkingSpeed(engine::World& world) {
-    std::vector<ParkUser*> all;
-    world.FindObjectsOfType(all);
-    double sum = 0;
-    int n = 0;
-    for (ParkUser* v : all) {
-        const engine::NavMeshAgent* a = v->agent.Get();
-        if (!a || !v->GetGameObject().ActiveInHierarchy() || !a->HasPath()) continue;
-        sum += a->Velocity().Magnitude();
-        ++n;
-    }
-    return n ? sum / n : 0.0;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: crowd-probe SEED SECONDS\n");
@@ -56,7 +37,7 @@ int main(int argc, char** argv) {
     engine::GameObject* wall = world.FindByPath("Park/Gate2/Wall");
     for (int64_t f = 0; f < frames; ++f) {
         const bool wallUp = wall && wall->ActiveInHierarchy();
-        const double before = WalkingSpeed(world);
+        const double before = WalkingPace(world);
         const auto t0 = std::chrono::steady_clock::now();
         if (session->RunHeadless(1) != 0) return 1;
         const double ms =
@@ -66,7 +47,7 @@ int main(int argc, char** argv) {
             unlockMs = ms;
             unlockAt = world.GetTime().time;
             speedBefore = before;
-            speedAt = WalkingSpeed(world);
+            speedAt = WalkingPace(world);
         }
         watch.AfterFrame();
     }
