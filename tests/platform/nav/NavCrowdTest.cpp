@@ -125,24 +125,27 @@ TEST(NavCrowdTest, UnreachableDestinationEndsAtTheClosestPoint) {
     EXPECT_GT(Vector3::Distance(crowd.Position(id), {8.5f, 0, 0}), 1.0f);
 }
 
-// Priority 0 walks its line through a standing group, which gives way; the
-// same walker with an ordinary priority is deflected by the group.
+// Precedence decides who makes the room, not who may walk through whom.
 TEST(NavCrowdTest, PriorityZeroHoldsItsWayAndNobodyWalksThroughAnybody) {
-    // A walker crosses a file of others walking the other way: first with
-    // precedence (0), then as one of them (50). Either way nobody passes
-    // through anybody; with precedence the walker keeps closer to its line.
+    // A walker crosses a file of others walking the other way: with
+    // precedence (0) against ordinary walkers (50), as one of them, and with
+    // precedence against others with precedence too (visitors all called
+    // to rides). Nobody passes through anybody; with precedence over the
+    // others the walker keeps closer to its line than as one of them.
     struct Result {
         float walkerDeviation = 0;
         float closest = 1e9f;
     };
-    auto run = [](int walkerPriority) {
+    auto run = [](int walkerPriority, int othersPriority) {
         NavGeometry g;
         g.AddGroundRect({0, 0, 0}, 30, 30);
         auto mesh = navtest::BuildOrFail(g);
         NavCrowd crowd(*mesh);
+        NavAgentParams othersParams;
+        othersParams.avoidancePriority = othersPriority;
         std::vector<int> others;
         for (float x : {4.0f, 5.0f, 6.0f}) {
-            others.push_back(crowd.AddAgent({x, 0, 0.1f}, {}));
+            others.push_back(crowd.AddAgent({x, 0, 0.1f}, othersParams));
             crowd.SetDestination(others.back(), {x - 14.0f, 0, 0.1f});
         }
         NavAgentParams walkerParams;
@@ -160,10 +163,12 @@ TEST(NavCrowdTest, PriorityZeroHoldsItsWayAndNobodyWalksThroughAnybody) {
         return r;
     };
     const float bodies = 2 * NavAgentParams{}.radius;
-    const Result first = run(0);
-    const Result ordinary = run(50);
+    const Result first = run(0, 50);
+    const Result ordinary = run(50, 50);
+    const Result allFirst = run(0, 0);
     EXPECT_GT(first.closest, 0.8f * bodies);
     EXPECT_GT(ordinary.closest, 0.8f * bodies);
+    EXPECT_GT(allFirst.closest, 0.8f * bodies);
     EXPECT_LT(first.walkerDeviation, ordinary.walkerDeviation);
 }
 
