@@ -22,6 +22,11 @@ void DrawBatches::Clear() {
     members_.clear();
 }
 
+void DrawBatches::Reserve(size_t things) {
+    runs_.reserve(things);
+    members_.reserve(things);
+}
+
 uint32_t DrawBatches::Add(uint32_t kind, const ScreenBox& box) {
     // The latest run holding something this one overlaps: it must be drawn
     // in that run (same kind) or after it.

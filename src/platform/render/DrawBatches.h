@@ -28,6 +28,8 @@ struct ScreenBox {
 class DrawBatches {
 public:
     void Clear();
+    // Room for this many things without growing.
+    void Reserve(size_t things);
     // Adds the next thing in drawing order; returns the run it is drawn in.
     uint32_t Add(uint32_t kind, const ScreenBox& box);
     size_t RunCount() const { return runs_.size(); }
