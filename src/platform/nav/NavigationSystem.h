@@ -99,8 +99,8 @@ private:
         // before: a body moved by the physics steps moves in some frames and
         // not in others.
         Vector3 velocity;
-        Vector3 movedFrom;        // where it stood before its last move
-        float sinceMoved = 0.0f;  // seconds since then
+        Vector3 movedFrom;        // where its last move left it
+        float sinceMoved = 0.0f;  // seconds since that move
     };
     std::vector<Mover> movers_;
     void StepMover(Mover& mover, float deltaTime);
