@@ -6,9 +6,9 @@
 //
 //   crowd-probe SEED SECONDS
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -38,10 +38,12 @@ int main(int argc, char** argv) {
     for (int64_t f = 0; f < frames; ++f) {
         const bool wallUp = wall && wall->ActiveInHierarchy();
         const double before = WalkingPace(world);
-        const auto t0 = std::chrono::steady_clock::now();
+        // The process's CPU time, not the wall clock: the trials run several
+        // seeds on fewer cores, and a frame the system puts aside is no
+        // slower for it.
+        const std::clock_t t0 = std::clock();
         if (session->RunHeadless(1) != 0) return 1;
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const double ms = 1000.0 * static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
         frameMs.push_back(ms);
         if (wallUp && !wall->ActiveInHierarchy() && unlockMs < 0) {
             unlockMs = ms;
