@@ -19,6 +19,9 @@ namespace {
 constexpr float kWatchDelay = 0.1f;
 // Avoidance priority of a visitor on its way to a ride: it goes first.
 constexpr int kRidePriority = 0;
+// A goal that moved further than this (world units) since the path to it was
+// asked for is asked for again.
+constexpr float kGoalMoved = 0.05f;
 }  // namespace
 
 void ParkUser::RegisterFields(engine::TypeBuilder<ParkUser>& t) {
@@ -63,10 +66,23 @@ void ParkUser::SetTarget(engine::Transform* t) {
     goingToNewPos = false;
     TorvMethods::Wait([this] { goingToNewPos = true; }, kWatchDelay, *this);
     target = t;
+    askedFor_ = false;
     if (agent) {
         agent->ResetPath();
-        if (t) agent->SetDestination(t->Position());
+        if (t) AskPath(*agent, *t, false);
     }
+}
+
+void ParkUser::AskPath(engine::NavMeshAgent& a, const engine::Transform& goal, bool lost) {
+    // One path per destination: asking again every frame would have the
+    // crowd plan anew from wherever avoidance has pushed the visitor, and
+    // two detours of nearly the same length then take turns.
+    const Vector3 at = goal.Position();
+    if (askedFor_ && !lost && Vector3::Distance(at, askedPosition_) <= kGoalMoved) return;
+    // Not on the mesh yet, or no mesh near goal: asked again next frame.
+    if (!a.SetDestination(at)) return;
+    askedFor_ = true;
+    askedPosition_ = at;
 }
 
 void ParkUser::EnableDisableAgent(bool val) {
@@ -102,10 +118,15 @@ void ParkUser::LateUpdate() {
             UserManager::instance()->SendRandomIdle(*this, false, true);
             goingToNewPos = false;
         });
-        if (goal) a.SetDestination(goal->Position());
+        if (goal) AskPath(a, *goal, false);
     }
     if (state == UserState::goingToRide && goingToRide && goal) {
-        a.SetDestination(goal->Position());
+        // The path is lost when the agent holds none and is not there yet (a
+        // new mesh, or the crowd took it for arrived short of the point).
+        const bool lost =
+            !a.PathPending() && !a.HasPath() &&
+            Vector3::Distance(GetTransform().Position(), goal->Position()) > kRideStraightDistance;
+        AskPath(a, *goal, lost);
         // Both must hold; the straight line is the cheap one to test.
         if (Vector3::Distance(GetTransform().Position(), goal->Position()) <= kRideStraightDistance &&
             a.RemainingDistance() < kRideRemainingPath) {

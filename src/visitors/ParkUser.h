@@ -52,6 +52,9 @@ public:
 
 private:
     void SetPriority(int p);
+    // Asks the agent for a path to goal unless it was asked already for
+    // where goal stands now (lost: ask again all the same).
+    void AskPath(engine::NavMeshAgent& a, const engine::Transform& goal, bool lost);
     template <class Action>
     static void OnAgentReached(const engine::NavMeshAgent& a, const engine::Transform* sender,
                                Action&& action);
@@ -60,4 +63,6 @@ private:
     engine::Ref<engine::Transform> target;
     bool goingToNewPos = true;
     bool goingToRide = false;
+    bool askedFor_ = false;  // a path was asked for since the last SetTarget
+    engine::Vector3 askedPosition_;
 };

@@ -99,7 +99,9 @@ TEST_F(RideScene, ASeatBoughtDuringACycleJoinsWhenTheCycleIsOver) {
     Station s = MakeStation(
         {.name = "Cups", .seats = 1, .builtRequire = false, .upgradeCosts = {6000}, .maxSeats = 2});
     world.Step();
-    ASSERT_TRUE(StepUntil([&] { return s.rm->rideUsers.size() == 1; }, 30));
+    // The first call comes after the set-up's few seconds, and the walk
+    // from the idle point takes 20-30 s however the crowd's draws fall.
+    ASSERT_TRUE(StepUntil([&] { return s.rm->rideUsers.size() == 1; }, 45));
     ASSERT_TRUE(s.rm->StartUpgradeSeats());
     ASSERT_TRUE(StepUntil([&] { return Balance() == 0.0f; }, 1.1));
     EXPECT_EQ(s.rm->currentSeats, 1);

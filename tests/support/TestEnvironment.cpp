@@ -3,7 +3,15 @@
 // caller's environment names others. Set here, before main, rather than as a
 // ctest property: the test discovery of CMake 3.25 splits a property list at
 // its semicolons, and only the first variable would reach the tests.
+//
+// The engine's random numbers start from a fixed seed in every test, so a
+// test that never seeds them sees the same draws on every run (the game
+// seeds them from the clock).
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+
+#include "platform/core/Random.h"
 
 namespace {
 
@@ -12,5 +20,13 @@ namespace {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     return true;
 }();
+
+class FixedRandom : public ::testing::Environment {
+public:
+    void SetUp() override { engine::Random::Seed(20270104); }
+};
+
+[[maybe_unused]] ::testing::Environment* const kFixedRandom =
+    ::testing::AddGlobalTestEnvironment(new FixedRandom);
 
 }  // namespace

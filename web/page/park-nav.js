@@ -222,6 +222,9 @@ globalThis.parkNav = (() => {
       avoid.adaptiveRings = 2;
       avoid.adaptiveDepth = 1;
       crowd.setObstacleAvoidanceParams(0, avoid);
+      // Who goes first (set 1) holds to the velocity it wants twice as much.
+      avoid.weightDesVel *= 2;
+      crowd.setObstacleAvoidanceParams(1, avoid);
       crowds.set(key, { crowd, mesh, params: new R.dtCrowdAgentParams() });
       return 1;
     },
@@ -254,13 +257,13 @@ globalThis.parkNav = (() => {
 
     crowdRemove(key, id) { crowds.get(key).crowd.removeAgent(id); },
 
-    crowdParams(key, id, radius, height, accel, speed, queryRange, optimizeRange, separation, flags) {
+    crowdParams(key, id, radius, height, accel, speed, queryRange, optimizeRange, separation, flags, avoidType) {
       const c = crowds.get(key);
       const p = c.params;
       p.radius = radius; p.height = height; p.maxAcceleration = accel; p.maxSpeed = speed;
       p.collisionQueryRange = queryRange; p.pathOptimizationRange = optimizeRange;
       p.separationWeight = separation; p.updateFlags = flags;
-      p.obstacleAvoidanceType = 0; p.queryFilterType = 0;
+      p.obstacleAvoidanceType = avoidType; p.queryFilterType = 0;
       c.crowd.updateAgentParameters(id, p);
     },
 
@@ -293,6 +296,19 @@ globalThis.parkNav = (() => {
         a.set_vel(k, 0); a.set_dvel(k, 0); a.set_nvel(k, 0);
       }
       a.nneis = 0; a.ncorners = 0; a.topologyOptTime = 0; a.targetReplanTime = 0; a.state = 1;
+    },
+
+    // A carried agent (one the crowd does not move): where it stands and how
+    // fast it goes; ref 0 keeps its corridor as it is.
+    crowdCarry(key, id, ref, x, y, z, vx, vz) {
+      const a = crowds.get(key).crowd.getEditableAgent(id);
+      if (ref) a.corridor.reset(ref, [x, y, z]);
+      const at = [x, y, z], v = [vx, 0, vz];
+      for (let k = 0; k < 3; ++k) {
+        a.set_npos(k, at[k]);
+        a.set_vel(k, v[k]); a.set_dvel(k, v[k]); a.set_nvel(k, v[k]);
+      }
+      a.state = 1;
     },
 
     // One agent's state, written straight into the game's memory (14

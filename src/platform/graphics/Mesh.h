@@ -15,9 +15,10 @@ public:
     static constexpr const char* kAssetKind = "mesh";
     const char* AssetKind() const override { return kAssetKind; }
     MeshShape shape = MeshShape::Box;
-    // Box: size; Plane: size.x by size.z; Cylinder/Cone/Disc: radius = size.x / 2, height = size.y;
-    // Sphere: diameter = size.x; Capsule: radius = size.x / 2, height = size.y; Torus: radius = size.x / 2,
-    // tube radius = size.y.
+    // Box: size; Plane: size.x by size.z; Cylinder/Cone/Disc: an ellipse size.x wide and size.z
+    // deep (a circle when they are equal), height = size.y; Sphere: diameter = size.x; Capsule:
+    // radius = size.x / 2, height = size.y; Torus: a ring size.x wide and size.z deep through the
+    // tube's centre, tube radius = size.y.
     Vector3 size{1, 1, 1};
     int segments = 12;
 

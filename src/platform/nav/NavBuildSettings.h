@@ -47,6 +47,11 @@ struct NavBuildSettings {
     // Vertices per polygon, 3..6.
     int maxVertsPerPoly = 6;
     NavPartition partition = NavPartition::Watershed;
+    // The mesh is cut into square tiles of this many cells (at least 8), so
+    // that a change (a wall taken down) re-cuts only the tiles round it. At
+    // 0.3 units a cell, 24 cells make tiles of 7.2 units: a wall's change
+    // costs a handful of small tiles.
+    int tileSize = 24;
     // Size of the search node pool of the mesh's own queries.
     int queryMaxNodes = 2048;
 

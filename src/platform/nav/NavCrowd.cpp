@@ -22,9 +22,24 @@ static_assert(sizeof(dtPolyRef) == sizeof(uint32_t), "path scratch holds 32-bit 
 // The crowd's path corridors hold at most this many polygons; longer paths
 // are cut and the crowd re-plans the rest as the agent nears the cut.
 constexpr int kCorridorPolys = 256;
-// Neighbour search radius of a priority-0 agent: small enough that it never
-// sees another agent, so nothing steers or pushes it.
-constexpr float kIgnoreOthersRange = 1e-3f;
+// A carried agent off the mesh is kept this far below where it is, out of
+// every neighbour search (those skip agents a body's height above or below).
+constexpr float kOutOfTheWay = 1000.0f;
+// The crowd moves an agent at most this many times its top speed in one
+// step, plus kLeastPush (units per second) for one standing still. Detour
+// resolves overlaps by displacing agents at once, whatever the depth: a
+// body that the keeper walks into would jump aside in a single frame.
+constexpr float kMostPushed = 1.25f;
+constexpr float kLeastPush = 0.25f;
+// An agent steps out of the lane a carried agent moving faster than
+// kLaneSpeed (units per second) covers in the next kLaneSeconds, kLaneMargin
+// (world units) wider than the two bodies.
+constexpr float kLaneSpeed = 0.5f;
+constexpr float kLaneSeconds = 0.8f;
+constexpr float kLaneMargin = 0.05f;
+// A step aside that moved the agent less than this share of the way asked
+// for met a wall: it steps to the other side.
+constexpr float kWallShare = 0.5f;
 
 Vector3 ToVector(const float* v) {
     return {v[0], v[1], v[2]};
@@ -72,7 +87,11 @@ NavCrowd::NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings) : mesh
     avoid.adaptiveDivs = 5;
     avoid.adaptiveRings = 2;
     avoid.adaptiveDepth = 1;
-    crowd_->setObstacleAvoidanceParams(0, &avoid);
+    crowd_->setObstacleAvoidanceParams(kAvoidGiveWay, &avoid);
+    // Who goes first holds to the velocity it wants twice as much, so the
+    // others make most of the room.
+    avoid.weightDesVel *= 2.0f;
+    crowd_->setObstacleAvoidanceParams(kAvoidGoFirst, &avoid);
     pathScratch_.resize(kCorridorPolys);
     straightScratch_.resize(static_cast<size_t>(kCorridorPolys + 2) * 3);
 }
@@ -84,26 +103,159 @@ NavCrowd::~NavCrowd() {
 
 void NavCrowd::ApplyParams(int id) {
     const Agent& a = agents_[static_cast<size_t>(id)];
+    const Steering steer = SteeringOf(a);
     dtCrowdAgentParams p;
     std::memset(&p, 0, sizeof(p));
     p.radius = std::clamp(a.params.radius, 0.0f, settings_.maxAgentRadius);
     p.height = std::max(a.params.height, 0.01f);
     p.maxAcceleration = std::max(a.params.acceleration, 0.0f);
-    p.maxSpeed = a.stopped ? 0.0f : std::max(a.params.speed, 0.0f);
+    p.maxSpeed = steer.maxSpeed;
     p.pathOptimizationRange = std::max(p.radius * 30.0f, 1.0f);
-    p.obstacleAvoidanceType = 0;
+    p.obstacleAvoidanceType = static_cast<unsigned char>(steer.avoidanceType);
     p.queryFilterType = 0;
-    if (a.params.avoidancePriority <= 0) {
-        p.updateFlags =
-            a.params.updateFlags & static_cast<uint8_t>(~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION));
-        p.collisionQueryRange = kIgnoreOthersRange;
-        p.separationWeight = 0.0f;
-    } else {
-        p.updateFlags = a.params.updateFlags;
-        p.collisionQueryRange = std::max(p.radius * 12.0f, 1.0f);
-        p.separationWeight = 2.0f;
-    }
+    p.updateFlags = steer.updateFlags;
+    p.collisionQueryRange = steer.collisionQueryRange;
+    p.separationWeight = steer.separationWeight;
     crowd_->updateAgentParameters(id, &p);
+}
+
+void NavCrowd::Carry(int id, Vector3 position, Vector3 velocity) {
+    Agent& a = At(id);
+    dtCrowdAgent* ag = crowd_->getEditableAgent(id);
+    Vector3 snapped;
+    const dtPolyRef ref = Snap(position, settings_.placementSearchExtents, &snapped);
+    float at[3] = {snapped.x, snapped.y, snapped.z};
+    if (ref) {
+        ag->corridor.reset(ref, at);
+    } else {
+        at[0] = position.x;
+        at[1] = position.y - kOutOfTheWay;
+        at[2] = position.z;
+    }
+    dtVcopy(ag->npos, at);
+    const float v[3] = {velocity.x, 0.0f, velocity.z};
+    dtVcopy(ag->vel, v);
+    dtVcopy(ag->dvel, v);
+    dtVcopy(ag->nvel, v);
+    ag->state = DT_CROWDAGENT_STATE_WALKING;
+    a.carriedAt = ToVector(at);
+    a.carriedVelocity = ToVector(v);
+    activePositions_[static_cast<size_t>(a.denseIndex)] = a.carriedAt;
+    activeVelocities_[static_cast<size_t>(a.denseIndex)] = a.carriedVelocity;
+}
+
+void NavCrowd::LimitPushes(float dt) {
+    const size_t n = activeIds_.size();
+    for (size_t i = 0; i < n; ++i) {
+        const int id = activeIds_[i];
+        const Agent& a = agents_[static_cast<size_t>(id)];
+        if (a.carried) continue;
+        dtCrowdAgent* ag = crowd_->getEditableAgent(id);
+        if (ag->state != DT_CROWDAGENT_STATE_WALKING) continue;
+        // activePositions_ still holds where the agent stood before this step.
+        const Vector3 from = activePositions_[i];
+        const float dx = ag->npos[0] - from.x, dz = ag->npos[2] - from.z;
+        const float moved = std::sqrt(dx * dx + dz * dz);
+        const float most = (kMostPushed * ag->params.maxSpeed + kLeastPush) * dt;
+        if (moved <= most) continue;
+        const float k = most / moved;
+        const float target[3] = {from.x + dx * k, ag->npos[1], from.z + dz * k};
+        if (ag->corridor.movePosition(target, planner_, crowd_->getFilter(0)))
+            dtVcopy(ag->npos, ag->corridor.getPos());
+    }
+}
+
+void NavCrowd::StepAside(float dt) {
+    const size_t n = activeIds_.size();
+    movingCarried_.clear();
+    for (size_t c = 0; c < n; ++c) {
+        const Agent& k = agents_[static_cast<size_t>(activeIds_[c])];
+        const Vector3 v = k.carriedVelocity;
+        if (k.carried && v.x * v.x + v.z * v.z > kLaneSpeed * kLaneSpeed) movingCarried_.push_back(c);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const int id = activeIds_[i];
+        Agent& a = agents_[static_cast<size_t>(id)];
+        if (a.carried || a.stopped) continue;
+        dtCrowdAgent* ag = crowd_->getEditableAgent(id);
+        if (ag->state != DT_CROWDAGENT_STATE_WALKING) continue;
+        // Sideways, in world units for this step.
+        float sx = 0.0f, sz = 0.0f;
+        const float most = (kMostPushed * std::max(a.params.speed, 0.0f) + kLeastPush) * dt;
+        for (const size_t c : movingCarried_) {
+            const Agent& k = agents_[static_cast<size_t>(activeIds_[c])];
+            const float speed = std::sqrt(k.carriedVelocity.x * k.carriedVelocity.x +
+                                          k.carriedVelocity.z * k.carriedVelocity.z);
+            const float ux = k.carriedVelocity.x / speed, uz = k.carriedVelocity.z / speed;
+            const float rx = ag->npos[0] - k.carriedAt.x, rz = ag->npos[2] - k.carriedAt.z;
+            const float reach =
+                crowd_->getAgent(activeIds_[c])->params.radius + ag->params.radius + kLaneMargin;
+            const float ahead = rx * ux + rz * uz;
+            // Distance from the lane's middle, positive on its right.
+            const float off = rx * uz - rz * ux;
+            if (ahead < -reach || ahead > speed * kLaneSeconds + reach || std::fabs(off) >= reach) continue;
+            const float side = off >= 0.0f ? 1.0f : -1.0f;
+            const float step = std::min(reach - std::fabs(off), most);
+            sx += side * uz * step;
+            sz -= side * ux * step;
+        }
+        const Vector3 from = activePositions_[i];
+        // This step's walk, and how much of it is kept.
+        float wx = ag->npos[0] - from.x, wz = ag->npos[2] - from.z;
+        const bool heldUp = a.stepAsideTime > 0.0f && ag->ncorners > 0;
+        if (heldUp) {
+            float cx = ag->cornerVerts[0] - ag->npos[0], cz = ag->cornerVerts[2] - ag->npos[2];
+            const float length = std::sqrt(cx * cx + cz * cz);
+            if (length > 1e-3f) {
+                // Half a right angle off its way: aside and on past.
+                cx /= length;
+                cz /= length;
+                constexpr float kHalfRightAngle = 0.70710678f;  // its cosine and sine
+                sx += (a.stepAsideSide * cz + cx) * kHalfRightAngle * most;
+                sz += (cz - a.stepAsideSide * cx) * kHalfRightAngle * most;
+                wx = wz = 0.0f;
+            }
+        }
+        if (sx == 0.0f && sz == 0.0f) continue;
+        // The side step first, then as much of the walk as the most a step
+        // may move the agent leaves.
+        const float aside = std::sqrt(sx * sx + sz * sz);
+        if (aside > most) {
+            sx *= most / aside;
+            sz *= most / aside;
+        }
+        float keep = 1.0f;
+        const float walk2 = wx * wx + wz * wz;
+        if (walk2 > 1e-12f) {
+            // |s + keep w| = most, keep in [0, 1]
+            const float b = sx * wx + sz * wz, c = sx * sx + sz * sz - most * most;
+            keep = std::clamp((-b + std::sqrt(std::max(b * b - walk2 * c, 0.0f))) / walk2, 0.0f, 1.0f);
+        }
+        const float mx = sx + keep * wx, mz = sz + keep * wz;
+        const float target[3] = {from.x + mx, ag->npos[1], from.z + mz};
+        if (!ag->corridor.movePosition(target, planner_, crowd_->getFilter(0))) continue;
+        const float* at = ag->corridor.getPos();
+        const float gx = at[0] - from.x, gz = at[2] - from.z;
+        if (heldUp && gx * gx + gz * gz < kWallShare * kWallShare * (mx * mx + mz * mz))
+            a.stepAsideSide = -a.stepAsideSide;
+        dtVcopy(ag->npos, at);
+        // Its velocity is the move it made, so it turns, animates and
+        // accelerates back to its way from there.
+        ag->vel[0] = gx / dt;
+        ag->vel[2] = gz / dt;
+    }
+}
+
+void NavCrowd::HoldCarried() {
+    for (const int id : activeIds_) {
+        const Agent& a = agents_[static_cast<size_t>(id)];
+        if (!a.carried) continue;
+        dtCrowdAgent* ag = crowd_->getEditableAgent(id);
+        const float at[3] = {a.carriedAt.x, a.carriedAt.y, a.carriedAt.z};
+        const float v[3] = {a.carriedVelocity.x, a.carriedVelocity.y, a.carriedVelocity.z};
+        dtVcopy(ag->npos, at);
+        dtVcopy(ag->vel, v);
+    }
 }
 
 uint32_t NavCrowd::Snap(Vector3 point, Vector3 extents, Vector3* nearest) const {
@@ -234,6 +386,9 @@ void NavCrowd::Update(float dt) {
     ++updateCount_;
     ServeQueue();
     crowd_->update(dt, nullptr);
+    HoldCarried();
+    LimitPushes(dt);
+    StepAside(dt);
     const size_t n = activeIds_.size();
     for (size_t i = 0; i < n; ++i) {
         const int id = activeIds_[i];
@@ -241,6 +396,7 @@ void NavCrowd::Update(float dt) {
         activePositions_[i] = ToVector(ag->npos);
         activeVelocities_[i] = ToVector(ag->vel);
         CheckArrival(id, dt);
+        WatchHeadway(id, dt);
     }
 }
 

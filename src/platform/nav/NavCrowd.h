@@ -21,14 +21,34 @@
 // there too.
 //
 // Avoidance priority (0..99, 0 first). DetourCrowd itself has no notion of
-// precedence, so it is mapped onto what each agent looks at:
-//   - priority 0: the agent ignores other agents entirely. It does no
-//     avoidance and no separation, and its neighbour search is shrunk to
-//     nothing, so the crowd's overlap resolution never pushes it either.
-//     It walks its path as if alone.
-//   - priority 1..99: the agent avoids, separates from and is pushed apart
-//     from every neighbour, including priority-0 agents, which therefore
-//     see everyone else give way. Among themselves these agents are equal.
+// precedence, so it is mapped onto how each agent steers. Every walking
+// agent avoids every other one and keeps a little apart from them (a small
+// separation weight: enough to pass at a corner, not so much that a crowd
+// at a boarding point shoves itself about):
+//   - priority 0 goes first: it holds to its own way (its avoidance weighs
+//     keeping its desired velocity twice as much) and does not step aside
+//     for separation, so the others give way to it;
+//   - priority 1..99 give way to priority 0 and are equal among themselves.
+//
+// Carried agents. An agent the crowd does not move (the player's
+// character, moved by physics) is added with AddCarriedAgent and set each
+// step with Carry: the others see it where it stands and as fast as it
+// goes and steer round it, and nothing in the crowd pushes it. Detour's
+// avoidance counts on every neighbour making half the room, which a carried
+// agent never does, and one several times faster than the walkers gives
+// them no time to: so an agent standing or walking in the lane a moving
+// carried agent will cover in the next 0.8 s also steps sideways out of it.
+//
+// Held up. An agent that has made less than a quarter of its pace in
+// headway for a second and a half or more, further than a unit from its
+// destination (two met head-on at a corner, or one stands in its way),
+// steps off its way ahead by half a right angle to the right for 0.6 s (to
+// the left when a wall is there), aside and on past, then walks on. Who has the lower precedence steps aside
+// first (10 ms sooner a priority level, and among equals by id), so two held up by each other do not both.
+//
+// A step aside is quicker than a walk but never more than the crowd's
+// overlap resolution may move an agent in a step (1.25 times its speed and
+// a quarter of a unit per second).
 //
 // Agent ids are small integers, reused after RemoveAgent. Every query on a
 // removed or never-added id is a programming fault.
@@ -76,6 +96,12 @@ public:
     // Places an agent on the mesh point nearest to position. Returns its id,
     // or -1 when the crowd is full or no mesh is near position.
     int AddAgent(Vector3 position, const NavAgentParams& params);
+    // An agent that stands where Carry puts it (see above); -1 when the
+    // crowd is full or no mesh is near position.
+    int AddCarriedAgent(Vector3 position, float radius, float height);
+    // Where a carried agent stands now and how fast it moves. Off the mesh
+    // (further than the placement box from it) it is out of everyone's way.
+    void Carry(int id, Vector3 position, Vector3 velocity);
     void RemoveAgent(int id);
     bool IsActive(int id) const;
     int ActiveCount() const { return static_cast<int>(activeIds_.size()); }
@@ -93,6 +119,10 @@ public:
     // While stopped the agent keeps its path but brakes and stands still.
     void SetStopped(int id, bool stopped);
 
+    // Tiles of the mesh were re-cut under the crowd (NavMesh::Recut): cached
+    // destinations are looked up again. Walking agents whose corridor ran
+    // through a re-cut tile re-plan as Detour does, without stopping.
+    void MeshChanged();
     // Plans queued paths, then steers and moves every agent by dt seconds.
     void Update(float dt);
 
@@ -146,8 +176,18 @@ private:
         bool inQueue = false;  // has an entry in the request ring
         bool stopped = false;
         bool partial = false;
+        bool carried = false;
+        Vector3 carriedAt;  // where the crowd's record of a carried agent stands
+        Vector3 carriedVelocity;
         float bestRemaining = 0.0f;  // shortest rest of path seen, for stall detection
         float stallTime = 0.0f;      // seconds without progress near the end
+        // Held up: where the agent last made headway and how long ago, and
+        // while stepping aside, for how much longer and to which side of
+        // its way (1 right, -1 left).
+        Vector3 headwayAt;
+        float heldUpTime = 0.0f;
+        float stepAsideTime = 0.0f;
+        float stepAsideSide = 1.0f;
         mutable uint64_t remainingStamp = 0;
         mutable float remainingCache = 0.0f;
         // The last point asked for and where it snapped to: callers that
@@ -158,9 +198,30 @@ private:
         uint32_t requestRef = 0;
     };
 
+    // How an agent steers, from its priority and kind (the same for every
+    // backend, NavCrowdBookkeeping.cpp).
+    struct Steering {
+        uint8_t updateFlags;
+        float collisionQueryRange;
+        float separationWeight;
+        float maxSpeed;
+        int avoidanceType;  // kAvoidGiveWay or kAvoidGoFirst
+    };
+    static constexpr int kAvoidGiveWay = 0;
+    static constexpr int kAvoidGoFirst = 1;
+    Steering SteeringOf(const Agent& a) const;
+
     // Backend steps (NavCrowd.cpp on Detour, web/WebNavCrowd.cpp in a
     // browser).
     void ApplyParams(int id);
+    // Puts carried agents back where Carry put them after the crowd moved.
+    void HoldCarried();
+    // Takes back what the crowd's overlap resolution moved an agent beyond
+    // its walking pace this step (the desktop's Detour; see NavCrowd.cpp).
+    void LimitPushes(float dt);
+    // Moves agents aside out of moving carried agents' lanes, and those
+    // held up to the side of their way (see above).
+    void StepAside(float dt);
     void PlanPath(int id);
     void CheckArrival(int id, float dt);
     float ComputeRemaining(int id) const;
@@ -185,6 +246,8 @@ private:
     // The arrival rule on the rest of the path (world units) after dt
     // seconds of walking: true when the agent has arrived.
     bool ArrivalDue(Agent& a, float remaining, float dt);
+    // After a step: whether the agent is held up and should step aside.
+    void WatchHeadway(int id, float dt);
 
     const NavMesh& mesh_;
     NavCrowdSettings settings_;
@@ -199,6 +262,9 @@ private:
     std::vector<int> activeIds_;
     std::vector<Vector3> activePositions_;
     std::vector<Vector3> activeVelocities_;
+    // Dense indices of the carried agents moving fast enough to step aside
+    // for, filled by each StepAside.
+    std::vector<size_t> movingCarried_;
     // Scratch for planning and remaining-distance queries.
     std::vector<uint32_t> pathScratch_;
     mutable std::vector<float> straightScratch_;

@@ -3,6 +3,7 @@
 // records, the first-in first-out queue of path requests, the arrival rule
 // and the per-agent settings.
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -21,6 +22,28 @@ constexpr float kSameDestination = 0.01f;
 constexpr float kStallRadii = 3.0f;
 constexpr float kStallSeconds = 0.5f;
 constexpr float kProgressEpsilon = 0.01f;
+// Neighbour search radius of a carried agent: small enough that it never
+// sees another agent, so nothing in the crowd pushes it.
+constexpr float kIgnoreOthersRange = 1e-3f;
+// How hard walking agents keep apart from their neighbours: a small weight,
+// enough for two to pass each other at a corner.
+constexpr float kSeparationWeight = 0.5f;
+// Held up (see NavCrowd.h): no more headway than kHeadway (world units) and
+// kHeadwayShare of its pace for kHeldUpSeconds, plus kHeldUpPerLevel for
+// each priority level above the lowest precedence and kHeldUpPerId for each
+// agent id (modulo 100), while further than kHeldUpNearEnd from the
+// destination; then kStepAsideSeconds of stepping aside.
+constexpr float kHeadway = 0.2f;
+constexpr float kHeadwayShare = 0.25f;
+constexpr float kHeldUpSeconds = 1.5f;
+constexpr float kHeldUpPerLevel = 0.01f;
+constexpr float kHeldUpPerId = 0.003f;
+constexpr float kHeldUpNearEnd = 1.0f;
+constexpr float kStepAsideSeconds = 0.6f;
+
+float FlatDistance(Vector3 a, Vector3 b) {
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
+}
 
 }  // namespace
 
@@ -35,6 +58,36 @@ void NavCrowd::PrepareAgents() {
     activeIds_.reserve(agents_.size());
     activePositions_.reserve(agents_.size());
     activeVelocities_.reserve(agents_.size());
+    movingCarried_.reserve(agents_.size());
+}
+
+NavCrowd::Steering NavCrowd::SteeringOf(const Agent& a) const {
+    const float radius = std::clamp(a.params.radius, 0.0f, settings_.maxAgentRadius);
+    if (a.carried) return {0, kIgnoreOthersRange, 0.0f, 0.0f, kAvoidGiveWay};
+    Steering s{a.params.updateFlags, std::max(radius * 12.0f, 1.0f), kSeparationWeight,
+               a.stopped ? 0.0f : std::max(a.params.speed, 0.0f), kAvoidGiveWay};
+    if (a.params.avoidancePriority <= 0) {
+        // Goes first: holds its way and does not step aside.
+        s.separationWeight = 0.0f;
+        s.avoidanceType = kAvoidGoFirst;
+    }
+    return s;
+}
+
+int NavCrowd::AddCarriedAgent(Vector3 position, float radius, float height) {
+    NavAgentParams params;
+    params.radius = radius;
+    params.height = height;
+    params.speed = 0.0f;
+    params.acceleration = 0.0f;
+    params.avoidancePriority = 0;
+    params.updateFlags = 0;
+    const int id = AddAgent(position, params);
+    if (id < 0) return -1;
+    At(id).carried = true;
+    ApplyParams(id);
+    Carry(id, position, Vector3{});
+    return id;
 }
 
 NavCrowd::Agent& NavCrowd::At(int id) {
@@ -60,6 +113,7 @@ void NavCrowd::AdoptAgent(int id, Vector3 position, const NavAgentParams& params
     a.active = true;
     a.destination = position;
     a.arrivedAt = position;
+    a.headwayAt = position;
     a.denseIndex = static_cast<int>(activeIds_.size());
     activeIds_.push_back(id);
     activePositions_.push_back(position);
@@ -89,9 +143,8 @@ void NavCrowd::ForgetAgent(int id) {
 
 bool NavCrowd::SetDestination(int id, Vector3 point) {
     Agent& a = At(id);
-    // The mesh never changes under a crowd, so the same point snaps to the
-    // same place: callers that repeat their destination every frame cost no
-    // mesh search.
+    // Until the mesh is re-cut (MeshChanged) the same point snaps to the
+    // same place: callers that repeat their destination cost no mesh search.
     if (!a.haveRequest || !(a.requested == point)) {
         a.requestRef = Snap(point, settings_.destinationSearchExtents, &a.requestSnapped);
         a.requested = point;
@@ -119,6 +172,23 @@ bool NavCrowd::SetDestination(int id, Vector3 point) {
         a.inQueue = true;
     }
     return true;
+}
+
+void NavCrowd::MeshChanged() {
+    for (const int id : activeIds_) {
+        Agent& a = agents_[static_cast<size_t>(id)];
+        a.haveRequest = false;
+        // A queued request may point into a tile that was cut anew.
+        if (a.move == Move::Queued) {
+            Vector3 snapped;
+            a.destinationRef = Snap(a.destination, settings_.destinationSearchExtents, &snapped);
+            if (a.destinationRef) {
+                a.destination = snapped;
+            } else {
+                a.move = Move::Idle;
+            }
+        }
+    }
 }
 
 void NavCrowd::ServeQueue() {
@@ -153,6 +223,29 @@ bool NavCrowd::ArrivalDue(Agent& a, float remaining, float dt) {
     const bool stalled =
         !a.stopped && a.stallTime >= kStallSeconds && remaining <= stop + kStallRadii * a.params.radius;
     return remaining <= stop || stalled;
+}
+
+void NavCrowd::WatchHeadway(int id, float dt) {
+    Agent& a = agents_[static_cast<size_t>(id)];
+    const Vector3 at = activePositions_[static_cast<size_t>(a.denseIndex)];
+    const bool walking = a.move == Move::Moving && !a.stopped && !a.carried;
+    if (a.stepAsideTime > 0.0f) {
+        a.stepAsideTime -= dt;
+        if (a.stepAsideTime > 0.0f && walking) return;
+        a.stepAsideTime = 0.0f;
+    } else if (walking && FlatDistance(at, a.destination) > kHeldUpNearEnd &&
+               FlatDistance(at, a.headwayAt) <=
+                   kHeadway + kHeadwayShare * std::max(a.params.speed, 0.0f) * (a.heldUpTime + dt)) {
+        a.heldUpTime += dt;
+        const int level = 99 - std::clamp(a.params.avoidancePriority, 0, 99);
+        const float wait = kHeldUpSeconds + kHeldUpPerLevel * static_cast<float>(level) +
+                           kHeldUpPerId * static_cast<float>(id % 100);
+        if (a.heldUpTime < wait) return;
+        a.stepAsideTime = kStepAsideSeconds;
+        a.stepAsideSide = 1.0f;
+    }
+    a.headwayAt = at;
+    a.heldUpTime = 0.0f;
 }
 
 Vector3 NavCrowd::Destination(int id) const {

@@ -28,6 +28,11 @@ struct NavObstacle {
     // Cylinder: upright, radius and full height in world units.
     float radius = 0.5f;
     float height = 1.0f;
+    // What the obstacle was made from (a collider, an obstacle component),
+    // or 0. A mesh re-cut (NavMesh::Recut) keeps the carve of a source it
+    // already had where it first stood: rides that turn or are raised from
+    // nothing keep their place; only sources that come or go re-cut.
+    uintptr_t source = 0;
 
     // Cylinders are carved as this many-sided polygons, circumscribed so the
     // carved area never falls inside the round footprint.

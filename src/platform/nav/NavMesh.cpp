@@ -59,82 +59,75 @@ Vector3 ToVector(const float* v) {
 
 }  // namespace
 
+// The ground and obstacles a mesh was built from, prepared for Recast, and
+// the tile grid laid over them. Kept so that a later bake of the same
+// ground re-cuts only the tiles its changed obstacles touch.
+struct TileGrid {
+    NavBuildSettings settings;
+    rcConfig base;  // sizes shared by every tile; bounds set per tile
+    std::vector<float> verts;
+    std::vector<int> tris;
+    std::vector<NavObstacle> obstacles;
+    std::vector<Vector3> groundVertices;  // as given, to tell the same ground again
+    std::vector<int> groundIndices;
+    float origin[3] = {0, 0, 0};
+    float groundMax[3] = {0, 0, 0};
+    float tileWorld = 0.0f;  // side of a tile, world units
+    int tilesX = 0, tilesZ = 0;
+};
+
 struct NavMesh::Impl {
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
     dtQueryFilter filter;
+    TileGrid grid;
+    int tilesRecut = 0;
     ~Impl() {
         dtFreeNavMeshQuery(query);
         dtFreeNavMesh(mesh);
     }
 };
 
-NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) {}
-NavMesh::~NavMesh() = default;
+namespace {
 
-dtNavMesh* NavMesh::Detour() const {
-    return impl_->mesh;
-}
-
-Result<std::unique_ptr<NavMesh>> NavMesh::Build(const NavGeometry& geometry, const NavBuildSettings& s) {
-    auto fail = [](std::string message) {
-        return Result<std::unique_ptr<NavMesh>>::Fail(std::move(message));
+// The Detour data of one tile, or no data when no walkable ground is left
+// on it; false with the reason when Recast fails.
+bool BuildTile(const TileGrid& g, int tx, int tz, unsigned char** navData, int* navDataSize,
+               std::string* error) {
+    *navData = nullptr;
+    *navDataSize = 0;
+    const NavBuildSettings& s = g.settings;
+    rcConfig cfg = g.base;
+    const float border = static_cast<float>(cfg.borderSize) * cfg.cs;
+    cfg.bmin[0] = g.origin[0] + static_cast<float>(tx) * g.tileWorld - border;
+    cfg.bmin[2] = g.origin[2] + static_cast<float>(tz) * g.tileWorld - border;
+    cfg.bmax[0] = g.origin[0] + static_cast<float>(tx + 1) * g.tileWorld + border;
+    cfg.bmax[2] = g.origin[2] + static_cast<float>(tz + 1) * g.tileWorld + border;
+    auto fail = [&](const BuildContext& ctx, const char* what) {
+        *error = std::string("navigation mesh: could not ") + what + " " + ctx.errors;
+        return false;
     };
-    Result<NavBuildInput> input = NavBuildInput::Prepare(geometry, s);
-    if (!input) return fail(input.Error());
-    std::vector<float>& verts = input->vertices;
-    std::vector<int>& tris = input->triangles;
-    const int vertexCount = input->VertexCount();
-    const int triCount = input->TriangleCount();
-
-    rcConfig cfg;
-    std::memset(&cfg, 0, sizeof(cfg));
-    cfg.cs = s.cellSize;
-    cfg.ch = s.cellHeight;
-    cfg.walkableSlopeAngle = s.agentMaxSlope;
-    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
-    cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch));
-    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs - 1e-4f));
-    cfg.maxEdgeLen = static_cast<int>(s.edgeMaxLength / cfg.cs);
-    cfg.maxSimplificationError = s.edgeMaxError;
-    cfg.minRegionArea = s.regionMinSize * s.regionMinSize;
-    cfg.mergeRegionArea = s.regionMergeSize * s.regionMergeSize;
-    cfg.maxVertsPerPoly = s.maxVertsPerPoly;
-    // Recast's own "no detail" setting (0) crashes in some builds of the
-    // library; a very coarse sampling gives the same flat result safely.
-    cfg.detailSampleDist = cfg.cs * std::max(s.detailSampleDistance, 1.0f);
-    cfg.detailSampleMaxError = cfg.ch * s.detailSampleMaxError;
-    rcCalcBounds(verts.data(), vertexCount, cfg.bmin, cfg.bmax);
-    // Room above the ground for the agent's clearance test.
-    cfg.bmax[1] += s.agentHeight + 1.0f;
-    // Voxel tops are where the mesh surface ends up. Put a cell boundary just
-    // above the lowest ground, so flat ground at that height is meshed at its
-    // true height instead of one cell above.
-    cfg.bmin[1] -= 10.0f * cfg.ch - 0.01f * cfg.ch;
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-    if (cfg.width <= 0 || cfg.height <= 0) return fail("navigation mesh: the ground has no extent");
-    if (static_cast<long long>(cfg.width) * cfg.height > 16LL * 1024 * 1024)
-        return fail("navigation mesh: the ground is too large for the cell size (" +
-                    std::to_string(cfg.width) + " x " + std::to_string(cfg.height) + " cells)");
 
     BuildContext ctx;
     RecastPtr<rcHeightfield, rcFreeHeightField> solid(rcAllocHeightfield());
     if (!solid.p ||
         !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-        return fail("navigation mesh: could not create the height field " + ctx.errors);
+        return fail(ctx, "create the height field");
+    const int vertexCount = static_cast<int>(g.verts.size() / 3);
+    const int triCount = static_cast<int>(g.tris.size() / 3);
     std::vector<unsigned char> areas(static_cast<size_t>(triCount), 0);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), vertexCount, tris.data(), triCount,
-                            areas.data());
-    if (!rcRasterizeTriangles(&ctx, verts.data(), vertexCount, tris.data(), areas.data(), triCount, *solid,
-                              cfg.walkableClimb))
-        return fail("navigation mesh: could not rasterize the ground " + ctx.errors);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, g.verts.data(), vertexCount, g.tris.data(),
+                            triCount, areas.data());
+    if (!rcRasterizeTriangles(&ctx, g.verts.data(), vertexCount, g.tris.data(), areas.data(), triCount,
+                              *solid, cfg.walkableClimb))
+        return fail(ctx, "rasterize the ground");
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
 
     RecastPtr<rcCompactHeightfield, rcFreeCompactHeightfield> chf(rcAllocCompactHeightfield());
     if (!chf.p || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
-        return fail("navigation mesh: could not build the compact height field " + ctx.errors);
+        return fail(ctx, "build the compact height field");
     solid.Reset();
 
     // Obstacles are marked before erosion so that their edges, too, keep
@@ -143,45 +136,46 @@ Result<std::unique_ptr<NavMesh>> NavMesh::Build(const NavGeometry& geometry, con
     // an agent's height below its underside: nobody walks under a tree crown
     // or a rail lower than their head.
     std::array<float, 3 * NavObstacle::kFootprintMaxVerts> footprint;
-    for (const NavObstacle& o : geometry.obstacles) {
+    for (const NavObstacle& o : g.obstacles) {
         float yMin = 0.0f, yMax = 0.0f;
         const int n = o.Footprint(s.ObstacleMargin(), footprint, &yMin, &yMax);
         if (n < 3) continue;  // a degenerate box covers no ground
         rcMarkConvexPolyArea(&ctx, footprint.data(), n, yMin - s.agentHeight, yMax, RC_NULL_AREA, *chf);
     }
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
-        return fail("navigation mesh: could not erode the walkable area " + ctx.errors);
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return fail(ctx, "erode the walkable area");
 
     bool regionsOk = false;
     switch (s.partition) {
         case NavPartition::Watershed:
             regionsOk = rcBuildDistanceField(&ctx, *chf) &&
-                        rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
+                        rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea);
             break;
         case NavPartition::Monotone:
-            regionsOk = rcBuildRegionsMonotone(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
+            regionsOk =
+                rcBuildRegionsMonotone(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea);
             break;
         case NavPartition::Layers:
-            regionsOk = rcBuildLayerRegions(&ctx, *chf, 0, cfg.minRegionArea);
+            regionsOk = rcBuildLayerRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea);
             break;
     }
-    if (!regionsOk) return fail("navigation mesh: could not build regions " + ctx.errors);
+    if (!regionsOk) return fail(ctx, "build regions");
 
     RecastPtr<rcContourSet, rcFreeContourSet> cset(rcAllocContourSet());
     if (!cset.p || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
-        return fail("navigation mesh: could not build contours " + ctx.errors);
+        return fail(ctx, "build contours");
+    if (cset.p->nconts == 0) return true;  // nothing walkable on this tile
     RecastPtr<rcPolyMesh, rcFreePolyMesh> pmesh(rcAllocPolyMesh());
     if (!pmesh.p || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh))
-        return fail("navigation mesh: could not build polygons " + ctx.errors);
+        return fail(ctx, "build polygons");
+    if (pmesh.p->npolys == 0) return true;
     RecastPtr<rcPolyMeshDetail, rcFreePolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
     if (!dmesh.p ||
         !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
-        return fail("navigation mesh: could not build the detail mesh " + ctx.errors);
-    if (pmesh.p->npolys == 0)
-        return fail(
-            "navigation mesh: no walkable area is left (ground too small, too steep or fully covered)");
-    if (pmesh.p->nverts >= 0xffff) return fail("navigation mesh: too many vertices for one tile");
-
+        return fail(ctx, "build the detail mesh");
+    if (pmesh.p->nverts >= 0xffff) {
+        *error = "navigation mesh: too many vertices for one tile";
+        return false;
+    }
     for (int i = 0; i < pmesh.p->npolys; ++i) {
         if (pmesh.p->areas[i] == RC_WALKABLE_AREA) pmesh.p->flags[i] = kWalkFlag;
     }
@@ -203,35 +197,210 @@ Result<std::unique_ptr<NavMesh>> NavMesh::Build(const NavGeometry& geometry, con
     params.walkableHeight = s.agentHeight;
     params.walkableRadius = s.agentRadius;
     params.walkableClimb = s.agentMaxClimb;
+    params.tileX = tx;
+    params.tileY = tz;
+    params.tileLayer = 0;
     rcVcopy(params.bmin, pmesh.p->bmin);
     rcVcopy(params.bmax, pmesh.p->bmax);
     params.cs = cfg.cs;
     params.ch = cfg.ch;
     params.buildBvTree = true;
+    if (!dtCreateNavMeshData(&params, navData, navDataSize)) {
+        *error = "navigation mesh: could not create the Detour tile data";
+        return false;
+    }
+    return true;
+}
 
-    unsigned char* navData = nullptr;
-    int navDataSize = 0;
-    if (!dtCreateNavMeshData(&params, &navData, &navDataSize))
-        return fail("navigation mesh: could not create the Detour tile data");
+// Builds tile (tx, tz) and puts it in the mesh in place of what stood there.
+bool PutTile(dtNavMesh& mesh, const TileGrid& g, int tx, int tz, std::string* error) {
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (!BuildTile(g, tx, tz, &data, &size, error)) return false;
+    if (const dtTileRef old = mesh.getTileRefAt(tx, tz, 0)) mesh.removeTile(old, nullptr, nullptr);
+    if (!data) return true;
+    if (dtStatusFailed(mesh.addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
+        dtFree(data);
+        *error = "navigation mesh: could not add a tile to the Detour mesh";
+        return false;
+    }
+    return true;
+}
 
+bool SameObstacle(const NavObstacle& a, const NavObstacle& b) {
+    return a.shape == b.shape && a.center == b.center && a.halfExtents == b.halfExtents &&
+           a.rotation == b.rotation && a.radius == b.radius && a.height == b.height;
+}
+
+// Grows [lo, hi] (x and z) by the footprint of o.
+void AddFootprint(const NavObstacle& o, float margin, float lo[2], float hi[2]) {
+    std::array<float, 3 * NavObstacle::kFootprintMaxVerts> verts;
+    float yMin = 0.0f, yMax = 0.0f;
+    const int n = o.Footprint(margin, verts, &yMin, &yMax);
+    for (int i = 0; i < n; ++i) {
+        lo[0] = std::min(lo[0], verts[static_cast<size_t>(i) * 3]);
+        hi[0] = std::max(hi[0], verts[static_cast<size_t>(i) * 3]);
+        lo[1] = std::min(lo[1], verts[static_cast<size_t>(i) * 3 + 2]);
+        hi[1] = std::max(hi[1], verts[static_cast<size_t>(i) * 3 + 2]);
+    }
+}
+
+}  // namespace
+
+NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) {}
+NavMesh::~NavMesh() = default;
+
+dtNavMesh* NavMesh::Detour() const {
+    return impl_->mesh;
+}
+
+Result<std::unique_ptr<NavMesh>> NavMesh::Build(const NavGeometry& geometry, const NavBuildSettings& s) {
+    auto fail = [](std::string message) {
+        return Result<std::unique_ptr<NavMesh>>::Fail(std::move(message));
+    };
+    if (s.tileSize < 8) return fail("navigation mesh: tiles must be at least 8 cells wide");
+    Result<NavBuildInput> input = NavBuildInput::Prepare(geometry, s);
+    if (!input) return fail(input.Error());
     std::unique_ptr<NavMesh> mesh(new NavMesh());
+    TileGrid& g = mesh->impl_->grid;
+    g.settings = s;
+    g.verts = std::move(input->vertices);
+    g.tris = std::move(input->triangles);
+    g.obstacles = geometry.obstacles;
+    g.groundVertices = geometry.vertices;
+    g.groundIndices = geometry.indices;
+
+    rcConfig& cfg = g.base;
+    std::memset(&cfg, 0, sizeof(cfg));
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = s.agentMaxSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs - 1e-4f));
+    cfg.maxEdgeLen = static_cast<int>(s.edgeMaxLength / cfg.cs);
+    cfg.maxSimplificationError = s.edgeMaxError;
+    cfg.minRegionArea = s.regionMinSize * s.regionMinSize;
+    cfg.mergeRegionArea = s.regionMergeSize * s.regionMergeSize;
+    cfg.maxVertsPerPoly = s.maxVertsPerPoly;
+    // Recast's own "no detail" setting (0) crashes in some builds of the
+    // library; a very coarse sampling gives the same flat result safely.
+    cfg.detailSampleDist = cfg.cs * std::max(s.detailSampleDistance, 1.0f);
+    cfg.detailSampleMaxError = cfg.ch * s.detailSampleMaxError;
+    // Each tile sees this many cells of its neighbours round it, so that
+    // erosion and regions agree along the seams.
+    cfg.borderSize = cfg.walkableRadius + 3;
+    cfg.tileSize = s.tileSize;
+    cfg.width = cfg.height = s.tileSize + 2 * cfg.borderSize;
+    const int vertexCount = static_cast<int>(g.verts.size() / 3);
+    rcCalcBounds(g.verts.data(), vertexCount, cfg.bmin, cfg.bmax);
+    rcVcopy(g.origin, cfg.bmin);
+    rcVcopy(g.groundMax, cfg.bmax);
+    // Room above the ground for the agent's clearance test.
+    cfg.bmax[1] += s.agentHeight + 1.0f;
+    // Voxel tops are where the mesh surface ends up. Put a cell boundary just
+    // above the lowest ground, so flat ground at that height is meshed at its
+    // true height instead of one cell above.
+    cfg.bmin[1] -= 10.0f * cfg.ch - 0.01f * cfg.ch;
+    g.tileWorld = static_cast<float>(s.tileSize) * cfg.cs;
+    int cellsX = 0, cellsZ = 0;
+    rcCalcGridSize(g.origin, g.groundMax, cfg.cs, &cellsX, &cellsZ);
+    if (cellsX <= 0 || cellsZ <= 0) return fail("navigation mesh: the ground has no extent");
+    g.tilesX = (cellsX + s.tileSize - 1) / s.tileSize;
+    g.tilesZ = (cellsZ + s.tileSize - 1) / s.tileSize;
+    // Polygon references are 32 bits: tile, polygon and at least 10 bits of
+    // salt.
+    const int tiles = g.tilesX * g.tilesZ;
+    int tileBits = 0;
+    while ((1 << tileBits) < tiles) ++tileBits;
+    if (tileBits > 12)
+        return fail("navigation mesh: the ground is too large for the tile size (" +
+                    std::to_string(g.tilesX) + " x " + std::to_string(g.tilesZ) + " tiles)");
+
+    dtNavMeshParams navParams;
+    std::memset(&navParams, 0, sizeof(navParams));
+    rcVcopy(navParams.orig, g.origin);
+    navParams.tileWidth = g.tileWorld;
+    navParams.tileHeight = g.tileWorld;
+    navParams.maxTiles = 1 << tileBits;
+    navParams.maxPolys = 1 << (22 - tileBits);
     mesh->impl_->mesh = dtAllocNavMesh();
-    if (!mesh->impl_->mesh) {
-        dtFree(navData);
-        return fail("navigation mesh: out of memory");
-    }
-    if (dtStatusFailed(mesh->impl_->mesh->init(navData, navDataSize, DT_TILE_FREE_DATA))) {
-        dtFree(navData);
+    if (!mesh->impl_->mesh || dtStatusFailed(mesh->impl_->mesh->init(&navParams)))
         return fail("navigation mesh: could not initialise the Detour mesh");
-    }
+    std::string error;
+    for (int tz = 0; tz < g.tilesZ; ++tz)
+        for (int tx = 0; tx < g.tilesX; ++tx)
+            if (!PutTile(*mesh->impl_->mesh, g, tx, tz, &error)) return fail(error);
+    if (mesh->PolygonCount() == 0)
+        return fail(
+            "navigation mesh: no walkable area is left (ground too small, too steep or fully covered)");
     mesh->impl_->query = dtAllocNavMeshQuery();
     if (!mesh->impl_->query ||
         dtStatusFailed(mesh->impl_->query->init(mesh->impl_->mesh, std::max(64, s.queryMaxNodes))))
         return fail("navigation mesh: could not initialise the mesh query");
     mesh->settings_ = s;
-    mesh->boundsMin_ = ToVector(pmesh.p->bmin);
-    mesh->boundsMax_ = ToVector(pmesh.p->bmax);
+    mesh->boundsMin_ = ToVector(g.origin);
+    mesh->boundsMax_ = ToVector(g.groundMax);
     return mesh;
+}
+
+bool NavMesh::Recut(const NavGeometry& geometry) {
+    TileGrid& g = impl_->grid;
+    if (geometry.vertices != g.groundVertices || geometry.indices != g.groundIndices) return false;
+    // Obstacles on both sides, matched one to one, stay as they were cut
+    // (by source, or by value for those without one); the rest changed.
+    std::vector<char> kept(g.obstacles.size(), 0);
+    std::vector<NavObstacle> next;
+    next.reserve(geometry.obstacles.size());
+    float lo[2] = {FLT_MAX, FLT_MAX}, hi[2] = {-FLT_MAX, -FLT_MAX};
+    const float margin = g.settings.ObstacleMargin();
+    for (const NavObstacle& o : geometry.obstacles) {
+        size_t match = g.obstacles.size();
+        for (size_t i = 0; i < g.obstacles.size(); ++i) {
+            if (kept[i]) continue;
+            const NavObstacle& old = g.obstacles[i];
+            if (o.source ? old.source == o.source : (old.source == 0 && SameObstacle(o, old))) {
+                match = i;
+                break;
+            }
+        }
+        if (match < g.obstacles.size()) {
+            kept[match] = 1;
+            next.push_back(g.obstacles[match]);
+        } else {
+            next.push_back(o);
+            AddFootprint(o, margin, lo, hi);
+        }
+    }
+    for (size_t i = 0; i < g.obstacles.size(); ++i)
+        if (!kept[i]) AddFootprint(g.obstacles[i], margin, lo, hi);
+    g.obstacles = std::move(next);
+    impl_->tilesRecut = 0;
+    if (lo[0] > hi[0]) return true;  // nothing changed
+    // A tile sees its border of cells beyond its edge, and erosion reaches
+    // one agent radius further.
+    const float reach = static_cast<float>(g.base.borderSize) * g.base.cs + g.settings.agentRadius;
+    auto tileOf = [&](float v, int axis, int count) {
+        const int t = static_cast<int>(std::floor((v - g.origin[axis]) / g.tileWorld));
+        return std::clamp(t, 0, count - 1);
+    };
+    const int x0 = tileOf(lo[0] - reach, 0, g.tilesX), x1 = tileOf(hi[0] + reach, 0, g.tilesX);
+    const int z0 = tileOf(lo[1] - reach, 2, g.tilesZ), z1 = tileOf(hi[1] + reach, 2, g.tilesZ);
+    std::string error;
+    for (int tz = z0; tz <= z1; ++tz)
+        for (int tx = x0; tx <= x1; ++tx) {
+            if (!PutTile(*impl_->mesh, g, tx, tz, &error)) return false;
+            ++impl_->tilesRecut;
+        }
+    return true;
+}
+
+int NavMesh::TilesRecut() const {
+    return impl_->tilesRecut;
+}
+
+int NavMesh::TileCount() const {
+    return impl_->grid.tilesX * impl_->grid.tilesZ;
 }
 
 bool NavMesh::SamplePosition(Vector3 point, float maxDistance, Vector3* out) const {

@@ -50,6 +50,16 @@ public:
     NavMesh(const NavMesh&) = delete;
     NavMesh& operator=(const NavMesh&) = delete;
 
+    // The same ground with other obstacles (a wall taken down): re-cuts in
+    // place only the tiles that the changed obstacles touch, so everything
+    // walking the mesh keeps walking it. False, with the mesh unusable
+    // until rebuilt, when the ground differs or a tile cannot be built (the
+    // browser's backend always answers false); build a new mesh then.
+    bool Recut(const NavGeometry& geometry);
+    // Tiles the last Recut built anew, and tiles of the whole grid.
+    int TilesRecut() const;
+    int TileCount() const;
+
     // The closest point of the mesh within maxDistance (world units) of
     // point. False, and *out untouched, when there is none.
     bool SamplePosition(Vector3 point, float maxDistance, Vector3* out) const;

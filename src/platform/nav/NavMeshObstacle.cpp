@@ -22,8 +22,17 @@ namespace {
 // (cosine); others are carved as the box around them.
 constexpr float kUprightCos = 0.999f;
 
+void AppendShape(const Collider& c, NavGeometry& geometry);
+
 // The footprint of one solid collider, in world space.
 void AppendCollider(const Collider& c, NavGeometry& geometry) {
+    const size_t first = geometry.obstacles.size();
+    AppendShape(c, geometry);
+    for (size_t i = first; i < geometry.obstacles.size(); ++i)
+        geometry.obstacles[i].source = reinterpret_cast<uintptr_t>(&c);
+}
+
+void AppendShape(const Collider& c, NavGeometry& geometry) {
     const ColliderDesc d = c.Describe();
     const Transform& t = c.GetTransform();
     const Quaternion rotation = t.Rotation();
@@ -95,14 +104,47 @@ void NavMeshObstacle::AppendTo(NavGeometry& geometry) const {
         const float r = radius * std::max(std::fabs(scale.x), std::fabs(scale.z));
         geometry.AddObstacle(NavObstacle::Cylinder(worldCenter, r, height * std::fabs(scale.y)));
     }
+    geometry.obstacles.back().source = reinterpret_cast<uintptr_t>(this);
+}
+
+void NavMeshObstacle::SolidGone(const Collider& collider) {
+    for (const Transform* t = &collider.GetTransform(); t; t = t->Parent()) {
+        const NavMeshObstacle* o = t->GetGameObject().GetComponent<NavMeshObstacle>();
+        if (!o) continue;
+        if (o->carving && o->fromColliders && o->IsEnabled()) NoteChange(*o);
+        return;
+    }
+}
+
+Vector3 NavMeshObstacle::WorldCenter() const {
+    return GetTransform().TransformPoint(center);
+}
+
+float NavMeshObstacle::WorldRadius() const {
+    const Vector3 scale = GetTransform().LossyScale();
+    if (shape == NavMeshObstacleShape::Box)
+        return 0.5f * std::max(std::fabs(size.x * scale.x), std::fabs(size.z * scale.z));
+    return radius * std::max(std::fabs(scale.x), std::fabs(scale.z));
+}
+
+float NavMeshObstacle::WorldHeight() const {
+    const float sy = std::fabs(GetTransform().LossyScale().y);
+    return (shape == NavMeshObstacleShape::Box ? size.y : height) * sy;
 }
 
 void NavMeshObstacle::EngineEnable() {
-    if (carving) NoteChange(*this);
+    if (carving)
+        NoteChange(*this);
+    else
+        NavigationSystem::Of(GetWorld()).AddMover(*this);
 }
 
 void NavMeshObstacle::EngineDisable() {
-    if (carving) NoteChange(*this);
+    if (carving) {
+        NoteChange(*this);
+    } else if (NavigationSystem* nav = GetWorld().GetSystem<NavigationSystem>()) {
+        nav->RemoveMover(*this);
+    }
 }
 
 }  // namespace engine

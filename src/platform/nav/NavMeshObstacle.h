@@ -11,6 +11,11 @@
 //
 // Switching a carving obstacle on or off after the scene was baked has the
 // navigation bake the scene again (see NavigationSystem).
+//
+// Without carving it is a moving obstacle (the keeper): the crowd sees a
+// round body where the object stands, as fast as the object moves, and
+// steers round it; nothing in the crowd moves or pushes it (a carried agent,
+// see NavCrowd). Its radius is the capsule's, or half the box's wider side.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
@@ -35,6 +40,14 @@ public:
 
     // Adds this obstacle, in world space, to the bake input (if carving).
     void AppendTo(NavGeometry& geometry) const;
+    // As a moving obstacle: its centre in world space and its radius and
+    // height in world units.
+    Vector3 WorldCenter() const;
+    float WorldRadius() const;
+    float WorldHeight() const;
+    // A solid collider is being destroyed: the carving obstacle that cuts
+    // it from above (fromColliders) has the scene baked again.
+    static void SolidGone(const class Collider& collider);
 
 protected:
     void EngineEnable() override;

@@ -16,6 +16,13 @@ namespace {
 constexpr float kTurnMinSpeed = 0.1f;
 // The most agents a crowd holds (its ids are 16-bit).
 constexpr int kMaxCrowdCapacity = 65535;
+// A moving obstacle that jumps further than this in one step (world units)
+// was placed, not moved: it is seen standing.
+constexpr float kMoverJump = 2.0f;
+// A moving obstacle that has not moved for this long (seconds, a few physics
+// steps) stands.
+constexpr float kMoverStands = 0.05f;
+constexpr float kMoverStill = 1e-4f;  // world units
 }  // namespace
 
 NavigationSystem::NavigationSystem(NavCrowdSettings crowdSettings) : crowdSettings_(crowdSettings) {}
@@ -31,6 +38,10 @@ NavigationSystem::~NavigationSystem() {
 }
 
 Status NavigationSystem::BakeScene(World& world, const NavBuildSettings& settings) {
+    return Bake(world, settings, false);
+}
+
+Status NavigationSystem::Bake(World& world, const NavBuildSettings& settings, bool mayRecut) {
     NavGeometry geometry;
     for (NavMeshSurface* s : world.FindObjectsOfType<NavMeshSurface>())
         if (s->IsEnabled()) s->AppendTo(geometry);
@@ -39,7 +50,13 @@ Status NavigationSystem::BakeScene(World& world, const NavBuildSettings& setting
     }
     for (NavMeshObstacle* o : world.FindObjectsOfType<NavMeshObstacle>())
         if (o->IsEnabled()) o->AppendTo(geometry);
-    if (Status built = Build(geometry, settings); !built) return built;
+    // The same ground with an obstacle more or less: only the tiles round
+    // it are cut again, under the walking crowd.
+    if (mayRecut && mesh_ && crowd_ && mesh_->Recut(geometry)) {
+        crowd_->MeshChanged();
+    } else if (Status built = Build(geometry, settings); !built) {
+        return built;
+    }
     sceneSettings_ = settings;
     sceneBaked_ = true;
     sceneDirty_ = false;
@@ -63,6 +80,7 @@ void NavigationSystem::SetMesh(std::unique_ptr<NavMesh> mesh) {
             wasWalking[i] = crowd_->PathPending(a->crowdId_) || crowd_->HasPath(a->crowdId_);
         a->crowdId_ = -1;
     }
+    for (Mover& m : movers_) m.crowdId = -1;
     crowd_.reset();  // before the mesh it walks on
     mesh_ = std::move(mesh);
     byCrowdId_.clear();
@@ -133,6 +151,49 @@ void NavigationSystem::Unplace(NavMeshAgent& agent) {
     ++unplacedCount_;
 }
 
+void NavigationSystem::AddMover(NavMeshObstacle& obstacle) {
+    for (const Mover& m : movers_)
+        if (m.obstacle == &obstacle) return;
+    const Vector3 at = obstacle.WorldCenter();
+    movers_.push_back({&obstacle, -1, at, Vector3{}, at, 0.0f});
+}
+
+void NavigationSystem::RemoveMover(NavMeshObstacle& obstacle) {
+    for (size_t i = 0; i < movers_.size(); ++i) {
+        if (movers_[i].obstacle != &obstacle) continue;
+        if (movers_[i].crowdId >= 0 && crowd_) crowd_->RemoveAgent(movers_[i].crowdId);
+        movers_[i] = movers_.back();
+        movers_.pop_back();
+        return;
+    }
+}
+
+void NavigationSystem::StepMover(Mover& m, float deltaTime) {
+    const Vector3 at = m.obstacle->WorldCenter();
+    if (m.crowdId < 0) {
+        m.crowdId = crowd_->AddCarriedAgent(at, m.obstacle->WorldRadius(), m.obstacle->WorldHeight());
+        m.last = m.movedFrom = at;
+        m.velocity = Vector3{};
+        m.sinceMoved = 0.0f;
+        if (m.crowdId < 0) return;  // off the mesh, or the crowd full: tried again next step
+    }
+    m.sinceMoved += deltaTime;
+    if (Vector3::Distance(at, m.last) > kMoverJump) {
+        m.velocity = Vector3{};
+        m.movedFrom = at;
+        m.sinceMoved = 0.0f;
+    } else if (Vector3::Distance(at, m.movedFrom) > kMoverStill && m.sinceMoved > 0.0f) {
+        m.velocity = (at - m.movedFrom) / m.sinceMoved;
+        m.velocity.y = 0.0f;
+        m.movedFrom = at;
+        m.sinceMoved = 0.0f;
+    } else if (m.sinceMoved > kMoverStands) {
+        m.velocity = Vector3{};
+    }
+    crowd_->Carry(m.crowdId, at, m.velocity);
+    m.last = at;
+}
+
 void NavigationSystem::SyncParams(NavMeshAgent& agent) {
     const NavAgentParams params = agent.CurrentParams();
     if (params == agent.applied_) return;
@@ -142,7 +203,7 @@ void NavigationSystem::SyncParams(NavMeshAgent& agent) {
 
 void NavigationSystem::OnNavigation(World& world, float deltaTime) {
     if (sceneDirty_) {
-        if (Status baked = BakeScene(world, sceneSettings_); !baked) {
+        if (Status baked = Bake(world, sceneSettings_, true); !baked) {
             // The old mesh stays in use; asked again only by the next change.
             sceneDirty_ = false;
             Log::Warning(baked.Error());
@@ -154,6 +215,7 @@ void NavigationSystem::OnNavigation(World& world, float deltaTime) {
     // Field writes made since the last step.
     for (NavMeshAgent* a : agents_)
         if (a->crowdId_ >= 0) SyncParams(*a);
+    for (Mover& m : movers_) StepMover(m, deltaTime);
     crowd_->Update(deltaTime);
     if (!(deltaTime > 0.0f)) return;
 

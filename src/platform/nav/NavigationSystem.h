@@ -19,6 +19,7 @@
 namespace engine {
 
 class NavMeshAgent;
+class NavMeshObstacle;
 
 class NavigationSystem final : public WorldSystem {
 public:
@@ -43,6 +44,9 @@ public:
     // succeeded, a surface or carving obstacle switched on or off has the
     // scene baked again with the same settings at the next navigation step
     // (a gate that opens, ground that is added), at most once per step.
+    // When only obstacles changed, that bake re-cuts the tiles they touch in
+    // the mesh in use (NavMesh::Recut) and the crowd walks on; otherwise a
+    // new mesh is put in use (SetMesh).
     Status BakeScene(World& world, const NavBuildSettings& settings = {});
     // Called by surfaces and carving obstacles as they go live or stop.
     void SceneChanged() { sceneDirty_ = sceneBaked_; }
@@ -64,6 +68,11 @@ public:
 
     void OnNavigation(World& world, float deltaTime) override;
 
+    // Moving obstacles (NavMeshObstacle without carving): the crowd steers
+    // round them. Called by the obstacles as they go live or stop.
+    void AddMover(NavMeshObstacle& obstacle);
+    void RemoveMover(NavMeshObstacle& obstacle);
+
 private:
     friend class NavMeshAgent;
     void Register(NavMeshAgent& agent);
@@ -82,6 +91,21 @@ private:
     std::vector<NavMeshAgent*> agents_;     // enabled agents, in the crowd or waiting for a mesh
     std::vector<NavMeshAgent*> byCrowdId_;  // crowd id -> agent
     int unplacedCount_ = 0;                 // enabled agents not on the mesh yet
+    struct Mover {
+        NavMeshObstacle* obstacle;
+        int crowdId = -1;  // its carried agent, -1 until placed on this crowd
+        Vector3 last;      // where it stood at the last step
+        // Its velocity, from its last move over the time since the move
+        // before: a body moved by the physics steps moves in some frames and
+        // not in others.
+        Vector3 velocity;
+        Vector3 movedFrom;        // where its last move left it
+        float sinceMoved = 0.0f;  // seconds since that move
+    };
+    std::vector<Mover> movers_;
+    void StepMover(Mover& mover, float deltaTime);
+    // A scene bake; mayRecut: re-cut the mesh in use where it can.
+    Status Bake(World& world, const NavBuildSettings& settings, bool mayRecut);
 };
 
 }  // namespace engine

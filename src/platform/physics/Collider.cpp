@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/GameObject.h"
+#include "platform/nav/NavMeshObstacle.h"
 #include "platform/physics/PhysicsSystem.h"
 
 namespace engine {
@@ -50,6 +51,9 @@ void Collider::EngineEnable() {
 }
 void Collider::EngineDisable() {
     PhysicsSystem::Of(GetWorld()).RemoveCollider(*this);
+}
+void Collider::EngineDestroy() {
+    if (!isTrigger) NavMeshObstacle::SolidGone(*this);
 }
 
 }  // namespace engine

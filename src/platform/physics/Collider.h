@@ -42,6 +42,9 @@ protected:
                               int direction, Vector3 scale);
     void EngineEnable() override;
     void EngineDisable() override;
+    // A solid gone from under a carving obstacle (a tent taken down) frees
+    // the ground it stood on.
+    void EngineDestroy() override;
 
 private:
     friend class PhysicsSystem;

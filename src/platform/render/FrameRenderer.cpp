@@ -263,6 +263,15 @@ void FrameRenderer::PrepareWorld(const DrawList& list, const float viewProj[16])
     counts_.assign(geometries + 1, 0);
     slotRadius_.assign(geometries + 1, 0.0f);
     meshRadius_.assign(meshes_.Count() + 1, 0.0f);
+    // Room for every item of the list in each list of this frame: they grow
+    // with the scene, not the first time more of it stands in view or fades
+    // before the keeper.
+    const size_t items = list.items.size();
+    for (std::vector<uint32_t>* v : {&order_, &clearOrder_, &clearRuns_, &cursor_}) v->reserve(items);
+    runStarts_.reserve(items + 1);
+    instances_.reserve(items);
+    shadowData_.reserve(items);
+    batches_.Reserve(items);
     order_.clear();
     clearOrder_.clear();
     shadowData_.clear();

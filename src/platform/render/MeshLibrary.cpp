@@ -39,12 +39,13 @@ public:
     void FlatQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 n) {
         Quad(Vertex(a, n), Vertex(b, n), Vertex(c, n), Vertex(d, n));
     }
-    // A flat disc facing n at height y (a cylinder's cap).
-    void Cap(float radius, float y, Vector3 n, int segments) {
+    // A flat disc (an ellipse of half widths rx along X and rz along Z)
+    // facing n at height y (a cylinder's cap).
+    void Cap(float rx, float rz, float y, Vector3 n, int segments) {
         uint16_t centre = Vertex({0, y, 0}, n);
         for (int i = 0; i <= segments; ++i) {
             float a = 2.0f * Mathf::kPi * static_cast<float>(i) / static_cast<float>(segments);
-            uint16_t v = Vertex({radius * std::cos(a), y, radius * std::sin(a)}, n);
+            uint16_t v = Vertex({rx * std::cos(a), y, rz * std::sin(a)}, n);
             if (i > 0) Triangle(centre, static_cast<uint16_t>(v - 1), v);
         }
     }
@@ -73,28 +74,42 @@ void BuildBox(MeshBuilder& b, Vector3 s) {
     b.FlatQuad({-x, -y, -z}, {-x, y, -z}, {x, y, -z}, {x, -y, -z}, {0, 0, -1});
 }
 
-void BuildCylinder(MeshBuilder& b, float r, float h, int seg) {
+// Round shapes are ellipses of half widths rx (X) and rz (Z): a pond of
+// 7.4 x 6.4 is drawn 7.4 wide and 6.4 deep. A point of the outline and its
+// outward normal at angle a:
+Vector3 Rim(float rx, float rz, float a) {
+    return {rx * std::cos(a), 0, rz * std::sin(a)};
+}
+Vector3 RimNormal(float rx, float rz, float a) {
+    return Vector3{std::cos(a) / std::max(rx, 1e-6f), 0, std::sin(a) / std::max(rz, 1e-6f)}.Normalized();
+}
+
+void BuildCylinder(MeshBuilder& b, float rx, float rz, float h, int seg) {
     float y = h * 0.5f;
     for (int i = 0; i < seg; ++i) {
         float a0 = Angle(i, seg), a1 = Angle(i + 1, seg);
-        Vector3 n0{std::cos(a0), 0, std::sin(a0)}, n1{std::cos(a1), 0, std::sin(a1)};
-        b.Quad(b.Vertex(n0 * r + Vector3{0, -y, 0}, n0), b.Vertex(n1 * r + Vector3{0, -y, 0}, n1),
-               b.Vertex(n1 * r + Vector3{0, y, 0}, n1), b.Vertex(n0 * r + Vector3{0, y, 0}, n0));
+        Vector3 p0 = Rim(rx, rz, a0), p1 = Rim(rx, rz, a1);
+        Vector3 n0 = RimNormal(rx, rz, a0), n1 = RimNormal(rx, rz, a1);
+        b.Quad(b.Vertex(p0 + Vector3{0, -y, 0}, n0), b.Vertex(p1 + Vector3{0, -y, 0}, n1),
+               b.Vertex(p1 + Vector3{0, y, 0}, n1), b.Vertex(p0 + Vector3{0, y, 0}, n0));
     }
-    b.Cap(r, y, {0, 1, 0}, seg);
-    b.Cap(r, -y, {0, -1, 0}, seg);
+    b.Cap(rx, rz, y, {0, 1, 0}, seg);
+    b.Cap(rx, rz, -y, {0, -1, 0}, seg);
 }
 
-void BuildCone(MeshBuilder& b, float r, float h, int seg) {
+void BuildCone(MeshBuilder& b, float rx, float rz, float h, int seg) {
     float y = h * 0.5f;
     for (int i = 0; i < seg; ++i) {
         float a0 = Angle(i, seg), a1 = Angle(i + 1, seg), am = (a0 + a1) * 0.5f;
-        auto slant = [&](float a) { return Vector3{std::cos(a) * h, r, std::sin(a) * h}; };
-        b.Triangle(b.Vertex({r * std::cos(a0), -y, r * std::sin(a0)}, slant(a0)),
-                   b.Vertex({r * std::cos(a1), -y, r * std::sin(a1)}, slant(a1)),
-                   b.Vertex({0, y, 0}, slant(am)));
+        auto slant = [&](float a) {
+            const Vector3 out = RimNormal(rx, rz, a);
+            const float r = Rim(rx, rz, a).Magnitude();
+            return Vector3{out.x * h, r, out.z * h};
+        };
+        b.Triangle(b.Vertex(Rim(rx, rz, a0) + Vector3{0, -y, 0}, slant(a0)),
+                   b.Vertex(Rim(rx, rz, a1) + Vector3{0, -y, 0}, slant(a1)), b.Vertex({0, y, 0}, slant(am)));
     }
-    b.Cap(r, -y, {0, -1, 0}, seg);
+    b.Cap(rx, rz, -y, {0, -1, 0}, seg);
 }
 
 // Latitude rows from the top pole to the bottom pole; rows above the equator
@@ -123,17 +138,19 @@ void BuildRounded(MeshBuilder& b, float r, float lift, int seg, int halfRings) {
     }
 }
 
-void BuildTorus(MeshBuilder& b, float ring, float tube, int seg) {
+// A round tube of radius `tube` along an elliptical ring.
+void BuildTorus(MeshBuilder& b, float rx, float rz, float tube, int seg) {
     int tubeSeg = std::max(3, seg / 2);
     std::vector<uint16_t> prev, cur;
     for (int i = 0; i <= seg; ++i) {
         float a = Angle(i, seg);
-        Vector3 dir{std::cos(a), 0, std::sin(a)};
+        const Vector3 centre = Rim(rx, rz, a);
+        const Vector3 out = RimNormal(rx, rz, a);
         cur.clear();
         for (int j = 0; j <= tubeSeg; ++j) {
             float t = Angle(j, tubeSeg);
-            Vector3 n = dir * std::cos(t) + Vector3{0, std::sin(t), 0};
-            cur.push_back(b.Vertex(dir * ring + n * tube, n));
+            Vector3 n = out * std::cos(t) + Vector3{0, std::sin(t), 0};
+            cur.push_back(b.Vertex(centre + n * tube, n));
         }
         if (!prev.empty())
             for (size_t j = 0; j + 1 < cur.size(); ++j) b.Quad(prev[j], prev[j + 1], cur[j + 1], cur[j]);
@@ -158,17 +175,17 @@ MeshData MeshLibrary::Build(const MeshDesc& desc) {
             break;
         }
         case MeshShape::Cylinder:
-            BuildCylinder(b, s.x * 0.5f, s.y, seg);
+            BuildCylinder(b, s.x * 0.5f, s.z * 0.5f, s.y, seg);
             break;
         case MeshShape::Cone:
-            BuildCone(b, s.x * 0.5f, s.y, seg);
+            BuildCone(b, s.x * 0.5f, s.z * 0.5f, s.y, seg);
             break;
         case MeshShape::Disc:
             if (s.y > 0.0f) {
-                BuildCylinder(b, s.x * 0.5f, s.y, seg);
+                BuildCylinder(b, s.x * 0.5f, s.z * 0.5f, s.y, seg);
             } else {
-                b.Cap(s.x * 0.5f, 0.0f, {0, 1, 0}, seg);
-                b.Cap(s.x * 0.5f, 0.0f, {0, -1, 0}, seg);
+                b.Cap(s.x * 0.5f, s.z * 0.5f, 0.0f, {0, 1, 0}, seg);
+                b.Cap(s.x * 0.5f, s.z * 0.5f, 0.0f, {0, -1, 0}, seg);
             }
             break;
         case MeshShape::Sphere:
@@ -180,7 +197,7 @@ MeshData MeshLibrary::Build(const MeshDesc& desc) {
             break;
         }
         case MeshShape::Torus:
-            BuildTorus(b, s.x * 0.5f, s.y, seg);
+            BuildTorus(b, s.x * 0.5f, s.z * 0.5f, s.y, seg);
             break;
     }
     return data;
@@ -210,17 +227,17 @@ MeshDesc UnitOf(const MeshDesc& desc, Vector3& scale) {
             scale = {s.x, 1, s.z};
             return {MeshShape::Plane, {1, 0, 1}, 3};
         case MeshShape::Cylinder:
-            scale = {s.x, s.y, s.x};
+            scale = {s.x, s.y, s.z};
             return {MeshShape::Cylinder, {1, 1, 1}, seg};
         case MeshShape::Disc:
             if (s.y > 0.0f) {  // a thick disc is built as a cylinder
-                scale = {s.x, s.y, s.x};
+                scale = {s.x, s.y, s.z};
                 return {MeshShape::Cylinder, {1, 1, 1}, seg};
             }
-            scale = {s.x, 1, s.x};
+            scale = {s.x, 1, s.z};
             return {MeshShape::Disc, {1, 0, 1}, seg};
         case MeshShape::Cone:
-            scale = {s.x, s.y, s.x};
+            scale = {s.x, s.y, s.z};
             return {MeshShape::Cone, {1, 1, 1}, seg};
         case MeshShape::Sphere:
             scale = {s.x, s.x, s.x};
@@ -233,6 +250,8 @@ MeshDesc UnitOf(const MeshDesc& desc, Vector3& scale) {
             scale = {s.x, s.x, s.x};
             if (desc.shape == MeshShape::Capsule && s.y * 0.5f - s.x * 0.5f <= 0.0f)
                 return {MeshShape::Sphere, {1, 1, 1}, seg};
+            // A torus keeps its depth: an elliptical ring of a round tube.
+            if (desc.shape == MeshShape::Torus) return {desc.shape, {1, s.y / s.x, s.z / s.x}, seg};
             return {desc.shape, {1, s.y / s.x, 1}, seg};
     }
     return desc;

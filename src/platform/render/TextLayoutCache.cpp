@@ -43,6 +43,13 @@ std::span<const GlyphQuad> TextLayoutCache::Get(FontAtlas& font, std::string_vie
         // Twice the entries: probes stay short at the fullest.
         index_.assign(size_t{kMaxEntries} * 2, kEmpty);
         free_.reserve(kMaxEntries);
+        entries_.reserve(kMaxEntries);
+        entries_.resize(kPreparedEntries);
+        for (size_t i = kPreparedEntries; i-- > 0;) {
+            entries_[i].text.reserve(kEntryReserve);
+            entries_[i].quads.reserve(kEntryReserve);
+            free_.push_back(static_cast<uint32_t>(i));
+        }
     }
     const Key key = MakeKey(style, width, height);
     const uint64_t hash = Hash(text, key);

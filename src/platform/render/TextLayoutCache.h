@@ -26,6 +26,10 @@ public:
     static constexpr uint32_t kKeepFrames = 8;
     // Characters and glyph quads each entry holds without growing.
     static constexpr size_t kEntryReserve = 32;
+    // Entries made with that room at the first text: a busy screen's worth
+    // (a notice popping in lays its text out anew at each size it passes
+    // through, and every one is kept kKeepFrames frames).
+    static constexpr size_t kPreparedEntries = 128;
 
     // Starts a frame: drops the layouts not asked for in the last kKeepFrames frames.
     void BeginFrame();

@@ -27,6 +27,8 @@ void SplineFollower::RegisterFields(TypeBuilder<SplineFollower>& t) {
     PARK_FIELD(t, startPercent).Range(0.0, 1.0);
     PARK_FIELD(t, triggerPositions);
     PARK_FIELD(t, triggerActions);
+    PARK_FIELD(t, leader);
+    PARK_FIELD(t, gap).Range(0.0, 1e6);
 }
 
 namespace {
@@ -106,6 +108,31 @@ Vector3 SplinePath::Direction(float fraction) const {
 
 void SplineFollower::Start() {
     percent_ = startPercent;
+    if (leader) {
+        Trail();
+        return;
+    }
+    Apply();
+}
+
+void SplineFollower::LateUpdate() {
+    if (leader) Trail();
+}
+
+void SplineFollower::Trail() {
+    const SplineFollower& lead = *leader;
+    spline = lead.spline;
+    if (!spline) return;
+    const float length = spline->Length();
+    if (length <= 1e-6f) return;
+    direction_ = lead.direction_;
+    double p = lead.percent_ - static_cast<double>(gap) / length * direction_;
+    if (lead.wrapMode == SplineWrap::Loop) {
+        p -= std::floor(p);
+    } else {
+        p = std::clamp(p, 0.0, 1.0);
+    }
+    percent_ = p;
     Apply();
 }
 
@@ -138,7 +165,7 @@ void SplineFollower::SetPercent(double percent, bool checkTriggers) {
 }
 
 void SplineFollower::Update() {
-    if (!follow || !spline) return;
+    if (leader || !follow || !spline) return;
     float length = spline->Length();
     if (length <= 1e-6f) return;
     double step = static_cast<double>(followSpeed) * GetWorld().GetTime().deltaTime / length * direction_;

@@ -48,16 +48,23 @@ public:
     // ("/Path/To/Object:Component.Method") runs when the follower passes it.
     std::vector<float> triggerPositions;
     std::vector<std::string> triggerActions;
+    // A trailing car: when set, this follower keeps `gap` world units behind
+    // `leader` on the leader's path (its own follow, speed, start and
+    // triggers are not used), so a train's added wagons ride the curve.
+    Ref<SplineFollower> leader;
+    float gap = 0.0f;
     static void RegisterFields(TypeBuilder<SplineFollower>& t);
 
     void Start() override;
     void Update() override;
+    void LateUpdate() override;
     // Moves to a fraction of the path; triggers fire only when asked.
     void SetPercent(double percent, bool checkTriggers = false);
     double GetPercent() const { return percent_; }
 
 private:
     void Apply();
+    void Trail();
     void FireCrossed(double from, double to);
     double percent_ = 0.0;
     int direction_ = 1;

@@ -6,7 +6,8 @@
 // Detour does. Each update reads every agent's state back in one call.
 //
 // What differs from the desktop: the rest of a path that is not yet in
-// sight of the agent's look-ahead corners is measured as a straight line.
+// sight of the agent's look-ahead corners is measured as a straight line,
+// and the crowd's overlap resolution may move an agent faster than it walks.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -20,10 +21,9 @@
 namespace engine {
 namespace {
 
-// Neighbour search radius of a priority-0 agent, as on the desktop.
-constexpr float kIgnoreOthersRange = 1e-3f;
-// Detour's crowd flags and states, as numbers.
-constexpr int kAvoidance = 2, kSeparation = 16;
+// A carried agent off the mesh is kept this far below, as on the desktop.
+constexpr float kOutOfTheWay = 1000.0f;
+// Detour's crowd states, as numbers.
 constexpr int kStateWalking = 1;
 constexpr int kTargetNone = 0, kTargetFailed = 1, kTargetValid = 2;
 // Floats per agent read back after each update: position (3), velocity (3),
@@ -45,8 +45,12 @@ EM_JS(int, JsCrowdAdd, (const void* key, float x, float y, float z, float radius
 });
 EM_JS(void, JsCrowdRemove, (const void* key, int id), { parkNav.crowdRemove(key, id); });
 EM_JS(void, JsCrowdParams, (const void* key, int id, float radius, float height, float accel, float speed,
-                            float queryRange, float optimizeRange, float separation, int flags), {
-    parkNav.crowdParams(key, id, radius, height, accel, speed, queryRange, optimizeRange, separation, flags);
+                            float queryRange, float optimizeRange, float separation, int flags, int avoidType), {
+    parkNav.crowdParams(key, id, radius, height, accel, speed, queryRange, optimizeRange, separation, flags,
+                        avoidType);
+});
+EM_JS(void, JsCrowdCarry, (const void* key, int id, int ref, float x, float y, float z, float vx, float vz), {
+    parkNav.crowdCarry(key, id, ref >>> 0, x, y, z, vx, vz);
 });
 EM_JS(int, JsCrowdMove, (const void* key, int id, int ref, float x, float y, float z), {
     return parkNav.crowdMove(key, id, ref >>> 0, x, y, z);
@@ -85,13 +89,42 @@ uint32_t NavCrowd::Snap(Vector3 point, Vector3 extents, Vector3* nearest) const 
 
 void NavCrowd::ApplyParams(int id) {
     const Agent& a = agents_[static_cast<size_t>(id)];
+    const Steering steer = SteeringOf(a);
     const float radius = std::clamp(a.params.radius, 0.0f, settings_.maxAgentRadius);
-    const float speed = a.stopped ? 0.0f : std::max(a.params.speed, 0.0f);
-    const bool alone = a.params.avoidancePriority <= 0;
-    const int flags = alone ? (a.params.updateFlags & ~(kAvoidance | kSeparation)) : a.params.updateFlags;
     JsCrowdParams(this, id, radius, std::max(a.params.height, 0.01f), std::max(a.params.acceleration, 0.0f),
-                  speed, alone ? kIgnoreOthersRange : std::max(radius * 12.0f, 1.0f),
-                  std::max(radius * 30.0f, 1.0f), alone ? 0.0f : 2.0f, flags);
+                  steer.maxSpeed, steer.collisionQueryRange, std::max(radius * 30.0f, 1.0f),
+                  steer.separationWeight, steer.updateFlags, steer.avoidanceType);
+}
+
+void NavCrowd::Carry(int id, Vector3 position, Vector3 velocity) {
+    Agent& a = At(id);
+    Vector3 at;
+    const uint32_t ref = Snap(position, settings_.placementSearchExtents, &at);
+    if (!ref) at = Vector3{position.x, position.y - kOutOfTheWay, position.z};
+    JsCrowdCarry(this, id, static_cast<int>(ref), at.x, at.y, at.z, velocity.x, velocity.z);
+    a.carriedAt = at;
+    a.carriedVelocity = Vector3{velocity.x, 0.0f, velocity.z};
+    activePositions_[static_cast<size_t>(a.denseIndex)] = a.carriedAt;
+    activeVelocities_[static_cast<size_t>(a.denseIndex)] = a.carriedVelocity;
+}
+
+// The browser's navigation module gives no way to move an agent back along
+// its corridor, so overlaps are resolved as Detour does (a later build of
+// the browser's navigation from the desktop's sources brings the limit).
+void NavCrowd::LimitPushes(float) {}
+// Nor to move one aside along it: agents do not step out of a carried
+// agent's lane, and one held up waits for the others' avoidance.
+void NavCrowd::StepAside(float) {}
+
+void NavCrowd::HoldCarried() {
+    for (const int id : activeIds_) {
+        const Agent& a = agents_[static_cast<size_t>(id)];
+        if (!a.carried) continue;
+        JsCrowdCarry(this, id, 0, a.carriedAt.x, a.carriedAt.y, a.carriedAt.z, a.carriedVelocity.x,
+                     a.carriedVelocity.z);
+        activePositions_[static_cast<size_t>(a.denseIndex)] = a.carriedAt;
+        activeVelocities_[static_cast<size_t>(a.denseIndex)] = a.carriedVelocity;
+    }
 }
 
 int NavCrowd::AddAgent(Vector3 position, const NavAgentParams& params) {
@@ -174,12 +207,14 @@ void NavCrowd::Update(float dt) {
     ServeQueue();
     const size_t n = activeIds_.size();
     JsCrowdUpdate(this, dt, activeIds_.data(), static_cast<int>(n), straightScratch_.data());
+    HoldCarried();
     for (size_t i = 0; i < n; ++i) {
         const float* s = &straightScratch_[i * kAgentFloats];
         activePositions_[i] = Vector3{s[0], s[1], s[2]};
         activeVelocities_[i] = Vector3{s[3], s[4], s[5]};
         if (static_cast<int>(s[9]) != kStateWalking) continue;
         CheckArrival(activeIds_[i], dt);
+        WatchHeadway(activeIds_[i], dt);
     }
 }
 

@@ -211,6 +211,18 @@ bool NavMesh::Raycast(Vector3 start, Vector3 end, NavRaycastHit* hit) const {
     return local.hit;
 }
 
+// The browser's navigation module builds one tile: every change builds a
+// new mesh.
+bool NavMesh::Recut(const NavGeometry&) {
+    return false;
+}
+int NavMesh::TilesRecut() const {
+    return 0;
+}
+int NavMesh::TileCount() const {
+    return 1;
+}
+
 int NavMesh::PolygonCount() const {
     return JsNavPolygonCount(impl_.get());
 }

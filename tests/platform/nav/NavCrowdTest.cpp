@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -124,45 +125,143 @@ TEST(NavCrowdTest, UnreachableDestinationEndsAtTheClosestPoint) {
     EXPECT_GT(Vector3::Distance(crowd.Position(id), {8.5f, 0, 0}), 1.0f);
 }
 
-// Priority 0 walks its line through a standing group, which gives way; the
-// same walker with an ordinary priority is deflected by the group.
-TEST(NavCrowdTest, PriorityZeroWalksThroughOthersWhoGiveWay) {
+// Precedence decides who makes the room, not who may walk through whom.
+TEST(NavCrowdTest, PriorityZeroHoldsItsWayAndNobodyWalksThroughAnybody) {
+    // A walker crosses a file of others walking the other way: with
+    // precedence (0) against ordinary walkers (50), as one of them, and with
+    // precedence against others with precedence too (visitors all called
+    // to rides). Nobody passes through anybody; with precedence over the
+    // others the walker keeps closer to its line than as one of them.
     struct Result {
         float walkerDeviation = 0;
-        float groupDisplacement = 0;
+        float closest = 1e9f;
     };
-    auto run = [](int walkerPriority) {
+    auto run = [](int walkerPriority, int othersPriority) {
         NavGeometry g;
         g.AddGroundRect({0, 0, 0}, 30, 30);
         auto mesh = navtest::BuildOrFail(g);
         NavCrowd crowd(*mesh);
-        std::vector<int> group;
-        std::vector<Vector3> start;
-        for (float x : {-1.0f, 0.0f, 1.0f})
-            for (float z : {-0.5f, 0.0f, 0.5f}) {
-                start.push_back({x, 0, z});
-                group.push_back(crowd.AddAgent(start.back(), {}));
-            }
+        NavAgentParams othersParams;
+        othersParams.avoidancePriority = othersPriority;
+        std::vector<int> others;
+        for (float x : {4.0f, 5.0f, 6.0f}) {
+            others.push_back(crowd.AddAgent({x, 0, 0.1f}, othersParams));
+            crowd.SetDestination(others.back(), {x - 14.0f, 0, 0.1f});
+        }
         NavAgentParams walkerParams;
         walkerParams.avoidancePriority = walkerPriority;
         const int walker = crowd.AddAgent({-8, 0, 0}, walkerParams);
         crowd.SetDestination(walker, {8, 0, 0});
         Result r;
-        for (int f = 0; f < 60 * 10 && !crowd.HasArrived(walker); ++f) {
+        for (int f = 0; f < 60 * 12 && !crowd.HasArrived(walker); ++f) {
             crowd.Update(kFrame);
             r.walkerDeviation = std::max(r.walkerDeviation, std::fabs(crowd.Position(walker).z));
+            for (int o : others)
+                r.closest = std::min(r.closest, Vector3::Distance(crowd.Position(walker), crowd.Position(o)));
         }
         EXPECT_TRUE(crowd.HasArrived(walker));
-        for (size_t i = 0; i < group.size(); ++i)
-            r.groupDisplacement =
-                std::max(r.groupDisplacement, Vector3::Distance(crowd.Position(group[i]), start[i]));
         return r;
     };
-    const Result first = run(0);
-    EXPECT_LT(first.walkerDeviation, 0.02f);
-    EXPECT_GT(first.groupDisplacement, 0.3f);
-    const Result ordinary = run(50);
-    EXPECT_GT(ordinary.walkerDeviation, 0.1f);
+    const float bodies = 2 * NavAgentParams{}.radius;
+    const Result first = run(0, 50);
+    const Result ordinary = run(50, 50);
+    const Result allFirst = run(0, 0);
+    EXPECT_GT(first.closest, 0.8f * bodies);
+    EXPECT_GT(ordinary.closest, 0.8f * bodies);
+    EXPECT_GT(allFirst.closest, 0.8f * bodies);
+    EXPECT_LT(first.walkerDeviation, ordinary.walkerDeviation);
+}
+
+// A visitor-sized, visitor-paced body.
+NavAgentParams Walker(int priority = 50, float pace = 0.75f) {
+    NavAgentParams p;
+    p.radius = 0.12f;
+    p.speed = pace;
+    p.avoidancePriority = priority;
+    return p;
+}
+
+float Flat(Vector3 a, Vector3 b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+// A carried agent (the keeper, 0.4 in radius) runs at nearly ten times the
+// walkers' pace and never gives way: one standing on its line, one walking
+// down it towards it, one walking across and one walking ahead of it all
+// step out of its lane in time, so it passes through nobody.
+TEST(NavCrowdTest, WalkersStepOutOfAFastCarriedAgentsLane) {
+    NavGeometry g;
+    g.AddGroundRect({0, 0, 0}, 30, 30);
+    auto mesh = navtest::BuildOrFail(g);
+    ASSERT_TRUE(mesh);
+    NavCrowd crowd(*mesh);
+    std::vector<int> walkers;
+    auto add = [&](Vector3 from, Vector3 to) {
+        walkers.push_back(crowd.AddAgent(from, Walker()));
+        if (!(from == to)) crowd.SetDestination(walkers.back(), to);
+    };
+    add({0, 0, 0.1f}, {0, 0, 0.1f});
+    add({4, 0, -0.1f}, {-12, 0, -0.1f});
+    add({-3, 0, -1}, {-3, 0, 10});
+    add({-6, 0, 0}, {10, 0, 0});
+    constexpr float kKeeper = 0.4f, kPace = 7.2f;
+    const int keeper = crowd.AddCarriedAgent({-10, 0, 0}, kKeeper, 1.8f);
+    float inside = 0;
+    for (int f = 0; f < 60 * 3; ++f) {
+        const Vector3 at{-10 + kPace * static_cast<float>(f) * kFrame, 0, 0};
+        crowd.Carry(keeper, at, {kPace, 0, 0});
+        crowd.Update(kFrame);
+        for (int w : walkers)
+            if (Flat(crowd.Position(w), at) < kKeeper) inside += kFrame;
+    }
+    EXPECT_EQ(inside, 0.0f);
+}
+
+// Detour's avoidance counts on the other side making half the room: a
+// carried agent standing in a narrow way, or two walkers meeting head-on
+// in one, hold a walker still for good. Held up, it steps aside and gets
+// past; of two, the one of lower precedence steps aside.
+TEST(NavCrowdTest, HeldUpWalkersStepAsideAndGetPast) {
+    struct Case {
+        const char* what;
+        float width;   // of the way between two walls
+        int oncoming;  // priority of a walker coming the other way; -1: a keeper stands there
+    };
+    for (const Case& c :
+         {Case{"a keeper standing in the way", 2.0f, -1}, Case{"two of equal precedence head-on", 1.6f, 50},
+          Case{"the lower precedence gives way", 1.6f, 90}}) {
+        SCOPED_TRACE(c.what);
+        NavGeometry g;
+        g.AddGroundRect({0, 0, 0}, 20, 20);
+        g.AddObstacle(NavObstacle::Box({0, 0.5f, c.width / 2 + 2}, {8, 0.5f, 2}));
+        g.AddObstacle(NavObstacle::Box({0, 0.5f, -c.width / 2 - 2}, {8, 0.5f, 2}));
+        auto mesh = navtest::BuildOrFail(g);
+        ASSERT_TRUE(mesh);
+        NavCrowd crowd(*mesh);
+        const int walker = crowd.AddAgent({-6, 0, 0}, Walker(c.oncoming == 90 ? 10 : 50, 1.0f));
+        crowd.SetDestination(walker, {6, 0, 0});
+        int other = -1;
+        if (c.oncoming < 0) {
+            other = crowd.AddCarriedAgent({0, 0, 0}, 0.4f, 1.8f);
+        } else {
+            other = crowd.AddAgent({6, 0, 0}, Walker(c.oncoming, 1.0f));
+            crowd.SetDestination(other, {-6, 0, 0});
+        }
+        // 12 units at 1 a second take 12 s.
+        float walkerAside = 0, otherAside = 0;
+        int f = 0;
+        for (; f < 60 * 40; ++f) {
+            if (c.oncoming < 0) crowd.Carry(other, {0, 0, 0}, {});
+            crowd.Update(kFrame);
+            walkerAside = std::max(walkerAside, std::fabs(crowd.Position(walker).z));
+            if (c.oncoming >= 0) otherAside = std::max(otherAside, std::fabs(crowd.Position(other).z));
+            if (crowd.HasArrived(walker) && (c.oncoming < 0 || crowd.HasArrived(other))) break;
+        }
+        EXPECT_LT(static_cast<float>(f) * kFrame, 20.0f);
+        if (c.oncoming == 90) {
+            EXPECT_GT(otherAside, walkerAside);
+        }
+    }
 }
 
 // A thousand agents sent off in one frame: the planning budget spreads
