@@ -70,7 +70,8 @@ TEST(AutoplayPark, NinetyMinutesReachTheTuningTargets) {
     // the money never lies idle beyond five times the cheapest purchase on
     // offer (tools/pacing holds ten hours of five seeds to the same).
     const nlohmann::json j = nlohmann::json::parse(text);
-    EXPECT_LE(j["longestGapBetweenPurchases"]["seconds"].get<double>(), 600.0) << j["longestGapBetweenPurchases"];
+    EXPECT_LE(j["longestGapBetweenPurchases"]["seconds"].get<double>(), 600.0)
+        << j["longestGapBetweenPurchases"];
     EXPECT_LE(j["balanceToCheapestPrice"]["ratio"].get<double>(), 5.0) << j["balanceToCheapestPrice"];
 }
 
