@@ -63,6 +63,12 @@ float Quantise(float v) {
     return static_cast<float>(k / AutoPlayer::kStickSteps);
 }
 
+// A zone not seen yet is looked at before the cash piles with only a
+// banknote or two are collected.
+constexpr int kLookRule = 6;
+// Spare money is spent before a full ride waiting for the keeper is started.
+constexpr double kSpareRule = 1.5;
+
 // Purchases of equal price: rides first, then managers, then the park.
 int PurchaseRank(OperationType t) {
     switch (t) {
@@ -77,7 +83,19 @@ int PurchaseRank(OperationType t) {
 
 bool IsPurchase(OperationType t) {
     return t == OperationType::build || t == OperationType::AddManager || t == OperationType::UnLockPart2 ||
-           t == OperationType::UpgradeSeats;
+           t == OperationType::UpgradeSeats || t == OperationType::UpgradeLevel;
+}
+
+// The share of the fare of "+15% FARE" (0.15), or none.
+std::optional<double> FareShareOf(std::string_view text) {
+    if (text.empty() || text.front() != '+') return std::nullopt;
+    const size_t percent = text.find("% FARE");
+    if (percent == std::string_view::npos || percent < 2) return std::nullopt;
+    const std::string number(text.substr(1, percent - 1));
+    char* end = nullptr;
+    const double value = std::strtod(number.c_str(), &end);
+    if (!end || *end != '\0' || !(value >= 0.0)) return std::nullopt;
+    return value / 100.0;
 }
 
 // A live button a tap can press, on a live screen-space canvas.
@@ -322,6 +340,17 @@ double AutoPlayer::PaybackSeconds(const GameObject& zone, OperationType type, do
             const double gain = v ? v->fare / kManagedCycleSeconds : 0.0;
             return gain > 0.0 ? price / gain : kNever;
         }
+        case OperationType::UpgradeLevel: {
+            // The zone's sign says what share of the fare a level adds; a
+            // ride the keeper starts shares the keeper with the others.
+            const StationView* v = ViewOf(ParentOf(zone));
+            const double share = LevelShareOf(zone);
+            if (!v || !v->shown || share <= 0.0) return kNever;
+            const double cycle =
+                v->managed ? kManagedCycleSeconds : kKeeperCycleSeconds * std::max(1, keeperRides_);
+            const double gain = v->fare * share * v->seats / cycle;
+            return gain > 0.0 ? price / gain : kNever;
+        }
         case OperationType::build:
         case OperationType::UnLockPart2: {
             // Earnings per dollar of price of the rides bought so far (those
@@ -343,6 +372,14 @@ double AutoPlayer::PaybackSeconds(const GameObject& zone, OperationType type, do
         default:
             return kNever;
     }
+}
+
+double AutoPlayer::LevelShareOf(const GameObject& zone) {
+    textScratch_.clear();
+    zone.GetComponentsInChildren<engine::TextGraphic>(textScratch_);
+    for (const engine::TextGraphic* t : textScratch_)
+        if (std::optional<double> share = FareShareOf(engine::RichTextPlain(t->GetText()))) return *share;
+    return 0.0;
 }
 
 void AutoPlayer::TrackIncome(double now) {
@@ -428,6 +465,9 @@ void AutoPlayer::FinishZone(bool refused) {
     }
     if (!refused && activity_ == Activity::Standing) {
         ++zonesVisited_;
+        // A zone that stays after its purchase sells again only to a keeper
+        // who steps off and on.
+        if (zone && IsPurchase(targetType_)) steppedOn_ = zone->object;
         // A ride bought: what it earns tells what the next one may.
         if (targetType_ == OperationType::build && targetStation_)
             bought_.push_back({targetStation_, targetPrice_});
@@ -456,9 +496,6 @@ bool AutoPlayer::StartWalk(engine::World& world, Zone& zone) {
         if (p.status != engine::NavPathStatus::Invalid && p.corners.size() > 1)
             path_.assign(p.corners.begin() + 1, p.corners.end() - 1);
     }
-    // Another zone: the ones that wanted the keeper to leave have had it.
-    for (Zone& z : zones_)
-        if (&z != &zone) z.leaveFirst = false;
     target_ = go;
     if (const engine::Transform* parent = go->GetTransform().Parent())
         targetStation_ = &parent->GetGameObject();
@@ -467,6 +504,18 @@ bool AutoPlayer::StartWalk(engine::World& world, Zone& zone) {
     targetType_ = zone.operation->type;
     targetIndex_ = static_cast<size_t>(&zone - zones_.data());
     activity_ = Activity::Walking;
+    // Still standing in the zone bought from: off it first, away from its
+    // station (towards the open ground in front), and back on.
+    steppingOff_ = steppedOn_.Get() == go && FlatDistance(from, to) < kStepOffDistance;
+    if (steppingOff_) {
+        const engine::Transform* station = go->GetTransform().Parent();
+        Vector3 away = station ? to - station->Position() : Vector3{0, 0, -1};
+        away.y = 0;
+        const float length = away.Magnitude();
+        away = length > 1e-3f ? away / length : Vector3{0, 0, -1};
+        path_.assign(1, to + away * kStepOffDistance);
+        corner_ = 0;
+    }
     path_.push_back(to);  // the last leg goes to the zone's centre itself
     phaseStart_ = Moment::Now(world.GetTime());
     stuckCheck_ = phaseStart_.After(kStuckSeconds);
@@ -494,7 +543,20 @@ void AutoPlayer::Walk(engine::World& world) {
     path_.back() = zone;
     while (corner_ + 1 < path_.size() && FlatDistance(at, path_[corner_]) <= kCornerDistance) ++corner_;
     const float toZone = FlatDistance(at, zone);
-    if (toZone <= kArriveDistance) {
+    if (steppingOff_) {
+        // Walking away from the zone is no lack of progress towards it; the
+        // point off it is to be reached within kStuckSeconds.
+        if (corner_ > 0) {
+            steppingOff_ = false;
+            stuckCheck_ = Moment::Now(world.GetTime()).After(kStuckSeconds);
+            stuckDistance_ = toZone;
+        } else if (stuckCheck_.Passed(world.GetTime())) {
+            ++walksGivenUp_;
+            FinishZone(true);
+            return;
+        }
+    }
+    if (!steppingOff_ && toZone <= kArriveDistance) {
         SetStick({});
         activity_ = Activity::Standing;
         phaseStart_ = Moment::Now(world.GetTime());
@@ -510,7 +572,7 @@ void AutoPlayer::Walk(engine::World& world) {
         stuckDistance_ = toZone;
         stuckCheck_ = Moment::Now(world.GetTime()).After(kStuckSeconds);
     }
-    if (stuckCheck_.Passed(world.GetTime())) {
+    if (!steppingOff_ && stuckCheck_.Passed(world.GetTime())) {
         if (stuckDistance_ - toZone < kStuckProgress) {
             ++walksGivenUp_;
             FinishZone(true);
@@ -558,10 +620,10 @@ void AutoPlayer::Stand(engine::World& world) {
     }
     if (IsPurchase(targetType_)) {
         const float fill = FillOf(*go);
-        // The circle filled and is empty again with the zone still there:
-        // bought, and the next purchase here needs a new visit.
-        if (fillStarted_ && fill < 1e-3f) {
-            if (Zone* zone = TargetZone()) zone->leaveFirst = true;
+        // A zone that stays after its purchase (a seat, a level) shows it
+        // done by emptying its circle at once; the next purchase there takes
+        // a new visit (the keeper steps off first, see StartWalk).
+        if (fillStarted_ && fill <= fillAtArrival_ + 1e-3f) {
             FinishZone(false);
             return;
         }
@@ -609,9 +671,9 @@ void AutoPlayer::Decide(engine::World& world) {
             if (t->Get()) balanceText = &t->Get()->GetText();
 
     Zone* best = nullptr;
-    int bestRule = 99;
+    double bestRule = 99;
     double bestScore = 0.0;
-    auto consider = [&](Zone& z, int rule, double score) {
+    auto consider = [&](Zone& z, double rule, double score) {
         // Lower rule first; within a rule the lower score; then scene order.
         if (!best || rule < bestRule || (rule == bestRule && score < bestScore)) {
             best = &z;
@@ -625,15 +687,22 @@ void AutoPlayer::Decide(engine::World& world) {
     ReadRides();
     Zone* bestPurchase = nullptr;
     double bestPurchaseTime = 0.0, bestPurchasePrice = 0.0;
+    bool bestRefused = false;
+    // The best of those the balance covers kSpareMultiple times over.
+    Zone* bestSpare = nullptr;
+    double bestSpareTime = 0.0, bestSparePrice = 0.0;
     for (Zone& z : zones_) {
         if (!z.object || !z.operation || !z.object.Get()->ActiveInHierarchy()) continue;
         if (z.unreachableOnBake >= 0 && z.unreachableOnBake == bake) continue;
-        if (z.refused && balanceText && z.refusedAt == *balanceText) continue;
-        if (z.leaveFirst) continue;
-        z.refused = false;
+        // A zone that refused at this balance is not walked to again yet; a
+        // purchase that did stays what the player saves up for (the balance
+        // text rounds, so it may have read as enough a little early).
+        const bool refusedNow = z.refused && balanceText && z.refusedAt == *balanceText;
+        if (refusedNow && !IsPurchase(z.operation->type)) continue;
+        if (!refusedNow) z.refused = false;
         if (!z.seen) {
             // Not on screen yet: worth a look when nothing else is to be done.
-            consider(z, 8, FlatDistance(at, z.object.Get()->GetTransform().Position()));
+            consider(z, kLookRule, FlatDistance(at, z.object.Get()->GetTransform().Position()));
             continue;
         }
         GameObject& go = *z.object.Get();
@@ -650,16 +719,18 @@ void AutoPlayer::Decide(engine::World& world) {
                 if (notes >= kMinBanknotes)
                     consider(z, 5, -notes + distance * 1e-3);
                 else if (notes > 0)
-                    consider(z, 6, distance);
+                    consider(z, 7, distance);
                 break;
             }
             case OperationType::build:
             case OperationType::AddManager:
             case OperationType::UnLockPart2:
-            case OperationType::UpgradeSeats: {
+            case OperationType::UpgradeSeats:
+            case OperationType::UpgradeLevel: {
                 const std::optional<double> price = PriceOf(go);
                 if (!price) {
-                    consider(z, 7, PurchaseRank(z.operation->type));  // no price to read: try it
+                    if (!refusedNow)
+                        consider(z, 8, PurchaseRank(z.operation->type));  // no price to read: try it
                     break;
                 }
                 if (!balance) break;
@@ -671,6 +742,13 @@ void AutoPlayer::Decide(engine::World& world) {
                     bestPurchase = &z;
                     bestPurchaseTime = time;
                     bestPurchasePrice = *price;
+                    bestRefused = refusedNow;
+                }
+                if (!refusedNow && *price * kSpareMultiple <= *balance && std::isfinite(time) &&
+                    (!bestSpare || time < bestSpareTime)) {
+                    bestSpare = &z;
+                    bestSpareTime = time;
+                    bestSparePrice = *price;
                 }
                 break;
             }
@@ -684,10 +762,18 @@ void AutoPlayer::Decide(engine::World& world) {
     if (world.GetTime().time < kLookRoundSeconds)
         for (const Zone& z : zones_)
             if (!z.seen && z.object && z.object.Get()->ActiveInHierarchy()) lookingRound = true;
-    if (bestPurchase && !lookingRound && balance && *balance >= bestPurchasePrice &&
-        std::isfinite(bestPurchaseTime))
+    if (bestPurchase && !bestRefused && !lookingRound && balance && *balance >= bestPurchasePrice &&
+        std::isfinite(bestPurchaseTime)) {
         consider(*bestPurchase, 4, bestPurchaseTime);
-    exploring_ = best && bestRule == 8;
+    } else if (bestSpare && !lookingRound) {
+        // Saving up for the best leaves no more money idle than a few times
+        // what something on offer costs: spare money buys the best of those
+        // it covers kSpareMultiple times over, before a full ride is started
+        // (riding along keeps the keeper away for a while).
+        consider(*bestSpare, kSpareRule, bestSpareTime);
+        bestPurchasePrice = bestSparePrice;
+    }
+    exploring_ = best && bestRule == kLookRule;
     if (!best) {
         SetStick({});
         return;
@@ -697,7 +783,7 @@ void AutoPlayer::Decide(engine::World& world) {
         Decide(world);
         return;
     }
-    if (bestRule == 4) targetPrice_ = bestPurchasePrice;
+    if (bestRule == 4 || bestRule == kSpareRule) targetPrice_ = bestPurchasePrice;
 }
 
 void AutoPlayer::Poll(engine::World& world, engine::InputFrame& frame) {
@@ -714,6 +800,9 @@ void AutoPlayer::Poll(engine::World& world, engine::InputFrame& frame) {
     // How far a full stick carries the keeper in one frame, as seen.
     if (GameObject* keeper = Keeper(world)) {
         const Vector3 p = keeper->GetTransform().Position();
+        if (const GameObject* z = steppedOn_.Get();
+            z && FlatDistance(p, z->GetTransform().Position()) >= kStepOffDistance - kCornerDistance)
+            steppedOn_ = nullptr;
         const float m = stick_.Magnitude();
         const float moved = haveLastPos_ ? FlatDistance(p, lastKeeperPos_) : 0.0f;
         if (haveLastPos_ && m > 0.5f) fullStickStep_ = std::max(fullStickStep_, moved / m);

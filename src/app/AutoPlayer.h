@@ -13,20 +13,27 @@
 //   1. The speed bar is on screen: ride along. Hold the screen while the
 //      needle is short of the middle of the shown bonus zone, let go once it
 //      is past it (pulses); with no zone shown, hold.
-//   2. A start zone is shown (a full ride waits): walk there and stand in it.
+//   2. A start zone is shown (a full ride waits): walk there and stand in it
+//      (unless spare money waits to be spent, rule 4: that comes first).
 //   3. A chest zone is shown: walk onto it.
-//   4. The purchase (build, hire, seat upgrade, unlock) that pays back
-//      soonest, when the balance text covers its price label: walk there and
-//      stand until the zone goes away. While the best one is not affordable
-//      yet, none is bought: the player saves up (see "Choosing by return").
+//   4. The purchase (build, hire, seat upgrade, level, unlock) that pays
+//      back soonest, when the balance text covers its price label: walk there
+//      and stand until the zone goes away or, for a zone that stays (a
+//      ride's level), until its circle has filled and emptied again; to buy
+//      there once more the keeper steps off the zone and back on.
+//      While the best one is not affordable yet, the player saves up for it
+//      (see "Choosing by return"), but lets no money lie idle: the best of
+//      the purchases whose price the balance covers kSpareMultiple times
+//      over is made meanwhile, even before a full ride is started.
 //      In its first kLookRoundSeconds the player buys nothing while a zone
-//      is still unseen (it looks round first, rule 8).
+//      is still unseen (it looks round first, rule 6).
 //   5. A cash pile holds at least kMinBanknotes banknotes: walk onto its
 //      zone (the fullest pile first).
-//   6. Any cash pile with a banknote on it, the nearest first.
-//   7. A purchase zone without a price label to read: try it.
-//   8. A shown zone that has not been on screen yet: walk towards it until
-//      it comes into view (looking round the park).
+//   6. A shown zone that has not been on screen yet: walk towards it until
+//      it comes into view (looking round the park: a zone that came up at a
+//      far ride, a seat upgrade after a hire, is found before it is missed).
+//   7. Any cash pile with a banknote on it, the nearest first.
+//   8. A purchase zone without a price label to read: try it.
 //   9. Otherwise let go of the stick and wait.
 //   A purchase zone that stays after its purchase (a seat upgrade with the
 //   next price) is chosen again only after a walk to another zone: a zone
@@ -49,7 +56,8 @@
 // for a ride with a manager, kKeeperCycleSeconds for one the keeper starts,
 // whose earnings share the keeper with every other such ride). A manager makes
 // the best ride still without one run by itself; a seat upgrade adds one
-// fare a cycle; a ride not bought yet (and the park's second area) is
+// fare a cycle; a level adds the share of the fare its zone's sign names
+// ("+15% FARE") for every seat, each cycle; a ride not bought yet (and the park's second area) is
 // expected to pay like the rides bought so far, per dollar of their price
 // (before the first, to pay for itself in kFirstBuildPayback).
 // Walking steers the stick along a navigation-mesh path when the world has a
@@ -122,6 +130,13 @@ public:
     static constexpr double kLookRoundSeconds = 8.0;
     // The income is measured over this many seconds of game time.
     static constexpr double kIncomeSeconds = 60.0;
+    // A zone that stays after its purchase (a ride's level) sells again only
+    // to a keeper who has stepped this far off its centre (world units) and
+    // come back.
+    static constexpr float kStepOffDistance = 2.6f;
+    // Money beyond this many times the price of a purchase on offer is
+    // spare: it buys something while the player saves up for the best.
+    static constexpr double kSpareMultiple = 3.0;
 
     enum class Activity { Waiting, Walking, Standing, Riding };
 
@@ -140,6 +155,9 @@ public:
     // rides' stats panels as last read (ReadRides); infinite when it adds
     // nothing that can be seen.
     double PaybackSeconds(const engine::GameObject& zone, OperationType type, double price);
+    // The share of the fare a level adds, as the level zone's sign says it
+    // ("+15% FARE" is 0.15); 0 when it says none.
+    double LevelShareOf(const engine::GameObject& zone);
     // Reads every ride's stats panel once, for the estimates of a decision.
     void ReadRides();
     // The income of the last minute, dollars per second of game time.
@@ -164,10 +182,6 @@ private:
         // zone: behind a wall that has not opened yet. Tried again once the
         // mesh is baked anew.
         int unreachableOnBake = -1;
-        // A purchase was made here and the zone stays: it acts again only
-        // once the keeper has left it, so it waits until he has gone to
-        // another zone.
-        bool leaveFirst = false;
     };
 
     void Decide(engine::World& world);
@@ -270,6 +284,10 @@ private:
     float fillAtArrival_ = 0.0f;
     bool fillStarted_ = false;
     bool exploring_ = false;
+    // The zone of the last purchase the keeper stood in until it was made,
+    // while he has not stepped off it; walking to it again steps off first.
+    engine::Ref<engine::GameObject> steppedOn_;
+    bool steppingOff_ = false;
 
     engine::Vector2 stick_{};
     bool hold_ = false;

@@ -270,6 +270,18 @@ const Flag kFlags[] = {
              o.awayAt = d;
              return true;
          }},
+    {.name = "--away-every",
+     .syntax = " S",
+     .help = "headless, with --away-for: and leaves again after every\n"
+             "S seconds of play (the first time at --away-at, or at S)",
+     .badValue = "--away-every needs a number of seconds > 0 (at most 1e9)",
+     .apply =
+         [](CommandLine& o, const std::string& v) {
+             double d = 0;
+             if (!ParseSeconds(v, d) || d <= 0) return false;
+             o.awayEvery = d;
+             return true;
+         }},
     {.name = "--away-for",
      .syntax = " S",
      .help = "...and comes back S seconds of calendar time later",
@@ -371,6 +383,7 @@ engine::Result<CommandLine> ParseCommandLine(const std::vector<std::string>& arg
                           : o.now            ? "--now"
                           : o.timeScaleGiven ? "--timescale"
                           : o.awayAt         ? "--away-at"
+                          : o.awayEvery > 0  ? "--away-every"
                           : o.awayFor > 0    ? "--away-for"
                                              : nullptr;
         if (own)
@@ -379,6 +392,8 @@ engine::Result<CommandLine> ParseCommandLine(const std::vector<std::string>& arg
                             "and absences; ") +
                 own + " cannot change them");
     }
+    if (o.awayEvery > 0 && !(o.awayFor > 0)) return Failure::Fail("--away-every needs --away-for");
+    if (o.awayEvery > 0 && !o.awayAt) o.awayAt = o.awayEvery;
     if (o.awayAt.has_value() != (o.awayFor > 0)) return Failure::Fail("--away-at and --away-for go together");
     return o;
 }

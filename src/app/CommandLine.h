@@ -46,6 +46,9 @@ struct CommandLine {
     // and comes back `awayFor` seconds of calendar time later.
     std::optional<double> awayAt;
     double awayFor = 0.0;
+    // With awayFor: the game leaves again after every `awayEvery` seconds of
+    // play (0: once only).
+    double awayEvery = 0.0;
 };
 
 // The calendar times --now accepts (Unix seconds): those the saved

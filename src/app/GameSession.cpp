@@ -585,8 +585,13 @@ int GameSession::RunHeadless(int64_t frames) {
     InstallClock(true);
     if (reporting) report_.Begin(w, seed_);
     for (int64_t i = 0; i < frames && !w.QuitRequested() && !engine::StopSignals::Requested(); ++i) {
-        while (nextAway_ < awayPlan_.size() && w.GetTime().time >= awayPlan_[nextAway_].at)
-            GoAway(awayPlan_[nextAway_++].seconds);
+        while (nextAway_ < awayPlan_.size() && w.GetTime().time >= awayPlan_[nextAway_].at) {
+            const engine::ScriptAway away = awayPlan_[nextAway_++];
+            GoAway(away.seconds);
+            // A repeated absence plans the next one as this one starts.
+            if (options_.awayEvery > 0 && nextAway_ == awayPlan_.size())
+                awayPlan_.push_back({away.at + options_.awayEvery, away.seconds});
+        }
         const double before = reporting ? ThreadCpuSeconds() : 0.0;
         StepFrame(0.0f);
         ++framesRun_;
@@ -791,6 +796,7 @@ std::string GameSession::StateJson() const {
         j.Key("price").String(text(r->txtBuildCost));
         j.Key("fare").String(text(r->txtStatFare));
         j.Key("seats").String(text(r->txtStatSeats));
+        j.Key("level").String(text(r->txtLevel));
         j.Key("cash").Number(r->moneyColl ? r->moneyColl->money : 0.0f);
         j.EndObject();
     }

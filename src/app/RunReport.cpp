@@ -12,6 +12,7 @@
 #include "platform/core/JsonWriter.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/World.h"
+#include "rides/HireManager.h"
 #include "rides/RideManager.h"
 #include "rides/UnLockNewPart.h"
 #include "visitors/ParkUser.h"
@@ -55,8 +56,24 @@ void RunReport::Begin(const engine::World& world, uint64_t seed) {
             StoreKeys::Compose(StoreKeys::kSeatUpgradesPrefix, ride->GetGameObject().Name()));
     }
     lastPending_ = engine::Prefs::GetFloat(StoreKeys::kIdlePending, 0.0f);
-    for (const UnLockNewPart* area : world.FindObjectsOfType<UnLockNewPart>(true))
+    areaWatch_.clear();
+    for (UnLockNewPart* area : world.FindObjectsOfType<UnLockNewPart>(true)) {
         areaKeys_.push_back(StoreKeys::Compose(StoreKeys::kBuiltPart2Prefix, area->GetGameObject().Name()));
+        areaWatch_.push_back({area, area->isBuiltPart2()});
+    }
+    // What was bought before this run (a saved game) is no purchase of it.
+    rideWatch_.clear();
+    for (RideManager* ride : world.FindObjectsOfType<RideManager>(true))
+        rideWatch_.push_back(
+            {ride, ride->isBuilt(), ride->hasManager(), ride->SeatUpgrades(), ride->Level()});
+    managersSeen_ = engine::Prefs::GetInt(StoreKeys::kCurrentManagerIndex, 0);
+    summary_.purchases.reserve(512);
+    summary_.balanceToCheapest.name.reserve(64);
+    lastPurchase_ = -1.0;
+    purchaseSaves_ = engine::Prefs::SaveCalls();
+    offers_.Learn(world);
+    cheapest_.reset();
+    lookAgain_ = true;
     cpuMs_.clear();
     cpuMsSum_ = 0.0;
     cpuEvery_ = 1;
@@ -131,14 +148,88 @@ double RunReport::ChartTime(double playSeconds) const {
     return t;
 }
 
-void RunReport::AfterFrame(const engine::World& world, double cpuSeconds) {
+void RunReport::Bought(double seconds, PurchaseKind kind, std::string name, int64_t price) {
+    summary_.purchases.push_back({seconds, kind, std::move(name), price});
+    const double from = std::max(lastPurchase_, kSettleSeconds);
+    if (seconds > from && seconds - from > summary_.longestGap.seconds)
+        summary_.longestGap = {seconds - from, from, seconds, false};
+    lastPurchase_ = seconds;
+}
+
+bool RunReport::WatchPurchases(double t) {
+    const size_t before = summary_.purchases.size();
+    purchaseSaves_ = engine::Prefs::SaveCalls();
+    for (RideWatch& w : rideWatch_) {
+        const RideManager* ride = w.ride.Get();
+        if (!ride) continue;
+        const std::string& name = ride->GetGameObject().Name();
+        if (!w.built && ride->isBuilt()) {
+            w.built = true;
+            if (ride->isBuiltRequire) Bought(t, PurchaseKind::Ride, name, ride->rideBuildCost);
+        }
+        for (const int seats = ride->SeatUpgrades(); w.seats < seats; ++w.seats) {
+            const size_t k = static_cast<size_t>(w.seats);
+            Bought(t, PurchaseKind::Seat, name,
+                   k < ride->seatUpgradeCosts.size() ? ride->seatUpgradeCosts[k] : 0);
+        }
+        for (const int level = ride->Level(); w.level < level; ++w.level)
+            Bought(t, PurchaseKind::Level, name, std::max<int64_t>(0, ride->LevelPrice(w.level)));
+    }
+    const int managers = engine::Prefs::GetInt(StoreKeys::kCurrentManagerIndex, 0);
+    if (managers > managersSeen_) {
+        // The ride the hire went to: the one whose manager key it set.
+        std::string to;
+        for (RideWatch& w : rideWatch_)
+            if (const RideManager* ride = w.ride.Get(); ride && !w.managed && ride->hasManager()) {
+                w.managed = true;
+                to = ride->GetGameObject().Name();
+            }
+        for (; managersSeen_ < managers; ++managersSeen_)
+            Bought(t, PurchaseKind::Manager, to, HireManager::PriceOfHire(managersSeen_));
+    }
+    for (AreaWatch& w : areaWatch_) {
+        const UnLockNewPart* area = w.area.Get();
+        if (!area || w.unlocked || !area->isBuiltPart2()) continue;
+        w.unlocked = true;
+        Bought(t, PurchaseKind::Area, area->GetGameObject().Name(), area->cost);
+    }
+    return summary_.purchases.size() != before;
+}
+
+void RunReport::LookAtOffers(engine::World& world) {
+    cheapest_ = offers_.Cheapest(world);
+    lookAgain_ = false;
+}
+
+void RunReport::AfterFrame(engine::World& world, double cpuSeconds) {
     ++frame_;
+    const double now = world.GetTime().time;
+    // A purchase is a stored key, saved at once: looked for in the frame of
+    // any save.
+    if (engine::Prefs::SaveCalls() != purchaseSaves_ && WatchPurchases(now)) lookAgain_ = true;
+    if (lookAgain_ || frame_ % kOfferLookFrames == 0) LookAtOffers(world);
+    if (now >= kSettleSeconds && cheapest_ && cheapest_->price > 0) {
+        const double balance =
+            engine::Prefs::GetFloat(StoreKeys::kCurrentMoney, MoneyManager::kStartingMoney);
+        const double ratio = balance / static_cast<double>(cheapest_->price);
+        RunReport::Summary::IdleMoney& m = summary_.balanceToCheapest;
+        // A balance that is no finite number (a tampered save) is no money lying idle.
+        if (std::isfinite(ratio) && ratio > m.ratio) {
+            m.ratio = ratio;
+            m.atSeconds = now;
+            m.balance = balance;
+            m.price = static_cast<double>(cheapest_->price);
+            m.kind = cheapest_->kind;
+            m.name.assign(cheapest_->name);
+        }
+    }
     // A collection empties the waiting amount; looked at every frame, since
     // the panel may be answered within a frame or two.
     const float pending = engine::Prefs::GetFloat(StoreKeys::kIdlePending, 0.0f);
     if (lastPending_ > 0.0f && !(pending > 0.0f)) {
         const double t = world.GetTime().time;
-        summary_.idleCollections.push_back({t, lastPending_});
+        summary_.idleCollections.push_back(
+            {t, lastPending_, cheapest_ ? static_cast<double>(cheapest_->price) : -1.0});
         Reach("first_idle_collect", t);
     }
     lastPending_ = pending;
@@ -166,6 +257,12 @@ void RunReport::Finish(const engine::World& world, const engine::SettingsStore& 
     // The chart's last point shows the end of the run.
     Sample(world);
     summary_.simulatedSeconds = world.GetTime().time;
+    // The stretch since the last purchase counts too: a park that stops
+    // offering anything shows as one long open stretch.
+    const double from = std::max(lastPurchase_, kSettleSeconds);
+    const double end = summary_.simulatedSeconds;
+    Summary::Gap& gap = summary_.longestGap;
+    if (end > from && end - from > gap.seconds) gap = {end - from, from, end, true};
     summary_.frames = frame_;
     summary_.visitors = 0;
     for (const ParkUser* user : world.FindObjectsOfType<ParkUser>(true)) (void)user, ++summary_.visitors;
@@ -224,9 +321,34 @@ std::string RunReport::Json() const {
         j.BeginObject();
         j.Key("seconds").Number(c.seconds);
         j.Key("amount").Number(c.amount);
+        j.Key("cheapestPrice").Number(c.cheapestPrice);
         j.EndObject();
     }
     j.EndArray();
+    j.Key("purchases").BeginArray();
+    for (const Summary::Purchase& p : s.purchases) {
+        j.BeginObject();
+        j.Key("seconds").Number(p.seconds);
+        j.Key("kind").String(PurchaseKindName(p.kind));
+        j.Key("name").String(p.name);
+        j.Key("price").Int(p.price);
+        j.EndObject();
+    }
+    j.EndArray();
+    j.Key("longestGapBetweenPurchases").BeginObject();
+    j.Key("seconds").Number(s.longestGap.seconds);
+    j.Key("fromSeconds").Number(s.longestGap.fromSeconds);
+    j.Key("toSeconds").Number(s.longestGap.toSeconds);
+    j.Key("open").Bool(s.longestGap.open);
+    j.EndObject();
+    j.Key("balanceToCheapestPrice").BeginObject();
+    j.Key("ratio").Number(s.balanceToCheapest.ratio);
+    j.Key("atSeconds").Number(s.balanceToCheapest.atSeconds);
+    j.Key("balance").Number(s.balanceToCheapest.balance);
+    j.Key("price").Number(s.balanceToCheapest.price);
+    j.Key("kind").String(PurchaseKindName(s.balanceToCheapest.kind));
+    j.Key("name").String(s.balanceToCheapest.name);
+    j.EndObject();
     j.Key("cpuMsPerFrame").BeginObject();
     j.Key("mean").Number(s.cpuMsMean);
     j.Key("median").Number(s.cpuMsMedian);
@@ -264,6 +386,17 @@ std::string RunReport::Svg() const {
     }
     for (const Summary::Collection& c : summary_.idleCollections)
         chart.markers.push_back({ChartTime(c.seconds), "collected " + ShortDollars(c.amount)});
+    // One row of ticks per kind of purchase, along the bottom.
+    static constexpr const char* kKindColors[kPurchaseKinds] = {"#d62728", "#2ca02c", "#9467bd", "#8c564b",
+                                                                "#17becf"};
+    static constexpr const char* kKindRows[kPurchaseKinds] = {
+        "rides bought", "managers hired", "areas unlocked", "seats added", "levels raised"};
+    for (int k = 0; k < kPurchaseKinds; ++k) {
+        SvgChart::TickRow row{kKindRows[k], kKindColors[k], {}};
+        for (const Summary::Purchase& p : summary_.purchases)
+            if (static_cast<int>(p.kind) == k) row.xs.push_back(ChartTime(p.seconds));
+        chart.tickRows.push_back(std::move(row));
+    }
     return chart.Render();
 }
 

@@ -16,11 +16,23 @@
 //   first_upgrade       a ride's "SeatUpgrades" key is 1 or more
 //   first_idle_collect  the earnings waiting from an absence ("IdlePending")
 //                       were collected
+//
+// Purchases, seen at the frame their stored key moves: a ride bought
+// ("Built" + ride), a manager hired ("CurrentManagerIndex", named after the
+// ride whose "hasManager" key it set), an area unlocked, a seat upgrade
+// ("SeatUpgrades" + ride) and a level ("RideLevel" + ride), each with the
+// price the game asks for it. From minute kSettleSeconds / 60 on the report
+// keeps the longest stretch of play without a purchase (the stretch still
+// open at the end of the run included) and the largest ratio of the balance
+// to the cheapest purchase on offer (ParkOffers) at that moment: how much
+// money lay idle while something could have been bought.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/ParkOffers.h"
 #include "platform/core/Math.h"
 #include "platform/core/Result.h"
 #include "platform/store/SettingsStore.h"
@@ -28,6 +40,8 @@
 namespace engine {
 class World;
 }
+class RideManager;
+class UnLockNewPart;
 
 class RunReport {
 public:
@@ -54,10 +68,31 @@ public:
         };
         std::vector<Away> away;
         struct Collection {
-            double seconds = 0.0;  // seconds of play
-            double amount = 0.0;   // dollars
+            double seconds = 0.0;         // seconds of play
+            double amount = 0.0;          // dollars
+            double cheapestPrice = -1.0;  // the cheapest purchase on offer then; -1: none
         };
         std::vector<Collection> idleCollections;
+        struct Purchase {
+            double seconds = 0.0;  // seconds of play
+            PurchaseKind kind = PurchaseKind::Ride;
+            std::string name;   // the ride or area; for a manager the ride it went to
+            int64_t price = 0;  // dollars
+        };
+        std::vector<Purchase> purchases;
+        // The longest stretch of play between two purchases from
+        // kSettleSeconds on (`open`: the run ended before the next one).
+        struct Gap {
+            double seconds = 0.0, fromSeconds = 0.0, toSeconds = 0.0;
+            bool open = false;
+        } longestGap;
+        // The largest balance over the cheapest purchase on offer, from
+        // kSettleSeconds on, and when it was.
+        struct IdleMoney {
+            double ratio = 0.0, atSeconds = 0.0, balance = 0.0, price = 0.0;
+            PurchaseKind kind = PurchaseKind::Ride;
+            std::string name;
+        } balanceToCheapest;
         double cpuMsMean = 0.0;
         double cpuMsP99 = 0.0;
         double cpuMsMedian = 0.0;
@@ -70,11 +105,17 @@ public:
     // further.
     static constexpr size_t kMaxChartPoints = 1024;
     static constexpr size_t kMaxCpuSamples = 65536;
+    // The first minutes of play are left out of the pacing figures: the
+    // park opens with money to spend and nothing bought.
+    static constexpr double kSettleSeconds = 300.0;
+    // How often the cheapest purchase on offer is looked up again (frames;
+    // it is also looked up after every purchase).
+    static constexpr int64_t kOfferLookFrames = 60;
 
     // Learns the park's rides and areas (their stored keys).
     void Begin(const engine::World& world, uint64_t seed);
     // After each frame, with the CPU time it took (seconds).
-    void AfterFrame(const engine::World& world, double cpuSeconds);
+    void AfterFrame(engine::World& world, double cpuSeconds);
     // The game went away at `atSeconds` of play for `forSeconds` of calendar
     // time.
     void Away(double atSeconds, double forSeconds);
@@ -96,6 +137,10 @@ private:
     void Sample(const engine::World& world);
     // Keeps the point Sample read on the chart.
     void AddChartPoint();
+    // Records the purchases whose stored keys moved since the last frame.
+    bool WatchPurchases(double seconds);
+    void Bought(double seconds, PurchaseKind kind, std::string name, int64_t price);
+    void LookAtOffers(engine::World& world);
     // Notes the milestones the saved game shows at `seconds` of play.
     void Milestones(double seconds);
     void Reach(const char* name, double seconds);
@@ -107,6 +152,24 @@ private:
     std::vector<std::string> areaKeys_;     // "BuiltPart2" + area name
     std::vector<std::string> upgradeKeys_;  // "SeatUpgrades" + ride name
     float lastPending_ = 0.0f;
+    // A ride's purchase counts as last seen.
+    struct RideWatch {
+        engine::Ref<RideManager> ride;
+        bool built = false, managed = false;
+        int seats = 0, level = 1;
+    };
+    std::vector<RideWatch> rideWatch_;
+    struct AreaWatch {
+        engine::Ref<UnLockNewPart> area;
+        bool unlocked = false;
+    };
+    std::vector<AreaWatch> areaWatch_;
+    int managersSeen_ = 0;
+    uint64_t purchaseSaves_ = 0;  // the store's save calls when purchases were last looked for
+    double lastPurchase_ = -1.0;
+    ParkOffers offers_;
+    std::optional<ParkOffers::Offer> cheapest_;
+    bool lookAgain_ = true;
     uint64_t milestoneSaves_ = 0;  // the store's save calls when milestones were last looked at
     // Every frame's CPU time counts in the mean; those of every cpuEvery_-th
     // frame are kept for the median and the 99th percentile.

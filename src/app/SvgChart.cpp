@@ -6,6 +6,7 @@
 
 namespace {
 constexpr double kLeft = 90, kRight = 80, kTop = 50, kBottom = 70;
+constexpr double kTickRowHeight = 12;
 
 std::string Num(double v) {
     char buf[32];
@@ -126,6 +127,9 @@ std::string SvgChart::Render() const {
         if (std::isfinite(m.x)) xr.hi = std::max(xr.hi, m.x);
     for (const Band& b : bands)
         if (std::isfinite(b.x1)) xr.hi = std::max(xr.hi, b.x1);
+    for (const TickRow& row : tickRows)
+        for (double x : row.xs)
+            if (std::isfinite(x)) xr.hi = std::max(xr.hi, x);
     xr = Widened(xr);
     Range lr = Extent(series, Axis::Left, false), rr = Extent(series, Axis::Right, false);
     // Room above the highest value so the lines do not run into the frame.
@@ -210,6 +214,17 @@ std::string SvgChart::Render() const {
         s += "<polyline fill=\"none\" stroke=\"" + Escape(se.color) + "\" stroke-width=\"2\" points=\"" +
              pts + "\"/>\n";
     }
+    // Tick rows, the first lowest, each kTickRowHeight tall above the
+    // bottom of the plot.
+    for (size_t i = 0; i < tickRows.size(); ++i) {
+        const TickRow& row = tickRows[i];
+        const double y1 = kTop + plotH - 2 - kTickRowHeight * static_cast<double>(i);
+        const double y0 = y1 - (kTickRowHeight - 3);
+        std::string d;
+        for (double x : row.xs) d += "M" + Num(X(x)) + " " + Num(y0) + "V" + Num(y1);
+        if (!d.empty())
+            s += "<path d=\"" + d + "\" stroke=\"" + Escape(row.color) + "\" stroke-width=\"1.5\"/>\n";
+    }
     // Legend, in the top right corner (marker labels run down the left of
     // their lines).
     double ly = kTop + 10;
@@ -222,6 +237,17 @@ std::string SvgChart::Render() const {
              Num(ly + 8) + "\" stroke=\"" + Escape(se.color) + "\" stroke-width=\"3\"/>\n";
         s += "<text x=\"" + Num(lx + 30) + "\" y=\"" + Num(ly + 12) + "\">" + Escape(se.name) +
              (se.axis == Axis::Right ? " (right axis)" : "") + "</text>\n";
+        ly += 18;
+    }
+    for (const TickRow& row : tickRows) {
+        if (row.xs.empty()) continue;
+        const double lx = kLeft + plotW - 190;
+        s += "<rect x=\"" + Num(lx - 6) + "\" y=\"" + Num(ly - 2) +
+             "\" width=\"190\" height=\"20\" fill=\"white\" fill-opacity=\"0.85\"/>\n";
+        s += "<line x1=\"" + Num(lx + 12) + "\" y1=\"" + Num(ly + 2) + "\" x2=\"" + Num(lx + 12) +
+             "\" y2=\"" + Num(ly + 14) + "\" stroke=\"" + Escape(row.color) + "\" stroke-width=\"3\"/>\n";
+        s += "<text x=\"" + Num(lx + 30) + "\" y=\"" + Num(ly + 12) + "\">" + Escape(row.name) + " (" +
+             std::to_string(row.xs.size()) + ")</text>\n";
         ly += 18;
     }
     s += "</svg>\n";

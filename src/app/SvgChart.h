@@ -1,7 +1,8 @@
 #pragma once
 // A small line chart written as SVG text: a time axis, a value axis on each
 // side, ticks at round numbers, one or more series, vertical markers with
-// labels, shaded spans of time with labels, a title and a legend. Enough to
+// labels, shaded spans of time with labels, rows of ticks marking moments
+// of a kind, a title and a legend. Enough to
 // read a run at a glance.
 #include <string>
 #include <vector>
@@ -27,6 +28,14 @@ public:
         double x0 = 0.0, x1 = 0.0;
         std::string label;
     };
+    // Moments of one kind (purchases of a kind, say), drawn as short ticks
+    // in a row of their own along the bottom of the plot and named in the
+    // legend.
+    struct TickRow {
+        std::string name;
+        std::string color;
+        std::vector<double> xs;
+    };
 
     static constexpr int kWidth = 960;
     static constexpr int kHeight = 540;
@@ -41,6 +50,7 @@ public:
     std::vector<Series> series;
     std::vector<Marker> markers;
     std::vector<Band> bands;
+    std::vector<TickRow> tickRows;
 
     std::string Render() const;
 

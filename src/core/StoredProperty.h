@@ -98,6 +98,8 @@ inline constexpr std::string_view kBuiltPart2Prefix = "BuiltPart2";
 inline constexpr std::string_view kHasChestPrefix = "hasChest";
 // Seats added to a ride by upgrades (int, default 0).
 inline constexpr std::string_view kSeatUpgradesPrefix = "SeatUpgrades";
+// A ride's level (int, default 1): each level above the first raised its fare.
+inline constexpr std::string_view kRideLevelPrefix = "RideLevel";
 // Dollars lying on a ride's cash pile, not collected yet (float, default 0).
 inline constexpr std::string_view kPileMoneyPrefix = "PileMoney";
 // Earnings while away: when the game was last seen running (int, seconds
@@ -123,6 +125,7 @@ namespace StoreRanges {
 inline constexpr int kMaxLevel = 10000;
 inline constexpr int kMaxManagers = 10000;
 inline constexpr int kMaxSeats = 10000;
+inline constexpr int kMaxRideLevel = 10000;
 }  // namespace StoreRanges
 
 // The two player settings, read the same way by every owner that needs them.

@@ -19,11 +19,11 @@ void MoneyManager::Start() {
     HireManager::instance()->CanAddManager(balance);
 }
 
-bool MoneyManager::CanBuy(int cost) const {
+bool MoneyManager::CanBuy(int64_t cost) const {
     return CurrentMoney() >= static_cast<float>(cost);
 }
 
-bool MoneyManager::Buy(int cost) {
+bool MoneyManager::Buy(int64_t cost) {
     const float price = static_cast<float>(cost);
     const float balance = CurrentMoney();
     if (balance < price) return false;

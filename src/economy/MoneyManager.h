@@ -3,6 +3,7 @@
 // copy in memory): every read goes to the store, every write stores and
 // saves at once. After each change it tells the money display and the
 // manager-hiring offer.
+#include <cstdint>
 #include <string>
 
 #include "core/MonoSingleton.h"
@@ -16,11 +17,12 @@ public:
 
     // The balance in dollars.
     float currentMoney() const { return CurrentMoney(); }
-    // Whether the balance is at least `cost` dollars.
-    bool CanBuy(int cost) const;
+    // Whether the balance is at least `cost` dollars. Prices are whole
+    // dollars; a ride's higher levels cost more than an int holds.
+    bool CanBuy(int64_t cost) const;
     // Pays `cost` when the balance allows it; true when paid. Does not
     // re-evaluate the hire offer (callers that need it do it themselves).
-    bool Buy(int cost);
+    bool Buy(int64_t cost);
     // Credits `m` dollars (may be zero or fractional).
     void AddMoney(float m);
     // Dollars credited since this manager was created (what a run earned;

@@ -10,4 +10,5 @@ enum class OperationType : int {
     UnLockPart2 = 5,   // unlock the second park area
     Chest = 6,         // open a chest
     UpgradeSeats = 7,  // add a seat to the zone's ride
+    UpgradeLevel = 8,  // raise the zone's ride a level (a dearer fare)
 };

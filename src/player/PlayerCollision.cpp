@@ -64,6 +64,9 @@ void PlayerCollision::OnTriggerEnter(engine::Collider& other) {
     if (op->type == OperationType::UpgradeSeats) {
         if (RideZoneTarget* ride = op->ride.Get()) ScheduleFailureCheck(ride->StartUpgradeSeats(), other);
     }
+    if (op->type == OperationType::UpgradeLevel) {
+        if (RideZoneTarget* ride = op->ride.Get()) ScheduleFailureCheck(ride->StartLevelUp(), other);
+    }
 }
 
 void PlayerCollision::OnTriggerExit(engine::Collider& other) {
@@ -90,6 +93,9 @@ void PlayerCollision::OnTriggerExit(engine::Collider& other) {
             break;
         case OperationType::UpgradeSeats:
             if (RideZoneTarget* ride = op->ride.Get()) ride->CancelUpgradeSeats();
+            break;
+        case OperationType::UpgradeLevel:
+            if (RideZoneTarget* ride = op->ride.Get()) ride->CancelLevelUp();
             break;
         case OperationType::CollectMoney:
         case OperationType::Chest:

@@ -9,10 +9,11 @@ PARK_REGISTER_COMPONENT(UnlockZoneTarget);
 PARK_REGISTER_COMPONENT(ChestZoneTarget);
 PARK_REGISTER_COMPONENT(CashPileZoneTarget);
 
-int ZoneOfferPrice(const Operation& zone) {
+int64_t ZoneOfferPrice(const Operation& zone) {
     switch (zone.type) {
         case OperationType::build:
         case OperationType::UpgradeSeats:
+        case OperationType::UpgradeLevel:
             if (const RideZoneTarget* ride = zone.ride.Get()) return ride->OfferPrice(zone.type);
             return -1;
         case OperationType::AddManager:

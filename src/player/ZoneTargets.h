@@ -26,6 +26,8 @@
 //   manager's accessor at every use, as callers of a singleton must (the
 //   instance may be found or created on demand). A slot with nothing
 //   installed yields no target and the zone does nothing.
+#include <cstdint>
+
 #include "platform/core/Component.h"
 #include "player/OperationType.h"
 
@@ -49,9 +51,13 @@ public:
     // be bought now. A ride without upgrades refuses.
     virtual bool StartUpgradeSeats() { return false; }
     virtual void CancelUpgradeSeats() {}
+    // True when the level fill has begun; false when no level can be bought
+    // now (none left, not affordable, or one was bought on this visit).
+    virtual bool StartLevelUp() { return false; }
+    virtual void CancelLevelUp() {}
     // Dollars the zone of this kind asks for now, or -1 when it offers
     // nothing to buy (bought already, no upgrade left).
-    virtual int OfferPrice(OperationType /*type*/) const { return -1; }
+    virtual int64_t OfferPrice(OperationType /*type*/) const { return -1; }
 };
 
 // The park expansion of an unlock zone.
@@ -63,7 +69,7 @@ public:
     virtual bool StartUnLock() = 0;
     virtual void CancelStartUnLock() = 0;
     // Dollars the unlock costs, or -1 once the area is open.
-    virtual int OfferPrice() const { return -1; }
+    virtual int64_t OfferPrice() const { return -1; }
 };
 
 // The chest of a chest zone: opens at once on entering.
@@ -91,7 +97,7 @@ public:
     virtual bool StartAddingManager() = 0;
     virtual void CancelStartAddingManager() = 0;
     // Dollars the next hire costs.
-    virtual int OfferPrice() const = 0;
+    virtual int64_t OfferPrice() const = 0;
 
 protected:
     ~HireZoneTarget() = default;
@@ -142,6 +148,6 @@ private:
     }()
 
 // What a zone asks the player to pay now, in dollars: a ride, a seat upgrade,
-// a manager or the second area; -1 for a zone that sells nothing (start,
+// a ride's next level, a manager or the second area; -1 for a zone that sells nothing (start,
 // collect, overview, chest) or has nothing left to sell.
-int ZoneOfferPrice(const Operation& zone);
+int64_t ZoneOfferPrice(const Operation& zone);

@@ -24,8 +24,14 @@ void HireManager::RegisterFields(engine::TypeBuilder<HireManager>& t) {
     PARK_FIELD(t, notifyAddedManager);
 }
 
+int HireManager::PriceOfHire(int hiredBefore) {
+    // managerInitialCost: the first four hires are the cheap ones.
+    const int initialCost = hiredBefore < kCheapHires ? kFirstCost : kLaterCost;
+    return initialCost * (hiredBefore + 1);
+}
+
 int HireManager::HirePrice() const {
-    return managerInitialCost() * (TotalManagers() + 1);
+    return PriceOfHire(TotalManagers());
 }
 
 bool HireManager::IsCandidate(const RideManager& station) const {

@@ -36,7 +36,9 @@ public:
 
     // The price of the next hire, in whole dollars.
     int HirePrice() const;
-    int OfferPrice() const override { return HirePrice(); }
+    // The price of a hire when `hiredBefore` managers have been hired.
+    static int PriceOfHire(int hiredBefore);
+    int64_t OfferPrice() const override { return HirePrice(); }
 
     // Shows the zone with the next price while a bought ride lacks a manager.
     // The balance argument is not used.
@@ -57,7 +59,6 @@ public:
     static constexpr int kFirstCost = 15000, kLaterCost = 35000, kCheapHires = 4;
 
 private:
-    int managerInitialCost() const { return TotalManagers() < kCheapHires ? kFirstCost : kLaterCost; }
     bool IsCandidate(const RideManager& station) const;
     bool HasCandidate() const;
 

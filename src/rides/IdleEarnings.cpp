@@ -103,7 +103,7 @@ double IdleEarnings::AwayRate() const {
     for (const Station& s : stations_) {
         const RideManager* r = s.ride.Get();
         if (!r || !Earns(*r)) continue;
-        perSecond += static_cast<double>(r->rideFare) * r->currentSeats / CycleSeconds(*r);
+        perSecond += static_cast<double>(r->Fare()) * r->currentSeats / CycleSeconds(*r);
     }
     return perSecond * efficiency;
 }
@@ -114,7 +114,7 @@ double IdleEarnings::MostWaiting() const {
         const RideManager* r = s.ride.Get();
         if (!r || !Earns(*r)) continue;
         const double shortest = std::min<double>(RideManager::kShortestManagedCycle, unmeasuredCycleSeconds);
-        perSecond += static_cast<double>(r->rideFare) * r->currentSeats / shortest;
+        perSecond += static_cast<double>(r->Fare()) * r->currentSeats / shortest;
     }
     return std::floor(perSecond * efficiency * maxAwaySeconds);
 }
@@ -123,8 +123,8 @@ float IdleEarnings::SmallestFare() const {
     float smallest = 0.0f;
     for (const Station& s : stations_) {
         const RideManager* r = s.ride.Get();
-        if (!r || !Earns(*r) || r->rideFare <= 0) continue;
-        const float fare = static_cast<float>(r->rideFare);
+        if (!r || !Earns(*r) || r->Fare() <= 0) continue;
+        const float fare = static_cast<float>(r->Fare());
         if (smallest == 0.0f || fare < smallest) smallest = fare;
     }
     return smallest > 0.0f ? smallest : 1.0f;

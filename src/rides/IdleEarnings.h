@@ -1,11 +1,11 @@
 #pragma once
 // Earnings while away: while the game is not running (closed, killed, or in
 // the background), every ride with a manager goes on earning. Each managed
-// ride pays its fare for each of its seats once per managed cycle, timed as
-// the game runs it (from one self-started run to the next: unloading,
-// cool-down, the call, the walk in, boarding and the run itself), times the
-// scene's efficiency. The time away is calendar time between the last moment
-// the game was seen running and its next start or return to the
+// ride pays its fare (at its level) for each of its seats once per managed
+// cycle, timed as the game runs it (from one self-started run to the next:
+// unloading, cool-down, the call, the walk in, boarding and the run itself),
+// times the scene's efficiency. The time away is calendar time between the
+// last moment the game was seen running and its next start or return to the
 // foreground, capped by the scene. A gap of calendar time between two
 // frames longer than frameGapSeconds (a laptop that slept, a page the
 // browser froze without a word) is an absence too, paid the same way, once.
@@ -95,7 +95,8 @@ public:
     // The managed cycle of a ride as last timed, or the unmeasured default.
     float CycleSeconds(const RideManager& ride) const;
     // The most that may wait: what every managed ride earns in
-    // maxAwaySeconds at its shortest possible cycle (dollars).
+    // maxAwaySeconds at its shortest possible cycle, at the fare of its
+    // level (dollars).
     double MostWaiting() const;
     // Calendar seconds of the last absence paid (0 before any).
     int64_t LastAwaySeconds() const { return lastAway_; }

@@ -1,7 +1,9 @@
 #include "rides/RideManager.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/ExtensionMethods.h"
@@ -56,7 +58,7 @@ constexpr int kGateLegs = 4;
 constexpr Vector3 kFallUpMin{0, 5, 0}, kFallUpMax{0, 17, 0};
 constexpr float kFallBackMin = 3.0f, kFallBackMax = 9.0f;
 
-std::string PriceLabel(int cost) {
+std::string PriceLabel(int64_t cost) {
     SmallCurrency c = TorvMethods::GetSmallCurrency(static_cast<float>(std::abs(cost)),
                                                     MidpointRounding::AwayFromZero, true, 2);
     return "$" + c.number + c.unit;
@@ -68,6 +70,26 @@ void SetText(engine::Text* text, const std::string& value) {
 
 void SetActive(GameObject* object, bool active) {
     if (object) object->SetActive(active);
+}
+
+// "+15% FARE": what one level adds, as the level zone's sign shows it (the
+// same in every locale).
+std::string LevelGainLabel(float share) {
+    char buf[32];
+    const double percent = std::round(static_cast<double>(share) * 1000.0) / 10.0;
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, percent);
+    return "+" + std::string(buf, ec == std::errc() ? end : buf) + "% FARE";
+}
+
+// start × factor^(steps), in whole dollars (halves up), or -1 once it passes
+// RideManager::kMaxAmount. Multiplied out step by step, so that every
+// platform gets the same dollars.
+int64_t Compound(double start, double factor, int steps) {
+    constexpr double kMax = static_cast<double>(RideManager::kMaxAmount);
+    double v = start;
+    for (int i = 0; i < steps && v <= kMax; ++i) v *= factor;
+    if (!(v <= kMax)) return -1;
+    return static_cast<int64_t>(std::floor(v + 0.5));
 }
 
 GameObject* ParentObject(const engine::Component* c) {
@@ -119,6 +141,14 @@ void RideManager::RegisterFields(engine::TypeBuilder<RideManager>& t) {
     PARK_FIELD(t, upgradeSeatLooks);
     PARK_FIELD(t, txtUpdateSeatsCost);
     PARK_FIELD(t, isUpgrading);
+    PARK_FIELD(t, levelCost).Range(0, std::numeric_limits<int>::max());
+    PARK_FIELD(t, levelCostGrowth).Range(1.0, 10.0);
+    PARK_FIELD(t, levelFareGrowth).Range(0.0, 10.0);
+    PARK_FIELD(t, maxLevel).Range(0, StoreRanges::kMaxRideLevel);
+    PARK_FIELD(t, txtUpdateFareCost);
+    PARK_FIELD(t, txtUpdateFareGain);
+    PARK_FIELD(t, txtLevel);
+    PARK_FIELD(t, isLevelling);
 }
 
 RideBoarding* RideManager::Boarding() const {
@@ -132,6 +162,9 @@ GameObject* RideManager::BuildZone() const {
 }
 GameObject* RideManager::UpgradeZone() const {
     return ParentObject(imgFillUpdateSeats.Get());
+}
+GameObject* RideManager::LevelZone() const {
+    return ParentObject(imgFillUpdateFare.Get());
 }
 
 // ---- creation ---------------------------------------------------------------
@@ -148,6 +181,8 @@ void RideManager::Awake() {
     seatUpgradesStore_ =
         StoredInt{StoreKeys::Compose(StoreKeys::kSeatUpgradesPrefix, rideName), 0, 0, StoreRanges::kMaxSeats};
     baseSeats_ = currentSeats;
+    levelStore_ = StoredInt{StoreKeys::Compose(StoreKeys::kRideLevelPrefix, rideName), 1, 1,
+                            StoreRanges::kMaxRideLevel};
     for (int bought = SeatUpgrades(); bought > 0; --bought) AddSeat(false);
     restoredSeats_ = seatsAdded_;
     // The seats the scene gives the ride: upgrades tell the crowd of
@@ -188,7 +223,15 @@ void RideManager::Awake() {
         txtUpdateSeatsCost = setup->txtUpdateSeatsCost;
         if (GameObject* zone = UpgradeZone())
             if (Operation* op = zone->GetComponent<Operation>()) op->ride = this;
+        imgFillUpdateFare = setup->imgFillUpdateFare;
+        txtUpdateFareCost = setup->txtUpdateFareCost;
+        txtUpdateFareGain = setup->txtUpdateFareGain;
+        txtLevel = setup->txtLevel;
+        if (GameObject* zone = LevelZone())
+            if (Operation* op = zone->GetComponent<Operation>()) op->ride = this;
     }
+    SetText(txtUpdateFareGain.Get(), LevelGainLabel(levelFareGrowth));
+    ShowLevel();
     SetText(txtBuildCost.Get(), PriceLabel(rideBuildCost));
     if (setup) rideGate = setup->gate;
 
@@ -222,6 +265,7 @@ void RideManager::Start() {
         StartSetupRide();
         raised_ = true;
         RefreshUpgradeZone();
+        RefreshLevelZone();
     }
     usersInSeat = ExtensionMethods::RandomArray(usersInSeat);
 }
@@ -235,11 +279,19 @@ void RideManager::SetSeatsLabel(const char* prefix, int count) {
         t->SetText(std::string(prefix) + std::to_string(count) + "/" + std::to_string(currentSeats));
 }
 
-engine::Routine RideManager::SetupRide() {
+void RideManager::ShowFare() {
     // The fare goes through its decimal text and back, as the label always did.
-    SmallCurrency fare = TorvMethods::GetSmallCurrency(std::stof(std::to_string(rideFare)),
+    SmallCurrency fare = TorvMethods::GetSmallCurrency(std::stof(std::to_string(Fare())),
                                                        MidpointRounding::AwayFromZero, false, 2);
     SetText(txtStatFare.Get(), "Fare $" + fare.number + fare.unit);
+}
+
+void RideManager::ShowLevel() {
+    SetText(txtLevel.Get(), "Lv " + std::to_string(Level()));
+}
+
+engine::Routine RideManager::SetupRide() {
+    ShowFare();
     SetSeatsLabel("Strength ", occupiedSeats);
 
     co_await engine::WaitForSeconds{Random::Range(kFirstReportMin, kFirstReportMax)};
@@ -363,6 +415,7 @@ void RideManager::RaiseDetailParts() {
     }
     raised_ = true;
     RefreshUpgradeZone();
+    RefreshLevelZone();
 }
 
 void RideManager::AddChest() {
@@ -405,7 +458,7 @@ void RideManager::SitRide(ParkUser& user) {
         Tween::Scale(seatTransform, target, kSeatPopSeconds).SetEase(Ease::OutBack);
     }
 
-    if (MoneyCollection* pile = moneyColl.Get()) pile->AddMoney(static_cast<float>(rideFare));
+    if (MoneyCollection* pile = moneyColl.Get()) pile->AddMoney(static_cast<float>(Fare()));
 
     if (!twGate.IsActive()) {
         if (Transform* gate = rideGate.Get()) {
@@ -566,9 +619,10 @@ void RideManager::AddManager() {
 
 // ---- seat upgrades ----------------------------------------------------------
 
-int RideManager::OfferPrice(OperationType type) const {
+int64_t RideManager::OfferPrice(OperationType type) const {
     if (type == OperationType::build) return isBuilt() ? -1 : rideBuildCost;
     if (type == OperationType::UpgradeSeats) return NextSeatUpgradePrice();
+    if (type == OperationType::UpgradeLevel) return raised_ && !isOnlyForBuild ? NextLevelPrice() : -1;
     return -1;
 }
 
@@ -671,6 +725,76 @@ void RideManager::PlaceNextSeat(bool popIn) {
     const Vector3 target = t.LocalScale();
     t.SetLocalScale(Vector3{0, 0, 0});
     Tween::Scale(t, target, kSeatPopSeconds).SetEase(Ease::OutBack);
+}
+
+// ---- levels -----------------------------------------------------------------
+
+int RideManager::LevelCap() const {
+    return maxLevel > 0 ? std::min(maxLevel, StoreRanges::kMaxRideLevel) : StoreRanges::kMaxRideLevel;
+}
+
+int RideManager::Level() const {
+    return std::clamp(levelStore_.Get(), 1, LevelCap());
+}
+
+int64_t RideManager::FareAtLevel(int level) const {
+    if (rideFare <= 0 || level <= 1) return rideFare;
+    const int64_t fare = Compound(rideFare, 1.0 + static_cast<double>(levelFareGrowth), level - 1);
+    return fare < 0 ? kMaxAmount : fare;
+}
+
+int64_t RideManager::LevelPrice(int level) const {
+    if (levelCost <= 0 || level < 1 || level >= LevelCap()) return -1;
+    return Compound(levelCost, levelCostGrowth, level - 1);
+}
+
+void RideManager::RefreshLevelZone() {
+    GameObject* zone = LevelZone();
+    if (!zone) return;
+    const int64_t price = NextLevelPrice();
+    const bool offered = raised_ && !isOnlyForBuild && price >= 0;
+    if (offered) SetText(txtUpdateFareCost.Get(), PriceLabel(price));
+    zone->SetActive(offered);
+}
+
+bool RideManager::StartLevelUp() {
+    if (isLevelling || !raised_ || isOnlyForBuild) return false;
+    const int64_t price = NextLevelPrice();
+    if (price < 0 || !MoneyManager::instance()->CanBuy(price)) return false;
+    engine::Image* img = imgFillUpdateFare.Get();
+    if (!img) return false;
+    isLevelling = true;
+    Ref<RideManager> self(this);
+    tweenLevelUp.Start(*img, [self] {
+        if (RideManager* s = self.Get()) s->LevelUpPurchase();
+    });
+    return true;
+}
+
+void RideManager::CancelLevelUp() {
+    isLevelling = false;
+    if (engine::Image* img = imgFillUpdateFare.Get()) tweenLevelUp.Cancel(*img, {});
+}
+
+void RideManager::LevelUpPurchase() {
+    const int64_t price = NextLevelPrice();
+    // A payment the balance no longer covers leaves the circle full until
+    // the keeper leaves, as for every purchase.
+    if (price < 0 || !MoneyManager::instance()->Buy(price)) return;
+    const int level = Level() + 1;
+    levelStore_.Set(level);
+    SoundManager::instance()->Upgrade();
+    ZentGameEvents::instance()->Haptic(engine::HapticKind::Success);
+    ShowFare();
+    ShowLevel();
+    if (Celebration* party = Celebration::Current()) party->UpgradeBought(GetTransform());
+    // The zone stays with the next price (or goes at the last level), and
+    // `isLevelling` stays set: the next level takes a new visit.
+    if (engine::Image* img = imgFillUpdateFare.Get()) img->SetFillAmount(0.0f);
+    RefreshLevelZone();
+    ZentGameEvents::instance()->LevelEvent(ZentGameEvents::LevelEvents::RideBuilt,
+                                           GameManager::instance()->CurrentLevel(),
+                                           "Level_" + std::to_string(level) + "_" + Name());
 }
 
 PARK_REGISTER_COMPONENT(RideManager);

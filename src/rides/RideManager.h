@@ -22,6 +22,18 @@
 // sells one upgrade a visit: after a purchase it shows the next price at
 // once, and its circle fills again only once the keeper has stepped off it
 // and back on.
+//
+// Levels: every bought ride that carries visitors shows a level zone beside
+// its station (its circle the station's imgFillUpdateFare). Each level above
+// the first raises the fare by the share levelFareGrowth (compounding: level
+// L pays rideFare × (1 + levelFareGrowth)^(L-1), in whole dollars) and costs
+// levelCost × levelCostGrowth^(L-1) to reach L+1, so each level takes longer
+// to afford than the last and the track goes on until maxLevel (0: no cap)
+// or until a price would pass kMaxAmount. The level is stored
+// under "RideLevel" + rideName; the station shows it ("Lv 3") and the fare
+// label follows it. One level per visit, as for a seat: the keeper steps off
+// and on again for the next.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -100,6 +112,20 @@ public:
     engine::Ref<engine::Text> txtUpdateSeatsCost;  // copied from RideSetup
     bool isUpgrading = false;                      // an upgrade fill has started and the keeper has not left
     HoldFill tweenUpgradeSeats;                    // the upgrade fill, or its reset
+    // Levels (scene): the price of the first level in whole dollars (0: the
+    // ride offers none), the factor each further level's price grows by, the
+    // share of the fare each level adds, and the highest level (0: no cap).
+    int levelCost = 0;
+    float levelCostGrowth = 1.5f;
+    float levelFareGrowth = 0.1f;
+    int maxLevel = 0;
+    engine::Ref<engine::Text> txtUpdateFareCost;  // copied from RideSetup
+    engine::Ref<engine::Text> txtUpdateFareGain;  // copied from RideSetup
+    engine::Ref<engine::Text> txtLevel;           // copied from RideSetup
+    // A level fill has started on this visit (or a level was bought on it):
+    // cleared only when the keeper leaves the zone.
+    bool isLevelling = false;
+    HoldFill tweenLevelUp;  // the level fill, or its reset
 
     static void RegisterFields(engine::TypeBuilder<RideManager>& t);
 
@@ -140,7 +166,7 @@ public:
     // already, no manager, nothing left to add, or not affordable).
     bool StartUpgradeSeats() override;
     void CancelUpgradeSeats() override;
-    int OfferPrice(OperationType type) const override;
+    int64_t OfferPrice(OperationType type) const override;
     // Upgrades bought ("SeatUpgrades" + rideName), within what the ride offers.
     int SeatUpgrades() const;
     // Upgrades the scene offers for this ride in all.
@@ -149,6 +175,31 @@ public:
     int NextSeatUpgradePrice() const;
     // The upgrade zone (the upgrade circle's parent object), or null.
     engine::GameObject* UpgradeZone() const;
+
+    // ---- levels -------------------------------------------------------------
+    // Starts the one-second level fill; false when refused (a level was
+    // bought or is being bought on this visit, none is left, or it is not
+    // affordable).
+    bool StartLevelUp() override;
+    void CancelLevelUp() override;
+    // The ride's level ("RideLevel" + rideName), 1 to its highest level.
+    int Level() const;
+    // The highest level the scene allows (maxLevel, or the stored limit).
+    int LevelCap() const;
+    // The fare at `level`, whole dollars (at most kMaxAmount).
+    int64_t FareAtLevel(int level) const;
+    // The fare now: what a boarding visitor pays.
+    int64_t Fare() const { return FareAtLevel(Level()); }
+    // The price of the next level in whole dollars, or -1 when none is offered.
+    int64_t NextLevelPrice() const { return LevelPrice(Level()); }
+    // The price of raising the ride from `level` to the next, or -1 when the
+    // scene offers no such level (or it would cost more than kMaxAmount).
+    int64_t LevelPrice(int level) const;
+    // The largest fare or level price, in dollars (10^15: far beyond any
+    // balance a park reaches, and exact in a double).
+    static constexpr int64_t kMaxAmount = 1'000'000'000'000'000;
+    // The level zone (the level circle's parent object), or null.
+    engine::GameObject* LevelZone() const;
 
     // ---- lifecycle --------------------------------------------------------
     void Awake() override;
@@ -208,6 +259,11 @@ private:
     void PlaceNextSeat(bool popIn);
     // Shows the upgrade zone with its price while an upgrade can be bought.
     void RefreshUpgradeZone();
+    void LevelUpPurchase();
+    // Shows the level zone with its price while a level can be bought.
+    void RefreshLevelZone();
+    void ShowFare();
+    void ShowLevel();
     // The manager figure shows beside a managed ride that stands.
     void ShowManagerFigure();
 
@@ -216,6 +272,7 @@ private:
     StoredFlag chestStore_;
     StoredInt seatsStore_;
     StoredInt seatUpgradesStore_;
+    StoredInt levelStore_;
     engine::Ref<RideBoarding> boarding_;
     bool setupRunning_ = false;
     bool raised_ = false;    // the ride stands (raised after a purchase or at start)

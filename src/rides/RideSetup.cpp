@@ -24,6 +24,9 @@ void RideSetup::RegisterFields(engine::TypeBuilder<RideSetup>& t) {
     PARK_FIELD(t, txtBuildCost);
     PARK_FIELD(t, gate);
     PARK_FIELD(t, txtUpdateSeatsCost);
+    PARK_FIELD(t, txtUpdateFareCost);
+    PARK_FIELD(t, txtUpdateFareGain);
+    PARK_FIELD(t, txtLevel);
 }
 
 PARK_REGISTER_COMPONENT(RideSetup);

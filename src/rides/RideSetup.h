@@ -25,7 +25,9 @@ public:
     engine::Ref<engine::Image> imgFillStart;
     // The seat-upgrade circle; its parent object is the upgrade zone.
     engine::Ref<engine::Image> imgFillUpdateSeats;
-    engine::Ref<engine::Image> imgFillUpdateFare;  // not read by the station
+    // The level circle (a level raises the fare); its parent object is the
+    // level zone.
+    engine::Ref<engine::Image> imgFillUpdateFare;
 
     // Stats text.
     engine::Ref<engine::Text> txtStatSeats;
@@ -49,6 +51,12 @@ public:
     engine::Ref<engine::Transform> gate;
     // The price label of the seat-upgrade zone.
     engine::Ref<engine::Text> txtUpdateSeatsCost;
+    // The level zone's price label, and its sign naming what a level adds
+    // ("+15% FARE").
+    engine::Ref<engine::Text> txtUpdateFareCost;
+    engine::Ref<engine::Text> txtUpdateFareGain;
+    // The ride's level as the station shows it ("Lv 3").
+    engine::Ref<engine::Text> txtLevel;
 
     static void RegisterFields(engine::TypeBuilder<RideSetup>& t);
 };

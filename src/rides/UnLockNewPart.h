@@ -30,7 +30,7 @@ public:
     // True when the fill started or the area is already open.
     bool StartUnLock() override;
     void CancelStartUnLock() override;
-    int OfferPrice() const override { return isBuiltPart2() ? -1 : cost; }
+    int64_t OfferPrice() const override { return isBuiltPart2() ? -1 : cost; }
 
     void Start() override;
 

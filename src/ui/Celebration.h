@@ -5,8 +5,8 @@
 // ride just bought, sparkles at the hire zone a manager is hired at, a
 // celebration along the wall as the second area opens, coins springing from
 // a cash pile collected, coins from the keeper at a bonus won, and sparkles
-// rising round a ride when an upgrade is bought there (a seat today; any
-// purchase at a ride's upgrade zone celebrates with UpgradeBought).
+// rising round a ride when an upgrade is bought there (a seat or a level;
+// any purchase at a ride's upgrade zones celebrates with UpgradeBought).
 //
 // It is found, never made: a scene without one celebrates nothing, and the
 // small worlds of the rules' tests need none. An effect draws no random

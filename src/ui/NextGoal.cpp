@@ -37,6 +37,7 @@ void NextGoal::RegisterFields(engine::TypeBuilder<NextGoal>& t) {
     PARK_FIELD(t, textBuild);
     PARK_FIELD(t, textHire);
     PARK_FIELD(t, textUpgrade);
+    PARK_FIELD(t, textLevel);
     PARK_FIELD(t, textUnlock);
     PARK_FIELD(t, textBuy);
     PARK_FIELD(t, textStart);
@@ -121,7 +122,7 @@ NextGoal::Choice NextGoal::Choose() {
                 break;
             }
             default: {
-                const int price = ZoneOfferPrice(*op);
+                const int64_t price = ZoneOfferPrice(*op);
                 if (price < 0) break;
                 // Cheapest first; of two alike, the nearer (a metre is worth
                 // far less than a dollar).
@@ -142,7 +143,7 @@ bool NextGoal::StillHolds() const {
     if (!op || !zone || !zone->ActiveInHierarchy()) return false;
     switch (kind_) {
         case Kind::Purchase: {
-            const int price = ZoneOfferPrice(*op);
+            const int64_t price = ZoneOfferPrice(*op);
             return price >= 0 && MoneyManager::instance()->currentMoney() >= static_cast<float>(price);
         }
         case Kind::Saving:
@@ -178,6 +179,9 @@ std::string NextGoal::TextOf(Kind kind, const Operation* op) const {
             break;
         case OperationType::UpgradeSeats:
             text = textUpgrade;
+            break;
+        case OperationType::UpgradeLevel:
+            text = textLevel;
             break;
         case OperationType::UnLockPart2:
             text = textUnlock;

@@ -65,6 +65,7 @@ public:
     std::string textBuild = "Build a ride: {price}";
     std::string textHire = "Hire a manager: {price}";
     std::string textUpgrade = "Add a seat: {price}";
+    std::string textLevel = "Raise a ride: {price}";
     std::string textUnlock = "Open the new area: {price}";
     std::string textBuy = "Buy: {price}";
     std::string textStart = "Start the ride!";

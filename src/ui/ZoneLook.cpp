@@ -28,7 +28,7 @@ void ZoneLook::Awake() {
 
 bool ZoneLook::Affordable() const {
     const Operation* op = zone_.Get();
-    const int price = op ? ZoneOfferPrice(*op) : -1;
+    const int64_t price = op ? ZoneOfferPrice(*op) : -1;
     return price < 0 || MoneyManager::instance()->currentMoney() >= static_cast<float>(price);
 }
 

@@ -154,6 +154,39 @@ TEST_F(AutoPlayerPark, SpendsOnTheCheapestPurchaseItCanAffordFirst) {
     EXPECT_EQ(engine::Prefs::GetFloat("CurrentMoney", -1), 5000.0f);
 }
 
+// A level zone stays after its purchase: the player steps off it and back on
+// for the next level, and it weighs each by what the level adds.
+TEST_F(AutoPlayerPark, BuysALevelAVisitSteppingOffTheZoneForTheNext) {
+    park.levels = true;
+    park.startingBalance = 40000;
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return engine::Prefs::GetInt("RideLevelFerris", 1) == 2; }, 40));
+    const engine::Vector3 zone = park.levelZone->GetTransform().Position();
+    float farthest = 0.0f;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            farthest = std::max(farthest, FlatDistance(park.keeper->GetTransform().Position(), zone));
+            return engine::Prefs::GetInt("RideLevelFerris", 1) == 3;
+        },
+        20));
+    EXPECT_GE(farthest, 1.5f);  // off the 2 x 2 zone between the two
+}
+
+// Saving up for the hire, the player spends spare money (kSpareMultiple
+// times a price) on a level that pays back far worse, rather than let it lie.
+TEST_F(AutoPlayerPark, SpareMoneyBuysWhatItCoversSeveralTimesWhileSavingForTheBest) {
+    park.extras = true;
+    park.levels = true;
+    park.levelCost = 100;
+    park.levelFareGrowth = 0.001f;  // +0.1% FARE: the hire pays back long before
+    park.startingBalance = 20000;   // the area and the ride, then nothing
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return engine::Prefs::GetInt("BuiltFerris", 0) == 1; }, 40));
+    ASSERT_TRUE(StepUntil([&] { return engine::Prefs::GetInt("RideLevelFerris", 1) == 2; }, 600));
+    EXPECT_EQ(engine::Prefs::GetInt("CurrentManagerIndex", 0), 0);
+    EXPECT_GE(engine::Prefs::GetFloat("CurrentMoney", -1), 100.0f * (AutoPlayer::kSpareMultiple - 1.0));
+}
+
 // Watching the autoplay player in a window: closing it ends the run, though
 // the player, not the window, feeds the game its input.
 TEST_F(AutoPlayerPark, AWindowedRunEndsWhenTheWindowIsClosed) {

@@ -1,6 +1,8 @@
 // The autoplay player on the real park, headless with a fixed seed: it
 // reaches the tuning targets (first purchase within 30 s, first manager
-// within 5 minutes, the second area within 30, every ride within 90), it
+// within 5 minutes, the second area within 30, every ride within 90, never
+// ten minutes without a purchase nor money idle beyond five times the
+// cheapest purchase on offer), it
 // collects what its managers earned while it was away, and a seeded run is
 // reproducible.
 #include <gtest/gtest.h>
@@ -64,6 +66,13 @@ TEST(AutoplayPark, NinetyMinutesReachTheTuningTargets) {
     const double upgrade = MilestoneSeconds(text, "first_upgrade");
     EXPECT_GE(upgrade, MilestoneSeconds(text, "first_manager")) << text;
     EXPECT_LE(upgrade, 3600.0);
+    // From minute five on something is bought every ten minutes at least, and
+    // the money never lies idle beyond five times the cheapest purchase on
+    // offer (tools/pacing holds ten hours of five seeds to the same).
+    const nlohmann::json j = nlohmann::json::parse(text);
+    EXPECT_LE(j["longestGapBetweenPurchases"]["seconds"].get<double>(), 600.0)
+        << j["longestGapBetweenPurchases"];
+    EXPECT_LE(j["balanceToCheapestPrice"]["ratio"].get<double>(), 5.0) << j["balanceToCheapestPrice"];
 }
 
 // Away for an hour after ten minutes: on its return the player collects what

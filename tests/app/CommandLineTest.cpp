@@ -33,6 +33,9 @@ TEST(CommandLine, BadArgumentsNameTheArgument) {
         {{"--now", "soon"}, "--now needs Unix seconds from 1577836800 to 3725320447"},
         {{"--away-at", "10"}, "--away-at and --away-for go together"},
         {{"--away-for", "0", "--away-at", "1"}, "--away-for needs a number of seconds > 0 (at most 1e9)"},
+        {{"--away-every", "3600"}, "--away-every needs --away-for"},
+        {{"--away-every", "0", "--away-for", "60"},
+         "--away-every needs a number of seconds > 0 (at most 1e9)"},
         // Plain decimal only, and nothing that reads as 0 for being too small.
         {{"--seconds", "0x10"}, "--seconds needs a number of seconds >= 0 (at most 1e9)"},
         {{"--seconds", " 1"}, "--seconds needs a number of seconds >= 0 (at most 1e9)"},
@@ -49,6 +52,9 @@ TEST(CommandLine, BadArgumentsNameTheArgument) {
          "them"},
         {{"--replay", "run.rec", "--timescale", "2"},
          "--replay plays with the recording's own seed, clock, time scale and absences; --timescale cannot "
+         "change them"},
+        {{"--replay", "run.rec", "--away-every", "60", "--away-for", "60"},
+         "--replay plays with the recording's own seed, clock, time scale and absences; --away-every cannot "
          "change them"},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseCommandLine(c.args).Error(), c.error);
@@ -71,16 +77,23 @@ TEST(CommandLine, GoodArguments) {
     EXPECT_EQ(*away->now, 1750000000);
     EXPECT_EQ(*away->awayAt, 30.0);
     EXPECT_EQ(away->awayFor, 7200.0);
+    EXPECT_EQ(away->awayEvery, 0.0);
+    // Repeated absences start after the first stretch of play unless told.
+    engine::Result<CommandLine> every = ParseCommandLine({"--away-every", "3600", "--away-for", "7200"});
+    ASSERT_TRUE(every) << every.Error();
+    EXPECT_EQ(*every->awayAt, 3600.0);
+    EXPECT_EQ(every->awayEvery, 3600.0);
 }
 
 TEST(CommandLine, HelpListsEveryFlagTheParserTakes) {
     std::string help = UsageText();
     for (const char* flag :
-         {"--help",        "--version",      "--headless",   "--seconds",   "--frames",      "--seed",
-          "--data-dir",    "--memory-store", "--review",     "--scene",     "--check-scene", "--dump-state",
-          "--timescale",   "--input-script", "--screenshot", "--at",        "--quiet",       "--autoplay",
-          "--record",      "--replay",       "--report",     "--log-saves", "--hash-every",  "--rss-every",
-          "--free-camera", "--fps",          "--now",        "--away-at",   "--away-for"}) {
+         {"--help",        "--version",    "--headless",     "--seconds",      "--frames",
+          "--seed",        "--data-dir",   "--memory-store", "--review",       "--scene",
+          "--check-scene", "--dump-state", "--timescale",    "--input-script", "--screenshot",
+          "--at",          "--quiet",      "--autoplay",     "--record",       "--replay",
+          "--report",      "--log-saves",  "--hash-every",   "--rss-every",    "--free-camera",
+          "--fps",         "--now",        "--away-at",      "--away-for",     "--away-every"}) {
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
         // and the parser knows it
         EXPECT_EQ(ParseCommandLine({flag}).Error().find("unknown argument"), std::string::npos) << flag;

@@ -111,11 +111,13 @@ TEST_F(ParkNextGoal, LeadsANewcomerFromTheFirstRideToTheFirstHire) {
 TEST_F(ParkNextGoal, TheSecondAreasRidesWaitForItsWallToOpen) {
     Prefs::SetInt("IsTutorial_1", 1);
     Prefs::SetFloat("CurrentMoney", 500000.0f);
-    // The first area done: every ride bought, managed and with all its seats.
+    // The first area done: every ride bought, managed and with all its seats,
+    // and raised so far that its next level costs more than any ride.
     for (const char* ride : {"Carousel", "FerrisWheel", "SwingBoat", "Fountain", "ToyRide", "BounceUfo"}) {
         Prefs::SetInt(std::string("Built") + ride, 1);
         Prefs::SetInt(std::string("hasManager") + ride, 1);
         Prefs::SetInt(std::string("SeatUpgrades") + ride, 99);
+        Prefs::SetInt(std::string("RideLevel") + ride, 30);
     }
     Prefs::SetInt("CurrentManagerIndex", 6);
     Load();

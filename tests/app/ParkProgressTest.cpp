@@ -316,7 +316,8 @@ protected:
         s.SetInt("IsTutorial_1", 1);
         s.SetInt("BuiltPart2Gate2", 1);
         s.SetInt("IsPointsIdle_2", 1);
-        // The rides to buy, the fountain with them: nothing is left to buy.
+        // The rides to buy, the fountain with them: nothing is left to buy
+        // but the rides' levels.
         s.SetInt("BuiltFountain", 1);
         s.SetInt("CurrentLevel", static_cast<int>(std::size(RealParkWorld::kRides)) + 1);
         for (const char* path : RealParkWorld::kRides) {
@@ -342,6 +343,12 @@ protected:
         for (const auto& s : dump["stations"]) sum += s.value("cash", 0.0);
         return sum;
     }
+    // What a run's report says the player spent (the rides' levels).
+    static double Spent(const nlohmann::json& report) {
+        double sum = 0.0;
+        for (const auto& p : report["purchases"]) sum += p["price"].get<double>();
+        return sum;
+    }
 };
 constexpr int64_t kNow = 1'767'225'600;
 }  // namespace
@@ -353,17 +360,23 @@ constexpr int64_t kNow = 1'767'225'600;
 TEST_F(ParkProgram, FiveMinutesAfterARestartEarnAsFiveUnbrokenMinutes) {
     Forge(dir / "a", [](SettingsStore& s) { SaveFinished(s); });
     fs::copy(dir / "a", dir / "b", fs::copy_options::recursive);
+    // What the player holds at the end of a run, and what it spent in it.
     auto run = [&](const std::string& data, int seconds, int64_t now) {
-        const fs::path dump = dir / (data + std::to_string(seconds) + ".json");
-        EXPECT_EQ(RunProgram({"--headless", "--autoplay", "--quiet", "--seed", "5", "--seconds",
-                              std::to_string(seconds), "--now", std::to_string(now), "--data-dir",
-                              (dir / data).string(), "--dump-state", dump.string()}),
-                  0);
-        return Holdings(ReadJson(dump));
+        const std::string tag = data + std::to_string(seconds) + "_" + std::to_string(now);
+        const fs::path dump = dir / (tag + ".json"), report = dir / (tag + "_report.json");
+        EXPECT_EQ(
+            RunProgram({"--headless", "--autoplay", "--quiet", "--seed", "5", "--seconds",
+                        std::to_string(seconds), "--now", std::to_string(now), "--data-dir",
+                        (dir / data).string(), "--dump-state", dump.string(), "--report", report.string()}),
+            0);
+        return std::pair{Holdings(ReadJson(dump)), Spent(ReadJson(report))};
     };
-    const double atFive = run("b", 300, kNow);
-    const double unbroken = run("a", 600, kNow) - atFive;
-    const double restarted = run("b", 300, kNow + 300) - atFive;
+    // Earned: what is held more, and what was spent on the way.
+    const auto [heldAtFive, spentToFive] = run("b", 300, kNow);
+    const auto [heldAtTen, spentToTen] = run("a", 600, kNow);
+    const double unbroken = heldAtTen + spentToTen - (heldAtFive + spentToFive);
+    const auto [heldAfter, spentAfter] = run("b", 300, kNow + 300);
+    const double restarted = heldAfter + spentAfter - heldAtFive;
     ASSERT_GT(unbroken, 100000.0);
     EXPECT_GE(restarted, 0.9 * unbroken) << restarted << " against " << unbroken;
     EXPECT_LE(restarted, 1.15 * unbroken) << restarted << " against " << unbroken;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -53,9 +54,10 @@ protected:
         return o;
     }
     // One run of the small park; returns the state hash at its end.
-    std::string Run(const CommandLine& o, int64_t frames, bool extras = false) {
+    std::string Run(const CommandLine& o, int64_t frames, bool extras = false, bool levels = false) {
         smallpark::SmallPark park;
         park.extras = extras;
+        park.levels = levels;
         park.startingBalance = extras ? 40000.0f : 0.0f;
         GameSession session(o);
         session.SetSceneBuilder([&](engine::World& w) { park.Build(w); });
@@ -101,6 +103,24 @@ TEST_F(RunFiles, TheReportHoldsTheRunsFiguresAndAChartBesideIt) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"area2", "first_ride", "all_rides", "first_manager"}));
     EXPECT_LT(last, 20.0);
+    // The same purchases, each at the frame its key moved, with its price.
+    ASSERT_EQ(j["purchases"].size(), 3u);
+    const struct {
+        const char *kind, *name, *milestone;
+        int price;
+    } bought[] = {{"area", "Part2", "area2", 5000},
+                  {"ride", "Ferris", "first_ride", 15000},
+                  {"manager", "Ferris", "first_manager", 15000}};
+    for (size_t i = 0; i < 3; ++i) {
+        const nlohmann::json& p = j["purchases"][i];
+        EXPECT_EQ(p["kind"], bought[i].kind);
+        EXPECT_EQ(p["name"], bought[i].name);
+        EXPECT_EQ(p["price"], bought[i].price);
+        for (const auto& m : j["milestones"])
+            if (m["name"] == bought[i].milestone) {
+                EXPECT_NEAR(p["seconds"].get<double>(), m["seconds"], 1.0);
+            }
+    }
     EXPECT_GE(j["cpuMsPerFrame"]["p99"].get<double>(), j["cpuMsPerFrame"]["mean"].get<double>() * 0.5);
     // The median frame is one of the frames: never above the 99th percentile.
     EXPECT_GT(j["cpuMsPerFrame"]["median"].get<double>(), 0.0);
@@ -108,8 +128,57 @@ TEST_F(RunFiles, TheReportHoldsTheRunsFiguresAndAChartBesideIt) {
 
     const std::string svg = ReadAll(dir / "run.svg");
     EXPECT_EQ(svg.rfind("<svg", 0), 0u);
-    for (const char* part : {"balance", "level", "first_ride", "simulated time", "<polyline", "</svg>"})
+    for (const char* part : {"balance", "level", "first_ride", "simulated time", "<polyline",
+                             "rides bought (1)", "managers hired (1)", "areas unlocked (1)", "</svg>"})
         EXPECT_NE(svg.find(part), std::string::npos) << part;
+}
+
+// From minute five on the report keeps the longest stretch without a
+// purchase (the one still open at the end included) and the most money
+// that lay idle beside the cheapest purchase on offer.
+TEST_F(RunFiles, TheReportTimesTheStretchesBetweenPurchasesAndTheIdleMoney) {
+    CommandLine o = Options();
+    o.autoplay = true;
+    o.report = (dir / "levels.json").string();
+    Run(o, 60 * 900, true, true);
+    const nlohmann::json j = nlohmann::json::parse(ReadAll(dir / "levels.json"));
+    // Levels from $1K, each half as dear again as the last.
+    std::vector<double> times;
+    int levels = 0;
+    for (const auto& p : j["purchases"]) {
+        times.push_back(p["seconds"]);
+        if (p["kind"] != "level") continue;
+        EXPECT_EQ(p["name"], "Ferris");
+        EXPECT_EQ(p["price"], static_cast<int64_t>(std::floor(1000.0 * std::pow(1.5, levels) + 0.5)));
+        ++levels;
+    }
+    ASSERT_GE(levels, 2);
+    ASSERT_FALSE(times.empty());
+    double longest = 0, from = 0;
+    bool open = false;
+    double last = RunReport::kSettleSeconds;
+    times.push_back(900.0);
+    for (size_t i = 0; i < times.size(); ++i) {
+        const double start = std::max(last, RunReport::kSettleSeconds);
+        if (times[i] - start > longest) {
+            longest = times[i] - start;
+            from = start;
+            open = i + 1 == times.size();
+        }
+        last = std::max(last, times[i]);
+    }
+    const nlohmann::json& gap = j["longestGapBetweenPurchases"];
+    EXPECT_NEAR(gap["seconds"].get<double>(), longest, 0.05);
+    EXPECT_NEAR(gap["fromSeconds"].get<double>(), from, 0.05);
+    EXPECT_EQ(gap["open"], open);
+    const nlohmann::json& idle = j["balanceToCheapestPrice"];
+    EXPECT_GE(idle["atSeconds"].get<double>(), RunReport::kSettleSeconds);
+    EXPECT_GT(idle["ratio"].get<double>(), 0.0);
+    EXPECT_NEAR(idle["ratio"].get<double>(), idle["balance"].get<double>() / idle["price"].get<double>(),
+                1e-6);
+    EXPECT_TRUE(idle["kind"] == "level" || idle["kind"] == "manager") << idle;
+    const std::string svg = ReadAll(dir / "levels.svg");
+    EXPECT_NE(svg.find("levels raised ("), std::string::npos);
 }
 
 // An absence shows in the report and, shaded, on the chart, whose time
@@ -130,6 +199,29 @@ TEST_F(RunFiles, AnAbsenceIsInTheReportAndShadedOnTheChart) {
     const std::string svg = ReadAll(dir / "away.svg");
     for (const char* part : {"away 900 s", "play and away", "fill=\"#d9d9d9\""})
         EXPECT_NE(svg.find(part), std::string::npos) << part;
+}
+
+// --away-every: the game leaves again after every stretch of play, and the
+// recording keeps every absence.
+TEST_F(RunFiles, RepeatedAbsencesComeAfterEveryStretchOfPlay) {
+    CommandLine o = Options();
+    o.autoplay = true;
+    o.now = 1750000000;
+    o.awayAt = 10.0;
+    o.awayEvery = 30.0;
+    o.awayFor = 900.0;
+    o.report = (dir / "every.json").string();
+    o.record = (dir / "every.rec").string();
+    Run(o, 60 * 100);
+    const nlohmann::json j = nlohmann::json::parse(ReadAll(dir / "every.json"));
+    ASSERT_EQ(j["away"].size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(j["away"][i]["atSeconds"].get<double>(), 10.0 + 30.0 * static_cast<double>(i), 0.02);
+        EXPECT_EQ(j["away"][i]["forSeconds"], 900.0);
+    }
+    const engine::InputScriptResult rec = engine::LoadInputScript(o.record, RecordingRules());
+    ASSERT_TRUE(rec) << rec.Error();
+    EXPECT_EQ(rec->away.size(), 3u);
 }
 
 TEST_F(RunFiles, ARecordedAutoplayReplaysToTheSameHash) {

@@ -3,7 +3,8 @@
 // stick, a camera over the park, the display with its balance and speed bar,
 // one ride for sale ($15K, the starting balance) with a build zone, a start
 // zone, a cash pile and a keeper-driven motion, and two visitors to ride it.
-// With `extras`, also a hire zone and a second area for sale at $5K.
+// With `extras`, also a hire zone and a second area for sale at $5K; with
+// `levels`, a level zone at the station (`levelCost` and its growths).
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -43,11 +44,15 @@ struct SmallPark {
     Text* balance = nullptr;
     GameObject* hireZone = nullptr;
     GameObject* unlockZone = nullptr;
+    GameObject* levelZone = nullptr;
 
     // Set before Build: a stored balance to start from (dollars; 0 keeps the
     // game's own start), and the hire zone and second area.
     float startingBalance = 0.0f;
     bool extras = false;
+    bool levels = false;
+    int levelCost = 1000;
+    float levelCostGrowth = 1.5f, levelFareGrowth = 0.5f;
 
     static constexpr Vector3 kKeeperStart{0, 1, -12};
     static constexpr Vector3 kBuildZone{5, 1, -5};
@@ -144,7 +149,13 @@ struct SmallPark {
     // that stacks banknotes in two columns.
     void BuildStation(World& w) {
         w.BeginConstruction();
-        Station s = AddStation(w, {.seats = 2, .pointIn = {0, 0, -2}});
+        StationOptions o{.seats = 2, .pointIn = {0, 0, -2}};
+        if (levels) {
+            o.levelCost = levelCost;
+            o.levelCostGrowth = levelCostGrowth;
+            o.levelFareGrowth = levelFareGrowth;
+        }
+        Station s = AddStation(w, o);
         station = s.rm;
         buildZone = s.buildZone;
         buildZone->GetTransform().SetLocalPosition(kBuildZone);
@@ -152,6 +163,13 @@ struct SmallPark {
         startZone = s.startZone;
         startZone->GetTransform().SetLocalPosition({-5, 1, -5});
         Trigger(*startZone, OperationType::RideStart).ride = station;
+        if (levels) {
+            levelZone = s.levelZone;
+            levelZone->GetTransform().SetLocalPosition({-1, 1, -9});
+            BoxCollider& box = levelZone->AddComponent<BoxCollider>();  // its Operation is the station's
+            box.size = {2, 2, 2};
+            box.isTrigger = true;
+        }
 
         pile = s.pile;
         Transform& pileAt = pile->GetTransform();

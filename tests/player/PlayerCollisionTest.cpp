@@ -48,6 +48,11 @@ public:
         return gAccept;
     }
     void CancelUpgradeSeats() override { Called("ride.CancelUpgradeSeats"); }
+    bool StartLevelUp() override {
+        Called("ride.StartLevelUp");
+        return gAccept;
+    }
+    void CancelLevelUp() override { Called("ride.CancelLevelUp"); }
 };
 class StandInUnlock : public UnlockZoneTarget {
     PARK_COMPONENT(StandInUnlock, UnlockZoneTarget)
@@ -74,7 +79,7 @@ struct StandInHire final : HireZoneTarget {
         return gAccept;
     }
     void CancelStartAddingManager() override { Called("hire.CancelStartAddingManager"); }
-    int OfferPrice() const override { return 15000; }
+    int64_t OfferPrice() const override { return 15000; }
 } gHire;
 struct StandInSpyGlass final : SpyGlassZoneTarget {
     void StartZoomOut() override { Called("spy.StartZoomOut"); }
@@ -141,6 +146,7 @@ struct Zones : ::testing::Test, InstalledDevices {
             case OperationType::build:
             case OperationType::RideStart:
             case OperationType::UpgradeSeats:
+            case OperationType::UpgradeLevel:
                 op.ride = &world.CreateGameObject("Ride").AddComponent<StandInRide>();
                 break;
             case OperationType::UnLockPart2:
@@ -180,10 +186,10 @@ using Calls = std::vector<std::string>;
 }  // namespace
 
 TEST_F(Zones, WalkingThroughEveryKindEntersAndLeavesEachOwnerOnce) {
-    const OperationType kinds[] = {OperationType::build,        OperationType::RideStart,
-                                   OperationType::CollectMoney, OperationType::AddManager,
-                                   OperationType::SpyGlass,     OperationType::UnLockPart2,
-                                   OperationType::Chest,        OperationType::UpgradeSeats};
+    const OperationType kinds[] = {
+        OperationType::build,      OperationType::RideStart,    OperationType::CollectMoney,
+        OperationType::AddManager, OperationType::SpyGlass,     OperationType::UnLockPart2,
+        OperationType::Chest,      OperationType::UpgradeSeats, OperationType::UpgradeLevel};
     float x = 0;
     for (OperationType kind : kinds) {
         OwnedZone("Operation " + std::to_string(static_cast<int>(kind)), kind, x);
@@ -195,7 +201,7 @@ TEST_F(Zones, WalkingThroughEveryKindEntersAndLeavesEachOwnerOnce) {
     OwnedZone("operation", OperationType::RideStart, x + 4);
 
     walker->velocity = {6, 0, 0};
-    world.RunSeconds(7.0);
+    world.RunSeconds(8.0);
     ASSERT_GT(keeper->GetTransform().Position().x, x + 6);
 
     EXPECT_EQ(calls, (Calls{"ride.BuildRide", "ride.CancelBuildRide",                    //
@@ -205,7 +211,8 @@ TEST_F(Zones, WalkingThroughEveryKindEntersAndLeavesEachOwnerOnce) {
                             "spy.StartZoomOut", "spy.CancelStartZoomOut",                //
                             "unlock.StartUnLock", "unlock.CancelStartUnLock",            //
                             "chest.Collect",                                             // nothing on leaving
-                            "ride.StartUpgradeSeats", "ride.CancelUpgradeSeats"}));
+                            "ride.StartUpgradeSeats", "ride.CancelUpgradeSeats",         //
+                            "ride.StartLevelUp", "ride.CancelLevelUp"}));
     // Selection on the start, collect, overview and chest zones; the others
     // started, so no failure.
     EXPECT_EQ(services.haptics->Count(HapticKind::Selection), 4u);
@@ -224,6 +231,7 @@ TEST_F(Zones, RefusedZoneBuzzesAndSoundsOnlyWhenTheKeeperStandsStillThere) {
         {OperationType::UnLockPart2, false, true, true},  {OperationType::build, false, false, false},
         {OperationType::UpgradeSeats, false, true, true}, {OperationType::UpgradeSeats, true, true, false},
         {OperationType::build, true, true, false},        {OperationType::UnLockPart2, true, true, false},
+        {OperationType::UpgradeLevel, false, true, true}, {OperationType::UpgradeLevel, true, true, false},
     };
     float x = 0;
     for (const Case& c : cases) {

@@ -49,7 +49,7 @@ TEST(ZoneRegistration, SceneDataNamesTheFieldsAsTheGameDoes) {
     }
     const FieldInfo* kind = ComponentRegistry::Find("Operation")->FindField("type");
     EXPECT_EQ(kind->enumNames, (Names{"build", "RideStart", "CollectMoney", "AddManager", "SpyGlass",
-                                      "UnLockPart2", "Chest", "UpgradeSeats"}));
+                                      "UnLockPart2", "Chest", "UpgradeSeats", "UpgradeLevel"}));
     // Zone targets are abstract kinds that scene references are checked against.
     for (const char* target :
          {"RideZoneTarget", "UnlockZoneTarget", "ChestZoneTarget", "CashPileZoneTarget"}) {

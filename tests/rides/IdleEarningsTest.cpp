@@ -3,6 +3,7 @@
 // once, and nothing for a clock that went backwards.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -96,6 +97,35 @@ TEST_F(IdleScene, AnAbsencePaysTheManagedRidesCappedAndShowsIt) {
     Away(0);
     world.Step();
     EXPECT_FLOAT_EQ(Pending(), 10250.0f);
+}
+
+// A ride raised a few levels earns its raised fare while away, and from the
+// level bought in play on.
+TEST_F(IdleScene, AwayEarningsFollowTheRidesLevel) {
+    MakeCrowd({});
+    Prefs::SetInt("BuiltFerris", 1);
+    Prefs::SetInt("hasManagerFerris", 1);
+    Prefs::SetInt("RideLevelFerris", 3);        // fare 25 x 1.2 x 1.2 = 36
+    Prefs::SetFloat("IdleCycleFerris", 40.0f);  // 36 x 4 / 40 = 3.6 dollars a second
+    Prefs::SetInt("IdleLastSeen", Stamp(clock - 1000));
+    SetBalance(100000);
+    Station s = MakeStation({.name = "Ferris",
+                             .seats = 4,
+                             .fare = 25,
+                             .levelCost = 1000,
+                             .levelCostGrowth = 2,
+                             .levelFareGrowth = 0.2f});
+    MakeIdle();
+    world.Step();
+    EXPECT_FLOAT_EQ(Pending(), 1800.0f);  // 3.6 x 0.5 x 1000 s
+    // The most that may wait grows with the fare: 36 x 4 seats over the
+    // shortest cycle, for the longest absence.
+    EXPECT_DOUBLE_EQ(idle->MostWaiting(),
+                     std::floor(36.0 * 4 / RideManager::kShortestManagedCycle * 0.5 * idle->maxAwaySeconds));
+    RunFor(2.0);
+    ASSERT_TRUE(s.rm->StartLevelUp());
+    ASSERT_TRUE(StepUntil([&] { return s.rm->Level() == 4; }, 1.1));
+    EXPECT_NEAR(idle->AwayRate(), 43.0 * 4 / 40 * 0.5, 1e-9);  // 36 x 1.2 = 43.2, in whole dollars
 }
 
 TEST_F(IdleScene, ClockTricksEarnNothingSaySoOnceAndPayNoIntervalTwice) {

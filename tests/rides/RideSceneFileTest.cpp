@@ -57,3 +57,23 @@ TEST_F(RideScene, StationsLoadFromAParkFile) {
     EXPECT_EQ(HireManager::instance()->rides.size(), 1u);
     EXPECT_EQ(world.Find("/Park/Part2")->GetComponent<UnLockNewPart>()->cost, 100);
 }
+
+// A ride's level values are checked like every field: each one out of its
+// range is named, and the scene does not start.
+TEST_F(RideScene, LevelValuesOutOfRangeAreNamed) {
+    const char* text = R"({
+      "objects": [
+        {"name": "Ferris", "components": [
+          {"type": "RideSetup"},
+          {"type": "RideManager", "rideSetup": "/Ferris", "levelCost": -5, "levelCostGrowth": 0.5,
+           "levelFareGrowth": -0.1, "maxLevel": 10001}
+        ]}
+      ]
+    })";
+    SceneLoadResult result = LoadSceneText(world, text, "park.json");
+    EXPECT_FALSE(result.Ok());
+    const std::string problems = result.ProblemsText();
+    for (const char* field : {"RideManager.levelCost: -5", "RideManager.levelCostGrowth: 0.5",
+                              "RideManager.levelFareGrowth: -0.1", "RideManager.maxLevel: 10001"})
+        EXPECT_NE(problems.find(field), std::string::npos) << field << "\n" << problems;
+}

@@ -199,6 +199,12 @@ struct StationOptions {
     // up to maxSeats, a seat figure and a look.
     std::vector<int> upgradeCosts = {};
     int maxSeats = 0;
+    // Levels: with a first price, a level zone (its price, its sign) and the
+    // level label on the stats panel.
+    int levelCost = 0;
+    float levelCostGrowth = 1.5f;
+    float levelFareGrowth = 0.1f;
+    int maxLevel = 0;
 };
 
 // One station with every scene object it refers to.
@@ -233,6 +239,11 @@ struct Station {
     Text* upgradeCost = nullptr;
     std::vector<MeshRenderer*> addedSeats;
     std::vector<GameObject*> addedLooks;
+    GameObject* levelZone = nullptr;
+    Image* fillLevel = nullptr;
+    Text* levelCost = nullptr;
+    Text* levelGain = nullptr;
+    Text* level = nullptr;
 };
 
 // A station as a scene stores it: a built ride shows its parts, stats and
@@ -334,6 +345,23 @@ inline Station AddStation(World& w, const StationOptions& o = {}) {
             s.addedSeats.push_back(&seat.AddComponent<MeshRenderer>());
             rm.upgradeSeats.emplace_back(s.addedSeats.back());
         }
+    }
+    if (o.levelCost > 0) {
+        s.levelZone = &Child(w, "OperationLevel", root, {-3, 0, -6}, false);
+        s.levelZone->AddComponent<Operation>().type = OperationType::UpgradeLevel;
+        s.fillLevel = &Child(w, "FillLevel", *s.levelZone).AddComponent<Image>();
+        s.fillLevel->SetFillAmount(0.0f);
+        s.levelCost = &Child(w, "LevelCost", *s.levelZone).AddComponent<Text>();
+        s.levelGain = &Child(w, "LevelSign", *s.levelZone).AddComponent<Text>();
+        s.level = &Child(w, "Level", *s.stats).AddComponent<Text>();
+        r.imgFillUpdateFare = s.fillLevel;
+        r.txtUpdateFareCost = s.levelCost;
+        r.txtUpdateFareGain = s.levelGain;
+        r.txtLevel = s.level;
+        rm.levelCost = o.levelCost;
+        rm.levelCostGrowth = o.levelCostGrowth;
+        rm.levelFareGrowth = o.levelFareGrowth;
+        rm.maxLevel = o.maxLevel;
     }
     return s;
 }

@@ -566,7 +566,9 @@ void SceneRenderer::LayoutLabels(DrawList& list, int width, int height, float fa
                 if (meets(c, labels_[j].rect, kLabelGap)) return false;
             return true;
         };
-        bool clear = clearAt(r.x, r.y);
+        // One wholly off the screen keeps its place there: moved clear of
+        // another, it could come back half onto the screen.
+        bool clear = !shows || clearAt(r.x, r.y);
         if (!clear) {
             float bestX = r.x, bestY = r.y, bestMove = 1e30f;
             auto tryAt = [&](float x, float y) {
