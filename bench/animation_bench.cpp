@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "bench_figures.h"
-#include "platform/animation/Animator.h"
-#include "platform/core/World.h"
+#include "engine/animation/Animator.h"
+#include "engine/runtime/World.h"
 
 namespace {
 using namespace engine;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench_figures.h"
-#include "platform/core/Log.h"
+#include "engine/runtime/Log.h"
 
 namespace {
 struct Result {

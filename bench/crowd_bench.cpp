@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "bench_figures.h"
+#include "nav/NavCrowd.h"
+#include "nav/NavMesh.h"
 #include "nav_build.h"
-#include "platform/nav/NavCrowd.h"
-#include "platform/nav/NavMesh.h"
 #include "rounds.h"
 
 namespace engine {

@@ -7,21 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "platform/animation/Animator.h"
-#include "platform/camera/KeepInView.h"
-#include "platform/core/GameObject.h"
-#include "platform/graphics/Camera.h"
-#include "platform/graphics/Renderer.h"
-#include "platform/physics/PhysicsSystem.h"
-#include "platform/render/FontAtlas.h"
-#include "platform/render/Gui.h"
-#include "platform/render/MeshLibrary.h"
-#include "platform/render/SpriteAtlas.h"
-#include "platform/render/TextLayoutCache.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Text.h"
+#include "camera/KeepInView.h"
+#include "engine/animation/Animator.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/Renderer.h"
+#include "engine/render/Gui.h"
+#include "engine/runtime/GameObject.h"
+#include "engine/widgets/Canvas.h"
+#include "engine/widgets/Image.h"
+#include "engine/widgets/RectTransform.h"
+#include "engine/widgets/Text.h"
+#include "physics/PhysicsSystem.h"
+#include "render/FontAtlas.h"
+#include "render/MeshLibrary.h"
+#include "render/SpriteAtlas.h"
+#include "render/TextLayoutCache.h"
 
 namespace bench {
 

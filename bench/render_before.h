@@ -10,9 +10,9 @@
 // the world.
 #include <memory>
 
-#include "platform/core/World.h"
-#include "platform/render/DrawList.h"
-#include "platform/render/FrameRenderer.h"
+#include "engine/runtime/World.h"
+#include "render/DrawList.h"
+#include "render/FrameRenderer.h"
 
 namespace bench {
 

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/store/SettingsStore.h"
+#include "store/SettingsStore.h"
 
 namespace {
 

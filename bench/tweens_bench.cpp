@@ -15,8 +15,8 @@
 #include <new>
 #include <vector>
 
-#include "platform/core/World.h"
-#include "platform/tween/Tween.h"
+#include "engine/runtime/World.h"
+#include "engine/tween/Tween.h"
 
 using namespace engine;
 

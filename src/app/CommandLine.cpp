@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/input/InputScript.h"
+#include "input/InputScript.h"
 
 namespace {
 

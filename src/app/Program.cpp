@@ -12,8 +12,8 @@
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
 #include "core/MoneyText.h"
-#include "platform/core/Log.h"
-#include "platform/core/TerminalText.h"
+#include "engine/runtime/Log.h"
+#include "runtime/TerminalText.h"
 
 namespace {
 // Long enough for the first rides and the first manager.

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "app/StateHash.h"
-#include "platform/core/World.h"
-#include "platform/store/SettingsStore.h"
-#include "platform/store/StoreDigest.h"
+#include "engine/runtime/World.h"
+#include "store/SettingsStore.h"
+#include "store/StoreDigest.h"
 
 namespace {
 // Headless frames are 1/60 s of simulated time.

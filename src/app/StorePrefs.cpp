@@ -1,7 +1,7 @@
 #include "app/StorePrefs.h"
 
 #include "app/RunProbes.h"
-#include "platform/store/SettingsStore.h"
+#include "store/SettingsStore.h"
 
 StorePrefs::StorePrefs(engine::SettingsStore& store, RunProbes* probes) : store_(store), probes_(probes) {}
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/store/SettingsStore.h"
-#include "platform/store/StoreDigest.h"
+#include "store/SettingsStore.h"
+#include "store/StoreDigest.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <string>
 
 #include "app/GameSession.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/audio/RecordingAudioBackend.h"
-#include "platform/core/Prefs.h"
-#include "platform/store/SettingsStore.h"
+#include "audio/RecordingAudioBackend.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/runtime/Prefs.h"
+#include "store/SettingsStore.h"
 #include "support/ScribbledStore.h"
 
 namespace {

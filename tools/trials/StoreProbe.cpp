@@ -52,8 +52,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/store/SettingsStore.h"
-#include "platform/store/StoreDigest.h"
+#include "store/SettingsStore.h"
+#include "store/StoreDigest.h"
 #include "support/ScribbledStore.h"
 
 namespace fs = std::filesystem;

@@ -1,0 +1,81 @@
+#include "audio/RecordingAudioBackend.h"
+
+#include <algorithm>
+
+namespace engine {
+
+AudioClipId RecordingAudioBackend::LoadClip(const PcmClip& clip, std::string_view name) {
+    AudioCall call{.kind = AudioCallKind::LoadClip};
+    if (clip.IsValid()) {
+        call.clip = static_cast<AudioClipId>(clipNames.size());
+        clipNames.emplace_back(name);
+    }
+    calls.push_back(call);
+    return call.clip;
+}
+
+AudioVoiceId RecordingAudioBackend::Play(AudioClipId clip, float volume, bool loop) {
+    AudioCall call{.kind = AudioCallKind::Play, .clip = clip, .volume = volume, .loop = loop};
+    if (clip >= 0 && clip < static_cast<AudioClipId>(clipNames.size())) {
+        call.voice = static_cast<AudioVoiceId>(voices.size());
+        voices.push_back({clip, true});
+    }
+    calls.push_back(call);
+    return call.voice;
+}
+
+AudioVoiceId RecordingAudioBackend::PlayOneShot(AudioClipId clip, float volumeScale, float sourceVolume) {
+    AudioCall call{
+        .kind = AudioCallKind::PlayOneShot, .clip = clip, .volume = sourceVolume, .volumeScale = volumeScale};
+    if (clip >= 0 && clip < static_cast<AudioClipId>(clipNames.size())) {
+        call.voice = static_cast<AudioVoiceId>(voices.size());
+        voices.push_back({clip, true});
+    }
+    calls.push_back(call);
+    return call.voice;
+}
+
+void RecordingAudioBackend::Stop(AudioVoiceId voice) {
+    calls.push_back({.kind = AudioCallKind::Stop, .clip = ClipOf(voice), .voice = voice});
+    if (voice >= 0 && voice < static_cast<AudioVoiceId>(voices.size())) voices[voice].playing = false;
+}
+
+void RecordingAudioBackend::SetVolume(AudioVoiceId voice, float volume) {
+    calls.push_back(
+        {.kind = AudioCallKind::SetVolume, .clip = ClipOf(voice), .voice = voice, .volume = volume});
+}
+
+void RecordingAudioBackend::SetMute(AudioVoiceId voice, bool mute) {
+    calls.push_back({.kind = AudioCallKind::SetMute, .clip = ClipOf(voice), .voice = voice, .mute = mute});
+}
+
+bool RecordingAudioBackend::IsPlaying(AudioVoiceId voice) const {
+    return voice >= 0 && voice < static_cast<AudioVoiceId>(voices.size()) && voices[voice].playing;
+}
+
+void RecordingAudioBackend::SetMasterMute(bool mute) {
+    masterMuted = mute;
+    calls.push_back({.kind = AudioCallKind::SetMasterMute, .mute = mute});
+}
+
+std::size_t RecordingAudioBackend::CountOf(AudioCallKind kind, AudioClipId clip) const {
+    return static_cast<std::size_t>(std::count_if(calls.begin(), calls.end(), [&](const AudioCall& call) {
+        return call.kind == kind && (clip == kNoAudioClip || call.clip == clip);
+    }));
+}
+
+AudioClipId RecordingAudioBackend::ClipNamed(std::string_view name) const {
+    const auto found = std::find(clipNames.begin(), clipNames.end(), name);
+    return found == clipNames.end() ? kNoAudioClip : static_cast<AudioClipId>(found - clipNames.begin());
+}
+
+const std::string& RecordingAudioBackend::ClipName(AudioClipId clip) const {
+    static const std::string kUnknown;
+    return clip >= 0 && clip < static_cast<AudioClipId>(clipNames.size()) ? clipNames[clip] : kUnknown;
+}
+
+AudioClipId RecordingAudioBackend::ClipOf(AudioVoiceId voice) const {
+    return voice >= 0 && voice < static_cast<AudioVoiceId>(voices.size()) ? voices[voice].clip : kNoAudioClip;
+}
+
+}  // namespace engine
