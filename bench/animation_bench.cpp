@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "animation/AnimatorController.h"
 #include "bench_figures.h"
 #include "engine/animation/Animator.h"
 #include "engine/runtime/World.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "animation/AnimatorController.h"
 #include "camera/KeepInView.h"
 #include "engine/animation/Animator.h"
 #include "engine/graphics/Camera.h"

@@ -17,6 +17,7 @@
 
 #include "engine/runtime/World.h"
 #include "engine/tween/Tween.h"
+#include "tween/TweenSystem.h"
 
 using namespace engine;
 

@@ -1,8 +1,10 @@
 #include "engine/animation/Animator.h"
 
 #include <cmath>
+#include <new>
 
 #include "animation/AnimationSystem.h"
+#include "animation/AnimatorController.h"
 #include "engine/animation/AnimatorIkReceiver.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/runtime/Log.h"
@@ -18,6 +20,27 @@ size_t GoalIndex(AvatarIKGoal g) {
     return static_cast<size_t>(g);
 }
 }  // namespace
+
+Animator::Animator() {
+    static_assert(
+        sizeof(AnimatorController) <= kControllerBytes && alignof(AnimatorController) <= alignof(void*),
+        "the animator's room for its state machine fits the machine's definition");
+    new (controller_) AnimatorController();
+}
+Animator::~Animator() {
+    Machine().~AnimatorController();
+}
+
+AnimatorController& Animator::Machine() {
+    return *std::launder(reinterpret_cast<AnimatorController*>(controller_));
+}
+const AnimatorController& Animator::Machine() const {
+    return *std::launder(reinterpret_cast<const AnimatorController*>(controller_));
+}
+
+uint32_t Animator::StringToHash(std::string_view name) {
+    return AnimatorHash(name);
+}
 
 void Animator::RegisterFields(TypeBuilder<Animator>& t) {
     PARK_FIELD(t, parameters);
@@ -38,26 +61,26 @@ void Animator::Build() {
 }
 
 void Animator::SetController(AnimatorController controller) {
-    controller_ = std::move(controller);
+    Machine() = std::move(controller);
     built_ = true;
     ResetValues();
-    current_ = controller_.states.empty() ? -1 : controller_.defaultState;
+    current_ = Machine().states.empty() ? -1 : Machine().defaultState;
     stateTime_ = 0.0f;
     entered_ = false;
     pendingPlay_ = -1;
 }
 
 const AnimatorController& Animator::Controller() const {
-    return controller_;
+    return Machine();
 }
 const std::vector<std::string>& Animator::DefinitionErrors() const {
     return errors_;
 }
 
 void Animator::ResetValues() {
-    values_.assign(controller_.parameters.size(), Value{});
+    values_.assign(Machine().parameters.size(), Value{});
     for (size_t i = 0; i < values_.size(); ++i) {
-        const AnimatorParameter& p = controller_.parameters[i];
+        const AnimatorParameter& p = Machine().parameters[i];
         switch (p.type) {
             case AnimatorParameterType::Float:
                 values_[i].number = p.defaultFloat;
@@ -88,15 +111,15 @@ void Animator::OnDisable() {
 // ---- parameters -------------------------------------------------------------
 
 int Animator::Find(std::string_view name) const {
-    if (values_.size() != controller_.parameters.size()) return -1;
-    return controller_.FindParameter(name);
+    if (values_.size() != Machine().parameters.size()) return -1;
+    return Machine().FindParameter(name);
 }
 
 int Animator::FindOrAdd(std::string_view name, AnimatorParameterType type) {
     EnsureBuilt();
-    int i = controller_.FindParameter(name);
+    int i = Machine().FindParameter(name);
     if (i >= 0) return i;
-    i = controller_.AddParameter(name, type);
+    i = Machine().AddParameter(name, type);
     values_.push_back(Value{});
     return i;
 }
@@ -111,7 +134,7 @@ void Animator::SetBool(std::string_view name, bool value) {
 bool Animator::GetBool(std::string_view name) const {
     int i = Find(name);
     if (i < 0) return false;
-    const AnimatorParameter& p = controller_.parameters[static_cast<size_t>(i)];
+    const AnimatorParameter& p = Machine().parameters[static_cast<size_t>(i)];
     const Value& v = values_[static_cast<size_t>(i)];
     return (p.type == AnimatorParameterType::Bool || p.type == AnimatorParameterType::Trigger)
                ? v.flag
@@ -122,7 +145,7 @@ void Animator::SetFloat(std::string_view name, float value) {
     int i = FindOrAdd(name, AnimatorParameterType::Float);
     Value& v = values_[static_cast<size_t>(i)];
     // An int parameter keeps whole numbers whichever setter writes it.
-    v.number = controller_.parameters[static_cast<size_t>(i)].type == AnimatorParameterType::Int
+    v.number = Machine().parameters[static_cast<size_t>(i)].type == AnimatorParameterType::Int
                    ? std::trunc(value)
                    : value;
     v.flag = value != 0.0f;
@@ -131,7 +154,7 @@ void Animator::SetFloat(std::string_view name, float value) {
 float Animator::GetFloat(std::string_view name) const {
     int i = Find(name);
     if (i < 0) return 0.0f;
-    const AnimatorParameter& p = controller_.parameters[static_cast<size_t>(i)];
+    const AnimatorParameter& p = Machine().parameters[static_cast<size_t>(i)];
     const Value& v = values_[static_cast<size_t>(i)];
     return (p.type == AnimatorParameterType::Bool || p.type == AnimatorParameterType::Trigger)
                ? (v.flag ? 1.0f : 0.0f)
@@ -163,13 +186,13 @@ bool Animator::HasParameter(std::string_view name) const {
     return Find(name) >= 0;
 }
 int Animator::ParameterCount() const {
-    return static_cast<int>(controller_.parameters.size());
+    return static_cast<int>(Machine().parameters.size());
 }
 
 // ---- states -----------------------------------------------------------------
 
 const std::string& Animator::CurrentStateName() const {
-    return current_ >= 0 ? controller_.states[static_cast<size_t>(current_)].name : kNoState;
+    return current_ >= 0 ? Machine().states[static_cast<size_t>(current_)].name : kNoState;
 }
 
 bool Animator::IsInState(std::string_view name) const {
@@ -178,13 +201,13 @@ bool Animator::IsInState(std::string_view name) const {
 
 float Animator::NormalizedTime() const {
     if (current_ < 0) return 0.0f;
-    return stateTime_ / controller_.states[static_cast<size_t>(current_)].length;
+    return stateTime_ / Machine().states[static_cast<size_t>(current_)].length;
 }
 
 AnimatorStateInfo Animator::GetCurrentStateInfo() const {
     AnimatorStateInfo info;
     if (current_ < 0) return info;
-    const AnimatorState& s = controller_.states[static_cast<size_t>(current_)];
+    const AnimatorState& s = Machine().states[static_cast<size_t>(current_)];
     info.name = s.name;
     info.nameHash = s.hash;
     info.normalizedTime = NormalizedTime();
@@ -195,7 +218,7 @@ AnimatorStateInfo Animator::GetCurrentStateInfo() const {
 
 bool Animator::Play(std::string_view stateName, float normalizedTime) {
     EnsureBuilt();
-    int s = controller_.FindState(stateName);
+    int s = Machine().FindState(stateName);
     if (s < 0) return false;
     pendingPlay_ = s;
     pendingPlayTime_ = normalizedTime;
@@ -245,7 +268,7 @@ bool Animator::TransitionReady(const AnimatorTransition& t) const {
 void Animator::TakeTransition(const AnimatorTransition& t) {
     // The triggers that let the transition through are used up by it.
     for (const AnimatorCondition& c : t.conditions)
-        if (controller_.parameters[static_cast<size_t>(c.parameter)].type == AnimatorParameterType::Trigger)
+        if (Machine().parameters[static_cast<size_t>(c.parameter)].type == AnimatorParameterType::Trigger)
             values_[static_cast<size_t>(c.parameter)].flag = false;
     SwitchTo(t.to, 0.0f);
 }
@@ -253,7 +276,7 @@ void Animator::TakeTransition(const AnimatorTransition& t) {
 void Animator::SwitchTo(int state, float normalizedTime) {
     if (entered_) NotifyExit();
     current_ = state;
-    stateTime_ = normalizedTime * controller_.states[static_cast<size_t>(state)].length;
+    stateTime_ = normalizedTime * Machine().states[static_cast<size_t>(state)].length;
     entered_ = false;
     NotifyEnter();
 }
@@ -367,16 +390,16 @@ void Animator::Evaluate(float deltaTime) {
         NotifyEnter();
     }
     if (current_ >= 0) {
-        stateTime_ += deltaTime * speed * controller_.states[static_cast<size_t>(current_)].speed;
+        stateTime_ += deltaTime * speed * Machine().states[static_cast<size_t>(current_)].speed;
         // One transition a frame: any-state ones first, then the state's own.
         const AnimatorTransition* taken = nullptr;
-        for (const AnimatorTransition& t : controller_.transitions)
+        for (const AnimatorTransition& t : Machine().transitions)
             if (t.from == kAnyState && t.to != current_ && TransitionReady(t)) {
                 taken = &t;
                 break;
             }
         if (!taken)
-            for (const AnimatorTransition& t : controller_.transitions)
+            for (const AnimatorTransition& t : Machine().transitions)
                 if (t.from == current_ && TransitionReady(t)) {
                     taken = &t;
                     break;

@@ -8,13 +8,9 @@
 #include <string_view>
 
 #include "audio/PcmClip.h"
+#include "engine/audio/AudioIds.h"
 
 namespace engine {
-
-using AudioClipId = std::int32_t;
-using AudioVoiceId = std::int32_t;
-inline constexpr AudioClipId kNoAudioClip = -1;
-inline constexpr AudioVoiceId kNoAudioVoice = -1;
 
 class AudioBackend {
 public:

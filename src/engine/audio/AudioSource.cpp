@@ -1,5 +1,6 @@
 #include "engine/audio/AudioSource.h"
 
+#include "audio/AudioBackend.h"
 #include "audio/AudioSynth.h"
 #include "audio/NullAudioBackend.h"
 #include "engine/runtime/Log.h"

@@ -1,5 +1,10 @@
 #include "engine/input/Input.h"
 
+#include <array>
+#include <bitset>
+
+#include "input/InputFrame.h"
+
 namespace engine {
 namespace {
 struct Snapshot {

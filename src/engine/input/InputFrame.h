@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/input/Keys.h"
+#include "engine/input/Touch.h"
 #include "engine/runtime/Math.h"
 
 namespace engine {
@@ -15,15 +17,6 @@ namespace engine {
 inline constexpr int kMouseButtonCount = 3;  // left, right, middle
 inline constexpr int kMaxTouches = 10;
 inline constexpr int kKeyCount = 96;
-
-enum class TouchPhase : uint8_t { Began, Moved, Stationary, Ended };
-
-struct Touch {
-    int fingerId = 0;
-    Vector2 position{};
-    Vector2 deltaPosition{};
-    TouchPhase phase = TouchPhase::Stationary;
-};
 
 struct InputFrame {
     // Mouse
@@ -53,11 +46,5 @@ struct InputFrame {
     // Clears the in-frame flags and deltas, keeping what is held.
     void BeginFrame();
 };
-
-// Key names are matched without regard to case: "w", "escape", "left alt",
-// "up", "space", "return", "f1". Returns -1 for a name that is no key.
-int KeyIndex(std::string_view name);
-// The canonical (lower-case) name of a key index, or "" when out of range.
-std::string_view KeyName(int index);
 
 }  // namespace engine

@@ -57,8 +57,8 @@
 #include <span>
 #include <vector>
 
+#include "engine/nav/NavAgentParams.h"
 #include "engine/runtime/Math.h"
-#include "nav/NavAgentParams.h"
 
 class dtCrowd;
 class dtNavMeshQuery;

@@ -1,4 +1,5 @@
 #include "engine/physics/CharacterJoint.h"
+#include "physics/PhysicsWorld.h"
 
 namespace engine {
 

@@ -1,4 +1,5 @@
 #include "engine/physics/HingeJoint.h"
+#include "physics/PhysicsWorld.h"
 
 namespace engine {
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/render/TextAnchor.h"
 #include "engine/runtime/Math.h"
 
 namespace engine {
@@ -54,19 +55,6 @@ struct DrawItem {
 };
 
 enum class QuadFill : uint8_t { None, Horizontal, Vertical, Radial360 };
-
-// Same order as the interface text widget's alignment.
-enum class TextAnchor : uint8_t {
-    UpperLeft,
-    UpperCenter,
-    UpperRight,
-    MiddleLeft,
-    MiddleCenter,
-    MiddleRight,
-    LowerLeft,
-    LowerCenter,
-    LowerRight
-};
 
 enum class UiKind : uint8_t { Quad, Text };
 

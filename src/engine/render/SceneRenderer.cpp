@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "animation/AnimatorController.h"
 #include "camera/KeepInView.h"
 #include "engine/animation/Animator.h"
 #include "engine/graphics/Camera.h"

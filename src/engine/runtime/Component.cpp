@@ -3,6 +3,7 @@
 #include "engine/runtime/GameObject.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/World.h"
+#include "runtime/ComponentRegistry.h"
 
 namespace engine {
 

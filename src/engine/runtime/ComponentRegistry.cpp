@@ -68,6 +68,10 @@ void ComponentRegistry::Add(ComponentType* type) {
     s.byName.emplace(type->name, type);
 }
 
+void detail::RegisterComponentType(ComponentType* type) {
+    ComponentRegistry::Add(type);
+}
+
 const ComponentType* ComponentRegistry::Find(std::string_view name) {
     RegistryState& s = State();
     auto it = s.byName.find(name);

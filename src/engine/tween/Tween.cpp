@@ -6,6 +6,7 @@
 #include "engine/widgets/Graphic.h"
 #include "engine/widgets/Image.h"
 #include "engine/widgets/Text.h"
+#include "tween/TweenSystem.h"
 
 namespace engine {
 
@@ -40,10 +41,22 @@ TweenHandle StartJump(TweenKind kind, Transform& t, Vector3 to, float power, int
 }
 }  // namespace
 
-TweenHandle Tween::StartFloat(float from, float to, float duration, TweenSystem::Record& r) {
+TweenHandle Tween::StartFloat(float from, float to, float duration, HotFloatCallback onValue) {
+    TweenSystem::Record r;
     TweenHandle h = TweenSystem::Current().Create(TweenKind::Float, duration, nullptr, r);
     r.state->from0 = from;
     r.state->to0 = to;
+    r.state->onFloat = std::move(onValue);
+    return h;
+}
+
+TweenHandle Tween::StartLargeFloat(float from, float to, float duration, SmallFunction<void(float)> onValue) {
+    TweenSystem::Record r;
+    TweenHandle h = TweenSystem::Current().Create(TweenKind::Float, duration, nullptr, r);
+    r.state->from0 = from;
+    r.state->to0 = to;
+    r.extra->onFloat = std::move(onValue);
+    r.state->slowFlags |= tweenflags::kHasColdFloat;
     return h;
 }
 

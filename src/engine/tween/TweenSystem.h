@@ -19,8 +19,9 @@
 #include "engine/runtime/Math.h"
 #include "engine/runtime/World.h"
 #include "engine/tween/Ease.h"
+#include "engine/tween/SmallFunction.h"
+#include "engine/tween/Tween.h"
 #include "engine/tween/TweenHandle.h"
-#include "tween/SmallFunction.h"
 
 namespace engine {
 
@@ -62,8 +63,8 @@ inline constexpr uint8_t kHasColdFloat = 8;
 }  // namespace tweenflags
 
 // Hot part of a tween: what every frame touches, one cache line. The value
-// callback of a float tween sits here when its captures fit in 16 bytes.
-using HotFloatCallback = SmallFunction<void(float), 16>;
+// callback of a float tween sits here when its captures fit in 16 bytes
+// (HotFloatCallback, engine/tween/Tween.h).
 
 struct alignas(64) TweenState {
     float position = 0;  // seconds into the current loop

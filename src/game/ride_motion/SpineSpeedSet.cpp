@@ -1,5 +1,6 @@
 #include "ride_motion/SpineSpeedSet.h"
 
+#include "engine/runtime/GameObject.h"
 #include "engine/spline/SplinePath.h"
 #include "engine/tween/Tween.h"
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "animation/AnimationSystem.h"
+#include "animation/AnimatorController.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorIkReceiver.h"
 #include "engine/animation/AnimatorRandom.h"

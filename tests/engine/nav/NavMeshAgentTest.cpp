@@ -10,6 +10,7 @@
 #include "engine/runtime/World.h"
 #include "nav/NavMesh.h"
 #include "nav/NavigationSystem.h"
+#include "runtime/ComponentRegistry.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "engine/runtime/World.h"
 #include "physics/CylinderCollider.h"
 #include "physics/PhysicsSystem.h"
+#include "runtime/ComponentRegistry.h"
 
 using namespace engine;
 

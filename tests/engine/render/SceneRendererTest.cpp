@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "animation/AnimatorController.h"
 #include "camera/KeepInView.h"
 #include "engine/animation/Animator.h"
 #include "engine/camera/VirtualCamera.h"

@@ -2,6 +2,7 @@
 #include "economy/MoneyCollection.h"
 #include "game/economy/EconomyTestWorld.h"
 #include "player/Operation.h"
+#include "runtime/ComponentRegistry.h"
 #include "ui/TutorialManager.h"
 
 namespace {

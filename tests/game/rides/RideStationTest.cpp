@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RideScene.h"
+#include "runtime/ComponentRegistry.h"
 
 using namespace ridetest;
 

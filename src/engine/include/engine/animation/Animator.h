@@ -11,13 +11,13 @@
 // controller does not declare declares it with the setter's type; reading
 // an undeclared one gives 0 / false.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "animation/AnimatorController.h"
 #include "engine/animation/StateMachineBehaviour.h"
 #include "engine/runtime/Component.h"
 #include "engine/runtime/Math.h"
@@ -26,6 +26,12 @@
 namespace engine {
 
 class AnimatorIkReceiver;
+// The state machine's definition, private to the engine
+// (animation/AnimatorController.h).
+struct AnimatorController;
+struct AnimatorCondition;
+struct AnimatorTransition;
+enum class AnimatorParameterType : uint8_t;
 
 enum class AvatarIKGoal { LeftFoot = 0, RightFoot = 1, LeftHand = 2, RightHand = 3 };
 
@@ -60,7 +66,10 @@ public:
     bool ikPass = true;
     static void RegisterFields(TypeBuilder<Animator>& t);
 
-    static uint32_t StringToHash(std::string_view name) { return AnimatorHash(name); }
+    Animator();
+    ~Animator() override;
+
+    static uint32_t StringToHash(std::string_view name);
 
     // ---- parameters ------------------------------------------------------
     void SetBool(std::string_view name, bool value);
@@ -155,7 +164,14 @@ private:
     void RunIkPass();
 
     // Built from the scene lists at Awake, or by the first setter before it.
-    AnimatorController controller_;
+    // The definition's type is the engine's own, but the definition lives
+    // inside the animator as a plain member would: every frame reads it, and
+    // a block of its own elsewhere would cost each animator a cache miss a
+    // frame. Animator.cpp makes it here and checks that it fits.
+    static constexpr size_t kControllerBytes = 3 * sizeof(std::vector<int>) + sizeof(void*);
+    alignas(void*) std::byte controller_[kControllerBytes];
+    AnimatorController& Machine();
+    const AnimatorController& Machine() const;
     std::vector<Value> values_;
     std::vector<std::string> errors_;
     bool built_ = false;

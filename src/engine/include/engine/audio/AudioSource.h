@@ -6,11 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "audio/AudioBackend.h"
+#include "engine/audio/AudioIds.h"
 #include "engine/runtime/Asset.h"
 #include "engine/runtime/Component.h"
 
 namespace engine {
+
+class AudioBackend;  // the sound device's interface (audio/AudioBackend.h)
 
 class AudioClip final : public Asset {
 public:

@@ -6,10 +6,13 @@
 // flags last exactly that one frame.
 #include <string_view>
 
+#include "engine/input/Keys.h"
+#include "engine/input/Touch.h"
 #include "engine/runtime/Math.h"
-#include "input/InputFrame.h"
 
 namespace engine {
+
+struct InputFrame;  // a source's raw frame (input/InputFrame.h)
 
 class Input {
 public:

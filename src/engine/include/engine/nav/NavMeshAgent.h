@@ -7,9 +7,9 @@
 // navigation step, the setters at once. Disabling the component (or
 // deactivating its object) takes the agent out of the crowd and drops its
 // path; enabling puts it back on the mesh where the object then stands.
+#include "engine/nav/NavAgentParams.h"
 #include "engine/runtime/Component.h"
 #include "engine/runtime/Math.h"
-#include "nav/NavAgentParams.h"
 
 namespace engine {
 

@@ -5,8 +5,8 @@
 // Trigger events reach every behaviour on the collider's object (and on its
 // rigid body's object when that is a parent), enabled or not, as long as
 // the object is active.
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/runtime/Component.h"
-#include "physics/PhysicsWorld.h"
 
 namespace engine {
 

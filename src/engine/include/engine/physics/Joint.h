@@ -3,14 +3,15 @@
 // sits on an object with a Rigidbody and links it to `connectedBody` (or to
 // the world when that is empty). Anchor and axis are in the object's local
 // frame; the joint is made when both bodies are live and rests with them.
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/runtime/Component.h"
 #include "engine/runtime/Object.h"
-#include "physics/PhysicsWorld.h"
 
 namespace engine {
 
 class Rigidbody;
 class PhysicsSystem;
+class PhysicsWorld;  // physics/PhysicsWorld.h
 
 class Joint : public Component {
     PARK_COMPONENT(Joint, Component)

@@ -4,12 +4,13 @@
 // a dynamic one through its transform) moves the body for the next step.
 // Its colliders are the Collider components on its object and on children
 // without a Rigidbody of their own.
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/runtime/Component.h"
-#include "physics/PhysicsWorld.h"
 
 namespace engine {
 
 class PhysicsSystem;
+class PhysicsWorld;  // physics/PhysicsWorld.h
 
 // How a dynamic body is drawn between physics steps. Interpolate blends the
 // drawn pose between the last two steps by how far the clock has run into

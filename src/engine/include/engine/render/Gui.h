@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/render/TextAnchor.h"
 #include "engine/runtime/Math.h"
-#include "render/DrawList.h"
 
 namespace engine {
 

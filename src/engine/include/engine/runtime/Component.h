@@ -7,9 +7,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/runtime/ComponentType.h"
 #include "engine/runtime/Object.h"
 #include "engine/runtime/Routine.h"
-#include "runtime/ComponentRegistry.h"
 
 namespace engine {
 
@@ -155,7 +155,7 @@ const ComponentType& MakeComponentType(const char* name) {
         TypeBuilder<T> b(*type);
         T::RegisterFields(b);
     }
-    ComponentRegistry::Add(type);
+    detail::RegisterComponentType(type);
     return *type;
 }
 

@@ -27,6 +27,7 @@
 // navigation), through the world's TweenSystem, which the first tween of a
 // world creates. Callbacks are small-buffer callables: captures up to 48
 // bytes are stored without a heap block.
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -34,8 +35,8 @@
 
 #include "engine/runtime/Math.h"
 #include "engine/tween/Ease.h"
+#include "engine/tween/SmallFunction.h"
 #include "engine/tween/TweenHandle.h"
-#include "tween/TweenSystem.h"
 
 namespace engine {
 
@@ -43,6 +44,11 @@ class Transform;
 class Graphic;
 class Image;
 class TextGraphic;
+enum class TweenKind : uint8_t;  // what a tween drives (tween/TweenSystem.h)
+
+// A float tween's value callback as the tween's hot line holds it: captures
+// up to 16 bytes, beside the tween's clock in one cache line.
+using HotFloatCallback = SmallFunction<void(float), 16>;
 
 struct PathOptions {
     int subdivisions = 10;    // samples per segment for the even-speed table
@@ -55,16 +61,12 @@ public:
     // A float from `from` to `to`, handed to onValue on every update.
     template <class F>
     static TweenHandle Float(float from, float to, float duration, F&& onValue) {
-        TweenSystem::Record r;
-        TweenHandle h = StartFloat(from, to, duration, r);
         // Small callbacks ride in the tween's hot line, larger ones beside it.
         if constexpr (HotFloatCallback::Fits<F>()) {
-            r.state->onFloat = std::forward<F>(onValue);
+            return StartFloat(from, to, duration, HotFloatCallback(std::forward<F>(onValue)));
         } else {
-            r.extra->onFloat = std::forward<F>(onValue);
-            r.state->slowFlags |= tweenflags::kHasColdFloat;
+            return StartLargeFloat(from, to, duration, SmallFunction<void(float)>(std::forward<F>(onValue)));
         }
-        return h;
     }
 
     // Any value (float, Vector2, Vector3, Color) through a getter and a
@@ -150,7 +152,9 @@ public:
                                           float randomness = 90.0f, bool fadeOut = true);
 
 private:
-    static TweenHandle StartFloat(float from, float to, float duration, TweenSystem::Record& r);
+    static TweenHandle StartFloat(float from, float to, float duration, HotFloatCallback onValue);
+    static TweenHandle StartLargeFloat(float from, float to, float duration,
+                                       SmallFunction<void(float)> onValue);
     static TweenHandle MoveAxis(Transform& t, int axis, float to, float duration, bool local);
     static TweenHandle StartValue(SmallFunction<void(float*)> getter,
                                   SmallFunction<void(const float*)> setter, const float* to, int components,

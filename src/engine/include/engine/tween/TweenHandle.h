@@ -11,7 +11,7 @@
 
 #include "engine/runtime/AnimationCurve.h"
 #include "engine/tween/Ease.h"
-#include "tween/SmallFunction.h"
+#include "engine/tween/SmallFunction.h"
 
 namespace engine {
 
