@@ -41,7 +41,7 @@ struct NavObstacle {
     // triples, y unused), grown by `margin` all round, and its vertical
     // range; returns the vertex count (below 3 for a box that covers no
     // ground).
-    int Footprint(float margin, std::array<float, 3 * kFootprintMaxVerts>& verts, float* yMin,
+    int Footprint(float margin, std::array<float, size_t{3} * kFootprintMaxVerts>& verts, float* yMin,
                   float* yMax) const;
 
     static NavObstacle Box(Vector3 center, Vector3 halfExtents, Quaternion rotation = Quaternion::Identity());
