@@ -24,16 +24,6 @@ NavObstacle NavObstacle::Cylinder(Vector3 center, float radius, float height) {
     return o;
 }
 
-void NavGeometry::AddTriangle(Vector3 a, Vector3 b, Vector3 c) {
-    const int base = static_cast<int>(vertices.size());
-    vertices.push_back(a);
-    vertices.push_back(b);
-    vertices.push_back(c);
-    indices.push_back(base);
-    indices.push_back(base + 1);
-    indices.push_back(base + 2);
-}
-
 void NavGeometry::AddQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d) {
     const int base = static_cast<int>(vertices.size());
     vertices.push_back(a);

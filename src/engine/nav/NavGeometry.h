@@ -55,7 +55,6 @@ public:
     std::vector<int> indices;
     std::vector<NavObstacle> obstacles;
 
-    void AddTriangle(Vector3 a, Vector3 b, Vector3 c);
     // Two triangles a-b-c and a-c-d.
     void AddQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d);
     // A flat rectangle of ground centred on center, sizes along X and Z.
