@@ -578,7 +578,7 @@ void GameSession::BuildWorld() {
 int GameSession::RunHeadless(int64_t frames) {
     engine::World& w = *world_;
     const bool showProgress =
-        !options_.quiet && frames >= 60 * 60 * 5;  // runs of five simulated minutes or more
+        !options_.quiet && frames >= int64_t{60} * 60 * 5;  // runs of five simulated minutes or more
     const int64_t step = std::max<int64_t>(1, frames / 20);
     bool tty = isatty(STDERR_FILENO);
     const bool reporting = !options_.report.empty();
@@ -600,7 +600,7 @@ int GameSession::RunHeadless(int64_t frames) {
         WatchRecordingSize();
         if (showProgress && (i + 1) % step == 0) {
             std::fprintf(stderr, "%sprogress: %3d%%  %lld/%lld frames, %.0f s simulated%s", tty ? "\r" : "",
-                         static_cast<int>((i + 1) * 100 / frames), static_cast<long long>(i + 1),
+                         static_cast<int>((i + 1) * 100 / frames), static_cast<long long>(i) + 1,
                          static_cast<long long>(frames), w.GetTime().time, tty ? "" : "\n");
         }
     }

@@ -272,8 +272,8 @@ void RunReport::Finish(const engine::World& world, const engine::SettingsStore& 
     if (!cpuMs_.empty()) {
         summary_.cpuMsMean = cpuMsSum_ / static_cast<double>(std::max<int64_t>(frame_, 1));
         std::vector<float> sorted = cpuMs_;
-        const size_t k =
-            std::min(sorted.size() - 1, static_cast<size_t>(std::ceil(0.99 * sorted.size())) - 1);
+        const size_t k = std::min(
+            sorted.size() - 1, static_cast<size_t>(std::ceil(0.99 * static_cast<double>(sorted.size()))) - 1);
         std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(k), sorted.end());
         summary_.cpuMsP99 = sorted[k];
         const size_t mid = sorted.size() / 2;

@@ -38,10 +38,6 @@ const AnimatorController& Animator::Machine() const {
     return *std::launder(reinterpret_cast<const AnimatorController*>(controller_));
 }
 
-uint32_t Animator::StringToHash(std::string_view name) {
-    return AnimatorHash(name);
-}
-
 void Animator::RegisterFields(TypeBuilder<Animator>& t) {
     PARK_FIELD(t, parameters);
     PARK_FIELD(t, states);
@@ -341,14 +337,8 @@ void Animator::SetIKRotationWeight(AvatarIKGoal goal, float weight) {
 Vector3 Animator::GetIKPosition(AvatarIKGoal goal) const {
     return goals_[GoalIndex(goal)].position;
 }
-Quaternion Animator::GetIKRotation(AvatarIKGoal goal) const {
-    return goals_[GoalIndex(goal)].rotation;
-}
 float Animator::GetIKPositionWeight(AvatarIKGoal goal) const {
     return goals_[GoalIndex(goal)].positionWeight;
-}
-float Animator::GetIKRotationWeight(AvatarIKGoal goal) const {
-    return goals_[GoalIndex(goal)].rotationWeight;
 }
 void Animator::SetLookAtPosition(Vector3 position) {
     lookAt_.position = position;

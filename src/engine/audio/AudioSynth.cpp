@@ -139,7 +139,7 @@ void AddNote(Mix& mix, double startSeconds, double lengthSeconds, double hz, dou
         for (int i = 0; i < count; ++i) out[i] += wave[static_cast<size_t>(i)];
     } else {
         for (int i = 0; i < count; ++i) {
-            out[2 * i] += wave[static_cast<size_t>(i)] * leftGain;
+            out[2 * static_cast<size_t>(i)] += wave[static_cast<size_t>(i)] * leftGain;
             out[2 * i + 1] += wave[static_cast<size_t>(i)] * rightGain;
         }
     }
@@ -169,7 +169,7 @@ const std::vector<double>& NoteWave(Mix& mix, double hz, double level, int count
         int i = 0;
         for (; i + kLanes <= count; i += kLanes)
             for (int j = 0; j < kLanes; ++j) {
-                wave[static_cast<size_t>(i + j)] += weight * im[j];
+                wave[static_cast<size_t>(i) + static_cast<size_t>(j)] += weight * im[j];
                 const double r = re[j] * stepRe - im[j] * stepIm;
                 im[j] = im[j] * stepRe + re[j] * stepIm;
                 re[j] = r;
@@ -189,7 +189,7 @@ const std::vector<double>& NoteWave(Mix& mix, double hz, double level, int count
     const double gainStep = gain[kLanes - 1] * decayStep;
     for (; i + kLanes <= count; i += kLanes)
         for (int j = 0; j < kLanes; ++j) {
-            wave[static_cast<size_t>(i + j)] *= gain[j];
+            wave[static_cast<size_t>(i) + static_cast<size_t>(j)] *= gain[j];
             gain[j] *= gainStep;
         }
     for (int j = 0; i < count; ++i, ++j) wave[static_cast<size_t>(i)] *= gain[j];

@@ -27,7 +27,8 @@ bool KeepInView::Blocks(const float model[16], Vector3 half, Vector3 eye, Vector
     const float halves[3] = {half.x, half.y, half.z};
     float enter = 0.0f, leave = 1.0f;  // the part of the segment inside every slab so far
     for (int axis = 0; axis < 3; ++axis) {
-        const Vector3 column{model[axis * 4], model[axis * 4 + 1], model[axis * 4 + 2]};
+        const size_t c = static_cast<size_t>(axis) * 4;
+        const Vector3 column{model[c], model[c + 1], model[c + 2]};
         const float length2 = column.SqrMagnitude();
         if (length2 < 1e-12f) return false;  // flattened to nothing: it hides nothing
         const float a = Vector3::Dot(column, fromOrigin) / length2;

@@ -80,48 +80,4 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
     return {(ndcX + 1.0f) * 0.5f * w, (ndcY + 1.0f) * 0.5f * h, z};
 }
 
-Ray Camera::ScreenPointToRay(Vector2 screen) const {
-    Vector3 p = ScreenToWorldPoint({screen.x, screen.y, 1.0f});
-    Vector3 o = GetTransform().Position();
-    return {o, (p - o).Normalized()};
-}
-
-void Camera::ViewMatrix(float m[16]) const {
-    // Camera looks along +Z in its own space; the view matrix maps world to a
-    // right-handed eye space looking down -Z, so flip Z.
-    const Transform& t = GetTransform();
-    Quaternion inv = t.Rotation().Inverse();
-    Vector3 p = t.Position();
-    Vector3 r = inv * Vector3::Right(), u = inv * Vector3::Up(), f = inv * Vector3::Forward();
-    // Rows of the rotation are the inverse-rotated axes.
-    Vector3 tp = inv * (-p);
-    m[0] = r.x;
-    m[4] = u.x;
-    m[8] = f.x;
-    m[12] = tp.x;
-    m[1] = r.y;
-    m[5] = u.y;
-    m[9] = f.y;
-    m[13] = tp.y;
-    m[2] = -r.z;
-    m[6] = -u.z;
-    m[10] = -f.z;
-    m[14] = -tp.z;
-    m[3] = 0;
-    m[7] = 0;
-    m[11] = 0;
-    m[15] = 1;
-}
-
-void Camera::ProjectionMatrix(float m[16]) const {
-    float f = 1.0f / std::tan(fieldOfView * 0.5f * Mathf::kDeg2Rad);
-    float n = nearClipPlane, fa = farClipPlane;
-    for (int i = 0; i < 16; ++i) m[i] = 0;
-    m[0] = f / Aspect();
-    m[5] = f;
-    m[10] = (fa + n) / (n - fa);
-    m[11] = -1;
-    m[14] = 2 * fa * n / (n - fa);
-}
-
 }  // namespace engine

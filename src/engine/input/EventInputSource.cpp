@@ -66,7 +66,7 @@ void EventInputSource::TouchUp(int fingerId, Vector2 position) {
         pending_.touchTapPosition = position;
     }
     for (int k = i; k + 1 < pending_.touchCount; ++k)
-        pending_.touches[static_cast<size_t>(k)] = pending_.touches[static_cast<size_t>(k + 1)];
+        pending_.touches[static_cast<size_t>(k)] = pending_.touches[static_cast<size_t>(k) + 1];
     --pending_.touchCount;
 }
 

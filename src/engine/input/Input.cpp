@@ -105,10 +105,6 @@ bool Input::GetMouseButtonDown(int button) {
 bool Input::GetMouseButtonUp(int button) {
     return ValidButton(button) && State().mouseUp[static_cast<size_t>(button)];
 }
-Vector2 Input::MousePosition() {
-    return State().frame.mousePosition;
-}
-
 float Input::GetAxis(std::string_view name) {
     const InputFrame& f = State().frame;
     if (name == "Mouse X") return f.mouseDelta.x * kMouseAxisPerPixel;

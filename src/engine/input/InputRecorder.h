@@ -22,9 +22,6 @@ public:
     // not a change.
     static constexpr float kStickResolution = 1e-3f;
 
-    // Records the first live joystick unless given one.
-    void SetJoystick(Joystick* joystick) { joystick_ = joystick; }
-
     void OnInput(World& world) override;
     int Order() const override { return kOrder; }
 

@@ -97,10 +97,10 @@ struct InputScriptRules {
 };
 
 // Largest input script read, in bytes (8 MiB, as for scene files).
-inline constexpr size_t kMaxInputScriptBytes = 8u * 1024u * 1024u;
+inline constexpr size_t kMaxInputScriptBytes = size_t{8} * 1024 * 1024;
 // Largest recording read, in bytes (64 MiB): a day of the autoplay player's
 // play is about a sixth of it.
-inline constexpr size_t kMaxRecordingBytes = 64u * 1024u * 1024u;
+inline constexpr size_t kMaxRecordingBytes = size_t{64} * 1024 * 1024;
 
 // The game clock's speeds a run may have, from the command line or a
 // recording: above 0 and at most 1000, and not so small that it rounds to 0

@@ -44,10 +44,6 @@ public:
     void AddJoystick(Joystick& joystick);
     void RemoveJoystick(Joystick& joystick);
     const std::vector<Joystick*>& Joysticks() const { return joysticks_; }
-    // HitTestButton through the system's kept list of the scene's buttons.
-    Button* ButtonAt(World& world, Vector2 screenPoint) {
-        return HitTestButton(world, screenPoint, buttons_);
-    }
     // HitTestInterface through the same kept lists.
     InterfaceHit InterfaceAt(World& world, Vector2 screenPoint) {
         return HitTestInterface(world, screenPoint, buttons_);

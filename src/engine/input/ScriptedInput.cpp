@@ -73,11 +73,6 @@ void ScriptedInput::AtFrame(int64_t frame, InputCommand command) {
     byFrame_.insert(it, std::move(command));
 }
 
-void ScriptedInput::SetKeeper(GameObject* keeper) {
-    keeper_ = keeper;
-    keeperSet_ = keeper != nullptr;
-}
-
 GameObject* ScriptedInput::FindKeeper(const World& world) const {
     if (keeperSet_) return keeper_.Get();
     std::vector<GameObject*> players = world.FindGameObjectsWithTag("Player");

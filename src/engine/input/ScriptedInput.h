@@ -45,9 +45,6 @@ public:
     void At(double seconds, InputCommand command);
     void AtFrame(int64_t frame, InputCommand command);
 
-    // The keeper a walk steers; by default the object tagged "Player".
-    void SetKeeper(GameObject* keeper);
-
     // Problems that would only show during the run, found before it: walk
     // targets that name no object, walks with no keeper to steer.
     std::vector<std::string> Validate(const World& world) const;

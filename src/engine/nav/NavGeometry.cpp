@@ -24,16 +24,6 @@ NavObstacle NavObstacle::Cylinder(Vector3 center, float radius, float height) {
     return o;
 }
 
-void NavGeometry::AddTriangle(Vector3 a, Vector3 b, Vector3 c) {
-    const int base = static_cast<int>(vertices.size());
-    vertices.push_back(a);
-    vertices.push_back(b);
-    vertices.push_back(c);
-    indices.push_back(base);
-    indices.push_back(base + 1);
-    indices.push_back(base + 2);
-}
-
 void NavGeometry::AddQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d) {
     const int base = static_cast<int>(vertices.size());
     vertices.push_back(a);
@@ -50,8 +40,8 @@ void NavGeometry::AddGroundRect(Vector3 center, float sizeX, float sizeZ) {
             center + Vector3{hx, 0, -hz});
 }
 
-int NavObstacle::Footprint(float margin, std::array<float, 3 * kFootprintMaxVerts>& verts, float* yMin,
-                           float* yMax) const {
+int NavObstacle::Footprint(float margin, std::array<float, size_t{3} * kFootprintMaxVerts>& verts,
+                           float* yMin, float* yMax) const {
     const NavObstacle& o = *this;
     if (o.shape == NavObstacle::Shape::Cylinder) {
         const float r = (o.radius + margin) / std::cos(Mathf::kPi / kFootprintMaxVerts);
@@ -76,7 +66,8 @@ int NavObstacle::Footprint(float margin, std::array<float, 3 * kFootprintMaxVert
     for (int sx = -1; sx <= 1; sx += 2)
         for (int sy = -1; sy <= 1; sy += 2)
             for (int sz = -1; sz <= 1; sz += 2) {
-                Vector3 local{half.x * sx, half.y * sy, half.z * sz};
+                Vector3 local{half.x * static_cast<float>(sx), half.y * static_cast<float>(sy),
+                              half.z * static_cast<float>(sz)};
                 Vector3 w = o.center + o.rotation * local;
                 pts[n++] = {w.x, w.z};
                 lo = std::min(lo, w.y);

@@ -41,7 +41,7 @@ struct NavObstacle {
     // triples, y unused), grown by `margin` all round, and its vertical
     // range; returns the vertex count (below 3 for a box that covers no
     // ground).
-    int Footprint(float margin, std::array<float, 3 * kFootprintMaxVerts>& verts, float* yMin,
+    int Footprint(float margin, std::array<float, size_t{3} * kFootprintMaxVerts>& verts, float* yMin,
                   float* yMax) const;
 
     static NavObstacle Box(Vector3 center, Vector3 halfExtents, Quaternion rotation = Quaternion::Identity());
@@ -55,7 +55,6 @@ public:
     std::vector<int> indices;
     std::vector<NavObstacle> obstacles;
 
-    void AddTriangle(Vector3 a, Vector3 b, Vector3 c);
     // Two triangles a-b-c and a-c-d.
     void AddQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d);
     // A flat rectangle of ground centred on center, sizes along X and Z.

@@ -72,8 +72,6 @@ public:
 
     int PolygonCount() const;
     const NavBuildSettings& Settings() const { return settings_; }
-    Vector3 BoundsMin() const { return boundsMin_; }
-    Vector3 BoundsMax() const { return boundsMax_; }
     // Triangles of the walkable surface (three vertices each), for drawing
     // the mesh in debug views.
     void CollectTriangles(std::vector<Vector3>* out) const;

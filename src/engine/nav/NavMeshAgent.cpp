@@ -131,9 +131,4 @@ bool NavMeshAgent::IsStopped() const {
     return stopped_;
 }
 
-void NavMeshAgent::SetIsStopped(bool stopped) {
-    stopped_ = stopped;
-    if (crowdId_ >= 0) system_->Crowd()->SetStopped(crowdId_, stopped);
-}
-
 }  // namespace engine

@@ -77,7 +77,8 @@ void NavigationSystem::SetMesh(std::unique_ptr<NavMesh> mesh) {
     for (size_t i = 0; i < agents_.size(); ++i) {
         NavMeshAgent* a = agents_[i];
         if (a->crowdId_ >= 0)
-            wasWalking[i] = crowd_->PathPending(a->crowdId_) || crowd_->HasPath(a->crowdId_);
+            wasWalking[i] =
+                static_cast<char>(crowd_->PathPending(a->crowdId_) || crowd_->HasPath(a->crowdId_));
         a->crowdId_ = -1;
     }
     for (Mover& m : movers_) m.crowdId = -1;

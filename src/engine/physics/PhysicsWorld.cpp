@@ -601,15 +601,6 @@ struct PhysicsWorld::Impl {
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
-void PhysicsWorld::SetGravity(Vector3 gravity) {
-    impl_->gravity = ToBt(gravity);
-    impl_->dynamics.setGravity(impl_->gravity);
-    for (auto& b : impl_->bodies)
-        if (b.used) {
-            impl_->ApplyGravity(b);
-            impl_->Wake(b);
-        }
-}
 Vector3 PhysicsWorld::Gravity() const {
     return FromBt(impl_->gravity);
 }
@@ -864,10 +855,6 @@ void PhysicsWorld::AttachCollider(ColliderId collider, BodyId body, const Physic
 
 BodyId PhysicsWorld::ColliderBody(ColliderId collider) const {
     return impl_->BodyIdOf(impl_->LiveCollider(collider).body);
-}
-
-PhysicsPose PhysicsWorld::GetColliderWorldPose(ColliderId collider) const {
-    return FromBt(impl_->ColliderWorld(impl_->LiveCollider(collider)));
 }
 
 // ---- joints ------------------------------------------------------------------

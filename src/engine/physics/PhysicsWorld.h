@@ -68,7 +68,6 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    void SetGravity(Vector3 gravity);
     Vector3 Gravity() const;
 
     // One fixed step of fixedDt seconds, then the trigger pass.
@@ -126,8 +125,6 @@ public:
     // the world). Its pairs are forgotten and found anew.
     void AttachCollider(ColliderId collider, BodyId body, const PhysicsPose& pose);
     BodyId ColliderBody(ColliderId collider) const;
-    // Where the shape is now (carrier pose * center).
-    PhysicsPose GetColliderWorldPose(ColliderId collider) const;
 
     // ---- joints ----------------------------------------------------------
     JointId CreateConeTwistJoint(const ConeTwistJointDesc& desc);

@@ -65,9 +65,6 @@ public:
     // Width and height in pixels of the laid-out text (no wrapping).
     Vector2 Measure(std::string_view text, const TextStyle& style);
 
-    const std::string& RegularPath() const { return regularPath_; }
-    const std::string& BoldPath() const { return boldPath_; }
-
     struct Glyph {
         float advance = 0;               // pixels at kBakeSize
         float xOffset = 0, yOffset = 0;  // of the bitmap's top left from the pen, y down

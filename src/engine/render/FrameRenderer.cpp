@@ -76,8 +76,9 @@ void Upload(GLenum target, uint32_t buffer, size_t& capacity, const void* data, 
     if (bytes) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
-float ColumnLength(const float m[16], int c) {
-    return std::sqrt(m[c * 4] * m[c * 4] + m[c * 4 + 1] * m[c * 4 + 1] + m[c * 4 + 2] * m[c * 4 + 2]);
+float ColumnLength(const float m[16], int column) {
+    const size_t c = static_cast<size_t>(column) * 4;
+    return std::sqrt(m[c] * m[c] + m[c + 1] * m[c + 1] + m[c + 2] * m[c + 2]);
 }
 
 // A footprint this many times longer than wide, and longer than the
@@ -470,7 +471,7 @@ void FrameRenderer::DrawInstances(const MeshLibrary::Geometry& geometry, size_t 
     for (GLuint a = 0; a < 6; ++a) {
         glEnableVertexAttribArray(2 + a);
         glVertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<const void*>(offset + a * 4 * sizeof(float)));
+                              reinterpret_cast<const void*>(offset + size_t{a} * 4 * sizeof(float)));
         glVertexAttribDivisor(2 + a, 1);
     }
     glDrawElementsInstanced(GL_TRIANGLES, geometry.indexCount, GL_UNSIGNED_INT,
@@ -621,7 +622,7 @@ void FrameRenderer::AddElement(const UiItem& item) {
     const auto end = static_cast<uint32_t>(uiVertices_.size() / 4);
     if (end == first) return;
     const int mode =
-        std::clamp(static_cast<int>(uiVertices_[size_t{first} * 4].mode + 0.5f), 0, kUiModes - 1);
+        std::clamp(static_cast<int>(std::lround(uiVertices_[size_t{first} * 4].mode)), 0, kUiModes - 1);
     uiElements_.push_back({first, end - first, static_cast<uint32_t>(mode), 0});
 }
 

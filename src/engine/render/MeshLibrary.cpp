@@ -52,7 +52,8 @@ public:
 
 private:
     Vector3 Pos(uint16_t i) const {
-        return {data_.vertices[i * 6u], data_.vertices[i * 6u + 1], data_.vertices[i * 6u + 2]};
+        const size_t at = size_t{i} * 6;
+        return {data_.vertices[at], data_.vertices[at + 1], data_.vertices[at + 2]};
     }
     Vector3 Nrm(uint16_t i) const {
         return {data_.vertices[i * 6u + 3], data_.vertices[i * 6u + 4], data_.vertices[i * 6u + 5]};

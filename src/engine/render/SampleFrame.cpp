@@ -61,8 +61,8 @@ void BuildSampleFrame(FrameRenderer& r, DrawList& list, int people, int width, f
     // Trees and lamps along the edges.
     for (int k = 0; k < 40; ++k) {
         float side = k % 2 ? 1.0f : -1.0f;
-        Vector3 base{side * (13.0f + static_cast<float>(k % 3)), 0,
-                     -14.0f + static_cast<float>(k / 2) * 2.2f};
+        const int row = k / 2;  // a tree on each side, row by row
+        Vector3 base{side * (13.0f + static_cast<float>(k % 3)), 0, -14.0f + static_cast<float>(row) * 2.2f};
         Add(list, cyl, base + Vector3{0, 0.6f, 0}, {0.35f, 1.2f, 0.35f}, {0.55f, 0.38f, 0.25f, 1});
         Add(list, sphere, base + Vector3{0, 1.9f, 0}, {1.8f, 1.8f, 1.8f}, {0.26f, 0.62f, 0.32f, 1});
         Add(list, cone, base + Vector3{0, 2.9f, 0}, {1.3f, 1.4f, 1.3f}, {0.3f, 0.68f, 0.35f, 1}, {}, false);
@@ -76,9 +76,12 @@ void BuildSampleFrame(FrameRenderer& r, DrawList& list, int people, int width, f
     }
     // Operation zone markers and cash piles.
     Add(list, disc, {-4, 0.03f, -2}, {2.4f, 1, 2.4f}, {1, 1, 1, 0.75f}, {}, false);
-    for (int k = 0; k < 12; ++k)
-        Add(list, box, {4.0f + (k % 2) * 0.7f, 0.1f + static_cast<float>(k / 2) * 0.12f, -2},
+    for (int k = 0; k < 12; ++k) {
+        const int layer = k / 2;  // two notes to a layer
+        Add(list, box,
+            {4.0f + static_cast<float>(k % 2) * 0.7f, 0.1f + static_cast<float>(layer) * 0.12f, -2},
             {0.6f, 0.1f, 0.3f}, {0.45f, 0.78f, 0.4f, 1}, {}, k < 2);
+    }
     // Visitors: a body and a head each.
     const Color shirts[] = {{0.93f, 0.35f, 0.35f, 1}, {0.3f, 0.55f, 0.93f, 1}, {0.98f, 0.78f, 0.25f, 1},
                             {0.55f, 0.4f, 0.85f, 1},  {0.3f, 0.75f, 0.6f, 1},  {0.95f, 0.55f, 0.75f, 1}};

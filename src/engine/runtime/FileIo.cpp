@@ -29,7 +29,8 @@ std::string Reason(int error) {
 }
 
 std::string MiB(size_t bytes) {
-    return bytes % (1024u * 1024u) == 0 ? " (" + std::to_string(bytes / (1024u * 1024u)) + " MiB)" : "";
+    constexpr size_t kMiB = size_t{1024} * 1024;
+    return bytes % kMiB == 0 ? " (" + std::to_string(bytes / kMiB) + " MiB)" : "";
 }
 
 // Links followed at most this many times, as the system does.
@@ -113,7 +114,7 @@ std::string OutputTarget(const std::string& path) {
         // A relative link is relative to the folder the link is in.
         if (next.front() != '/') {
             const size_t slash = at.find_last_of('/');
-            if (slash != std::string::npos) next = at.substr(0, slash + 1) + next;
+            if (slash != std::string::npos) next.insert(0, at, 0, slash + 1);
         }
         at = next;
     }

@@ -21,7 +21,8 @@ void GameObject::SetActive(bool active) {
 
 std::string GameObject::Path() const {
     std::string path;
-    for (const Transform* t = transform_; t; t = t->Parent()) path = "/" + t->GetGameObject().Name() + path;
+    for (const Transform* t = transform_; t; t = t->Parent())
+        path.insert(0, t->GetGameObject().Name()).insert(0, "/");
     return path;
 }
 

@@ -84,20 +84,16 @@ bool Log::SetFile(const std::string& path) {
     const bool special = ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
     const int fd =
         special ? -1 : ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
-    const char* why = nullptr;
-    if (special) {
-        why = "it is not a regular file";
-    } else if (fd < 0) {
-        why = std::strerror(errno);
-    } else if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        why = "it is not a regular file";
-    } else if (::fcntl(fd, F_SETFL, O_WRONLY | O_APPEND) != 0 || (s.file = ::fdopen(fd, "a")) == nullptr) {
-        why = std::strerror(errno);
-    }
+    // What was opened is checked again: the path may have changed between the two looks.
+    const bool regular = !special && fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (regular && ::fcntl(fd, F_SETFL, O_WRONLY | O_APPEND) == 0) s.file = ::fdopen(fd, "a");
     if (!s.file) {
+        // Not a regular file, or why the open, the flags or the stream failed.
+        const char* why =
+            special || (fd >= 0 && !regular) ? "it is not a regular file" : std::strerror(errno);
         if (fd >= 0) ::close(fd);
         std::fprintf(stderr, "[warning] cannot open log file %s (%s); logging to the console only\n",
-                     path.c_str(), why != nullptr ? why : "unknown error");
+                     path.c_str(), why);
         return false;
     }
     return true;

@@ -44,9 +44,6 @@ void ObjectTable::Unregister(uint32_t index) {
     --Live();
 }
 
-size_t ObjectTable::LiveCount() {
-    return Live();
-}
 }  // namespace detail
 
 Object::Object() {

@@ -66,9 +66,6 @@ void Random::Seed(uint64_t seed) {
     State().seed = seed;
     State().engine.Seed(seed);
 }
-uint64_t Random::CurrentSeed() {
-    return State().seed;
-}
 uint64_t Random::ClockSeed() {
     uint64_t x = State().seed ^ (static_cast<uint64_t>(State().clock) * 0x2545F4914F6CDD1Dull);
     return SplitMix(x);

@@ -57,7 +57,7 @@ RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine routine) {
     e.handle = routine.Release();
     e.owner = &owner;
     e.id = nextId_++;
-    entries_.push_back(std::move(e));
+    entries_.push_back(e);
     owner.routineCount_++;
     RoutineHandle h{entries_.back().id};
     // The body runs now, up to its first wait.

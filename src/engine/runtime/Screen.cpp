@@ -11,9 +11,6 @@ int Screen::Width() {
 int Screen::Height() {
     return gHeight;
 }
-float Screen::Dpi() {
-    return 160.0f;
-}
 void Screen::SetSize(int width, int height) {
     gWidth = width > 0 ? width : 1;
     gHeight = height > 0 ? height : 1;

@@ -259,13 +259,6 @@ void World::CompactLists() {
     listsDirty_ = false;
 }
 
-void World::UnloadScene() {
-    auto roots = roots_;
-    for (GameObject* root : roots)
-        if (!root->SurvivesSceneLoad()) DestroyNow(*root);
-    CompactLists();
-}
-
 // ---- lifecycle ------------------------------------------------------------
 
 void World::OnComponentAttached(Component& c) {

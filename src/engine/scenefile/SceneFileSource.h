@@ -13,7 +13,7 @@
 namespace engine {
 
 // Largest scene or template file read, in bytes (8 MiB).
-inline constexpr size_t kMaxSceneFileBytes = 8u * 1024u * 1024u;
+inline constexpr size_t kMaxSceneFileBytes = size_t{8} * 1024 * 1024;
 
 // Checks and tidies an asset path: drops "." parts and doubled slashes.
 // Fails when the path is empty, absolute, uses backslashes or control

@@ -35,12 +35,6 @@ const std::string* SceneContents::TemplatePathOf(const GameObject& root) const {
     return nullptr;
 }
 
-std::shared_ptr<Asset> SceneContents::FindAsset(std::string_view name) const {
-    for (const LoadedAsset& a : assets)
-        if (a.name == name) return a.asset;
-    return nullptr;
-}
-
 namespace scene_load {
 
 void Loader::Problem(const std::string& file, const GameObject* at, std::string field, std::string message) {

@@ -88,7 +88,6 @@ struct SceneContents {
     GameObject* FindTemplate(std::string_view assetPath) const;
     // The asset path of a template root; null for any other object.
     const std::string* TemplatePathOf(const GameObject& root) const;
-    std::shared_ptr<Asset> FindAsset(std::string_view name) const;
 };
 
 struct SceneLoadResult {

@@ -82,8 +82,11 @@ void Loader::DeclareAssets(const std::string& file, const DataValue& section) {
             }
         } else {
             std::string known;
-            for (const std::string& k : AssetRegistry::Kinds()) known += (known.empty() ? "" : ", ") + k;
-            Problem(file, nullptr, field, "unknown asset kind '" + kind + "' (known: " + known + ")");
+            for (const std::string& k : AssetRegistry::Kinds())
+                known.append(known.empty() ? "" : ", ").append(k);
+            std::string why = "unknown asset kind '";
+            why.append(kind).append("' (known: ").append(known).append(")");
+            Problem(file, nullptr, field, std::move(why));
         }
         assets_.emplace(name, AssetEntry{result_.contents.assets.size(), {file}});
         result_.contents.assets.push_back(std::move(loaded));

@@ -77,7 +77,6 @@ public:
         return simulation_.Launch(info);
     }
     void Tick() override { simulation_.Tick(); }
-    ReviewSimulation& Simulation() { return simulation_; }
 
 private:
     ReviewSimulation simulation_;

@@ -18,7 +18,6 @@ public:
 
     // Applies to steps that finish from now on.
     void SetOutcome(ReviewOutcome outcome) { outcome_ = outcome; }
-    ReviewOutcome Outcome() const { return outcome_; }
 
     std::shared_ptr<ReviewOperation> Request();
     // A launch with an info this simulation did not hand out fails with

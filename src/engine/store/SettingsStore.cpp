@@ -44,7 +44,7 @@ constexpr int kWalCheckpointPages = 64;
 constexpr int kWalKeepBytes = 256 * 1024;
 // A volume with less free space than this is called full when a file cannot
 // be opened for writing.
-constexpr unsigned long long kFullDiskBytes = 64 * 1024;
+constexpr unsigned long long kFullDiskBytes = 64ULL * 1024;
 
 constexpr const char* kSchemaSql =
     "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, type INTEGER, value);"
@@ -260,7 +260,9 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& directory)
     for (const char* suffix : {"", "-wal", "-shm"}) {
         const fs::path path = file.string() + suffix;
         if (std::string kind = SpecialFileKind(path); !kind.empty()) {
-            Warn(prefix + "'" + path.string() + "' is " + kind + ", not a regular file" + memoryOnly);
+            std::string why = prefix;
+            why.append("'").append(path.string()).append("' is ").append(kind);
+            Warn(why.append(", not a regular file").append(memoryOnly));
             store->OpenMemoryDatabase();
             return store;
         }
@@ -670,7 +672,7 @@ std::string SettingsStore::WriteTransaction(int& code) {
     }
     if (writeSaveCount_ != nullptr) {
         BindText(writeSaveCount_, 1, kSaveCountKey);
-        sqlite3_bind_int64(writeSaveCount_, 2, static_cast<sqlite3_int64>(saveCount_ + 1));
+        sqlite3_bind_int64(writeSaveCount_, 2, static_cast<sqlite3_int64>(saveCount_) + 1);
         if ((code = Run(writeSaveCount_)) != SQLITE_OK) return abandon(code);
     }
     // With WAL and synchronous=FULL the commit returns after the log is synced.

@@ -106,16 +106,6 @@ TweenHandle Tween::LookAt(Transform& t, Vector3 worldPoint, float duration, Axis
 TweenHandle Tween::Scale(Transform& t, Vector3 to, float duration) {
     return StartVector(TweenKind::LocalScale, t, to, duration);
 }
-TweenHandle Tween::ScaleX(Transform& t, float to, float duration) {
-    return StartVector(TweenKind::LocalScale, t, {to, 0, 0}, duration, 1);
-}
-TweenHandle Tween::ScaleY(Transform& t, float to, float duration) {
-    return StartVector(TweenKind::LocalScale, t, {0, to, 0}, duration, 2);
-}
-TweenHandle Tween::ScaleZ(Transform& t, float to, float duration) {
-    return StartVector(TweenKind::LocalScale, t, {0, 0, to}, duration, 4);
-}
-
 TweenHandle Tween::Jump(Transform& t, Vector3 to, float power, int jumps, float duration) {
     return StartJump(TweenKind::Jump, t, to, power, jumps, duration);
 }

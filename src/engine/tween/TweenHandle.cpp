@@ -34,16 +34,6 @@ bool TweenHandle::IsPlaying() const {
     return r.state && !(r.state->flags & kPaused);
 }
 
-int TweenHandle::CompletedLoops() const {
-    auto r = Resolve(system_, index_, generation_);
-    return r.state ? r.state->completedLoops : 0;
-}
-
-float TweenHandle::Elapsed() const {
-    auto r = Resolve(system_, index_, generation_);
-    return r.state ? r.state->position : 0.0f;
-}
-
 float TweenHandle::TimeScale() const {
     auto r = Resolve(system_, index_, generation_);
     return r.state ? r.state->timeScale : 0.0f;
@@ -121,16 +111,6 @@ TweenHandle TweenHandle::SetUnscaled(bool unscaled) const {
 
 TweenHandle TweenHandle::SetTimeScale(float scale) const {
     if (auto r = Resolve(system_, index_, generation_); r.state) r.state->timeScale = scale;
-    return *this;
-}
-
-TweenHandle TweenHandle::SetSnapping(bool snapping) const {
-    if (auto r = Resolve(system_, index_, generation_); r.state) {
-        if (snapping)
-            r.state->flags |= kSnapping;
-        else
-            r.state->flags &= static_cast<uint8_t>(~kSnapping);
-    }
     return *this;
 }
 

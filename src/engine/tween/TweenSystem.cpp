@@ -561,10 +561,6 @@ void TweenSystem::Kill(uint32_t index) {
     if (++e.generation == 0) e.generation = 1;
 }
 
-void TweenSystem::KillAll() {
-    for (uint32_t i : active_) Kill(i);
-}
-
 void TweenSystem::Release(uint32_t index) {
     State(index).onFloat = nullptr;
     TweenExtra& e = Extra(index);

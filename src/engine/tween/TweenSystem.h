@@ -134,8 +134,6 @@ public:
     size_t Capacity() const { return blocks_.size() * kBlockSize; }
     // Pre-grows the pool so the first frames do not allocate either.
     void Reserve(size_t tweens);
-    // Kills every tween (no completions run).
-    void KillAll();
 
     // ---- used by Tween and TweenHandle ------------------------------------
     struct Record {

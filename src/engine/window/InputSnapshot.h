@@ -42,8 +42,6 @@ struct InputSnapshot {
 
     std::bitset<kKeyCount> keysDown, keysPressed, keysReleased;
     bool KeyDown(Key k) const { return Test(keysDown, k); }
-    bool KeyPressed(Key k) const { return Test(keysPressed, k); }
-    bool KeyReleased(Key k) const { return Test(keysReleased, k); }
 
     bool focusLost = false;
     bool focusGained = false;

@@ -74,7 +74,6 @@ public:
     static void FitPortrait(int usableWidth, int usableHeight, int titleBar, int& width, int& height);
     // Name of the SDL video driver in use ("x11", "offscreen", ...).
     const char* DriverName() const;
-    bool VsyncOn() const { return vsync_; }
 
     // A locked cursor is hidden and held in the window; the mouse then
     // reports only its movement (free-look cameras).

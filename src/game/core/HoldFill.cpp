@@ -23,7 +23,7 @@ bool HoldFill::Start(Image& image, engine::TweenCallback onFull) {
     return true;
 }
 
-void HoldFill::Cancel(Image& image, engine::TweenCallback onCancel) {
+void HoldFill::Cancel(Image& image, const engine::TweenCallback& onCancel) {
     tween_.Kill();
     tween_ = Tween::Fill(image, 0.0f, kDrainSeconds).SetEase(Ease::OutQuint);
     if (onCancel) onCancel();

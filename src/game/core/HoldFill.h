@@ -19,7 +19,7 @@ public:
     bool Start(engine::Image& image, engine::TweenCallback onFull);
     // Kills the running fill or drain, drains `image` from its current fill
     // to 0, and runs `onCancel` at once.
-    void Cancel(engine::Image& image, engine::TweenCallback onCancel);
+    void Cancel(engine::Image& image, const engine::TweenCallback& onCancel);
 
     // The fill or drain this helper ran last (it may have ended).
     const engine::TweenHandle& Handle() const { return tween_; }

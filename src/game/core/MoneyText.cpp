@@ -17,6 +17,7 @@ MoneyText::NumberSymbols& SymbolsInUse() {
 }
 
 void AppendUtf8(std::string& out, wchar_t c) {
+    // NOLINTNEXTLINE(bugprone-signed-char-misuse): a wchar_t is a whole 32-bit code point, not a byte
     const auto u = static_cast<std::uint32_t>(c);
     if (u < 0x80) {
         out += static_cast<char>(u);
@@ -106,9 +107,8 @@ public:
         std::uint64_t quotient = mantissa / divisor;
         const std::uint64_t remainder = mantissa % divisor;
         const std::uint64_t rest = divisor - remainder;
-        if (remainder > rest)
-            ++quotient;
-        else if (remainder == rest && (midPoint == MidpointRounding::AwayFromZero || (quotient & 1U) != 0))
+        if (remainder > rest ||
+            (remainder == rest && (midPoint == MidpointRounding::AwayFromZero || (quotient & 1U) != 0)))
             ++quotient;
         result.mantissa = quotient;
         return result;

@@ -60,8 +60,9 @@ float PathLengthFrom(const float* start, const float* corners, int count) {
     float total = 0.0f;
     const float* prev = start;
     for (int i = 0; i < count; ++i) {
-        total += dtVdist(prev, &corners[i * 3]);
-        prev = &corners[i * 3];
+        const float* corner = &corners[static_cast<size_t>(i) * 3];
+        total += dtVdist(prev, corner);
+        prev = corner;
     }
     return total;
 }
@@ -433,9 +434,11 @@ size_t NavCrowd::MemoryBytes() const {
     const size_t n = static_cast<size_t>(settings_.maxAgents);
     // Crowd: agent records with their corridors, animation records, the
     // active list and the neighbour grid (four items per agent).
+    // The active list holds a pointer per agent, hence the pointer's size.
     size_t bytes =
         n * (sizeof(dtCrowdAgent) + kCorridorPolys * sizeof(dtPolyRef) + sizeof(dtCrowdAgentAnimation) +
-             sizeof(dtCrowdAgent*) + 4 * 3 * sizeof(unsigned short));
+             sizeof(dtCrowdAgent*) +  // NOLINT(bugprone-sizeof-expression): the active list is of pointers
+             size_t{4} * 3 * sizeof(unsigned short));
     // Ours: agent records, request ring and the dense snapshot arrays.
     bytes += agents_.capacity() * sizeof(Agent) + queue_.capacity() * sizeof(int) +
              activeIds_.capacity() * sizeof(int) +

@@ -135,7 +135,7 @@ bool BuildTile(const TileGrid& g, int tx, int tz, unsigned char** navData, int* 
     // obstacle margin. Ground is cut under an obstacle from its top down to
     // an agent's height below its underside: nobody walks under a tree crown
     // or a rail lower than their head.
-    std::array<float, 3 * NavObstacle::kFootprintMaxVerts> footprint;
+    std::array<float, size_t{3} * NavObstacle::kFootprintMaxVerts> footprint;
     for (const NavObstacle& o : g.obstacles) {
         float yMin = 0.0f, yMax = 0.0f;
         const int n = o.Footprint(s.ObstacleMargin(), footprint, &yMin, &yMax);
@@ -234,7 +234,7 @@ bool SameObstacle(const NavObstacle& a, const NavObstacle& b) {
 
 // Grows [lo, hi] (x and z) by the footprint of o.
 void AddFootprint(const NavObstacle& o, float margin, float lo[2], float hi[2]) {
-    std::array<float, 3 * NavObstacle::kFootprintMaxVerts> verts;
+    std::array<float, size_t{3} * NavObstacle::kFootprintMaxVerts> verts;
     float yMin = 0.0f, yMax = 0.0f;
     const int n = o.Footprint(margin, verts, &yMin, &yMax);
     for (int i = 0; i < n; ++i) {
@@ -443,7 +443,8 @@ NavPath NavMesh::FindPath(Vector3 start, Vector3 end) const {
     q->findStraightPath(sNear, target, polys.data(), polyCount, straight.data(), nullptr, nullptr,
                         &cornerCount, kMaxPathPolys);
     path.corners.reserve(static_cast<size_t>(cornerCount));
-    for (int i = 0; i < cornerCount; ++i) path.corners.push_back(ToVector(&straight[i * 3]));
+    for (int i = 0; i < cornerCount; ++i)
+        path.corners.push_back(ToVector(&straight[static_cast<size_t>(i) * 3]));
     path.status = complete ? NavPathStatus::Complete : NavPathStatus::Partial;
     return path;
 }
@@ -507,11 +508,13 @@ void NavMesh::CollectTriangles(std::vector<Vector3>* out) const {
             if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
             const dtPolyDetail& detail = tile->detailMeshes[pi];
             for (int j = 0; j < detail.triCount; ++j) {
-                const unsigned char* t = &tile->detailTris[(detail.triBase + j) * 4];
+                const unsigned char* t =
+                    &tile->detailTris[(size_t{detail.triBase} + static_cast<size_t>(j)) * 4];
                 for (int k = 0; k < 3; ++k) {
-                    const float* v = t[k] < poly.vertCount
-                                         ? &tile->verts[poly.verts[t[k]] * 3]
-                                         : &tile->detailVerts[(detail.vertBase + t[k] - poly.vertCount) * 3];
+                    const float* v =
+                        t[k] < poly.vertCount
+                            ? &tile->verts[size_t{poly.verts[t[k]]} * 3]
+                            : &tile->detailVerts[(size_t{detail.vertBase} + t[k] - poly.vertCount) * 3];
                     out->push_back(ToVector(v));
                 }
             }

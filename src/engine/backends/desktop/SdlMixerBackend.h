@@ -35,10 +35,6 @@ public:
     void SetMasterMute(bool mute) override;
     [[nodiscard]] bool IsMasterMuted() const override { return masterMuted; }
 
-    // The device's actual output, which may differ from what was asked for.
-    [[nodiscard]] int DeviceFrequency() const { return deviceFrequency; }
-    [[nodiscard]] int DeviceChannels() const { return deviceChannels; }
-
 private:
     SdlMixerBackend() = default;
 

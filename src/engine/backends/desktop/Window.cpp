@@ -5,6 +5,7 @@
 #include <link.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace engine {
@@ -154,8 +155,10 @@ void Window::CloseController(int instanceId, WindowEventListener& out) {
 }
 
 bool Window::Rumble(float lowFrequency, float highFrequency, float seconds, int controllerId) {
-    auto strength = [](float v) { return static_cast<Uint16>(std::clamp(v, 0.0f, 1.0f) * 65535.0f + 0.5f); };
-    auto ms = static_cast<Uint32>(std::clamp(seconds, 0.0f, 10.0f) * 1000.0f + 0.5f);
+    auto strength = [](float v) {
+        return static_cast<Uint16>(std::lround(std::clamp(v, 0.0f, 1.0f) * 65535.0f));
+    };
+    auto ms = static_cast<Uint32>(std::lround(std::clamp(seconds, 0.0f, 10.0f) * 1000.0f));
     bool any = false;
     for (const Controller& c : controllers_) {
         if (controllerId >= 0 && c.instanceId != controllerId) continue;

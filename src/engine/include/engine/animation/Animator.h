@@ -69,8 +69,6 @@ public:
     Animator();
     ~Animator() override;
 
-    static uint32_t StringToHash(std::string_view name);
-
     // ---- parameters ------------------------------------------------------
     void SetBool(std::string_view name, bool value);
     bool GetBool(std::string_view name) const;
@@ -112,9 +110,7 @@ public:
     void SetIKPositionWeight(AvatarIKGoal goal, float weight);
     void SetIKRotationWeight(AvatarIKGoal goal, float weight);
     Vector3 GetIKPosition(AvatarIKGoal goal) const;
-    Quaternion GetIKRotation(AvatarIKGoal goal) const;
     float GetIKPositionWeight(AvatarIKGoal goal) const;
-    float GetIKRotationWeight(AvatarIKGoal goal) const;
     void SetLookAtPosition(Vector3 position);
     void SetLookAtWeight(float weight, float bodyWeight = 0.0f, float headWeight = 1.0f,
                          float eyesWeight = 0.0f, float clampWeight = 0.5f);

@@ -71,8 +71,6 @@ public:
     const CameraState& UpdateState(float deltaTime);
     const CameraState& State() const { return state_; }
     uint64_t ActivationSerial() const { return activationSerial_; }
-    // Forget the damped position (a cut).
-    void OnTargetWarped() { hasPrevious_ = false; }
 
 private:
     void CallExtensions(CameraStage stage, float deltaTime);

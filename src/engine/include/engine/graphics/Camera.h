@@ -10,7 +10,6 @@ namespace engine {
 struct Ray {
     Vector3 origin;
     Vector3 direction;
-    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 
 class Camera final : public Behaviour {
@@ -31,10 +30,6 @@ public:
     Vector3 ScreenToWorldPoint(Vector3 screen) const;
     // World point to screen pixels; z is the depth in front of the camera.
     Vector3 WorldToScreenPoint(Vector3 world) const;
-    Ray ScreenPointToRay(Vector2 screen) const;
-    // Column-major 4x4 matrices for the renderer.
-    void ViewMatrix(float out[16]) const;
-    void ProjectionMatrix(float out[16]) const;
 };
 
 class Light final : public Component {

@@ -29,7 +29,6 @@ public:
     static bool GetMouseButton(int button);
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);
-    static Vector2 MousePosition();
 
     // "Mouse X" and "Mouse Y": the mouse movement of this frame in axis units
     // (kMouseAxisPerPixel per pixel, up positive). "Controller X" and

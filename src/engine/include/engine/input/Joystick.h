@@ -48,8 +48,6 @@ public:
     float Horizontal() const { return value_.x; }
     float Vertical() const { return value_.y; }
     Vector2 Direction() const { return value_; }
-    // Whether a touch is steering it now.
-    bool IsDragging() const { return dragging_; }
 
     void Start() override;
     void OnEnable() override;

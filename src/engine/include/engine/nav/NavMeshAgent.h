@@ -39,13 +39,10 @@ public:
     void SetSpeed(float value);
     float Acceleration() const { return acceleration; }
     void SetAcceleration(float value);
-    float AngularSpeed() const { return angularSpeed; }
-    void SetAngularSpeed(float value) { angularSpeed = value; }
     float StoppingDistance() const { return stoppingDistance; }
     void SetStoppingDistance(float value);
     int AvoidancePriority() const { return avoidancePriority; }
     void SetAvoidancePriority(int value);
-    bool UpdateRotation() const { return updateRotation; }
     void SetUpdateRotation(bool value) { updateRotation = value; }
 
     // Asks for a path to the mesh point nearest to target. False when the
@@ -64,7 +61,6 @@ public:
     Vector3 Velocity() const;
     Vector3 DesiredVelocity() const;
     bool IsStopped() const;
-    void SetIsStopped(bool stopped);
     // In the crowd, standing on the mesh.
     bool IsOnNavMesh() const { return crowdId_ >= 0; }
 

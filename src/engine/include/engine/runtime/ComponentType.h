@@ -316,8 +316,8 @@ private:
 
 // Registers an operation by its name: PARK_METHOD(t, BtnSettings)
 #define PARK_METHOD(builder, method) \
-    builder.template Method<&std::remove_reference_t<decltype(builder)>::Owner::method>(#method)
+    ((builder).template Method<&std::remove_reference_t<decltype(builder)>::Owner::method>(#method))
 
 // Registers a field by its member name: PARK_FIELD(t, rideBuildCost)
 #define PARK_FIELD(builder, member) \
-    builder.template Field<&std::remove_reference_t<decltype(builder)>::Owner::member>(#member)
+    ((builder).template Field<&std::remove_reference_t<decltype(builder)>::Owner::member>(#member))

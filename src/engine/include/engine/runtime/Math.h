@@ -25,9 +25,6 @@ inline float Lerp(float a, float b, float t) {
 inline float LerpUnclamped(float a, float b, float t) {
     return a + (b - a) * t;
 }
-inline float InverseLerp(float a, float b, float v) {
-    return a == b ? 0.0f : Clamp01((v - a) / (b - a));
-}
 // Wraps an angle in degrees into [0, 360).
 inline float Repeat360(float deg) {
     float r = std::fmod(deg, 360.0f);
@@ -185,7 +182,6 @@ struct Quaternion {
     // Euler angles in degrees, each in [0, 360), equivalent to this rotation.
     Vector3 EulerAngles() const;
     static Quaternion LookRotation(Vector3 forward, Vector3 up = Vector3::Up());
-    static Quaternion FromToRotation(Vector3 from, Vector3 to);
     static Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);
     static Quaternion SlerpUnclamped(const Quaternion& a, const Quaternion& b, float t);
     static Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees);

@@ -27,7 +27,6 @@ public:
         const Slot& s = slots[index];
         return s.generation == generation ? s.object : nullptr;
     }
-    static size_t LiveCount();
 
 private:
     static std::vector<Slot>& Slots();

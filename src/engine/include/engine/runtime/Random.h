@@ -28,7 +28,6 @@ public:
     // The world's engine generator (uniform ranges).
     static RandomGenerator& Engine();
     static void Seed(uint64_t seed);
-    static uint64_t CurrentSeed();
     static int Range(int min, int maxExclusive) { return Engine().Range(min, maxExclusive); }
     static float Range(float min, float max) { return Engine().Range(min, max); }
     static float Value() { return Engine().Value(); }

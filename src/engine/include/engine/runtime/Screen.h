@@ -6,7 +6,6 @@ namespace engine {
 struct Screen {
     static int Width();
     static int Height();
-    static float Dpi();
     static void SetSize(int width, int height);
 };
 

@@ -54,7 +54,6 @@ public:
     Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
     Vector3 Right() const { return Rotation() * Vector3::Right(); }
     Vector3 Up() const { return Rotation() * Vector3::Up(); }
-    void SetForward(Vector3 f) { SetRotation(Quaternion::LookRotation(f)); }
 
     Vector3 TransformPoint(Vector3 local) const;
     Vector3 InverseTransformPoint(Vector3 world) const;
@@ -77,7 +76,6 @@ public:
     Transform* GetChild(int index) const { return children_[static_cast<size_t>(index)]; }
     const std::vector<Transform*>& Children() const { return children_; }
     int GetSiblingIndex() const;
-    void SetSiblingIndex(int index);
     // Direct child by name, or a path "a/b/c" below this transform.
     Transform* Find(std::string_view path) const;
     bool IsChildOf(const Transform& other) const;

@@ -179,9 +179,6 @@ public:
     void BeginConstruction() { ++constructionDepth_; }
     void EndConstruction();
 
-    // Removes every scene object not marked to survive scene loads.
-    void UnloadScene();
-
     // ---- the frame -----------------------------------------------------
     void Step();                 // one frame of config frame time
     void Step(float frameTime);  // one frame of the given real duration

@@ -86,23 +86,11 @@ public:
     // Positions (world units).
     static TweenHandle Move(Transform& t, Vector3 to, float duration);
     static TweenHandle LocalMove(Transform& t, Vector3 to, float duration);
-    static TweenHandle MoveX(Transform& t, float to, float duration) {
-        return MoveAxis(t, 0, to, duration, false);
-    }
-    static TweenHandle MoveY(Transform& t, float to, float duration) {
-        return MoveAxis(t, 1, to, duration, false);
-    }
     static TweenHandle MoveZ(Transform& t, float to, float duration) {
         return MoveAxis(t, 2, to, duration, false);
     }
-    static TweenHandle LocalMoveX(Transform& t, float to, float duration) {
-        return MoveAxis(t, 0, to, duration, true);
-    }
     static TweenHandle LocalMoveY(Transform& t, float to, float duration) {
         return MoveAxis(t, 1, to, duration, true);
-    }
-    static TweenHandle LocalMoveZ(Transform& t, float to, float duration) {
-        return MoveAxis(t, 2, to, duration, true);
     }
 
     // Rotations to Euler angles (degrees) in one of the four rotate modes.
@@ -119,9 +107,6 @@ public:
     static TweenHandle Scale(Transform& t, float to, float duration) {
         return Scale(t, Vector3{to, to, to}, duration);
     }
-    static TweenHandle ScaleX(Transform& t, float to, float duration);
-    static TweenHandle ScaleY(Transform& t, float to, float duration);
-    static TweenHandle ScaleZ(Transform& t, float to, float duration);
 
     // Jumps to `to` along `jumps` arcs of height `power` (world units).
     static TweenHandle Jump(Transform& t, Vector3 to, float power, int jumps, float duration);

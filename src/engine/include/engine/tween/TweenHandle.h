@@ -46,10 +46,6 @@ public:
     bool IsActive() const;
     // Active and not paused.
     bool IsPlaying() const;
-    // Loops completed so far (each yoyo leg counts as one).
-    int CompletedLoops() const;
-    // Seconds (in the tween's own clock) into the current loop.
-    float Elapsed() const;
     float TimeScale() const;
     // Forget the tween (does not kill it).
     void Reset() {
@@ -85,8 +81,6 @@ public:
     TweenHandle SetUnscaled(bool unscaled = true) const;
     // The tween's own speed factor; may change while it runs.
     TweenHandle SetTimeScale(float scale) const;
-    // Positions round to whole units.
-    TweenHandle SetSnapping(bool snapping = true) const;
     // Binds the tween to an object: it dies quietly once the object is
     // destroyed. Tweens of transforms and widgets are bound to them already.
     TweenHandle SetLink(const Object& object) const;
