@@ -40,7 +40,7 @@ TEST(RunProbes, ReportsExactlyTheSavesThatReachedTheDisk) {
     probes.AfterSave(store->Save());
     const std::string digest = engine::StoreDigest::Hex(engine::StoreDigest::Of(store->Entries()));
     probes.AfterSave(store->Save());  // nothing new: no second line
-    probes.AfterSave(false);          // a failed save is never reported
+    probes.AfterSave(engine::Status::Fail("disk full"));  // a failed save is never reported
     EXPECT_EQ(ReadAll(out), "save 1 " + digest + "\n");
 
     auto memory = engine::SettingsStore::Open("");

@@ -132,7 +132,7 @@ ScreenBox SphereBox(const float m[16], Vector3 c, float r) {
 
 Result<std::unique_ptr<FrameRenderer>> FrameRenderer::Create(const RendererConfig& config) {
     std::unique_ptr<FrameRenderer> r(new FrameRenderer());
-    if (Status status = r->Init(config); !status) return status;
+    if (Status status = r->Init(config); !status) return Failure(status);
     return r;
 }
 

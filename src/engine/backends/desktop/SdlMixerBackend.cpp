@@ -34,7 +34,7 @@ Result<std::unique_ptr<SdlMixerBackend>> SdlMixerBackend::Open(int voiceCount) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return Status::Fail(std::string("audio: cannot start SDL audio: ") + SDL_GetError());
     if (Mix_OpenAudio(kRequestedFrequency, AUDIO_S16SYS, kRequestedChannels, kChunkBytes) != 0) {
-        Status failed = Status::Fail(std::string("audio: cannot open a sound device: ") + Mix_GetError());
+        Failure failed = Status::Fail(std::string("audio: cannot open a sound device: ") + Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return failed;
     }
