@@ -34,7 +34,7 @@ int Register(const Comparison& c);
         ::bench::Comparison{name, figure, benchmark, benchmark, baselineLabel, unit, 1.0, nullptr, true})
 // A figure (a counter of the benchmark) printed against a baseline that is a
 // recorded number, not code run in the same run.
-#define BENCH_RECORDED(name, figure, benchmark, counter, baselineLabel, unit, recordedValue)                 \
-    [[maybe_unused]] static const int BENCH_CAT(bench_figure_, __LINE__) =                                  \
+#define BENCH_RECORDED(name, figure, benchmark, counter, baselineLabel, unit, recordedValue)              \
+    [[maybe_unused]] static const int BENCH_CAT(bench_figure_, __LINE__) =                                \
         ::bench::Register(::bench::Comparison{name, figure, benchmark, nullptr, baselineLabel, unit, 1.0, \
                                               counter, false, recordedValue})

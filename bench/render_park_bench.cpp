@@ -376,8 +376,9 @@ BENCH_RECORDED("render",
                "real park CPU per drawn frame outside the GL driver (scene read and draw preparation)",
                "BM_Render_RealPark_540x960/iterations:600/real_time", "cpu_share_ms", "the renderer before",
                "ms", bench::recorded::kRendererBeforeCpuMs);
-BENCH_RECORDED("render", "real park draw calls per frame", "BM_Render_RealPark_540x960/iterations:600/real_time",
-               "draw_calls", "the renderer before", "calls", bench::recorded::kRendererBeforeDrawCalls);
+BENCH_RECORDED("render", "real park draw calls per frame",
+               "BM_Render_RealPark_540x960/iterations:600/real_time", "draw_calls", "the renderer before",
+               "calls", bench::recorded::kRendererBeforeDrawCalls);
 BENCH_FIGURE("render", "real park draw calls in the frame that drew the most",
              "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "calls", 1.0,
              "draw_calls_most");

@@ -163,7 +163,8 @@ TEST_F(SaveNoticeOnScreen, AFolderThatCannotBeWrittenIsSaidOnceAndOnScreen) {
     EXPECT_NE(OnScreen(session).find("not being saved"), std::string::npos) << OnScreen(session);
     int warnings = 0;
     for (const engine::LogLine& line : engine::Log::Recent())
-        if (line.level == engine::LogLevel::Warning && line.text.find("store:") != std::string::npos) ++warnings;
+        if (line.level == engine::LogLevel::Warning && line.text.find("store:") != std::string::npos)
+            ++warnings;
     EXPECT_EQ(warnings, 1);
 }
 

@@ -21,8 +21,8 @@ public:
             }
             mounted_ = true;
         } else {
-            std::filesystem::permissions(path_, std::filesystem::perms::owner_read |
-                                                    std::filesystem::perms::owner_exec);
+            std::filesystem::permissions(
+                path_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         }
     }
     ~ReadOnlyFolder() {

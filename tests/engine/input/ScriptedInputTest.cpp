@@ -236,8 +236,8 @@ TEST(InputRecorder, RecordingReplaysToTheSameInput) {
 // A recording that cannot be written says so, naming the file; nothing is
 // claimed to be saved.
 TEST(InputRecorder, AFolderThatCannotBeWrittenFailsTheSaveNamingTheFile) {
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
-                                      ("recorder_read_only_" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / ("recorder_read_only_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     Status saved;
     std::string path;

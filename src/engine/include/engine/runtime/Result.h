@@ -60,7 +60,7 @@ inline Failure Status::Fail(std::string message) {
 template <typename T>
 class [[nodiscard]] Result {
 public:
-    Result(T value) : value_(std::move(value)) {}        // NOLINT: a value converts to success
+    Result(T value) : value_(std::move(value)) {}         // NOLINT: a value converts to success
     Result(Failure failure) : error_(failure.Error()) {}  // NOLINT: a failure converts
     // A plain status may be a success: pass it on as Failure(status).
     Result(const Status&) = delete;
