@@ -296,7 +296,8 @@ void FrameRenderer::PrepareWorld(const DrawList& list, const float viewProj[16])
         if (!frustum.Sphere(m[12], m[13], m[14], mesh.boundingRadius * scale)) continue;
         if (it.color.a < 0.999f) {
             clearOrder_.push_back(i);
-            meshRadius_[it.mesh] = std::max(meshRadius_[it.mesh], mesh.boundingRadius * scale);
+            meshRadius_[it.mesh.Value()] =
+                std::max(meshRadius_[it.mesh.Value()], mesh.boundingRadius * scale);
         } else {
             order_.push_back(i);
             ++counts_[mesh.geometry];
@@ -423,7 +424,7 @@ void FrameRenderer::BatchSeeThrough(const DrawList& list, const float viewProj[1
     // take a scratch buffer every frame.)
     std::sort(clearOrder_.begin(), clearOrder_.end(), [&](uint32_t a, uint32_t b) {
         const MeshHandle ma = list.items[a].mesh, mb = list.items[b].mesh;
-        const bool la = meshRadius_[ma] >= kLargeRadius, lb = meshRadius_[mb] >= kLargeRadius;
+        const bool la = meshRadius_[ma.Value()] >= kLargeRadius, lb = meshRadius_[mb.Value()] >= kLargeRadius;
         if (la != lb) return lb;
         return ma != mb ? ma < mb : a < b;
     });
