@@ -438,8 +438,8 @@ size_t NavCrowd::MemoryBytes() const {
         n * (sizeof(dtCrowdAgent) + kCorridorPolys * sizeof(dtPolyRef) + sizeof(dtCrowdAgentAnimation) +
              sizeof(dtCrowdAgent*) + 4 * 3 * sizeof(unsigned short));
     // Ours: agent records, request ring and the dense snapshot arrays.
-    bytes += agents_.capacity() * sizeof(Agent) + queue_.capacity() * sizeof(int) +
-             activeIds_.capacity() * sizeof(int) +
+    bytes += agents_.capacity() * sizeof(Agent) + queue_.capacity() * sizeof(NavAgentId) +
+             activeIds_.capacity() * sizeof(NavAgentId) +
              (activePositions_.capacity() + activeVelocities_.capacity()) * sizeof(Vector3);
     // Planner search nodes and the crowd's own searches.
     bytes +=

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "nav/NavCrowd.h"
 #include "nav/NavMesh.h"
@@ -208,7 +209,10 @@ void NavCrowd::Update(float dt) {
     ++updateCount_;
     ServeQueue();
     const size_t n = activeIds_.size();
-    JsCrowdUpdate(this, dt, activeIds_.data(), static_cast<int>(n), straightScratch_.data());
+    // The page reads the ids as the ints they hold.
+    static_assert(sizeof(NavAgentId) == sizeof(int) && std::is_standard_layout_v<NavAgentId>);
+    JsCrowdUpdate(this, dt, reinterpret_cast<const int*>(activeIds_.data()), static_cast<int>(n),
+                  straightScratch_.data());
     HoldCarried();
     for (size_t i = 0; i < n; ++i) {
         const float* s = &straightScratch_[i * kAgentFloats];
@@ -244,8 +248,8 @@ float NavCrowd::ComputeRemaining(NavAgentId id) const {
 
 size_t NavCrowd::MemoryBytes() const {
     // Ours only: the crowd's own memory is in the navigation module.
-    return agents_.capacity() * sizeof(Agent) + queue_.capacity() * sizeof(int) +
-           activeIds_.capacity() * sizeof(int) +
+    return agents_.capacity() * sizeof(Agent) + queue_.capacity() * sizeof(NavAgentId) +
+           activeIds_.capacity() * sizeof(NavAgentId) +
            (activePositions_.capacity() + activeVelocities_.capacity()) * sizeof(Vector3) +
            straightScratch_.capacity() * sizeof(float);
 }
