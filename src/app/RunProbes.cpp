@@ -24,7 +24,7 @@ RunProbes::RunProbes(const CommandLine& options, engine::SettingsStore& store, s
       store_(store),
       out_(out) {}
 
-void RunProbes::AfterSave(bool saved) {
+void RunProbes::AfterSave(const engine::Status& saved) {
     // A save with nothing new to write changes nothing on disk: no line.
     if (!logSaves_ || !saved || store_.SaveCount() == lastReported_) return;
     lastReported_ = store_.SaveCount();

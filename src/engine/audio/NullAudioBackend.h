@@ -20,8 +20,8 @@ public:
     [[nodiscard]] bool IsMasterMuted() const override { return masterMuted; }
 
 private:
-    AudioClipId clipCount = 0;
-    AudioVoiceId nextVoice = 0;
+    std::int32_t clipCount = 0;
+    std::int32_t nextVoice = 0;
     bool masterMuted = false;
 };
 

@@ -4,10 +4,18 @@
 
 namespace engine {
 
+bool RecordingAudioBackend::KnownClip(AudioClipId clip) const {
+    return clip.Value() >= 0 && static_cast<std::size_t>(clip.Value()) < clipNames.size();
+}
+
+bool RecordingAudioBackend::KnownVoice(AudioVoiceId voice) const {
+    return voice.Value() >= 0 && static_cast<std::size_t>(voice.Value()) < voices.size();
+}
+
 AudioClipId RecordingAudioBackend::LoadClip(const PcmClip& clip, std::string_view name) {
     AudioCall call{.kind = AudioCallKind::LoadClip};
     if (clip.IsValid()) {
-        call.clip = static_cast<AudioClipId>(clipNames.size());
+        call.clip = AudioClipId(static_cast<std::int32_t>(clipNames.size()));
         clipNames.emplace_back(name);
     }
     calls.push_back(call);
@@ -16,8 +24,8 @@ AudioClipId RecordingAudioBackend::LoadClip(const PcmClip& clip, std::string_vie
 
 AudioVoiceId RecordingAudioBackend::Play(AudioClipId clip, float volume, bool loop) {
     AudioCall call{.kind = AudioCallKind::Play, .clip = clip, .volume = volume, .loop = loop};
-    if (clip >= 0 && clip < static_cast<AudioClipId>(clipNames.size())) {
-        call.voice = static_cast<AudioVoiceId>(voices.size());
+    if (KnownClip(clip)) {
+        call.voice = AudioVoiceId(static_cast<std::int32_t>(voices.size()));
         voices.push_back({clip, true});
     }
     calls.push_back(call);
@@ -27,8 +35,8 @@ AudioVoiceId RecordingAudioBackend::Play(AudioClipId clip, float volume, bool lo
 AudioVoiceId RecordingAudioBackend::PlayOneShot(AudioClipId clip, float volumeScale, float sourceVolume) {
     AudioCall call{
         .kind = AudioCallKind::PlayOneShot, .clip = clip, .volume = sourceVolume, .volumeScale = volumeScale};
-    if (clip >= 0 && clip < static_cast<AudioClipId>(clipNames.size())) {
-        call.voice = static_cast<AudioVoiceId>(voices.size());
+    if (KnownClip(clip)) {
+        call.voice = AudioVoiceId(static_cast<std::int32_t>(voices.size()));
         voices.push_back({clip, true});
     }
     calls.push_back(call);
@@ -37,7 +45,7 @@ AudioVoiceId RecordingAudioBackend::PlayOneShot(AudioClipId clip, float volumeSc
 
 void RecordingAudioBackend::Stop(AudioVoiceId voice) {
     calls.push_back({.kind = AudioCallKind::Stop, .clip = ClipOf(voice), .voice = voice});
-    if (voice >= 0 && voice < static_cast<AudioVoiceId>(voices.size())) voices[voice].playing = false;
+    if (KnownVoice(voice)) voices[static_cast<std::size_t>(voice.Value())].playing = false;
 }
 
 void RecordingAudioBackend::SetVolume(AudioVoiceId voice, float volume) {
@@ -50,7 +58,7 @@ void RecordingAudioBackend::SetMute(AudioVoiceId voice, bool mute) {
 }
 
 bool RecordingAudioBackend::IsPlaying(AudioVoiceId voice) const {
-    return voice >= 0 && voice < static_cast<AudioVoiceId>(voices.size()) && voices[voice].playing;
+    return KnownVoice(voice) && voices[static_cast<std::size_t>(voice.Value())].playing;
 }
 
 void RecordingAudioBackend::SetMasterMute(bool mute) {
@@ -66,16 +74,17 @@ std::size_t RecordingAudioBackend::CountOf(AudioCallKind kind, AudioClipId clip)
 
 AudioClipId RecordingAudioBackend::ClipNamed(std::string_view name) const {
     const auto found = std::find(clipNames.begin(), clipNames.end(), name);
-    return found == clipNames.end() ? kNoAudioClip : static_cast<AudioClipId>(found - clipNames.begin());
+    return found == clipNames.end() ? kNoAudioClip
+                                    : AudioClipId(static_cast<std::int32_t>(found - clipNames.begin()));
 }
 
 const std::string& RecordingAudioBackend::ClipName(AudioClipId clip) const {
     static const std::string kUnknown;
-    return clip >= 0 && clip < static_cast<AudioClipId>(clipNames.size()) ? clipNames[clip] : kUnknown;
+    return KnownClip(clip) ? clipNames[static_cast<std::size_t>(clip.Value())] : kUnknown;
 }
 
 AudioClipId RecordingAudioBackend::ClipOf(AudioVoiceId voice) const {
-    return voice >= 0 && voice < static_cast<AudioVoiceId>(voices.size()) ? voices[voice].clip : kNoAudioClip;
+    return KnownVoice(voice) ? voices[static_cast<std::size_t>(voice.Value())].clip : kNoAudioClip;
 }
 
 }  // namespace engine

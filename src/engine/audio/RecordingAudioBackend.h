@@ -50,6 +50,8 @@ public:
     void ClearCalls() { calls.clear(); }
 
 private:
+    [[nodiscard]] bool KnownClip(AudioClipId clip) const;
+    [[nodiscard]] bool KnownVoice(AudioVoiceId voice) const;
     struct Voice {
         AudioClipId clip;
         bool playing;

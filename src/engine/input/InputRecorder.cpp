@@ -87,12 +87,12 @@ std::string InputRecorder::Text() const {
     return out;
 }
 
-std::string InputRecorder::Save(const std::string& path) const {
+Status InputRecorder::Save(const std::string& path) const {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return "cannot write the input recording to " + path;
+    if (!out) return Status::Fail("cannot write the input recording to " + path);
     out << Text();
     out.flush();
-    if (!out) return "writing the input recording to " + path + " failed";
+    if (!out) return Status::Fail("writing the input recording to " + path + " failed");
     return {};
 }
 

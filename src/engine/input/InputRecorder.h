@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/runtime/Object.h"
+#include "engine/runtime/Result.h"
 #include "engine/runtime/World.h"
 #include "input/InputScript.h"
 
@@ -29,8 +30,8 @@ public:
     std::string Text() const;
     // The length of that text so far, in bytes.
     size_t TextBytes() const { return text_.size(); }
-    // Writes the script; returns an error message, empty on success.
-    std::string Save(const std::string& path) const;
+    // Writes the script; a failure names the file.
+    Status Save(const std::string& path) const;
 
 private:
     Joystick* FindJoystick(World& world);

@@ -94,30 +94,30 @@ public:
     NavCrowd& operator=(const NavCrowd&) = delete;
 
     // Places an agent on the mesh point nearest to position. Returns its id,
-    // or -1 when the crowd is full or no mesh is near position.
-    int AddAgent(Vector3 position, const NavAgentParams& params);
-    // An agent that stands where Carry puts it (see above); -1 when the
+    // or kNoNavAgent when the crowd is full or no mesh is near position.
+    NavAgentId AddAgent(Vector3 position, const NavAgentParams& params);
+    // An agent that stands where Carry puts it (see above); kNoNavAgent when the
     // crowd is full or no mesh is near position.
-    int AddCarriedAgent(Vector3 position, float radius, float height);
+    NavAgentId AddCarriedAgent(Vector3 position, float radius, float height);
     // Where a carried agent stands now and how fast it moves. Off the mesh
     // (further than the placement box from it) it is out of everyone's way.
-    void Carry(int id, Vector3 position, Vector3 velocity);
-    void RemoveAgent(int id);
-    bool IsActive(int id) const;
+    void Carry(NavAgentId id, Vector3 position, Vector3 velocity);
+    void RemoveAgent(NavAgentId id);
+    bool IsActive(NavAgentId id) const;
     int ActiveCount() const { return static_cast<int>(activeIds_.size()); }
     int Capacity() const { return settings_.maxAgents; }
 
     // Snaps point to the mesh and queues a path there. False, with nothing
     // changed, when no mesh is near point. Giving the same destination again
     // while walking to it, or after arriving there, changes nothing.
-    bool SetDestination(int id, Vector3 point);
+    bool SetDestination(NavAgentId id, Vector3 point);
     // Drops the path and any pending request; the agent brakes and stands.
-    void ResetPath(int id);
+    void ResetPath(NavAgentId id);
     // Moves the agent at once to the mesh point nearest to position and drops
     // its path. False when no mesh is near position.
-    bool Warp(int id, Vector3 position);
+    bool Warp(NavAgentId id, Vector3 position);
     // While stopped the agent keeps its path but brakes and stands still.
-    void SetStopped(int id, bool stopped);
+    void SetStopped(NavAgentId id, bool stopped);
 
     // Tiles of the mesh were re-cut under the crowd (NavMesh::Recut): cached
     // destinations are looked up again. Walking agents whose corridor ran
@@ -126,35 +126,35 @@ public:
     // Plans queued paths, then steers and moves every agent by dt seconds.
     void Update(float dt);
 
-    Vector3 Position(int id) const;
-    Vector3 Velocity(int id) const;
+    Vector3 Position(NavAgentId id) const;
+    Vector3 Velocity(NavAgentId id) const;
     // Where steering wants to go this frame, after avoidance (before the
     // acceleration limit).
-    Vector3 DesiredVelocity(int id) const;
+    Vector3 DesiredVelocity(NavAgentId id) const;
     // The last destination given, snapped to the mesh; the agent's own
     // position when none was ever given.
-    Vector3 Destination(int id) const;
+    Vector3 Destination(NavAgentId id) const;
     // Length left along the path to the destination, world units. Never
     // infinite: while the path is pending it is the straight-line distance
     // to the destination; 0 when arrived or without a destination.
-    float RemainingDistance(int id) const;
-    bool PathPending(int id) const;
-    bool HasPath(int id) const;
+    float RemainingDistance(NavAgentId id) const;
+    bool PathPending(NavAgentId id) const;
+    bool HasPath(NavAgentId id) const;
     // True when the path planned to the current destination ends short of it.
-    bool PathPartial(int id) const;
-    bool HasArrived(int id) const;
-    bool IsStopped(int id) const;
+    bool PathPartial(NavAgentId id) const;
+    bool HasArrived(NavAgentId id) const;
+    bool IsStopped(NavAgentId id) const;
 
-    const NavAgentParams& Params(int id) const;
-    void SetParams(int id, const NavAgentParams& params);
-    void SetSpeed(int id, float speed);
-    void SetAcceleration(int id, float acceleration);
-    void SetStoppingDistance(int id, float distance);
-    void SetAvoidancePriority(int id, int priority);
+    const NavAgentParams& Params(NavAgentId id) const;
+    void SetParams(NavAgentId id, const NavAgentParams& params);
+    void SetSpeed(NavAgentId id, float speed);
+    void SetAcceleration(NavAgentId id, float acceleration);
+    void SetStoppingDistance(NavAgentId id, float distance);
+    void SetAvoidancePriority(NavAgentId id, int priority);
 
     // Every active agent in one pass, filled at AddAgent, Warp and after each
     // Update: the three spans run in the same order.
-    std::span<const int> ActiveIds() const { return activeIds_; }
+    std::span<const NavAgentId> ActiveIds() const { return activeIds_; }
     std::span<const Vector3> ActivePositions() const { return activePositions_; }
     std::span<const Vector3> ActiveVelocities() const { return activeVelocities_; }
 
@@ -213,7 +213,7 @@ private:
 
     // Backend steps (NavCrowd.cpp on Detour, web/WebNavCrowd.cpp in a
     // browser).
-    void ApplyParams(int id);
+    void ApplyParams(NavAgentId id);
     // Puts carried agents back where Carry put them after the crowd moved.
     void HoldCarried();
     // Takes back what the crowd's overlap resolution moved an agent beyond
@@ -222,23 +222,23 @@ private:
     // Moves agents aside out of moving carried agents' lanes, and those
     // held up to the side of their way (see above).
     void StepAside(float dt);
-    void PlanPath(int id);
-    void CheckArrival(int id, float dt);
-    float ComputeRemaining(int id) const;
+    void PlanPath(NavAgentId id);
+    void CheckArrival(NavAgentId id, float dt);
+    float ComputeRemaining(NavAgentId id) const;
     // The walkable polygon nearest `point` within `extents` (half sizes)
     // and the nearest point on it; 0 when there is none.
     uint32_t Snap(Vector3 point, Vector3 extents, Vector3* nearest) const;
 
     // The crowd's own bookkeeping, the same for every backend
     // (NavCrowdBookkeeping.cpp).
-    Agent& At(int id);
-    const Agent& At(int id) const;
+    Agent& At(NavAgentId id);
+    const Agent& At(NavAgentId id) const;
     // Checks the settings and takes the memory for every agent up front.
     void PrepareAgents();
     // A fresh record for an agent the backend has just placed at `position`.
-    void AdoptAgent(int id, Vector3 position, const NavAgentParams& params);
+    void AdoptAgent(NavAgentId id, Vector3 position, const NavAgentParams& params);
     // Drops the record of a removed agent.
-    void ForgetAgent(int id);
+    void ForgetAgent(NavAgentId id);
     // Plans up to maxPathsPerUpdate of the queued paths, first come first.
     void ServeQueue();
     // The planned path is being walked (partial: it ends short).
@@ -247,7 +247,7 @@ private:
     // seconds of walking: true when the agent has arrived.
     bool ArrivalDue(Agent& a, float remaining, float dt);
     // After a step: whether the agent is held up and should step aside.
-    void WatchHeadway(int id, float dt);
+    void WatchHeadway(NavAgentId id, float dt);
 
     const NavMesh& mesh_;
     NavCrowdSettings settings_;
@@ -256,10 +256,10 @@ private:
     std::vector<Agent> agents_;
     // Request ring: each agent holds at most one entry, so maxAgents slots
     // always suffice.
-    std::vector<int> queue_;
+    std::vector<NavAgentId> queue_;
     size_t queueHead_ = 0;
     size_t queueSize_ = 0;
-    std::vector<int> activeIds_;
+    std::vector<NavAgentId> activeIds_;
     std::vector<Vector3> activePositions_;
     std::vector<Vector3> activeVelocities_;
     // Dense indices of the carried agents moving fast enough to step aside

@@ -74,7 +74,7 @@ NavCrowd::Steering NavCrowd::SteeringOf(const Agent& a) const {
     return s;
 }
 
-int NavCrowd::AddCarriedAgent(Vector3 position, float radius, float height) {
+NavAgentId NavCrowd::AddCarriedAgent(Vector3 position, float radius, float height) {
     NavAgentParams params;
     params.radius = radius;
     params.height = height;
@@ -82,30 +82,30 @@ int NavCrowd::AddCarriedAgent(Vector3 position, float radius, float height) {
     params.acceleration = 0.0f;
     params.avoidancePriority = 0;
     params.updateFlags = 0;
-    const int id = AddAgent(position, params);
-    if (id < 0) return -1;
+    const NavAgentId id = AddAgent(position, params);
+    if (id == kNoNavAgent) return kNoNavAgent;
     At(id).carried = true;
     ApplyParams(id);
     Carry(id, position, Vector3{});
     return id;
 }
 
-NavCrowd::Agent& NavCrowd::At(int id) {
-    if (id < 0 || id >= settings_.maxAgents || !agents_[static_cast<size_t>(id)].active)
-        throw std::out_of_range("NavCrowd: no agent with id " + std::to_string(id));
-    return agents_[static_cast<size_t>(id)];
+NavCrowd::Agent& NavCrowd::At(NavAgentId id) {
+    if (!IsActive(id)) throw std::out_of_range("NavCrowd: no agent with id " + std::to_string(id.Value()));
+    return agents_[static_cast<size_t>(id.Value())];
 }
 
-const NavCrowd::Agent& NavCrowd::At(int id) const {
+const NavCrowd::Agent& NavCrowd::At(NavAgentId id) const {
     return const_cast<NavCrowd*>(this)->At(id);
 }
 
-bool NavCrowd::IsActive(int id) const {
-    return id >= 0 && id < settings_.maxAgents && agents_[static_cast<size_t>(id)].active;
+bool NavCrowd::IsActive(NavAgentId id) const {
+    return id.Value() >= 0 && id.Value() < settings_.maxAgents &&
+           agents_[static_cast<size_t>(id.Value())].active;
 }
 
-void NavCrowd::AdoptAgent(int id, Vector3 position, const NavAgentParams& params) {
-    Agent& a = agents_[static_cast<size_t>(id)];
+void NavCrowd::AdoptAgent(NavAgentId id, Vector3 position, const NavAgentParams& params) {
+    Agent& a = agents_[static_cast<size_t>(id.Value())];
     const bool inQueue = a.inQueue;  // a stale ring entry of a removed agent stays valid
     a = Agent{};
     a.inQueue = inQueue;
@@ -121,17 +121,17 @@ void NavCrowd::AdoptAgent(int id, Vector3 position, const NavAgentParams& params
     ApplyParams(id);
 }
 
-void NavCrowd::ForgetAgent(int id) {
-    Agent& a = agents_[static_cast<size_t>(id)];
+void NavCrowd::ForgetAgent(NavAgentId id) {
+    Agent& a = agents_[static_cast<size_t>(id.Value())];
     // Swap-remove from the dense arrays.
     const int last = static_cast<int>(activeIds_.size()) - 1;
     const int di = a.denseIndex;
     if (di != last) {
-        const int moved = activeIds_[static_cast<size_t>(last)];
+        const NavAgentId moved = activeIds_[static_cast<size_t>(last)];
         activeIds_[static_cast<size_t>(di)] = moved;
         activePositions_[static_cast<size_t>(di)] = activePositions_[static_cast<size_t>(last)];
         activeVelocities_[static_cast<size_t>(di)] = activeVelocities_[static_cast<size_t>(last)];
-        agents_[static_cast<size_t>(moved)].denseIndex = di;
+        agents_[static_cast<size_t>(moved.Value())].denseIndex = di;
     }
     activeIds_.pop_back();
     activePositions_.pop_back();
@@ -141,7 +141,7 @@ void NavCrowd::ForgetAgent(int id) {
     a.denseIndex = -1;
 }
 
-bool NavCrowd::SetDestination(int id, Vector3 point) {
+bool NavCrowd::SetDestination(NavAgentId id, Vector3 point) {
     Agent& a = At(id);
     // Until the mesh is re-cut (MeshChanged) the same point snaps to the
     // same place: callers that repeat their destination cost no mesh search.
@@ -175,8 +175,8 @@ bool NavCrowd::SetDestination(int id, Vector3 point) {
 }
 
 void NavCrowd::MeshChanged() {
-    for (const int id : activeIds_) {
-        Agent& a = agents_[static_cast<size_t>(id)];
+    for (const NavAgentId id : activeIds_) {
+        Agent& a = agents_[static_cast<size_t>(id.Value())];
         a.haveRequest = false;
         // A queued request may point into a tile that was cut anew.
         if (a.move == Move::Queued) {
@@ -194,10 +194,10 @@ void NavCrowd::MeshChanged() {
 void NavCrowd::ServeQueue() {
     int planned = 0;
     while (planned < settings_.maxPathsPerUpdate && queueSize_ > 0) {
-        const int id = queue_[queueHead_];
+        const NavAgentId id = queue_[queueHead_];
         queueHead_ = (queueHead_ + 1) % queue_.size();
         --queueSize_;
-        Agent& a = agents_[static_cast<size_t>(id)];
+        Agent& a = agents_[static_cast<size_t>(id.Value())];
         a.inQueue = false;
         if (!a.active || a.move != Move::Queued) continue;  // removed or reset since it asked
         PlanPath(id);
@@ -225,8 +225,8 @@ bool NavCrowd::ArrivalDue(Agent& a, float remaining, float dt) {
     return remaining <= stop || stalled;
 }
 
-void NavCrowd::WatchHeadway(int id, float dt) {
-    Agent& a = agents_[static_cast<size_t>(id)];
+void NavCrowd::WatchHeadway(NavAgentId id, float dt) {
+    Agent& a = agents_[static_cast<size_t>(id.Value())];
     const Vector3 at = activePositions_[static_cast<size_t>(a.denseIndex)];
     const bool walking = a.move == Move::Moving && !a.stopped && !a.carried;
     if (a.stepAsideTime > 0.0f) {
@@ -239,7 +239,7 @@ void NavCrowd::WatchHeadway(int id, float dt) {
         a.heldUpTime += dt;
         const int level = 99 - std::clamp(a.params.avoidancePriority, 0, 99);
         const float wait = kHeldUpSeconds + kHeldUpPerLevel * static_cast<float>(level) +
-                           kHeldUpPerId * static_cast<float>(id % 100);
+                           kHeldUpPerId * static_cast<float>(id.Value() % 100);
         if (a.heldUpTime < wait) return;
         a.stepAsideTime = kStepAsideSeconds;
         a.stepAsideSide = 1.0f;
@@ -248,11 +248,11 @@ void NavCrowd::WatchHeadway(int id, float dt) {
     a.heldUpTime = 0.0f;
 }
 
-Vector3 NavCrowd::Destination(int id) const {
+Vector3 NavCrowd::Destination(NavAgentId id) const {
     return At(id).destination;
 }
 
-float NavCrowd::RemainingDistance(int id) const {
+float NavCrowd::RemainingDistance(NavAgentId id) const {
     const Agent& a = At(id);
     switch (a.move) {
         case Move::Idle:
@@ -270,52 +270,52 @@ float NavCrowd::RemainingDistance(int id) const {
     return a.remainingCache;
 }
 
-bool NavCrowd::PathPending(int id) const {
+bool NavCrowd::PathPending(NavAgentId id) const {
     return At(id).move == Move::Queued;
 }
-bool NavCrowd::HasPath(int id) const {
+bool NavCrowd::HasPath(NavAgentId id) const {
     return At(id).move == Move::Moving;
 }
-bool NavCrowd::PathPartial(int id) const {
+bool NavCrowd::PathPartial(NavAgentId id) const {
     return At(id).partial;
 }
-bool NavCrowd::HasArrived(int id) const {
+bool NavCrowd::HasArrived(NavAgentId id) const {
     return At(id).move == Move::Arrived;
 }
-bool NavCrowd::IsStopped(int id) const {
+bool NavCrowd::IsStopped(NavAgentId id) const {
     return At(id).stopped;
 }
-const NavAgentParams& NavCrowd::Params(int id) const {
+const NavAgentParams& NavCrowd::Params(NavAgentId id) const {
     return At(id).params;
 }
 
-void NavCrowd::SetParams(int id, const NavAgentParams& params) {
+void NavCrowd::SetParams(NavAgentId id, const NavAgentParams& params) {
     At(id).params = params;
     ApplyParams(id);
 }
 
-void NavCrowd::SetSpeed(int id, float speed) {
+void NavCrowd::SetSpeed(NavAgentId id, float speed) {
     At(id).params.speed = speed;
     ApplyParams(id);
 }
 
-void NavCrowd::SetAcceleration(int id, float acceleration) {
+void NavCrowd::SetAcceleration(NavAgentId id, float acceleration) {
     At(id).params.acceleration = acceleration;
     ApplyParams(id);
 }
 
-void NavCrowd::SetStopped(int id, bool stopped) {
+void NavCrowd::SetStopped(NavAgentId id, bool stopped) {
     Agent& a = At(id);
     if (a.stopped == stopped) return;
     a.stopped = stopped;
     ApplyParams(id);
 }
 
-void NavCrowd::SetStoppingDistance(int id, float distance) {
+void NavCrowd::SetStoppingDistance(NavAgentId id, float distance) {
     At(id).params.stoppingDistance = distance;
 }
 
-void NavCrowd::SetAvoidancePriority(int id, int priority) {
+void NavCrowd::SetAvoidancePriority(NavAgentId id, int priority) {
     Agent& a = At(id);
     priority = std::clamp(priority, 0, 99);
     if (a.params.avoidancePriority == priority) return;

@@ -58,26 +58,26 @@ void NavMeshAgent::EngineDisable() {
 
 void NavMeshAgent::SetSpeed(float value) {
     speed = value;
-    if (crowdId_ >= 0) system_->SyncParams(*this);
+    if (crowdId_ != kNoNavAgent) system_->SyncParams(*this);
 }
 
 void NavMeshAgent::SetAcceleration(float value) {
     acceleration = value;
-    if (crowdId_ >= 0) system_->SyncParams(*this);
+    if (crowdId_ != kNoNavAgent) system_->SyncParams(*this);
 }
 
 void NavMeshAgent::SetStoppingDistance(float value) {
     stoppingDistance = value;
-    if (crowdId_ >= 0) system_->SyncParams(*this);
+    if (crowdId_ != kNoNavAgent) system_->SyncParams(*this);
 }
 
 void NavMeshAgent::SetAvoidancePriority(int value) {
     avoidancePriority = value < 0 ? 0 : (value > 99 ? 99 : value);
-    if (crowdId_ >= 0) system_->SyncParams(*this);
+    if (crowdId_ != kNoNavAgent) system_->SyncParams(*this);
 }
 
 bool NavMeshAgent::SetDestination(Vector3 target) {
-    if (crowdId_ < 0) return false;
+    if (crowdId_ == kNoNavAgent) return false;
     NavCrowd& crowd = *system_->Crowd();
     if (!crowd.SetDestination(crowdId_, target)) return false;
     destination_ = crowd.Destination(crowdId_);
@@ -89,17 +89,17 @@ Vector3 NavMeshAgent::Destination() const {
 }
 
 void NavMeshAgent::ResetPath() {
-    if (crowdId_ >= 0) system_->Crowd()->ResetPath(crowdId_);
+    if (crowdId_ != kNoNavAgent) system_->Crowd()->ResetPath(crowdId_);
 }
 
 bool NavMeshAgent::Warp(Vector3 position) {
     if (!IsLive()) return false;
-    if (crowdId_ < 0) {
+    if (crowdId_ == kNoNavAgent) {
         // Not on a mesh yet: try to place it at the new spot.
         GetTransform().SetPosition(position);
         system_->Unplace(*this);
         system_->Place(*this);
-        return crowdId_ >= 0;
+        return crowdId_ != kNoNavAgent;
     }
     NavCrowd& crowd = *system_->Crowd();
     if (!crowd.Warp(crowdId_, position)) return false;
@@ -109,22 +109,22 @@ bool NavMeshAgent::Warp(Vector3 position) {
 }
 
 float NavMeshAgent::RemainingDistance() const {
-    return crowdId_ >= 0 ? system_->Crowd()->RemainingDistance(crowdId_) : 0.0f;
+    return crowdId_ != kNoNavAgent ? system_->Crowd()->RemainingDistance(crowdId_) : 0.0f;
 }
 
 bool NavMeshAgent::PathPending() const {
-    return crowdId_ >= 0 && system_->Crowd()->PathPending(crowdId_);
+    return crowdId_ != kNoNavAgent && system_->Crowd()->PathPending(crowdId_);
 }
 bool NavMeshAgent::HasPath() const {
-    return crowdId_ >= 0 && system_->Crowd()->HasPath(crowdId_);
+    return crowdId_ != kNoNavAgent && system_->Crowd()->HasPath(crowdId_);
 }
 
 Vector3 NavMeshAgent::Velocity() const {
-    return crowdId_ >= 0 ? system_->Crowd()->Velocity(crowdId_) : Vector3{};
+    return crowdId_ != kNoNavAgent ? system_->Crowd()->Velocity(crowdId_) : Vector3{};
 }
 
 Vector3 NavMeshAgent::DesiredVelocity() const {
-    return crowdId_ >= 0 ? system_->Crowd()->DesiredVelocity(crowdId_) : Vector3{};
+    return crowdId_ != kNoNavAgent ? system_->Crowd()->DesiredVelocity(crowdId_) : Vector3{};
 }
 
 bool NavMeshAgent::IsStopped() const {

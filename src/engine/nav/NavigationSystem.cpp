@@ -32,7 +32,7 @@ NavigationSystem::~NavigationSystem() {
     // must not call back into a dead system.
     for (NavMeshAgent* a : agents_) {
         a->system_ = nullptr;
-        a->crowdId_ = -1;
+        a->crowdId_ = kNoNavAgent;
         a->systemIndex_ = -1;
     }
 }
@@ -76,12 +76,12 @@ void NavigationSystem::SetMesh(std::unique_ptr<NavMesh> mesh) {
     std::vector<char> wasWalking(agents_.size(), 0);
     for (size_t i = 0; i < agents_.size(); ++i) {
         NavMeshAgent* a = agents_[i];
-        if (a->crowdId_ >= 0)
+        if (a->crowdId_ != kNoNavAgent)
             wasWalking[i] =
                 static_cast<char>(crowd_->PathPending(a->crowdId_) || crowd_->HasPath(a->crowdId_));
-        a->crowdId_ = -1;
+        a->crowdId_ = kNoNavAgent;
     }
-    for (Mover& m : movers_) m.crowdId = -1;
+    for (Mover& m : movers_) m.crowdId = kNoNavAgent;
     crowd_.reset();  // before the mesh it walks on
     mesh_ = std::move(mesh);
     byCrowdId_.clear();
@@ -93,7 +93,7 @@ void NavigationSystem::SetMesh(std::unique_ptr<NavMesh> mesh) {
         NavMeshAgent* a = agents_[i];
         const Vector3 destination = a->destination_;
         Place(*a);
-        if (wasWalking[i] && a->crowdId_ >= 0) a->SetDestination(destination);
+        if (wasWalking[i] && a->crowdId_ != kNoNavAgent) a->SetDestination(destination);
     }
 }
 
@@ -123,7 +123,7 @@ void NavigationSystem::Unregister(NavMeshAgent& agent) {
 
 // Puts an unplaced agent into the crowd where its object stands.
 void NavigationSystem::Place(NavMeshAgent& agent) {
-    if (agent.crowdId_ >= 0 || !crowd_) return;
+    if (agent.crowdId_ != kNoNavAgent || !crowd_) return;
     const NavAgentParams params = agent.CurrentParams();
     if (crowd_->ActiveCount() >= crowd_->Capacity() && crowd_->Capacity() < kMaxCrowdCapacity) {
         // Full: a crowd twice the size, with everyone placed again (this
@@ -132,11 +132,11 @@ void NavigationSystem::Place(NavMeshAgent& agent) {
         SetMesh(std::move(mesh_));
         return;
     }
-    const int id = crowd_->AddAgent(agent.GetTransform().Position(), params);
-    if (id < 0) return;  // off the mesh (or the crowd at its limit): tried again each step
+    const NavAgentId id = crowd_->AddAgent(agent.GetTransform().Position(), params);
+    if (id == kNoNavAgent) return;  // off the mesh (or the crowd at its limit): tried again each step
     agent.crowdId_ = id;
     agent.applied_ = params;
-    byCrowdId_[static_cast<size_t>(id)] = &agent;
+    byCrowdId_[static_cast<size_t>(id.Value())] = &agent;
     --unplacedCount_;
     if (agent.stopped_) crowd_->SetStopped(id, true);
     agent.destination_ = crowd_->Position(id);
@@ -145,10 +145,10 @@ void NavigationSystem::Place(NavMeshAgent& agent) {
 
 // Takes a placed agent out of the crowd (it stays registered).
 void NavigationSystem::Unplace(NavMeshAgent& agent) {
-    if (agent.crowdId_ < 0) return;
+    if (agent.crowdId_ == kNoNavAgent) return;
     crowd_->RemoveAgent(agent.crowdId_);
-    byCrowdId_[static_cast<size_t>(agent.crowdId_)] = nullptr;
-    agent.crowdId_ = -1;
+    byCrowdId_[static_cast<size_t>(agent.crowdId_.Value())] = nullptr;
+    agent.crowdId_ = kNoNavAgent;
     ++unplacedCount_;
 }
 
@@ -156,13 +156,13 @@ void NavigationSystem::AddMover(NavMeshObstacle& obstacle) {
     for (const Mover& m : movers_)
         if (m.obstacle == &obstacle) return;
     const Vector3 at = obstacle.WorldCenter();
-    movers_.push_back({&obstacle, -1, at, Vector3{}, at, 0.0f});
+    movers_.push_back({&obstacle, kNoNavAgent, at, Vector3{}, at, 0.0f});
 }
 
 void NavigationSystem::RemoveMover(NavMeshObstacle& obstacle) {
     for (size_t i = 0; i < movers_.size(); ++i) {
         if (movers_[i].obstacle != &obstacle) continue;
-        if (movers_[i].crowdId >= 0 && crowd_) crowd_->RemoveAgent(movers_[i].crowdId);
+        if (movers_[i].crowdId != kNoNavAgent && crowd_) crowd_->RemoveAgent(movers_[i].crowdId);
         movers_[i] = movers_.back();
         movers_.pop_back();
         return;
@@ -171,12 +171,12 @@ void NavigationSystem::RemoveMover(NavMeshObstacle& obstacle) {
 
 void NavigationSystem::StepMover(Mover& m, float deltaTime) {
     const Vector3 at = m.obstacle->WorldCenter();
-    if (m.crowdId < 0) {
+    if (m.crowdId == kNoNavAgent) {
         m.crowdId = crowd_->AddCarriedAgent(at, m.obstacle->WorldRadius(), m.obstacle->WorldHeight());
         m.last = m.movedFrom = at;
         m.velocity = Vector3{};
         m.sinceMoved = 0.0f;
-        if (m.crowdId < 0) return;  // off the mesh, or the crowd full: tried again next step
+        if (m.crowdId == kNoNavAgent) return;  // off the mesh, or the crowd full: tried again next step
     }
     m.sinceMoved += deltaTime;
     if (Vector3::Distance(at, m.last) > kMoverJump) {
@@ -215,7 +215,7 @@ void NavigationSystem::OnNavigation(World& world, float deltaTime) {
         for (NavMeshAgent* a : agents_) Place(*a);
     // Field writes made since the last step.
     for (NavMeshAgent* a : agents_)
-        if (a->crowdId_ >= 0) SyncParams(*a);
+        if (a->crowdId_ != kNoNavAgent) SyncParams(*a);
     for (Mover& m : movers_) StepMover(m, deltaTime);
     crowd_->Update(deltaTime);
     if (!(deltaTime > 0.0f)) return;
@@ -224,7 +224,7 @@ void NavigationSystem::OnNavigation(World& world, float deltaTime) {
     const auto positions = crowd_->ActivePositions();
     const auto velocities = crowd_->ActiveVelocities();
     for (size_t i = 0; i < ids.size(); ++i) {
-        NavMeshAgent* a = byCrowdId_[static_cast<size_t>(ids[i])];
+        NavMeshAgent* a = byCrowdId_[static_cast<size_t>(ids[i].Value())];
         if (!a) continue;
         Transform& t = a->GetTransform();
         if (a->updatePosition) t.SetPosition(positions[i]);

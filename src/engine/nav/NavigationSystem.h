@@ -93,8 +93,8 @@ private:
     int unplacedCount_ = 0;                 // enabled agents not on the mesh yet
     struct Mover {
         NavMeshObstacle* obstacle;
-        int crowdId = -1;  // its carried agent, -1 until placed on this crowd
-        Vector3 last;      // where it stood at the last step
+        NavAgentId crowdId = kNoNavAgent;  // its carried agent, none until placed on this crowd
+        Vector3 last;                      // where it stood at the last step
         // Its velocity, from its last move over the time since the move
         // before: a body moved by the physics steps moves in some frames and
         // not in others.

@@ -80,11 +80,13 @@ std::unique_ptr<btCollisionShape> MakeShape(const ColliderDesc& d, float boxMarg
 using Slot = uint32_t;
 constexpr Slot kNoSlot = UINT32_MAX;
 
-constexpr Slot SlotOf(uint64_t id) {
-    return static_cast<Slot>(id & 0xffffffffu);
+template <class Tag>
+constexpr Slot SlotOf(StrongId<Tag, uint64_t> id) {
+    return static_cast<Slot>(id.Value() & 0xffffffffu);
 }
-constexpr uint32_t GenerationOf(uint64_t id) {
-    return static_cast<uint32_t>(id >> 32);
+template <class Tag>
+constexpr uint32_t GenerationOf(StrongId<Tag, uint64_t> id) {
+    return static_cast<uint32_t>(id.Value() >> 32);
 }
 constexpr uint64_t MakeId(Slot slot, uint32_t generation) {
     return (static_cast<uint64_t>(generation) << 32) | slot;
@@ -222,15 +224,15 @@ struct PhysicsWorld::Impl {
     // ---- lookup ----------------------------------------------------------
     // The slot of a live id. A stale id (its object destroyed, the slot
     // perhaps reused since) or a made-up one is a programming fault.
-    template <class SlotT>
-    static Slot LiveSlot(const std::vector<SlotT>& slots, uint64_t id, const char* what) {
+    template <class SlotT, class Id>
+    static Slot LiveSlot(const std::vector<SlotT>& slots, Id id, const char* what) {
         const Slot slot = SlotOf(id);
         if (slot >= slots.size() || !slots[slot].used || slots[slot].generation != GenerationOf(id))
             throw std::logic_error(std::string("no such ") + what);
         return slot;
     }
-    template <class SlotT>
-    static bool IsLive(const std::vector<SlotT>& slots, uint64_t id) {
+    template <class SlotT, class Id>
+    static bool IsLive(const std::vector<SlotT>& slots, Id id) {
         const Slot slot = SlotOf(id);
         return slot < slots.size() && slots[slot].used && slots[slot].generation == GenerationOf(id);
     }
@@ -244,11 +246,11 @@ struct PhysicsWorld::Impl {
     // kNoPhysicsId stands for "no body" wherever a body is optional.
     Slot OptionalBodySlot(BodyId id) const { return id == kNoPhysicsId ? kNoSlot : LiveBodySlot(id); }
 
-    ColliderId ColliderIdOf(Slot slot) const { return MakeId(slot, colliders[slot].generation); }
+    ColliderId ColliderIdOf(Slot slot) const { return ColliderId(MakeId(slot, colliders[slot].generation)); }
     BodyId BodyIdOf(Slot slot) const {
-        return slot == kNoSlot ? kNoPhysicsId : MakeId(slot, bodies[slot].generation);
+        return slot == kNoSlot ? BodyId(kNoPhysicsId) : BodyId(MakeId(slot, bodies[slot].generation));
     }
-    JointId JointIdOf(Slot slot) const { return MakeId(slot, joints[slot].generation); }
+    JointId JointIdOf(Slot slot) const { return JointId(MakeId(slot, joints[slot].generation)); }
 
     // Takes a slot off the free list (or adds one) and marks it used, keeping
     // its generation.

@@ -12,16 +12,17 @@
 
 #include "engine/render/TextAnchor.h"
 #include "engine/runtime/Math.h"
+#include "engine/runtime/StrongId.h"
 
 namespace engine {
 
 // Index of a mesh in a MeshLibrary; 0 is never a valid mesh.
-using MeshHandle = uint32_t;
-inline constexpr MeshHandle kNoMesh = 0;
+using MeshHandle = StrongId<struct MeshHandleTag, uint32_t>;
+inline constexpr MeshHandle kNoMesh{0};
 
 // Index of a sprite in the interface atlas; 0 is a plain white square.
-using SpriteHandle = uint16_t;
-inline constexpr SpriteHandle kWhiteSprite = 0;
+using SpriteHandle = StrongId<struct SpriteHandleTag, uint16_t>;
+inline constexpr SpriteHandle kWhiteSprite{0};
 
 struct CameraView {
     Vector3 position{0, 0, 0};

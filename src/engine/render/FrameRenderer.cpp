@@ -133,7 +133,7 @@ ScreenBox SphereBox(const float m[16], Vector3 c, float r) {
 
 Result<std::unique_ptr<FrameRenderer>> FrameRenderer::Create(const RendererConfig& config) {
     std::unique_ptr<FrameRenderer> r(new FrameRenderer());
-    if (Status status = r->Init(config); !status) return status;
+    if (Status status = r->Init(config); !status) return Failure(status);
     return r;
 }
 
@@ -297,7 +297,8 @@ void FrameRenderer::PrepareWorld(const DrawList& list, const float viewProj[16])
         if (!frustum.Sphere(m[12], m[13], m[14], mesh.boundingRadius * scale)) continue;
         if (it.color.a < 0.999f) {
             clearOrder_.push_back(i);
-            meshRadius_[it.mesh] = std::max(meshRadius_[it.mesh], mesh.boundingRadius * scale);
+            meshRadius_[it.mesh.Value()] =
+                std::max(meshRadius_[it.mesh.Value()], mesh.boundingRadius * scale);
         } else {
             order_.push_back(i);
             ++counts_[mesh.geometry];
@@ -424,7 +425,7 @@ void FrameRenderer::BatchSeeThrough(const DrawList& list, const float viewProj[1
     // take a scratch buffer every frame.)
     std::sort(clearOrder_.begin(), clearOrder_.end(), [&](uint32_t a, uint32_t b) {
         const MeshHandle ma = list.items[a].mesh, mb = list.items[b].mesh;
-        const bool la = meshRadius_[ma] >= kLargeRadius, lb = meshRadius_[mb] >= kLargeRadius;
+        const bool la = meshRadius_[ma.Value()] >= kLargeRadius, lb = meshRadius_[mb.Value()] >= kLargeRadius;
         if (la != lb) return lb;
         return ma != mb ? ma < mb : a < b;
     });

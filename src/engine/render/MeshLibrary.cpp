@@ -287,7 +287,7 @@ MeshHandle MeshLibrary::Get(const MeshDesc& desc) {
     m.horizontalRadius = data.horizontalRadius;
     m.halfExtents = data.halfExtents;
     m.geometry = GeometryFor(UnitOf(desc, m.scale));
-    MeshHandle handle = static_cast<MeshHandle>(meshes_.size());
+    MeshHandle handle(static_cast<uint32_t>(meshes_.size()));
     meshes_.push_back(m);
     cache_.emplace(desc, handle);
     return handle;

@@ -60,8 +60,8 @@ public:
         float horizontalRadius = 0.0f;  // likewise
         Vector3 halfExtents{0, 0, 0};   // likewise
     };
-    const GpuMesh& At(MeshHandle handle) const { return meshes_[handle]; }
-    bool Valid(MeshHandle handle) const { return handle != kNoMesh && handle < meshes_.size(); }
+    const GpuMesh& At(MeshHandle handle) const { return meshes_[handle.Value()]; }
+    bool Valid(MeshHandle handle) const { return handle != kNoMesh && handle.Value() < meshes_.size(); }
 
     // A range of the shared index buffer (32-bit indices into the shared
     // vertex buffer of interleaved position and normal).

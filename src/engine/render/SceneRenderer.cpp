@@ -236,9 +236,9 @@ MeshHandle SceneRenderer::MeshOf(const Mesh& mesh) {
     const uint64_t library = renderer_.Meshes().Serial();
     if (kept.library != library || kept.shape != mesh.shape || !(kept.size == mesh.size) ||
         kept.segments != mesh.segments)
-        kept = {library, renderer_.Mesh({mesh.shape, mesh.size, mesh.segments}), mesh.shape, mesh.size,
-                mesh.segments};
-    return kept.handle;
+        kept = {library, renderer_.Mesh({mesh.shape, mesh.size, mesh.segments}).Value(), mesh.shape,
+                mesh.size, mesh.segments};
+    return MeshHandle(kept.handle);
 }
 
 void SceneRenderer::CollectObject(GameObject& go, DrawList& list) {

@@ -149,7 +149,7 @@ AtlasRect SpriteAtlas::RectOf(int x, int y, int w, int h) const {
 
 SpriteHandle SpriteAtlas::Find(std::string_view name) const {
     for (size_t i = 0; i < names_.size(); ++i)
-        if (names_[i] == name) return static_cast<SpriteHandle>(i);
+        if (names_[i] == name) return SpriteHandle(static_cast<uint16_t>(i));
     return kWhiteSprite;
 }
 

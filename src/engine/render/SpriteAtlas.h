@@ -29,7 +29,9 @@ public:
 
     // The handle of a sprite by name; kWhiteSprite for an unknown name.
     SpriteHandle Find(std::string_view name) const;
-    const AtlasRect& Rect(SpriteHandle sprite) const { return rects_[sprite < rects_.size() ? sprite : 0]; }
+    const AtlasRect& Rect(SpriteHandle sprite) const {
+        return rects_[sprite.Value() < rects_.size() ? sprite.Value() : 0];
+    }
 
     // Reserves a w x h pixel area (with a clear border); false when full.
     bool Allocate(int w, int h, int& x, int& y);

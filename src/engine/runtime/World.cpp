@@ -8,9 +8,13 @@
 
 namespace engine {
 namespace {
-World*& CurrentWorld() {
-    static World* w = nullptr;
-    return w;
+// Every world alive, in the order made: the current one is the last. A
+// world leaves the list when it is destroyed, whichever it is, so the
+// current world is never one already gone. Never freed, so that a world
+// outliving the program's statics still finds it.
+std::vector<World*>& LiveWorlds() {
+    static auto* live = new std::vector<World*>();
+    return *live;
 }
 template <class T>
 void CompactList(std::vector<T*>& list) {
@@ -19,8 +23,7 @@ void CompactList(std::vector<T*>& list) {
 }  // namespace
 
 World::World(WorldConfig config) : config_(config), routines_(*this) {
-    previousCurrent_ = CurrentWorld();
-    CurrentWorld() = this;
+    LiveWorlds().push_back(this);
 }
 
 World::~World() {
@@ -30,11 +33,13 @@ World::~World() {
     for (GameObject* root : roots) DestroyNow(*root);
     ownedObjects_.clear();
     systems_.clear();
-    if (CurrentWorld() == this) CurrentWorld() = previousCurrent_;
+    std::vector<World*>& live = LiveWorlds();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
 World* World::Current() {
-    return CurrentWorld();
+    const std::vector<World*>& live = LiveWorlds();
+    return live.empty() ? nullptr : live.back();
 }
 
 // ---- objects ----------------------------------------------------------------

@@ -52,12 +52,12 @@ Status OnlyKeys(const DataValue& d, std::initializer_list<const char*> keys) {
 }
 
 AssetBuildResult MakeMaterial(const DataValue& d) {
-    if (Status keys = OnlyKeys(d, {"color", "emission", "unlit"}); !keys) return keys;
+    if (Status keys = OnlyKeys(d, {"color", "emission", "unlit"}); !keys) return Failure(keys);
     auto m = std::make_shared<Material>();
     if (const DataValue* c = d.Find("color"))
-        if (Status read = ReadColor(*c, m->color, "color"); !read) return read;
+        if (Status read = ReadColor(*c, m->color, "color"); !read) return Failure(read);
     if (const DataValue* e = d.Find("emission"))
-        if (Status read = ReadColor(*e, m->emission, "emission"); !read) return read;
+        if (Status read = ReadColor(*e, m->emission, "emission"); !read) return Failure(read);
     if (const DataValue* u = d.Find("unlit")) {
         if (!u->IsNumber() || u->AsNumber() < 0 || u->AsNumber() > 1)
             return AssetBuildResult::Fail("unlit: expected a number from 0 to 1");
@@ -67,7 +67,7 @@ AssetBuildResult MakeMaterial(const DataValue& d) {
 }
 
 AssetBuildResult MakeMesh(const DataValue& d) {
-    if (Status known = OnlyKeys(d, {"shape", "size", "segments"}); !known) return known;
+    if (Status known = OnlyKeys(d, {"shape", "size", "segments"}); !known) return Failure(known);
     static constexpr std::array<const char*, 8> kShapes = {"box",     "cylinder", "cone", "sphere",
                                                            "capsule", "torus",    "disc", "plane"};
     auto m = std::make_shared<Mesh>();
@@ -102,7 +102,7 @@ AssetBuildResult MakeMesh(const DataValue& d) {
 }
 
 AssetBuildResult MakeClip(const DataValue& d) {
-    if (Status known = OnlyKeys(d, {"synth"}); !known) return known;
+    if (Status known = OnlyKeys(d, {"synth"}); !known) return Failure(known);
     const DataValue* synth = d.Find("synth");
     const std::string kinds(AudioSynth::KindList());
     if (!synth || !synth->IsString()) return AssetBuildResult::Fail("synth: expected one of " + kinds);
@@ -115,7 +115,7 @@ AssetBuildResult MakeClip(const DataValue& d) {
 }
 
 AssetBuildResult MakeFont(const DataValue& d) {
-    if (Status known = OnlyKeys(d, {"family"}); !known) return known;
+    if (Status known = OnlyKeys(d, {"family"}); !known) return Failure(known);
     auto f = std::make_shared<Font>();
     if (const DataValue* fam = d.Find("family")) {
         if (!fam->IsString() || fam->AsString().empty())

@@ -319,7 +319,8 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& directory)
 
 SettingsStore::~SettingsStore() {
     // Events are written with saves; make sure the last ones are not lost.
-    if (persistent_ && (!dirty_.empty() || !pendingEvents_.empty())) Save();
+    // A failure is warned about by Save itself.
+    if (persistent_ && (!dirty_.empty() || !pendingEvents_.empty())) (void)Save();
     CloseDatabase();
 }
 
@@ -681,9 +682,9 @@ std::string SettingsStore::WriteTransaction(int& code) {
     return {};
 }
 
-bool SettingsStore::Save() {
-    if (db_ == nullptr) return false;
-    if (dirty_.empty() && pendingEvents_.empty()) return persistent_;
+Status SettingsStore::Save() {
+    if (db_ == nullptr) return NotSaving();
+    if (dirty_.empty() && pendingEvents_.empty()) return persistent_ ? Status() : NotSaving();
     int code = SQLITE_OK;
     std::string cause = WriteTransaction(code);
     if (!cause.empty() && persistent_ && (code & 0xff) == SQLITE_FULL) {
@@ -693,20 +694,26 @@ bool SettingsStore::Save() {
             cause = WriteTransaction(code);
     }
     if (!cause.empty()) {
-        if (persistent_) ReportSaveFailure(cause);
-        return false;
+        if (!persistent_) return NotSaving();
+        ReportSaveFailure(cause);
+        return Status::Fail("could not save settings to '" + filePath_ + "': " + cause);
     }
     for (ValueMap::value_type* entry : dirty_) entry->second.dirty = false;
     dirty_.clear();
     pendingEvents_.clear();
     droppedEvents_ = 0;
-    if (!persistent_) return false;
+    if (!persistent_) return NotSaving();
     ++saveCount_;
     if (!reportedSaveFailures_.empty()) {
         reportedSaveFailures_.clear();
         Info("store: saving to '" + filePath_ + "' works again");
     }
-    return true;
+    return {};
+}
+
+Status SettingsStore::NotSaving() const {
+    if (filePath_.empty()) return Status::Fail("the settings are kept in memory only");
+    return Status::Fail("saving to '" + filePath_ + "' is off; the settings are kept in memory");
 }
 
 void SettingsStore::ReportSaveFailure(const std::string& cause) {

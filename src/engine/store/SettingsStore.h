@@ -24,6 +24,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/runtime/Result.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -94,12 +96,12 @@ public:
     void SetFloat(std::string_view key, float value);
 
     // Writes every change since the last successful save, and the pending
-    // events, in one transaction. Returns true only when all of it is durably
-    // on disk; a memory-only store returns false. With nothing to write it
-    // returns true at once (everything is already on disk). On failure the
-    // values stay in memory and the next Save() tries again; each distinct
-    // cause is warned about once.
-    bool Save();
+    // events, in one transaction. Succeeds only when all of it is durably on
+    // disk; a memory-only store fails, saying so. With nothing to write it
+    // succeeds at once (everything is already on disk). A failure names the
+    // file and the cause; the values stay in memory and the next Save()
+    // tries again; each distinct cause is warned about once in the log.
+    Status Save();
     // True when values changed since the last save that reached the disk
     // (a save failed, or none was made since).
     bool HasUnsavedValues() const { return !dirty_.empty(); }
@@ -159,6 +161,8 @@ private:
     // SQLite result code in `code`), empty on success.
     std::string WriteTransaction(int& code);
     void ReportSaveFailure(const std::string& cause);
+    // Why a store that keeps its values in memory did not save.
+    Status NotSaving() const;
     void ReportTypeMismatch(std::string_view key, StoreValueType stored) const;
 
     sqlite3* db_ = nullptr;

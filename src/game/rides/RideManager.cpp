@@ -308,15 +308,14 @@ engine::Routine RideManager::SetupRide() {
     for (;;) {
         if (occupiedSeats < currentSeats && !rideStart) {
             // The one guarded call of the game: a failure while calling
-            // visitors is dropped and the call is tried again next time.
-            try {
+            // visitors is logged, dropped, and the call tried again next time.
+            callingVisitors_.Run(*this, [&] {
                 Transform* in = pointIn.Get();
                 RideBoarding* board = boarding_.Get();
                 if (in && board)
                     occupiedSeats +=
                         UserManager::instance()->RideAvailable(currentSeats - occupiedSeats, *in, *board);
-            } catch (...) {
-            }
+            });
         }
         co_await engine::WaitForSeconds{interval};
     }

@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GuardedCall.h"
 #include "core/HoldFill.h"
 #include "core/StoredProperty.h"
 #include "engine/runtime/AnimationCurve.h"
@@ -281,4 +282,5 @@ private:
     int seatsWaiting_ = 0;   // bought seats waiting for the end of the cycle
     int restoredSeats_ = 0;  // seats restored at creation whose visitors have not been sent for
     bool returned_ = false;  // bought in an earlier game, raised again at start
+    GuardedCall callingVisitors_{"calling visitors"};
 };

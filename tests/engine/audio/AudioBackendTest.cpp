@@ -58,7 +58,7 @@ TEST(NullAudioBackendTest, AcceptsEverythingAndPlaysNothing) {
     const AudioVoiceId voice = audio.Play(clip, 1.0f, false);
     EXPECT_NE(voice, kNoAudioVoice);
     EXPECT_FALSE(audio.IsPlaying(voice));
-    EXPECT_EQ(audio.Play(clip + 1, 1.0f, false), kNoAudioVoice);
+    EXPECT_EQ(audio.Play(AudioClipId(clip.Value() + 1), 1.0f, false), kNoAudioVoice);
 }
 
 // Tests run with SDL's dummy audio driver: a real mixer with no speaker.
@@ -96,7 +96,7 @@ TEST(SdlMixerBackendTest, PlaysLoopsOneShotsAndStops) {
     audio.Stop(bg);
     EXPECT_FALSE(audio.IsPlaying(bg));
     audio.Stop(bg);  // a stale voice is ignored
-    EXPECT_EQ(audio.Play(coin + 10, 1.0f, false), kNoAudioVoice);
+    EXPECT_EQ(audio.Play(AudioClipId(coin.Value() + 10), 1.0f, false), kNoAudioVoice);
 
     // A stopped voice's id stays stale even when its channel is reused.
     const AudioVoiceId again = audio.Play(music, 1.0f, true);

@@ -17,6 +17,7 @@
 #include "input/InputScript.h"
 #include "input/InputSystem.h"
 #include "input/ScriptedInput.h"
+#include "support/ReadOnlyFolder.h"
 
 using namespace engine;
 
@@ -205,7 +206,8 @@ TEST(InputRecorder, RecordingReplaysToTheSameInput) {
         }
         text = recorder.Text();
         std::string path = ::testing::TempDir() + "recorded_input_" + std::to_string(::getpid()) + ".txt";
-        ASSERT_EQ(recorder.Save(path), "");
+        const Status saved = recorder.Save(path);
+        ASSERT_TRUE(saved) << saved.Error();
         EXPECT_TRUE(std::filesystem::exists(path));
         std::filesystem::remove(path);
     }
@@ -229,4 +231,27 @@ TEST(InputRecorder, RecordingReplaysToTheSameInput) {
         EXPECT_EQ(replayed[f].down, original[f].down) << "frame " << f;
         EXPECT_EQ(replayed[f].key, original[f].key) << "frame " << f;
     }
+}
+
+// A recording that cannot be written says so, naming the file; nothing is
+// claimed to be saved.
+TEST(InputRecorder, AFolderThatCannotBeWrittenFailsTheSaveNamingTheFile) {
+    const std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / ("recorder_read_only_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    Status saved;
+    std::string path;
+    {
+        ReadOnlyFolder folder(dir);
+        if (!folder.Problem().empty()) GTEST_SKIP() << folder.Problem();
+        World world;
+        auto& recorder = world.GetOrAddSystem<InputRecorder>();
+        world.Step();
+        path = (dir / "input.txt").string();
+        saved = recorder.Save(path);
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    std::filesystem::remove_all(dir);
+    EXPECT_FALSE(saved.Ok());
+    EXPECT_EQ(saved.Error(), "cannot write the input recording to " + path);
 }

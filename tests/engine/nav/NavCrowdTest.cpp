@@ -11,6 +11,8 @@
 
 namespace {
 
+using engine::kNoNavAgent;
+using engine::NavAgentId;
 using engine::NavAgentParams;
 using engine::NavCrowd;
 using engine::NavCrowdSettings;
@@ -23,7 +25,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 // Steps the crowd until the agent has arrived or maxFrames have passed;
 // returns the frames used (maxFrames + 1 when it never arrived).
-int RunUntilArrived(NavCrowd& crowd, int id, int maxFrames, std::vector<Vector3>* track = nullptr) {
+int RunUntilArrived(NavCrowd& crowd, NavAgentId id, int maxFrames, std::vector<Vector3>* track = nullptr) {
     for (int f = 1; f <= maxFrames; ++f) {
         crowd.Update(kFrame);
         if (track) track->push_back(crowd.Position(id));
@@ -41,8 +43,8 @@ TEST(NavCrowdTest, AgentWalksAroundTheObstacleAndArrives) {
         NavCrowd crowd(*mesh);
         NavAgentParams params;
         params.stoppingDistance = stopping;
-        const int id = crowd.AddAgent({-5, 0, 0}, params);
-        ASSERT_GE(id, 0);
+        const NavAgentId id = crowd.AddAgent({-5, 0, 0}, params);
+        ASSERT_GE(id.Value(), 0);
         EXPECT_FALSE(crowd.HasPath(id));
         EXPECT_EQ(crowd.RemainingDistance(id), 0.0f);
 
@@ -84,7 +86,7 @@ TEST(NavCrowdTest, RepeatingTheDestinationChangesNothing) {
     auto mesh = navtest::BuildOrFail(navtest::WallScene());
     ASSERT_TRUE(mesh);
     NavCrowd crowd(*mesh);
-    const int id = crowd.AddAgent({-5, 0, 6}, {});
+    const NavAgentId id = crowd.AddAgent({-5, 0, 6}, {});
     int frames = 0;
     while (!crowd.HasArrived(id) && frames < 60 * 10) {
         ASSERT_TRUE(crowd.SetDestination(id, {5, 0, 6}));
@@ -116,7 +118,7 @@ TEST(NavCrowdTest, UnreachableDestinationEndsAtTheClosestPoint) {
     auto mesh = navtest::BuildOrFail(g);
     ASSERT_TRUE(mesh);
     NavCrowd crowd(*mesh);
-    const int id = crowd.AddAgent({-3, 0, 0}, {});
+    const NavAgentId id = crowd.AddAgent({-3, 0, 0}, {});
     ASSERT_TRUE(crowd.SetDestination(id, {8.5f, 0, 0}));
     ASSERT_LE(RunUntilArrived(crowd, id, 60 * 10), 60 * 10);
     EXPECT_TRUE(crowd.PathPartial(id));
@@ -143,20 +145,20 @@ TEST(NavCrowdTest, PriorityZeroHoldsItsWayAndNobodyWalksThroughAnybody) {
         NavCrowd crowd(*mesh);
         NavAgentParams othersParams;
         othersParams.avoidancePriority = othersPriority;
-        std::vector<int> others;
+        std::vector<NavAgentId> others;
         for (float x : {4.0f, 5.0f, 6.0f}) {
             others.push_back(crowd.AddAgent({x, 0, 0.1f}, othersParams));
             crowd.SetDestination(others.back(), {x - 14.0f, 0, 0.1f});
         }
         NavAgentParams walkerParams;
         walkerParams.avoidancePriority = walkerPriority;
-        const int walker = crowd.AddAgent({-8, 0, 0}, walkerParams);
+        const NavAgentId walker = crowd.AddAgent({-8, 0, 0}, walkerParams);
         crowd.SetDestination(walker, {8, 0, 0});
         Result r;
         for (int f = 0; f < 60 * 12 && !crowd.HasArrived(walker); ++f) {
             crowd.Update(kFrame);
             r.walkerDeviation = std::max(r.walkerDeviation, std::fabs(crowd.Position(walker).z));
-            for (int o : others)
+            for (NavAgentId o : others)
                 r.closest = std::min(r.closest, Vector3::Distance(crowd.Position(walker), crowd.Position(o)));
         }
         EXPECT_TRUE(crowd.HasArrived(walker));
@@ -195,7 +197,7 @@ TEST(NavCrowdTest, WalkersStepOutOfAFastCarriedAgentsLane) {
     auto mesh = navtest::BuildOrFail(g);
     ASSERT_TRUE(mesh);
     NavCrowd crowd(*mesh);
-    std::vector<int> walkers;
+    std::vector<NavAgentId> walkers;
     auto add = [&](Vector3 from, Vector3 to) {
         walkers.push_back(crowd.AddAgent(from, Walker()));
         if (!(from == to)) crowd.SetDestination(walkers.back(), to);
@@ -205,13 +207,13 @@ TEST(NavCrowdTest, WalkersStepOutOfAFastCarriedAgentsLane) {
     add({-3, 0, -1}, {-3, 0, 10});
     add({-6, 0, 0}, {10, 0, 0});
     constexpr float kKeeper = 0.4f, kPace = 7.2f;
-    const int keeper = crowd.AddCarriedAgent({-10, 0, 0}, kKeeper, 1.8f);
+    const NavAgentId keeper = crowd.AddCarriedAgent({-10, 0, 0}, kKeeper, 1.8f);
     float inside = 0;
     for (int f = 0; f < 60 * 3; ++f) {
         const Vector3 at{-10 + kPace * static_cast<float>(f) * kFrame, 0, 0};
         crowd.Carry(keeper, at, {kPace, 0, 0});
         crowd.Update(kFrame);
-        for (int w : walkers)
+        for (NavAgentId w : walkers)
             if (Flat(crowd.Position(w), at) < kKeeper) inside += kFrame;
     }
     EXPECT_EQ(inside, 0.0f);
@@ -238,9 +240,9 @@ TEST(NavCrowdTest, HeldUpWalkersStepAsideAndGetPast) {
         auto mesh = navtest::BuildOrFail(g);
         ASSERT_TRUE(mesh);
         NavCrowd crowd(*mesh);
-        const int walker = crowd.AddAgent({-6, 0, 0}, Walker(c.oncoming == 90 ? 10 : 50, 1.0f));
+        const NavAgentId walker = crowd.AddAgent({-6, 0, 0}, Walker(c.oncoming == 90 ? 10 : 50, 1.0f));
         crowd.SetDestination(walker, {6, 0, 0});
-        int other = -1;
+        NavAgentId other = kNoNavAgent;
         if (c.oncoming < 0) {
             other = crowd.AddCarriedAgent({0, 0, 0}, 0.4f, 1.8f);
         } else {
@@ -276,18 +278,18 @@ TEST(NavCrowdTest, ThousandRequestsInOneFrameAllGetPaths) {
     settings.maxAgents = 1000;
     settings.maxPathsPerUpdate = 16;
     NavCrowd crowd(*mesh, settings);
-    std::vector<int> ids;
+    std::vector<NavAgentId> ids;
     uint32_t seed = 12345;
     auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;
         return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
     };
     for (int i = 0; i < 1000; ++i) {
-        const int id = crowd.AddAgent({-45.0f + 90.0f * next(), 0, -45.0f + 5.0f * next()}, {});
-        ASSERT_GE(id, 0);
+        const NavAgentId id = crowd.AddAgent({-45.0f + 90.0f * next(), 0, -45.0f + 5.0f * next()}, {});
+        ASSERT_GE(id.Value(), 0);
         ids.push_back(id);
     }
-    for (int id : ids)
+    for (NavAgentId id : ids)
         ASSERT_TRUE(crowd.SetDestination(id, {-45.0f + 90.0f * next(), 0, 40.0f + 5.0f * next()}));
 
     const int bound = (1000 + settings.maxPathsPerUpdate - 1) / settings.maxPathsPerUpdate;
@@ -301,7 +303,7 @@ TEST(NavCrowdTest, ThousandRequestsInOneFrameAllGetPaths) {
         }
     }
     int withPath = 0;
-    for (int id : ids) {
+    for (NavAgentId id : ids) {
         EXPECT_FALSE(crowd.PathPending(id));
         withPath += crowd.HasPath(id) || crowd.HasArrived(id);
     }
@@ -314,18 +316,18 @@ TEST(NavCrowdTest, RemoveWarpAndTheDenseSnapshot) {
     NavCrowdSettings settings;
     settings.maxAgents = 3;
     NavCrowd crowd(*mesh, settings);
-    const int a = crowd.AddAgent({-5, 0, 0}, {});
-    const int b = crowd.AddAgent({-5, 0, 2}, {});
-    const int c = crowd.AddAgent({-5, 0, -2}, {});
-    EXPECT_EQ(crowd.AddAgent({-5, 0, 5}, {}), -1);  // full
-    EXPECT_EQ(crowd.AddAgent({0, 0, 0}, {}), -1);   // inside the wall, off the mesh
+    const NavAgentId a = crowd.AddAgent({-5, 0, 0}, {});
+    const NavAgentId b = crowd.AddAgent({-5, 0, 2}, {});
+    const NavAgentId c = crowd.AddAgent({-5, 0, -2}, {});
+    EXPECT_EQ(crowd.AddAgent({-5, 0, 5}, {}), kNoNavAgent);  // full
+    EXPECT_EQ(crowd.AddAgent({0, 0, 0}, {}), kNoNavAgent);   // inside the wall, off the mesh
 
     // b asked for a path and left before it was planned; its id is reused by
     // a newcomer, which must not inherit the request.
     crowd.SetDestination(b, {5, 0, 2});
     crowd.RemoveAgent(b);
     EXPECT_FALSE(crowd.IsActive(b));
-    const int d = crowd.AddAgent({-6, 0, 6}, {});
+    const NavAgentId d = crowd.AddAgent({-6, 0, 6}, {});
     EXPECT_EQ(d, b);
     crowd.SetDestination(a, {5, 0, 0});
     crowd.Update(kFrame);

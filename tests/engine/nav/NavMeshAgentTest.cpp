@@ -130,7 +130,7 @@ TEST_F(NavMeshAgentTest, FieldWritesReachTheCrowdAtTheNextStep) {
     agent.speed = 1.0f;
     agent.acceleration = 100.0f;
     agent.SetAvoidancePriority(0);
-    EXPECT_EQ(crowd.Params(0).avoidancePriority, 0);  // setters apply at once
+    EXPECT_EQ(crowd.Params(NavAgentId(0)).avoidancePriority, 0);  // setters apply at once
     agent.SetDestination({5, 0, 6});
     for (int f = 0; f < 60; ++f) world.Step();
     EXPECT_NEAR(agent.GetTransform().Position().x, -4.0f, 0.1f);  // one second at 1 unit/s
@@ -139,8 +139,8 @@ TEST_F(NavMeshAgentTest, FieldWritesReachTheCrowdAtTheNextStep) {
     // The body's size follows the object's scale.
     agent.GetTransform().SetLocalScale({0.4f, 0.5f, 0.4f});
     world.Step();
-    EXPECT_NEAR(crowd.Params(0).radius, agent.radius * 0.4f, 1e-5f);
-    EXPECT_NEAR(crowd.Params(0).height, agent.height * 0.5f, 1e-5f);
+    EXPECT_NEAR(crowd.Params(NavAgentId(0)).radius, agent.radius * 0.4f, 1e-5f);
+    EXPECT_NEAR(crowd.Params(NavAgentId(0)).height, agent.height * 0.5f, 1e-5f);
 }
 
 // Copies get their own agent; a disabled template agent stays out of the

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
 using engine::Result;
 using engine::Status;
@@ -38,4 +39,30 @@ TEST(Result, CarriesAValueOrAMessageAndConvertsToStatus) {
     EXPECT_EQ(passedOn.Error(), "no display");
     EXPECT_TRUE(Status().Ok());
     EXPECT_TRUE(Status().Error().empty());
+}
+
+// A result takes a failure, never a status that may be a success: a plain
+// Status does not convert, a Failure does; a status checked to have failed
+// is passed on as Failure(status), which refuses a success.
+static_assert(!std::is_constructible_v<Result<int>, Status>);
+static_assert(!std::is_convertible_v<Status, Result<int>>);
+static_assert(!std::is_convertible_v<const Status&, Result<std::string>>);
+static_assert(std::is_convertible_v<engine::Failure, Result<int>>);
+static_assert(std::is_convertible_v<engine::Failure, Status>);
+static_assert(!std::is_convertible_v<Status, engine::Failure>);
+
+TEST(Result, APassedOnFailureKeepsItsMessageAndASuccessIsRefused) {
+    const Status failed = Status::Fail("park.json: no such file");
+    Result<int> passed = engine::Failure(failed);
+    EXPECT_FALSE(passed.Ok());
+    EXPECT_EQ(passed.Error(), "park.json: no such file");
+    Result<std::string> again = passed.ToFailure();
+    EXPECT_EQ(again.Error(), "park.json: no such file");
+#ifdef NDEBUG
+    Result<int> refused = engine::Failure(Status());
+    EXPECT_FALSE(refused.Ok());
+    EXPECT_EQ(refused.Error(), engine::Failure::kPassedSuccess);
+#else
+    EXPECT_DEATH((void)engine::Failure(Status()), "a successful Status was passed on as a failure");
+#endif
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/runtime/World.h"
@@ -241,4 +243,66 @@ TEST(World, ObjectsMadeSinceAReadingAreVisitedAfterRemovals) {
     seen.clear();
     world.ForEachObjectMadeSince(world.ObjectsMade(), [&](GameObject& go) { seen.push_back(go.Name()); });
     EXPECT_TRUE(seen.empty());
+}
+
+// The current world is the newest one alive, whatever order worlds end in:
+// never one already destroyed. (A world cannot be moved: objects hold it by
+// reference.)
+static_assert(!std::is_move_constructible_v<engine::World>);
+static_assert(!std::is_move_assignable_v<engine::World>);
+
+TEST(World, CurrentIsNeverAWorldAlreadyDestroyed) {
+    ASSERT_EQ(World::Current(), nullptr);
+    {  // the older ends first, then the newer
+        auto a = std::make_unique<World>();
+        auto b = std::make_unique<World>();
+        EXPECT_EQ(World::Current(), b.get());
+        a.reset();
+        EXPECT_EQ(World::Current(), b.get());
+        b.reset();
+        EXPECT_EQ(World::Current(), nullptr);
+    }
+    {  // the newer ends first
+        auto a = std::make_unique<World>();
+        auto b = std::make_unique<World>();
+        b.reset();
+        EXPECT_EQ(World::Current(), a.get());
+        a.reset();
+        EXPECT_EQ(World::Current(), nullptr);
+    }
+    {  // one in the middle ends while another is current, and a new one comes
+        auto a = std::make_unique<World>();
+        auto b = std::make_unique<World>();
+        auto c = std::make_unique<World>();
+        b.reset();
+        EXPECT_EQ(World::Current(), c.get());
+        auto d = std::make_unique<World>();
+        d.reset();
+        EXPECT_EQ(World::Current(), c.get());
+        c.reset();
+        EXPECT_EQ(World::Current(), a.get());
+        a.reset();
+        EXPECT_EQ(World::Current(), nullptr);
+    }
+}
+
+namespace {
+World* gSeenAtDestroy = nullptr;
+class CurrentWatcher : public Behaviour {
+    PARK_COMPONENT(CurrentWatcher, Behaviour)
+public:
+    void OnDestroy() override { gSeenAtDestroy = World::Current(); }
+};
+}  // namespace
+
+// A component ending with its world finds that world still current.
+TEST(World, ItsObjectsSeeTheirWorldCurrentWhileItEnds) {
+    auto older = std::make_unique<World>();
+    auto w = std::make_unique<World>();
+    w->CreateGameObject("Watcher").AddComponent<CurrentWatcher>();
+    World* const expected = w.get();
+    older.reset();
+    w.reset();
+    EXPECT_EQ(gSeenAtDestroy, expected);
+    EXPECT_EQ(World::Current(), nullptr);
 }

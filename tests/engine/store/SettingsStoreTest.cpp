@@ -1,6 +1,7 @@
 #include "store/SettingsStore.h"
 
 #include "engine/runtime/Log.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/ScribbledStore.h"
 
 #include <gtest/gtest.h>
@@ -421,6 +422,50 @@ TEST_F(SettingsStoreTest, LockedFileIsLeftAloneAndTheGameRunsFromMemory) {
 
     holder.Exec("ROLLBACK; PRAGMA locking_mode=NORMAL;");
     EXPECT_EQ(holder.Query("SELECT value FROM settings WHERE key = 'CurrentLevel'"), "6");
+}
+
+// A save that does not reach the disk says why, naming the file: a store
+// kept in memory, one on a folder that cannot be written, and one whose file
+// another program holds. The log has one line per cause, however often the
+// save is tried.
+TEST_F(SettingsStoreTest, ASaveThatDoesNotReachTheDiskSaysWhereAndWhy) {
+    auto memory = SettingsStore::Open("");
+    memory->SetInt("CurrentLevel", 2);
+    const engine::Status inMemory = memory->Save();
+    EXPECT_FALSE(inMemory.Ok());
+    EXPECT_EQ(inMemory.Error(), "the settings are kept in memory only");
+
+    {
+        ReadOnlyFolder folder(dir_ / "read-only");
+        if (folder.Problem().empty()) {
+            auto store = SettingsStore::Open(folder.Path().string());
+            store->SetInt("CurrentLevel", 3);
+            const engine::Status saved = store->Save();
+            EXPECT_FALSE(saved.Ok());
+            EXPECT_EQ(saved.Error(), "saving to '" + (folder.Path() / "settings.db").string() +
+                                         "' is off; the settings are kept in memory");
+        }  // (a machine that cannot make one skips this case)
+    }
+
+    auto store = SettingsStore::Open(dir_.string());
+    store->SetInt("CurrentLevel", 4);
+    ASSERT_TRUE(store->Save());
+    RawDb holder(File());
+    ASSERT_EQ(holder.Exec("BEGIN EXCLUSIVE;"), SQLITE_OK);
+    engine::Log::ClearRecent();
+    store->SetInt("CurrentLevel", 5);
+    const engine::Status first = store->Save();
+    const engine::Status again = store->Save();
+    const std::string log = Warnings();
+    EXPECT_FALSE(first.Ok());
+    EXPECT_EQ(first.Error().rfind("could not save settings to '" + File().string() + "': ", 0), 0u)
+        << first.Error();
+    EXPECT_NE(first.Error().find("locked"), std::string::npos) << first.Error();
+    EXPECT_EQ(again.Error(), first.Error());
+    EXPECT_EQ(CountWarnings(log), 1u) << log;
+    holder.Exec("ROLLBACK;");
+    EXPECT_TRUE(store->Save());
+    EXPECT_EQ(store->GetInt("CurrentLevel", 0), 5);
 }
 
 TEST_F(SettingsStoreTest, EventsKeepTheirOrderAcrossSavesAndRestarts) {

@@ -102,8 +102,8 @@ NavCrowd::~NavCrowd() {
     dtFreeNavMeshQuery(planner_);
 }
 
-void NavCrowd::ApplyParams(int id) {
-    const Agent& a = agents_[static_cast<size_t>(id)];
+void NavCrowd::ApplyParams(NavAgentId id) {
+    const Agent& a = agents_[static_cast<size_t>(id.Value())];
     const Steering steer = SteeringOf(a);
     dtCrowdAgentParams p;
     std::memset(&p, 0, sizeof(p));
@@ -117,12 +117,12 @@ void NavCrowd::ApplyParams(int id) {
     p.updateFlags = steer.updateFlags;
     p.collisionQueryRange = steer.collisionQueryRange;
     p.separationWeight = steer.separationWeight;
-    crowd_->updateAgentParameters(id, &p);
+    crowd_->updateAgentParameters(id.Value(), &p);
 }
 
-void NavCrowd::Carry(int id, Vector3 position, Vector3 velocity) {
+void NavCrowd::Carry(NavAgentId id, Vector3 position, Vector3 velocity) {
     Agent& a = At(id);
-    dtCrowdAgent* ag = crowd_->getEditableAgent(id);
+    dtCrowdAgent* ag = crowd_->getEditableAgent(id.Value());
     Vector3 snapped;
     const dtPolyRef ref = Snap(position, settings_.placementSearchExtents, &snapped);
     float at[3] = {snapped.x, snapped.y, snapped.z};
@@ -148,10 +148,10 @@ void NavCrowd::Carry(int id, Vector3 position, Vector3 velocity) {
 void NavCrowd::LimitPushes(float dt) {
     const size_t n = activeIds_.size();
     for (size_t i = 0; i < n; ++i) {
-        const int id = activeIds_[i];
-        const Agent& a = agents_[static_cast<size_t>(id)];
+        const NavAgentId id = activeIds_[i];
+        const Agent& a = agents_[static_cast<size_t>(id.Value())];
         if (a.carried) continue;
-        dtCrowdAgent* ag = crowd_->getEditableAgent(id);
+        dtCrowdAgent* ag = crowd_->getEditableAgent(id.Value());
         if (ag->state != DT_CROWDAGENT_STATE_WALKING) continue;
         // activePositions_ still holds where the agent stood before this step.
         const Vector3 from = activePositions_[i];
@@ -170,27 +170,27 @@ void NavCrowd::StepAside(float dt) {
     const size_t n = activeIds_.size();
     movingCarried_.clear();
     for (size_t c = 0; c < n; ++c) {
-        const Agent& k = agents_[static_cast<size_t>(activeIds_[c])];
+        const Agent& k = agents_[static_cast<size_t>(activeIds_[c].Value())];
         const Vector3 v = k.carriedVelocity;
         if (k.carried && v.x * v.x + v.z * v.z > kLaneSpeed * kLaneSpeed) movingCarried_.push_back(c);
     }
     for (size_t i = 0; i < n; ++i) {
-        const int id = activeIds_[i];
-        Agent& a = agents_[static_cast<size_t>(id)];
+        const NavAgentId id = activeIds_[i];
+        Agent& a = agents_[static_cast<size_t>(id.Value())];
         if (a.carried || a.stopped) continue;
-        dtCrowdAgent* ag = crowd_->getEditableAgent(id);
+        dtCrowdAgent* ag = crowd_->getEditableAgent(id.Value());
         if (ag->state != DT_CROWDAGENT_STATE_WALKING) continue;
         // Sideways, in world units for this step.
         float sx = 0.0f, sz = 0.0f;
         const float most = (kMostPushed * std::max(a.params.speed, 0.0f) + kLeastPush) * dt;
         for (const size_t c : movingCarried_) {
-            const Agent& k = agents_[static_cast<size_t>(activeIds_[c])];
+            const Agent& k = agents_[static_cast<size_t>(activeIds_[c].Value())];
             const float speed = std::sqrt(k.carriedVelocity.x * k.carriedVelocity.x +
                                           k.carriedVelocity.z * k.carriedVelocity.z);
             const float ux = k.carriedVelocity.x / speed, uz = k.carriedVelocity.z / speed;
             const float rx = ag->npos[0] - k.carriedAt.x, rz = ag->npos[2] - k.carriedAt.z;
             const float reach =
-                crowd_->getAgent(activeIds_[c])->params.radius + ag->params.radius + kLaneMargin;
+                crowd_->getAgent(activeIds_[c].Value())->params.radius + ag->params.radius + kLaneMargin;
             const float ahead = rx * ux + rz * uz;
             // Distance from the lane's middle, positive on its right.
             const float off = rx * uz - rz * ux;
@@ -248,10 +248,10 @@ void NavCrowd::StepAside(float dt) {
 }
 
 void NavCrowd::HoldCarried() {
-    for (const int id : activeIds_) {
-        const Agent& a = agents_[static_cast<size_t>(id)];
+    for (const NavAgentId id : activeIds_) {
+        const Agent& a = agents_[static_cast<size_t>(id.Value())];
         if (!a.carried) continue;
-        dtCrowdAgent* ag = crowd_->getEditableAgent(id);
+        dtCrowdAgent* ag = crowd_->getEditableAgent(id.Value());
         const float at[3] = {a.carriedAt.x, a.carriedAt.y, a.carriedAt.z};
         const float v[3] = {a.carriedVelocity.x, a.carriedVelocity.y, a.carriedVelocity.z};
         dtVcopy(ag->npos, at);
@@ -266,7 +266,7 @@ uint32_t NavCrowd::Snap(Vector3 point, Vector3 extents, Vector3* nearest) const 
     return ref;
 }
 
-int NavCrowd::AddAgent(Vector3 position, const NavAgentParams& params) {
+NavAgentId NavCrowd::AddAgent(Vector3 position, const NavAgentParams& params) {
     dtCrowdAgentParams p;
     std::memset(&p, 0, sizeof(p));
     p.radius = std::clamp(params.radius, 0.0f, settings_.maxAgentRadius);
@@ -274,40 +274,41 @@ int NavCrowd::AddAgent(Vector3 position, const NavAgentParams& params) {
     p.collisionQueryRange = 1.0f;
     p.pathOptimizationRange = 1.0f;
     Vector3 nearest;
-    if (!Snap(position, settings_.placementSearchExtents, &nearest)) return -1;
+    if (!Snap(position, settings_.placementSearchExtents, &nearest)) return kNoNavAgent;
     const float at[3] = {nearest.x, nearest.y, nearest.z};
-    const int id = crowd_->addAgent(at, &p);
-    if (id < 0) return -1;
-    const dtCrowdAgent* ag = crowd_->getAgent(id);
+    const int index = crowd_->addAgent(at, &p);
+    if (index < 0) return kNoNavAgent;
+    const dtCrowdAgent* ag = crowd_->getAgent(index);
     if (ag->state != DT_CROWDAGENT_STATE_WALKING) {
-        crowd_->removeAgent(id);
-        return -1;
+        crowd_->removeAgent(index);
+        return kNoNavAgent;
     }
+    const NavAgentId id(index);
     AdoptAgent(id, ToVector(ag->npos), params);
     return id;
 }
 
-void NavCrowd::RemoveAgent(int id) {
+void NavCrowd::RemoveAgent(NavAgentId id) {
     At(id);
-    crowd_->removeAgent(id);
+    crowd_->removeAgent(id.Value());
     ForgetAgent(id);
 }
 
-void NavCrowd::ResetPath(int id) {
+void NavCrowd::ResetPath(NavAgentId id) {
     Agent& a = At(id);
-    crowd_->resetMoveTarget(id);
+    crowd_->resetMoveTarget(id.Value());
     a.move = Move::Idle;
     a.partial = false;
 }
 
-bool NavCrowd::Warp(int id, Vector3 position) {
+bool NavCrowd::Warp(NavAgentId id, Vector3 position) {
     Agent& a = At(id);
     Vector3 snapped;
     const dtPolyRef ref = Snap(position, settings_.placementSearchExtents, &snapped);
     if (!ref) return false;
     const float nearest[3] = {snapped.x, snapped.y, snapped.z};
-    dtCrowdAgent* ag = crowd_->getEditableAgent(id);
-    crowd_->resetMoveTarget(id);
+    dtCrowdAgent* ag = crowd_->getEditableAgent(id.Value());
+    crowd_->resetMoveTarget(id.Value());
     ag->corridor.reset(ref, nearest);
     ag->boundary.reset();
     dtVcopy(ag->npos, nearest);
@@ -326,9 +327,9 @@ bool NavCrowd::Warp(int id, Vector3 position) {
     return true;
 }
 
-void NavCrowd::PlanPath(int id) {
-    Agent& a = agents_[static_cast<size_t>(id)];
-    dtCrowdAgent* ag = crowd_->getEditableAgent(id);
+void NavCrowd::PlanPath(NavAgentId id) {
+    Agent& a = agents_[static_cast<size_t>(id.Value())];
+    dtCrowdAgent* ag = crowd_->getEditableAgent(id.Value());
     const dtQueryFilter* filter = crowd_->getFilter(0);
     const float dest[3] = {a.destination.x, a.destination.y, a.destination.z};
     int count = 0;
@@ -339,7 +340,7 @@ void NavCrowd::PlanPath(int id) {
     }
     ++pathsPlanned_;
     if (dtStatusFailed(status) || count == 0) {
-        crowd_->resetMoveTarget(id);
+        crowd_->resetMoveTarget(id.Value());
         a.move = Move::Idle;
         a.partial = true;
         return;
@@ -351,7 +352,7 @@ void NavCrowd::PlanPath(int id) {
         planner_->closestPointOnPoly(pathScratch_[static_cast<size_t>(count - 1)], dest, end, nullptr);
     // Hand the finished path to the crowd as if its own planner had made
     // it: the request fields first, then the corridor, then the state.
-    crowd_->requestMoveTarget(id, a.destinationRef, dest);
+    crowd_->requestMoveTarget(id.Value(), a.destinationRef, dest);
     ag->corridor.setCorridor(end, pathScratch_.data(), count);
     ag->boundary.reset();
     ag->partial = partial;
@@ -360,13 +361,13 @@ void NavCrowd::PlanPath(int id) {
     BeginPath(a, partial);
 }
 
-void NavCrowd::CheckArrival(int id, float dt) {
-    Agent& a = agents_[static_cast<size_t>(id)];
+void NavCrowd::CheckArrival(NavAgentId id, float dt) {
+    Agent& a = agents_[static_cast<size_t>(id.Value())];
     if (a.move != Move::Moving) return;
-    const dtCrowdAgent* ag = crowd_->getAgent(id);
+    const dtCrowdAgent* ag = crowd_->getAgent(id.Value());
     if (ag->targetState == DT_CROWDAGENT_TARGET_NONE || ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
         // The crowd gave up on the target (it left the mesh).
-        crowd_->resetMoveTarget(id);
+        crowd_->resetMoveTarget(id.Value());
         a.move = Move::Idle;
         return;
     }
@@ -377,7 +378,7 @@ void NavCrowd::CheckArrival(int id, float dt) {
         remaining = PathLengthFrom(ag->npos, ag->cornerVerts, ag->ncorners);
     }
     if (!ArrivalDue(a, remaining, dt)) return;
-    crowd_->resetMoveTarget(id);
+    crowd_->resetMoveTarget(id.Value());
     a.move = Move::Arrived;
     a.arrivedAt = ToVector(ag->npos);
 }
@@ -392,8 +393,8 @@ void NavCrowd::Update(float dt) {
     StepAside(dt);
     const size_t n = activeIds_.size();
     for (size_t i = 0; i < n; ++i) {
-        const int id = activeIds_[i];
-        const dtCrowdAgent* ag = crowd_->getAgent(id);
+        const NavAgentId id = activeIds_[i];
+        const dtCrowdAgent* ag = crowd_->getAgent(id.Value());
         activePositions_[i] = ToVector(ag->npos);
         activeVelocities_[i] = ToVector(ag->vel);
         CheckArrival(id, dt);
@@ -401,23 +402,23 @@ void NavCrowd::Update(float dt) {
     }
 }
 
-Vector3 NavCrowd::Position(int id) const {
+Vector3 NavCrowd::Position(NavAgentId id) const {
     At(id);
-    return ToVector(crowd_->getAgent(id)->npos);
+    return ToVector(crowd_->getAgent(id.Value())->npos);
 }
 
-Vector3 NavCrowd::Velocity(int id) const {
+Vector3 NavCrowd::Velocity(NavAgentId id) const {
     At(id);
-    return ToVector(crowd_->getAgent(id)->vel);
+    return ToVector(crowd_->getAgent(id.Value())->vel);
 }
 
-Vector3 NavCrowd::DesiredVelocity(int id) const {
+Vector3 NavCrowd::DesiredVelocity(NavAgentId id) const {
     At(id);
-    return ToVector(crowd_->getAgent(id)->nvel);
+    return ToVector(crowd_->getAgent(id.Value())->nvel);
 }
 
-float NavCrowd::ComputeRemaining(int id) const {
-    const dtCrowdAgent* ag = crowd_->getAgent(id);
+float NavCrowd::ComputeRemaining(NavAgentId id) const {
+    const dtCrowdAgent* ag = crowd_->getAgent(id.Value());
     if (ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END))
         return PathLengthFrom(ag->npos, ag->cornerVerts, ag->ncorners);
     int count = 0;
@@ -440,8 +441,8 @@ size_t NavCrowd::MemoryBytes() const {
              sizeof(dtCrowdAgent*) +  // NOLINT(bugprone-sizeof-expression): the active list is of pointers
              size_t{4} * 3 * sizeof(unsigned short));
     // Ours: agent records, request ring and the dense snapshot arrays.
-    bytes += agents_.capacity() * sizeof(Agent) + queue_.capacity() * sizeof(int) +
-             activeIds_.capacity() * sizeof(int) +
+    bytes += agents_.capacity() * sizeof(Agent) + queue_.capacity() * sizeof(NavAgentId) +
+             activeIds_.capacity() * sizeof(NavAgentId) +
              (activePositions_.capacity() + activeVelocities_.capacity()) * sizeof(Vector3);
     // Planner search nodes and the crowd's own searches.
     bytes +=

@@ -34,7 +34,7 @@ Result<std::unique_ptr<SdlMixerBackend>> SdlMixerBackend::Open(int voiceCount) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return Status::Fail(std::string("audio: cannot start SDL audio: ") + SDL_GetError());
     if (Mix_OpenAudio(kRequestedFrequency, AUDIO_S16SYS, kRequestedChannels, kChunkBytes) != 0) {
-        Status failed = Status::Fail(std::string("audio: cannot open a sound device: ") + Mix_GetError());
+        Failure failed = Status::Fail(std::string("audio: cannot open a sound device: ") + Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return failed;
     }
@@ -85,11 +85,11 @@ AudioClipId SdlMixerBackend::LoadClip(const PcmClip& pcm, std::string_view) {
     if (chunk == nullptr) return kNoAudioClip;
     clip.chunk = chunk;
     clips.push_back(std::move(clip));
-    return static_cast<AudioClipId>(clips.size() - 1);
+    return AudioClipId(static_cast<std::int32_t>(clips.size() - 1));
 }
 
 AudioVoiceId SdlMixerBackend::Start(AudioClipId clip, float volume, bool loop) {
-    if (clip < 0 || clip >= static_cast<AudioClipId>(clips.size())) return kNoAudioVoice;
+    if (clip.Value() < 0 || static_cast<std::size_t>(clip.Value()) >= clips.size()) return kNoAudioVoice;
     const int channel = Mix_GroupAvailable(-1);
     if (channel < 0 || channel >= static_cast<int>(voices.size())) return kNoAudioVoice;
     Voice& voice = voices[static_cast<std::size_t>(channel)];
@@ -97,12 +97,12 @@ AudioVoiceId SdlMixerBackend::Start(AudioClipId clip, float volume, bool loop) {
     voice.volume = Clamp01(volume);
     voice.muted = false;
     ApplyVolume(channel);  // before the first samples are mixed
-    if (Mix_PlayChannel(channel, static_cast<Mix_Chunk*>(clips[static_cast<std::size_t>(clip)].chunk),
+    if (Mix_PlayChannel(channel, static_cast<Mix_Chunk*>(clips[static_cast<std::size_t>(clip.Value())].chunk),
                         loop ? -1 : 0) < 0) {
         return kNoAudioVoice;
     }
-    return static_cast<AudioVoiceId>((voice.generation << kChannelBits) |
-                                     static_cast<std::uint32_t>(channel));
+    return AudioVoiceId(
+        static_cast<std::int32_t>((voice.generation << kChannelBits) | static_cast<std::uint32_t>(channel)));
 }
 
 AudioVoiceId SdlMixerBackend::Play(AudioClipId clip, float volume, bool loop) {
@@ -114,8 +114,8 @@ AudioVoiceId SdlMixerBackend::PlayOneShot(AudioClipId clip, float volumeScale, f
 }
 
 int SdlMixerBackend::ChannelOf(AudioVoiceId voice) const {
-    if (voice < 0) return -1;
-    const auto bits = static_cast<std::uint32_t>(voice);
+    if (voice.Value() < 0) return -1;
+    const auto bits = static_cast<std::uint32_t>(voice.Value());
     const int channel = static_cast<int>(bits & (kMaxVoices - 1));
     if (channel >= static_cast<int>(voices.size())) return -1;
     if (voices[static_cast<std::size_t>(channel)].generation != (bits >> kChannelBits)) return -1;

@@ -18,8 +18,8 @@ constexpr int kSlotBits = 8;
 static_assert(OpenAlBackend::kVoiceCount <= (1 << kSlotBits));
 
 AudioVoiceId MakeId(int slot, std::uint32_t generation) {
-    return static_cast<AudioVoiceId>(((generation & 0x7fffff) << kSlotBits) |
-                                     static_cast<std::uint32_t>(slot));
+    return AudioVoiceId(
+        static_cast<std::int32_t>(((generation & 0x7fffff) << kSlotBits) | static_cast<std::uint32_t>(slot)));
 }
 
 bool Playing(unsigned source) {
@@ -71,12 +71,12 @@ AudioClipId OpenAlBackend::LoadClip(const PcmClip& clip, std::string_view) {
         return kNoAudioClip;
     }
     buffers_.push_back(buffer);
-    return static_cast<AudioClipId>(buffers_.size() - 1);
+    return AudioClipId(static_cast<std::int32_t>(buffers_.size() - 1));
 }
 
 int OpenAlBackend::SlotOf(AudioVoiceId voice) const {
-    if (voice < 0) return -1;
-    const int slot = voice & ((1 << kSlotBits) - 1);
+    if (voice.Value() < 0) return -1;
+    const int slot = voice.Value() & ((1 << kSlotBits) - 1);
     if (slot >= static_cast<int>(voices_.size())) return -1;
     const Voice& v = voices_[static_cast<size_t>(slot)];
     return MakeId(slot, v.generation) == voice ? slot : -1;
@@ -87,7 +87,7 @@ void OpenAlBackend::ApplyGain(const Voice& v) const {
 }
 
 AudioVoiceId OpenAlBackend::Play(AudioClipId clip, float volume, bool loop) {
-    if (clip < 0 || clip >= static_cast<AudioClipId>(buffers_.size())) return kNoAudioVoice;
+    if (clip.Value() < 0 || static_cast<size_t>(clip.Value()) >= buffers_.size()) return kNoAudioVoice;
     for (size_t i = 0; i < voices_.size(); ++i) {
         Voice& v = voices_[i];
         if (Playing(v.source)) continue;
@@ -95,7 +95,7 @@ AudioVoiceId OpenAlBackend::Play(AudioClipId clip, float volume, bool loop) {
         v.volume = volume;
         v.muted = false;
         alSourceStop(v.source);
-        alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffers_[static_cast<size_t>(clip)]));
+        alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffers_[static_cast<size_t>(clip.Value())]));
         alSourcei(v.source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
         ApplyGain(v);
         alSourcePlay(v.source);

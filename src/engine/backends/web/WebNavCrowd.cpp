@@ -14,6 +14,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "nav/NavCrowd.h"
 #include "nav/NavMesh.h"
@@ -87,21 +88,22 @@ uint32_t NavCrowd::Snap(Vector3 point, Vector3 extents, Vector3* nearest) const 
     return static_cast<uint32_t>(ref);
 }
 
-void NavCrowd::ApplyParams(int id) {
-    const Agent& a = agents_[static_cast<size_t>(id)];
+void NavCrowd::ApplyParams(NavAgentId id) {
+    const Agent& a = agents_[static_cast<size_t>(id.Value())];
     const Steering steer = SteeringOf(a);
     const float radius = std::clamp(a.params.radius, 0.0f, settings_.maxAgentRadius);
-    JsCrowdParams(this, id, radius, std::max(a.params.height, 0.01f), std::max(a.params.acceleration, 0.0f),
-                  steer.maxSpeed, steer.collisionQueryRange, std::max(radius * 30.0f, 1.0f),
-                  steer.separationWeight, steer.updateFlags, steer.avoidanceType);
+    JsCrowdParams(this, id.Value(), radius, std::max(a.params.height, 0.01f),
+                  std::max(a.params.acceleration, 0.0f), steer.maxSpeed, steer.collisionQueryRange,
+                  std::max(radius * 30.0f, 1.0f), steer.separationWeight, steer.updateFlags,
+                  steer.avoidanceType);
 }
 
-void NavCrowd::Carry(int id, Vector3 position, Vector3 velocity) {
+void NavCrowd::Carry(NavAgentId id, Vector3 position, Vector3 velocity) {
     Agent& a = At(id);
     Vector3 at;
     const uint32_t ref = Snap(position, settings_.placementSearchExtents, &at);
     if (!ref) at = Vector3{position.x, position.y - kOutOfTheWay, position.z};
-    JsCrowdCarry(this, id, static_cast<int>(ref), at.x, at.y, at.z, velocity.x, velocity.z);
+    JsCrowdCarry(this, id.Value(), static_cast<int>(ref), at.x, at.y, at.z, velocity.x, velocity.z);
     a.carriedAt = at;
     a.carriedVelocity = Vector3{velocity.x, 0.0f, velocity.z};
     activePositions_[static_cast<size_t>(a.denseIndex)] = a.carriedAt;
@@ -117,46 +119,47 @@ void NavCrowd::LimitPushes(float) {}
 void NavCrowd::StepAside(float) {}
 
 void NavCrowd::HoldCarried() {
-    for (const int id : activeIds_) {
-        const Agent& a = agents_[static_cast<size_t>(id)];
+    for (const NavAgentId id : activeIds_) {
+        const Agent& a = agents_[static_cast<size_t>(id.Value())];
         if (!a.carried) continue;
-        JsCrowdCarry(this, id, 0, a.carriedAt.x, a.carriedAt.y, a.carriedAt.z, a.carriedVelocity.x,
+        JsCrowdCarry(this, id.Value(), 0, a.carriedAt.x, a.carriedAt.y, a.carriedAt.z, a.carriedVelocity.x,
                      a.carriedVelocity.z);
         activePositions_[static_cast<size_t>(a.denseIndex)] = a.carriedAt;
         activeVelocities_[static_cast<size_t>(a.denseIndex)] = a.carriedVelocity;
     }
 }
 
-int NavCrowd::AddAgent(Vector3 position, const NavAgentParams& params) {
+NavAgentId NavCrowd::AddAgent(Vector3 position, const NavAgentParams& params) {
     Vector3 nearest;
-    if (!Snap(position, settings_.placementSearchExtents, &nearest)) return -1;
-    const int id =
+    if (!Snap(position, settings_.placementSearchExtents, &nearest)) return kNoNavAgent;
+    const int index =
         JsCrowdAdd(this, nearest.x, nearest.y, nearest.z,
                    std::clamp(params.radius, 0.0f, settings_.maxAgentRadius), std::max(params.height, 0.01f));
-    if (id < 0 || id >= settings_.maxAgents) return -1;
+    if (index < 0 || index >= settings_.maxAgents) return kNoNavAgent;
+    const NavAgentId id(index);
     AdoptAgent(id, nearest, params);
     return id;
 }
 
-void NavCrowd::RemoveAgent(int id) {
+void NavCrowd::RemoveAgent(NavAgentId id) {
     At(id);
-    JsCrowdRemove(this, id);
+    JsCrowdRemove(this, id.Value());
     ForgetAgent(id);
 }
 
-void NavCrowd::ResetPath(int id) {
+void NavCrowd::ResetPath(NavAgentId id) {
     Agent& a = At(id);
-    JsCrowdReset(this, id);
+    JsCrowdReset(this, id.Value());
     a.move = Move::Idle;
     a.partial = false;
 }
 
-bool NavCrowd::Warp(int id, Vector3 position) {
+bool NavCrowd::Warp(NavAgentId id, Vector3 position) {
     Agent& a = At(id);
     Vector3 nearest;
     const uint32_t ref = Snap(position, settings_.placementSearchExtents, &nearest);
     if (!ref) return false;
-    JsCrowdWarp(this, id, static_cast<int>(ref), nearest.x, nearest.y, nearest.z);
+    JsCrowdWarp(this, id.Value(), static_cast<int>(ref), nearest.x, nearest.y, nearest.z);
     a.move = Move::Idle;
     a.partial = false;
     activePositions_[static_cast<size_t>(a.denseIndex)] = nearest;
@@ -164,10 +167,10 @@ bool NavCrowd::Warp(int id, Vector3 position) {
     return true;
 }
 
-void NavCrowd::PlanPath(int id) {
-    Agent& a = agents_[static_cast<size_t>(id)];
+void NavCrowd::PlanPath(NavAgentId id) {
+    Agent& a = agents_[static_cast<size_t>(id.Value())];
     // 0: no path; 1: complete; 2: ends short of the destination.
-    const int planned = JsCrowdMove(this, id, static_cast<int>(a.destinationRef), a.destination.x,
+    const int planned = JsCrowdMove(this, id.Value(), static_cast<int>(a.destinationRef), a.destination.x,
                                     a.destination.y, a.destination.z);
     ++pathsPlanned_;
     if (planned == 0) {
@@ -178,14 +181,14 @@ void NavCrowd::PlanPath(int id) {
     BeginPath(a, planned == 2);
 }
 
-void NavCrowd::CheckArrival(int id, float dt) {
-    Agent& a = agents_[static_cast<size_t>(id)];
+void NavCrowd::CheckArrival(NavAgentId id, float dt) {
+    Agent& a = agents_[static_cast<size_t>(id.Value())];
     if (a.move != Move::Moving) return;
     const float* s = &straightScratch_[static_cast<size_t>(a.denseIndex) * kAgentFloats];
     const int targetState = static_cast<int>(s[10]);
     if (targetState == kTargetNone || targetState == kTargetFailed) {
         // The crowd gave up on the target (it left the mesh).
-        JsCrowdReset(this, id);
+        JsCrowdReset(this, id.Value());
         a.move = Move::Idle;
         return;
     }
@@ -196,7 +199,7 @@ void NavCrowd::CheckArrival(int id, float dt) {
         remaining = s[13];
     }
     if (!ArrivalDue(a, remaining, dt)) return;
-    JsCrowdReset(this, id);
+    JsCrowdReset(this, id.Value());
     a.move = Move::Arrived;
     a.arrivedAt = Vector3{s[0], s[1], s[2]};
 }
@@ -206,7 +209,10 @@ void NavCrowd::Update(float dt) {
     ++updateCount_;
     ServeQueue();
     const size_t n = activeIds_.size();
-    JsCrowdUpdate(this, dt, activeIds_.data(), static_cast<int>(n), straightScratch_.data());
+    // The page reads the ids as the ints they hold.
+    static_assert(sizeof(NavAgentId) == sizeof(int) && std::is_standard_layout_v<NavAgentId>);
+    JsCrowdUpdate(this, dt, reinterpret_cast<const int*>(activeIds_.data()), static_cast<int>(n),
+                  straightScratch_.data());
     HoldCarried();
     for (size_t i = 0; i < n; ++i) {
         const float* s = &straightScratch_[i * kAgentFloats];
@@ -218,22 +224,22 @@ void NavCrowd::Update(float dt) {
     }
 }
 
-Vector3 NavCrowd::Position(int id) const {
+Vector3 NavCrowd::Position(NavAgentId id) const {
     return activePositions_[static_cast<size_t>(At(id).denseIndex)];
 }
 
-Vector3 NavCrowd::Velocity(int id) const {
+Vector3 NavCrowd::Velocity(NavAgentId id) const {
     return activeVelocities_[static_cast<size_t>(At(id).denseIndex)];
 }
 
-Vector3 NavCrowd::DesiredVelocity(int id) const {
+Vector3 NavCrowd::DesiredVelocity(NavAgentId id) const {
     float s[kAgentFloats];
     At(id);
-    JsCrowdRead(this, id, s);
+    JsCrowdRead(this, id.Value(), s);
     return Vector3{s[6], s[7], s[8]};
 }
 
-float NavCrowd::ComputeRemaining(int id) const {
+float NavCrowd::ComputeRemaining(NavAgentId id) const {
     const Agent& a = At(id);
     const float* s = &straightScratch_[static_cast<size_t>(a.denseIndex) * kAgentFloats];
     if (s[11] > 0.0f && s[12] != 0.0f) return s[13];
@@ -242,8 +248,8 @@ float NavCrowd::ComputeRemaining(int id) const {
 
 size_t NavCrowd::MemoryBytes() const {
     // Ours only: the crowd's own memory is in the navigation module.
-    return agents_.capacity() * sizeof(Agent) + queue_.capacity() * sizeof(int) +
-           activeIds_.capacity() * sizeof(int) +
+    return agents_.capacity() * sizeof(Agent) + queue_.capacity() * sizeof(NavAgentId) +
+           activeIds_.capacity() * sizeof(NavAgentId) +
            (activePositions_.capacity() + activeVelocities_.capacity()) * sizeof(Vector3) +
            straightScratch_.capacity() * sizeof(float);
 }

@@ -3,7 +3,15 @@
 // speeds in units per second, acceleration in units per second squared.
 #include <cstdint>
 
+#include "engine/runtime/StrongId.h"
+
 namespace engine {
+
+// An agent's place in its crowd (a walker, or a moving obstacle's carried
+// agent): a small number, reused once the agent is removed. Not to be mixed
+// up with any other number.
+using NavAgentId = StrongId<struct NavAgentIdTag, int>;
+inline constexpr NavAgentId kNoNavAgent{-1};
 
 // Steering features an agent uses; combine with |.
 enum NavUpdateFlags : uint8_t {

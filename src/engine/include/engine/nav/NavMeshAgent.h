@@ -62,7 +62,7 @@ public:
     Vector3 DesiredVelocity() const;
     bool IsStopped() const;
     // In the crowd, standing on the mesh.
-    bool IsOnNavMesh() const { return crowdId_ >= 0; }
+    bool IsOnNavMesh() const { return crowdId_ != kNoNavAgent; }
 
 protected:
     void EngineEnable() override;
@@ -73,9 +73,9 @@ private:
     NavAgentParams CurrentParams() const;
 
     NavigationSystem* system_ = nullptr;
-    int crowdId_ = -1;        // agent id in the crowd, -1 when not in it
-    int systemIndex_ = -1;    // place in the system's agent list, -1 when not registered
-    NavAgentParams applied_;  // what the crowd was last given
+    NavAgentId crowdId_ = kNoNavAgent;  // agent id in the crowd, none when not in it
+    int systemIndex_ = -1;              // place in the system's agent list, -1 when not registered
+    NavAgentParams applied_;            // what the crowd was last given
     Vector3 destination_;
     bool stopped_ = false;
 };

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/runtime/Math.h"
+#include "engine/runtime/StrongId.h"
 
 namespace engine {
 
@@ -16,11 +17,20 @@ namespace engine {
 // destroyed). An id kept past its object's destruction is stale for good:
 // IsBody, IsCollider and IsJoint read false for it, every other call treats it
 // as a programming fault (std::logic_error), and it never reaches whatever is
-// made in that slot later.
-using BodyId = uint64_t;
-using ColliderId = uint64_t;
-using JointId = uint64_t;
-inline constexpr uint64_t kNoPhysicsId = UINT64_MAX;
+// made in that slot later. Each kind is a type of its own: a body id is not
+// a collider id.
+using BodyId = StrongId<struct BodyIdTag, uint64_t>;
+using ColliderId = StrongId<struct ColliderIdTag, uint64_t>;
+using JointId = StrongId<struct JointIdTag, uint64_t>;
+// "None" for an id of any of the three kinds.
+struct NoPhysicsId {
+    static constexpr uint64_t kValue = UINT64_MAX;
+    template <class Tag>
+    constexpr operator StrongId<Tag, uint64_t>() const {  // NOLINT: none converts to every kind
+        return StrongId<Tag, uint64_t>(kValue);
+    }
+};
+inline constexpr NoPhysicsId kNoPhysicsId{};
 
 enum class ColliderShape : uint8_t { Box, Sphere, Capsule, Cylinder };
 

@@ -97,6 +97,10 @@ public:
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
+    // Objects and systems hold their world by reference: a world stays where
+    // it was made.
+    World(World&&) = delete;
+    World& operator=(World&&) = delete;
 
     // The world game code runs in (the last one made and not yet destroyed).
     static World* Current();
@@ -255,7 +259,6 @@ private:
     bool quitRequested_ = false;
     bool applicationPaused_ = false;
     int constructionDepth_ = 0;
-    World* previousCurrent_ = nullptr;
 
     std::vector<GameObject*> objects_;  // owning list is ownedObjects_; this is creation order
     uint64_t objectsMade_ = 0;
