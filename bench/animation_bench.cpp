@@ -4,9 +4,10 @@
 
 #include <vector>
 
+#include "animation/AnimatorController.h"
 #include "bench_figures.h"
-#include "platform/animation/Animator.h"
-#include "platform/core/World.h"
+#include "engine/animation/Animator.h"
+#include "engine/runtime/World.h"
 
 namespace {
 using namespace engine;

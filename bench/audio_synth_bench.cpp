@@ -2,8 +2,8 @@
 // first plays (the first frame), each effect when it first sounds.
 #include <benchmark/benchmark.h>
 
+#include "audio/AudioSynth.h"
 #include "bench_figures.h"
-#include "platform/audio/AudioSynth.h"
 
 namespace {
 

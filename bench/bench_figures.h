@@ -14,6 +14,10 @@ struct Comparison {
     // The benchmark measured both sides itself in alternating rounds
     // (rounds.h): value, baseline and ratio come from its counters.
     bool paired = false;
+    // A figure measured once, before its baseline's code was removed, kept
+    // as a number (the benchmark's file says when, where and how): printed
+    // beside the figure with the ratio. Zero when there is none.
+    double recorded = 0.0;
 };
 int Register(const Comparison& c);
 }  // namespace bench
@@ -28,3 +32,9 @@ int Register(const Comparison& c);
 #define BENCH_PAIRED(name, figure, benchmark, baselineLabel, unit)                            \
     [[maybe_unused]] static const int BENCH_CAT(bench_figure_, __LINE__) = ::bench::Register( \
         ::bench::Comparison{name, figure, benchmark, benchmark, baselineLabel, unit, 1.0, nullptr, true})
+// A figure (a counter of the benchmark) printed against a baseline that is a
+// recorded number, not code run in the same run.
+#define BENCH_RECORDED(name, figure, benchmark, counter, baselineLabel, unit, recordedValue)              \
+    [[maybe_unused]] static const int BENCH_CAT(bench_figure_, __LINE__) =                                \
+        ::bench::Register(::bench::Comparison{name, figure, benchmark, nullptr, baselineLabel, unit, 1.0, \
+                                              counter, false, recordedValue})

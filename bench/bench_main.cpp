@@ -4,6 +4,8 @@
 // are declared with BENCH_FIGURE in the benchmark files, and those measured
 // in alternating rounds by one benchmark with BENCH_PAIRED:
 //   NAME: FIGURE VALUE UNIT (vs BASELINE VALUE UNIT, ratio R, quartiles L..H over N rounds)
+// and those against a figure recorded once (BENCH_RECORDED):
+//   NAME: FIGURE VALUE UNIT (vs BASELINE VALUE UNIT, recorded; ratio R)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,7 +17,7 @@
 #include <vector>
 
 #include "bench_figures.h"
-#include "platform/core/Log.h"
+#include "engine/runtime/Log.h"
 
 namespace {
 struct Result {
@@ -123,6 +125,9 @@ int main(int argc, char** argv) {
                 std::printf(" (vs %s %.4g %s, ratio %.3f)", c.baselineLabel, base, c.unit,
                             base > 0 ? value / base : 0.0);
             }
+        } else if (c.recorded > 0) {
+            std::printf(" (vs %s %.4g %s, recorded; ratio %.3f)", c.baselineLabel, c.recorded, c.unit,
+                        value / c.recorded);
         }
         std::printf("\n");
     }

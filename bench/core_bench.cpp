@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench_figures.h"
-#include "platform/core/World.h"
+#include "engine/runtime/World.h"
 
 extern char** environ;
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "bench_figures.h"
+#include "nav/NavCrowd.h"
+#include "nav/NavMesh.h"
 #include "nav_build.h"
-#include "platform/nav/NavCrowd.h"
-#include "platform/nav/NavMesh.h"
 #include "rounds.h"
 
 namespace engine {
@@ -26,6 +26,8 @@ struct NavMeshNativeAccess {
 
 namespace {
 
+using engine::kNoNavAgent;
+using engine::NavAgentId;
 using engine::NavAgentParams;
 using engine::NavCrowd;
 using engine::NavCrowdSettings;
@@ -114,7 +116,7 @@ struct CrowdScript {
 // Ours: NavCrowd as the navigation system drives it.
 struct OursSide {
     NavCrowd crowd;
-    std::vector<int> ids;
+    std::vector<NavAgentId> ids;
     int64_t frame = 0;
     const CrowdScript& script;
     OursSide(const CrowdScript& s, int n) : crowd(ParkMesh(), Settings(n)), script(s) {
@@ -127,7 +129,8 @@ struct OursSide {
     }
     void Step() {
         script.Requests(frame++, [&](int i, Vector3 p) {
-            if (ids[static_cast<size_t>(i)] >= 0) crowd.SetDestination(ids[static_cast<size_t>(i)], p);
+            if (ids[static_cast<size_t>(i)] != kNoNavAgent)
+                crowd.SetDestination(ids[static_cast<size_t>(i)], p);
         });
         crowd.Update(kFrame);
     }

@@ -3,8 +3,8 @@
 // and the input's obstacles.
 #include <benchmark/benchmark.h>
 
-#include "platform/nav/NavGeometry.h"
-#include "platform/nav/NavMesh.h"
+#include "nav/NavGeometry.h"
+#include "nav/NavMesh.h"
 
 namespace bench {
 

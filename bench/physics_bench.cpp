@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "bench_figures.h"
-#include "platform/core/World.h"
-#include "platform/physics/BoxCollider.h"
-#include "platform/physics/CapsuleCollider.h"
-#include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/Rigidbody.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/runtime/World.h"
+#include "physics/PhysicsWorld.h"
 #include "raw_bullet.h"
 
 using namespace engine;

@@ -18,29 +18,29 @@
 #include <string_view>
 #include <vector>
 
+#include "audio/RecordingAudioBackend.h"
 #include "bench_figures.h"
 #include "core/StoredProperty.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/audio/RecordingAudioBackend.h"
-#include "platform/core/Prefs.h"
-#include "platform/core/World.h"
-#include "platform/nav/NavigationSystem.h"
-#include "platform/particles/ParticleSystem.h"
-#include "platform/render/FrameRenderer.h"
-#include "platform/render/SceneRenderer.h"
-#include "platform/render/TextLayoutCache.h"
-#include "platform/scene/SceneLoader.h"
-#include "platform/services/RecordingServices.h"
-#include "platform/services/Services.h"
-#include "platform/window/Window.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/runtime/Prefs.h"
+#include "engine/runtime/World.h"
+#include "engine/services/Services.h"
+#include "nav/NavigationSystem.h"
 #include "player/PlayerMovements.h"
-#include "render_before.h"
+#include "render/FrameRenderer.h"
+#include "render/SceneRenderer.h"
+#include "render/TextLayoutCache.h"
+#include "render_before_figures.h"
 #include "render_setup.h"
 #include "rides/RideManager.h"
 #include "rides/UnLockNewPart.h"
 #include "rounds.h"
+#include "scenefile/SceneLoader.h"
+#include "services/RecordingServices.h"
 #include "ui/Celebration.h"
 #include "visitors/UserManager.h"
+#include "window/Window.h"
 
 namespace {
 
@@ -197,32 +197,23 @@ void RenderLongRun(benchmark::State& state, int w, int h, bool celebrating = fal
     if (celebrating) return;  // the figures below are of the park as it plays
 
     // The CPU's share outside the GL driver: reading the scene into the draw
-    // list and preparing the frame's draws, against the same work as the
-    // renderer did it before (bench/render_before.h), in alternating rounds
-    // over frames of the run.
+    // list and preparing the frame's draws, on this thread's clock, in rounds
+    // over frames of the run (the median round counts), against what the
+    // renderer before did for the same run (render_before_figures.h).
     DrawList list;
-    bench::RendererBefore before(*run.screen.renderer);
     constexpr int kRounds = 40, kReadsPerRound = 10;
-    bench::PairedTimes share;
-    double beforeDraws = 0;
+    std::vector<double> share;
+    share.reserve(kRounds);
     for (int r = 0; r < kRounds; ++r) {
         world.Step();  // a new frame of the run to read
-        const bench::PairedTimes one = bench::MeasurePaired(
-            1, kReadsPerRound,
-            [&] {
-                scene.Collect(world, list, w, h);
-                run.screen.renderer->Prepare(list, w, h);
-            },
-            [&] {
-                before.Collect(world, w, h);
-                before.Prepare(w, h);
-            });
-        share.figure.push_back(one.figure[0]);
-        share.baseline.push_back(one.baseline[0]);
-        beforeDraws += before.DrawCalls();
+        const double c0 = bench::ThreadCpuNs();
+        for (int i = 0; i < kReadsPerRound; ++i) {
+            scene.Collect(world, list, w, h);
+            run.screen.renderer->Prepare(list, w, h);
+        }
+        share.push_back((bench::ThreadCpuNs() - c0) / kReadsPerRound / 1e6);
     }
-    share.Report(state, 1e6);
-    state.counters["draw_calls_before"] = beforeDraws / kRounds;
+    state.counters["cpu_share_ms"] = bench::SpreadOf(share).median;
     // The prepared frame's GL calls on this thread's clock: our loop over
     // the prepared draws and whatever the driver does on the calling thread
     // (llvmpipe transforms vertices here), so an upper bound of our share.
@@ -381,12 +372,13 @@ BENCHMARK(BM_Render_RealPark_StartupToFirstFrame)
 
 }  // namespace
 
-BENCH_PAIRED("render",
-             "real park CPU per drawn frame outside the GL driver (scene read and draw preparation)",
-             "BM_Render_RealPark_540x960/iterations:600/real_time", "the renderer before", "ms");
-BENCH_FIGURE("render", "real park draw calls per frame",
-             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "calls", 1.0,
-             "draw_calls");
+BENCH_RECORDED("render",
+               "real park CPU per drawn frame outside the GL driver (scene read and draw preparation)",
+               "BM_Render_RealPark_540x960/iterations:600/real_time", "cpu_share_ms", "the renderer before",
+               "ms", bench::recorded::kRendererBeforeCpuMs);
+BENCH_RECORDED("render", "real park draw calls per frame",
+               "BM_Render_RealPark_540x960/iterations:600/real_time", "draw_calls", "the renderer before",
+               "calls", bench::recorded::kRendererBeforeDrawCalls);
 BENCH_FIGURE("render", "real park draw calls in the frame that drew the most",
              "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "calls", 1.0,
              "draw_calls_most");
@@ -410,9 +402,6 @@ BENCH_FIGURE("render", "real park at 540x960, every celebration playing: 99th pe
              "p99_ms");
 BENCH_FIGURE("render", "real park GL calls of a prepared frame on the calling thread (ours and the driver's)",
              "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "ms", 1.0, "submit_ms");
-BENCH_FIGURE("render", "real park draw calls per frame, the renderer before",
-             "BM_Render_RealPark_540x960/iterations:600/real_time", nullptr, nullptr, "calls", 1.0,
-             "draw_calls_before");
 BENCH_FIGURE(
     "render",
     "real park frame pacing at 540x960: 99th percentile frame over the median (median of three runs)",

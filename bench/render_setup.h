@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/render/FrameRenderer.h"
-#include "platform/window/Window.h"
+#include "render/FrameRenderer.h"
+#include "window/Window.h"
 
 namespace bench {
 

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/store/SettingsStore.h"
+#include "store/SettingsStore.h"
 
 namespace {
 
@@ -33,7 +33,10 @@ void BM_Store_DurableSave(benchmark::State& state) {
         }
         // A park's worth of keys, so the save works on a realistic file.
         for (int i = 0; i < 40; ++i) store->SetInt("BuiltRide" + std::to_string(i), 1);
-        store->Save();
+        if (!store->Save()) {
+            state.SkipWithError("the first save failed");
+            return;
+        }
         int money = 15000;
         for (auto _ : state) {
             store->SetFloat("CurrentMoney", static_cast<float>(++money));

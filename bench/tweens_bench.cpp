@@ -15,8 +15,9 @@
 #include <new>
 #include <vector>
 
-#include "platform/core/World.h"
-#include "platform/tween/Tween.h"
+#include "engine/runtime/World.h"
+#include "engine/tween/Tween.h"
+#include "tween/TweenSystem.h"
 
 using namespace engine;
 

@@ -1,5 +1,5 @@
 # The renderer's shaders live in files of their own under
-# src/platform/render/shaders/ and are embedded into a generated source at
+# src/engine/render/shaders/ and are embedded into a generated source at
 # build time (no file is read at run time). Shared by the desktop and the web
 # builds: park_embed_shaders(TARGET ROOT) adds the generated source to TARGET,
 # ROOT being the project's top folder.
@@ -15,7 +15,7 @@ function(park_embed_shaders target root)
     string(REPLACE "=" ";" parts "${pair}")
     list(GET parts 0 name)
     list(GET parts 1 file)
-    set(path ${root}/src/platform/render/shaders/${file})
+    set(path ${root}/src/engine/render/shaders/${file})
     list(APPEND entries "${name}=${path}")
     list(APPEND files ${path})
   endforeach()
@@ -23,7 +23,7 @@ function(park_embed_shaders target root)
   set(output ${CMAKE_CURRENT_BINARY_DIR}/generated/ShaderSources.cpp)
   add_custom_command(
     OUTPUT ${output}
-    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${output} -DHEADER=platform/render/ShaderSources.h
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${output} -DHEADER=render/ShaderSources.h
             -DNAMESPACE=engine::shaders "-DENTRIES=${entries}" -P ${root}/cmake/EmbedText.cmake
     DEPENDS ${files} ${root}/cmake/EmbedText.cmake
     COMMENT "Embedding the shaders"

@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/World.h"
-#include "platform/scene/AssetRegistry.h"
-#include "platform/scene/SceneFileSource.h"
-#include "platform/scene/SceneLoader.h"
-#include "platform/scene/SceneWriter.h"
+#include "engine/runtime/World.h"
+#include "scenefile/AssetRegistry.h"
+#include "scenefile/SceneFileSource.h"
+#include "scenefile/SceneLoader.h"
+#include "scenefile/SceneWriter.h"
 
 namespace {
 using namespace engine;

@@ -1,9 +1,9 @@
 #include "app/AutoPlayer.h"
 
-#include "platform/core/Screen.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/RectTransform.h"
+#include "engine/runtime/Screen.h"
+#include "engine/widgets/Button.h"
+#include "engine/widgets/Canvas.h"
+#include "engine/widgets/RectTransform.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,17 +12,17 @@
 #include <limits>
 
 #include "economy/MoneyCollection.h"
-#include "platform/core/ComponentRegistry.h"
-#include "platform/core/GameObject.h"
-#include "platform/core/Screen.h"
-#include "platform/core/Transform.h"
-#include "platform/core/World.h"
-#include "platform/graphics/Camera.h"
-#include "platform/nav/NavMesh.h"
-#include "platform/nav/NavigationSystem.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
+#include "engine/graphics/Camera.h"
+#include "engine/runtime/GameObject.h"
+#include "engine/runtime/Screen.h"
+#include "engine/runtime/Transform.h"
+#include "engine/runtime/World.h"
+#include "engine/widgets/Image.h"
+#include "engine/widgets/Text.h"
+#include "nav/NavMesh.h"
+#include "nav/NavigationSystem.h"
 #include "player/Operation.h"
+#include "runtime/ComponentRegistry.h"
 #include "ui/UiManager.h"
 
 using engine::GameObject;

@@ -71,12 +71,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/Math.h"
-#include "platform/core/Object.h"
-#include "platform/core/Time.h"
-#include "platform/input/InputSource.h"
-#include "platform/input/ScriptedInput.h"
-#include "platform/ui/Button.h"
+#include "engine/runtime/Math.h"
+#include "engine/runtime/Object.h"
+#include "engine/runtime/Time.h"
+#include "engine/widgets/Button.h"
+#include "input/InputSource.h"
+#include "input/ScriptedInput.h"
 #include "player/OperationType.h"
 
 namespace engine {

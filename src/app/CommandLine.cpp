@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/input/InputScript.h"
+#include "input/InputScript.h"
 
 namespace {
 
@@ -364,9 +364,12 @@ engine::Result<CommandLine> ParseCommandLine(const std::vector<std::string>& arg
             value = args[++i];
             // "--data-dir --headless" forgot the folder: the next flag is no
             // value (a folder of that name is written --data-dir=--headless).
-            if (value.rfind("--", 0) == 0)
-                return Failure::Fail(std::string(flag->badValue) + ", not the flag '" + value + "' (write " +
-                                     name + "=" + value + " for a value that starts with --)");
+            if (value.rfind("--", 0) == 0) {
+                std::string why(flag->badValue);
+                why.append(", not the flag '").append(value).append("' (write ").append(name).append("=");
+                why.append(value).append(" for a value that starts with --)");
+                return Failure::Fail(why);
+            }
         }
         if (!Apply(*flag, o, value)) return Failure::Fail(flag->badValue);
     }

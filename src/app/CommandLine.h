@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Result.h"
-#include "platform/input/InputScript.h"
+#include "engine/runtime/Result.h"
+#include "input/InputScript.h"
 
 struct CommandLine {
     bool help = false;

@@ -1,9 +1,9 @@
 #include "app/FreeCameraFlight.h"
 
-#include "platform/core/GameObject.h"
-#include "platform/core/World.h"
-#include "platform/graphics/Camera.h"
-#include "platform/input/Input.h"
+#include "engine/graphics/Camera.h"
+#include "engine/input/Input.h"
+#include "engine/runtime/GameObject.h"
+#include "engine/runtime/World.h"
 
 using engine::Input;
 using engine::Vector3;

@@ -3,7 +3,7 @@
 // the main camera along its own forward and right axes, Q and E down and up
 // the world's vertical, Shift four times faster. Real time, so it flies the
 // same at any game speed. The looking half is FPSCamera.
-#include "platform/core/Component.h"
+#include "engine/runtime/Component.h"
 
 class FreeCameraFlight : public engine::Behaviour {
     PARK_COMPONENT(FreeCameraFlight, engine::Behaviour)

@@ -14,46 +14,46 @@
 #include "app/AutoPlayer.h"
 #include "app/FreeCameraFlight.h"
 #include "app/StateHash.h"
+#include "audio/AudioDevice.h"
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
 #include "core/StoredProperty.h"
 #include "economy/MoneyCollection.h"
 #include "economy/MoneyManager.h"
-#include "platform/audio/AudioDevice.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/camera/VirtualCamera.h"
-#include "platform/core/FileIo.h"
-#include "platform/core/JsonWriter.h"
-#include "platform/core/Log.h"
-#include "platform/core/Prefs.h"
-#include "platform/core/Random.h"
-#include "platform/core/TerminalText.h"
-#include "platform/core/WallClock.h"
-#include "platform/graphics/Camera.h"
-#include "platform/input/InputRecorder.h"
-#include "platform/input/InputScript.h"
-#include "platform/input/InputSystem.h"
-#include "platform/input/Joystick.h"
-#include "platform/input/ScriptedInput.h"
-#include "platform/nav/NavMeshSurface.h"
-#include "platform/nav/NavigationSystem.h"
-#include "platform/render/FrameRenderer.h"
-#include "platform/render/SceneRenderer.h"
-#include "platform/scene/SceneLoader.h"
-#include "platform/services/LocalServices.h"
-#include "platform/services/Services.h"
-#include "platform/store/DirectoryLock.h"
-#include "platform/ui/Text.h"
-#include "platform/window/ControllerHaptics.h"
-#include "platform/window/Window.h"
-#include "platform/window/WindowInputSource.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/graphics/Camera.h"
+#include "engine/input/Joystick.h"
+#include "engine/nav/NavMeshSurface.h"
+#include "engine/runtime/Log.h"
+#include "engine/runtime/Prefs.h"
+#include "engine/runtime/Random.h"
+#include "engine/runtime/WallClock.h"
+#include "engine/services/Services.h"
+#include "engine/widgets/Text.h"
+#include "input/InputRecorder.h"
+#include "input/InputScript.h"
+#include "input/InputSystem.h"
+#include "input/ScriptedInput.h"
+#include "nav/NavigationSystem.h"
 #include "player/PlayerMovements.h"
+#include "render/FrameRenderer.h"
+#include "render/SceneRenderer.h"
 #include "rides/RideManager.h"
+#include "runtime/FileIo.h"
+#include "runtime/JsonWriter.h"
+#include "runtime/TerminalText.h"
 #include "scene/FPSCamera.h"
 #include "scene/FPSDisplay.h"
+#include "scenefile/SceneLoader.h"
+#include "services/LocalServices.h"
+#include "store/DirectoryLock.h"
 #include "ui/ZentGameEvents.h"
 #include "visitors/ParkUser.h"
 #include "visitors/UserManager.h"
+#include "window/ControllerHaptics.h"
+#include "window/Window.h"
+#include "window/WindowInputSource.h"
 
 #include <algorithm>
 #include <iostream>
@@ -578,7 +578,7 @@ void GameSession::BuildWorld() {
 int GameSession::RunHeadless(int64_t frames) {
     engine::World& w = *world_;
     const bool showProgress =
-        !options_.quiet && frames >= 60 * 60 * 5;  // runs of five simulated minutes or more
+        !options_.quiet && frames >= int64_t{60} * 60 * 5;  // runs of five simulated minutes or more
     const int64_t step = std::max<int64_t>(1, frames / 20);
     bool tty = isatty(STDERR_FILENO);
     const bool reporting = !options_.report.empty();
@@ -600,7 +600,7 @@ int GameSession::RunHeadless(int64_t frames) {
         WatchRecordingSize();
         if (showProgress && (i + 1) % step == 0) {
             std::fprintf(stderr, "%sprogress: %3d%%  %lld/%lld frames, %.0f s simulated%s", tty ? "\r" : "",
-                         static_cast<int>((i + 1) * 100 / frames), static_cast<long long>(i + 1),
+                         static_cast<int>((i + 1) * 100 / frames), static_cast<long long>(i) + 1,
                          static_cast<long long>(frames), w.GetTime().time, tty ? "" : "\n");
         }
     }

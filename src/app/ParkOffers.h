@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/Object.h"
+#include "engine/runtime/Object.h"
 
 namespace engine {
 class GameObject;

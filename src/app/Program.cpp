@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -12,8 +13,8 @@
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
 #include "core/MoneyText.h"
-#include "platform/core/Log.h"
-#include "platform/core/TerminalText.h"
+#include "engine/runtime/Log.h"
+#include "runtime/TerminalText.h"
 
 namespace {
 // Long enough for the first rides and the first manager.
@@ -53,7 +54,7 @@ int RunProgram(const std::vector<std::string>& args) {
     // The frames of a headless run (a replay's come from its recording).
     const int64_t headlessFrames =
         o.frames ? *o.frames
-                 : static_cast<int64_t>(o.seconds.value_or(demo ? kDemoSeconds : 20.0) * 60.0 + 0.5);
+                 : static_cast<int64_t>(std::llround(o.seconds.value_or(demo ? kDemoSeconds : 20.0) * 60.0));
     if (o.awayAt) {
         // The game leaves at the start of the first frame at or after the
         // time: one past the start of the last frame never comes.
@@ -88,7 +89,7 @@ int RunProgram(const std::vector<std::string>& args) {
     } else if (!o.headless && o.replay.empty() &&
                GameSession::CanOpenWindow()) {  // a replay always runs headless
         int64_t limit =
-            o.frames ? *o.frames : (o.seconds ? static_cast<int64_t>(*o.seconds * 60.0 + 0.5) : -1);
+            o.frames ? *o.frames : (o.seconds ? static_cast<int64_t>(std::llround(*o.seconds * 60.0)) : -1);
         status = session.RunWindowed(limit);
     } else {
         if (demo)

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "app/StateHash.h"
-#include "platform/core/World.h"
-#include "platform/store/SettingsStore.h"
-#include "platform/store/StoreDigest.h"
+#include "engine/runtime/World.h"
+#include "store/SettingsStore.h"
+#include "store/StoreDigest.h"
 
 namespace {
 // Headless frames are 1/60 s of simulated time.
@@ -24,7 +24,7 @@ RunProbes::RunProbes(const CommandLine& options, engine::SettingsStore& store, s
       store_(store),
       out_(out) {}
 
-void RunProbes::AfterSave(bool saved) {
+void RunProbes::AfterSave(const engine::Status& saved) {
     // A save with nothing new to write changes nothing on disk: no line.
     if (!logSaves_ || !saved || store_.SaveCount() == lastReported_) return;
     lastReported_ = store_.SaveCount();

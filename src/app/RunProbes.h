@@ -19,7 +19,7 @@ public:
     RunProbes(const CommandLine& options, engine::SettingsStore& store, std::FILE* out);
     // After every store save with its result: "save COUNT DIGEST" for a save
     // that reached the disk; nothing for one that did not.
-    void AfterSave(bool saved);
+    void AfterSave(const engine::Status& saved);
     // After every frame (counted from 1): "hash FRAME HEX" (the state hash of the
     // run report) and "rss SECONDS KB".
     void AfterFrame(int64_t frame, const engine::World& world);

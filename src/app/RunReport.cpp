@@ -7,14 +7,14 @@
 #include "app/SvgChart.h"
 #include "core/StoredProperty.h"
 #include "economy/MoneyManager.h"
-#include "platform/core/FileIo.h"
-#include "platform/core/GameObject.h"
-#include "platform/core/JsonWriter.h"
-#include "platform/core/Prefs.h"
-#include "platform/core/World.h"
+#include "engine/runtime/GameObject.h"
+#include "engine/runtime/Prefs.h"
+#include "engine/runtime/World.h"
 #include "rides/HireManager.h"
 #include "rides/RideManager.h"
 #include "rides/UnLockNewPart.h"
+#include "runtime/FileIo.h"
+#include "runtime/JsonWriter.h"
 #include "visitors/ParkUser.h"
 
 namespace {
@@ -272,8 +272,8 @@ void RunReport::Finish(const engine::World& world, const engine::SettingsStore& 
     if (!cpuMs_.empty()) {
         summary_.cpuMsMean = cpuMsSum_ / static_cast<double>(std::max<int64_t>(frame_, 1));
         std::vector<float> sorted = cpuMs_;
-        const size_t k =
-            std::min(sorted.size() - 1, static_cast<size_t>(std::ceil(0.99 * sorted.size())) - 1);
+        const size_t k = std::min(
+            sorted.size() - 1, static_cast<size_t>(std::ceil(0.99 * static_cast<double>(sorted.size()))) - 1);
         std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(k), sorted.end());
         summary_.cpuMsP99 = sorted[k];
         const size_t mid = sorted.size() / 2;

@@ -33,9 +33,9 @@
 #include <vector>
 
 #include "app/ParkOffers.h"
-#include "platform/core/Math.h"
-#include "platform/core/Result.h"
-#include "platform/store/SettingsStore.h"
+#include "engine/runtime/Math.h"
+#include "engine/runtime/Result.h"
+#include "store/SettingsStore.h"
 
 namespace engine {
 class World;

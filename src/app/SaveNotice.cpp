@@ -1,9 +1,9 @@
 #include "app/SaveNotice.h"
 
-#include "platform/core/GameObject.h"
-#include "platform/core/World.h"
-#include "platform/store/SettingsStore.h"
-#include "platform/ui/Text.h"
+#include "engine/runtime/GameObject.h"
+#include "engine/runtime/World.h"
+#include "engine/widgets/Text.h"
+#include "store/SettingsStore.h"
 
 namespace {
 

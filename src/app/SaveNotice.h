@@ -7,7 +7,7 @@
 // alike; in the browser the page adds what becomes of its copies in
 // IndexedDB. A scene without the panel shows nothing (the log still says it
 // all).
-#include "platform/core/Object.h"
+#include "engine/runtime/Object.h"
 
 namespace engine {
 class GameObject;

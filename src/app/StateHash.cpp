@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "core/StoredProperty.h"
-#include "platform/core/GameObject.h"
-#include "platform/core/Transform.h"
-#include "platform/core/World.h"
+#include "engine/runtime/GameObject.h"
+#include "engine/runtime/Transform.h"
+#include "engine/runtime/World.h"
 #include "rides/RideManager.h"
 #include "visitors/ParkUser.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/store/SettingsStore.h"
+#include "store/SettingsStore.h"
 
 namespace engine {
 class World;

@@ -1,7 +1,7 @@
 #include "app/StorePrefs.h"
 
 #include "app/RunProbes.h"
-#include "platform/store/SettingsStore.h"
+#include "store/SettingsStore.h"
 
 StorePrefs::StorePrefs(engine::SettingsStore& store, RunProbes* probes) : store_(store), probes_(probes) {}
 
@@ -41,7 +41,9 @@ bool StorePrefs::FlushHeld() {
 }
 
 bool StorePrefs::SaveNow() {
-    const bool saved = store_.Save();
+    // A failed save is told by the store (one warning per cause) and by the
+    // save notice while values wait unsaved; the game reads the answer.
+    const engine::Status saved = store_.Save();
     if (probes_ != nullptr) probes_->AfterSave(saved);
-    return saved;
+    return saved.Ok();
 }

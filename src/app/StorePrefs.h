@@ -7,7 +7,7 @@
 // count); held saves put them in one transaction, so a crash or a full disk
 // can never leave half of one on disk (a ride stored as built with the level
 // not raised). Nothing the player sees is drawn before the frame's save.
-#include "platform/core/Prefs.h"
+#include "engine/runtime/Prefs.h"
 
 namespace engine {
 class SettingsStore;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Math.h"
+#include "engine/runtime/Math.h"
 
 class SvgChart {
 public:

@@ -10,11 +10,11 @@
 #include "app/AutoPlayer.h"
 #include "app/GameSession.h"
 #include "app/SmallPark.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/audio/RecordingAudioBackend.h"
-#include "platform/core/Prefs.h"
-#include "platform/core/World.h"
-#include "platform/input/InputSystem.h"
+#include "audio/RecordingAudioBackend.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/runtime/Prefs.h"
+#include "engine/runtime/World.h"
+#include "input/InputSystem.h"
 #include "player/PlayerMovements.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "app/Program.h"
-#include "platform/input/InputScript.h"
+#include "input/InputScript.h"
 
 namespace {
 std::string ReadFile(const std::string& path) {

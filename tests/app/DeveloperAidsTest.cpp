@@ -5,12 +5,12 @@
 
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
-#include "platform/camera/VirtualCamera.h"
-#include "platform/graphics/Camera.h"
-#include "platform/input/EventInputSource.h"
-#include "platform/input/InputSystem.h"
-#include "platform/input/Joystick.h"
-#include "platform/render/Gui.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/graphics/Camera.h"
+#include "engine/input/Joystick.h"
+#include "engine/render/Gui.h"
+#include "input/EventInputSource.h"
+#include "input/InputSystem.h"
 #include "player/PlayerMovements.h"
 #include "scene/FPSCamera.h"
 

@@ -11,12 +11,12 @@
 #include <utility>
 
 #include "app/GameSession.h"
-#include "platform/core/World.h"
-#include "platform/render/FrameRenderer.h"
-#include "platform/render/SceneRenderer.h"
-#include "platform/window/Window.h"
+#include "engine/runtime/World.h"
+#include "render/FrameRenderer.h"
+#include "render/SceneRenderer.h"
 #include "support/RenderScreen.h"
 #include "ui/UiManager.h"
+#include "window/Window.h"
 
 class DrawnAutoplay : public ::testing::Test {
 protected:

@@ -17,15 +17,15 @@
 #include "app/GameSession.h"
 #include "app/Program.h"
 #include "app/SmallPark.h"
+#include "audio/RecordingAudioBackend.h"
 #include "core/GameManager.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/audio/RecordingAudioBackend.h"
-#include "platform/core/Component.h"
-#include "platform/core/Log.h"
-#include "platform/graphics/Camera.h"
-#include "platform/store/DirectoryLock.h"
-#include "platform/store/SettingsStore.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/graphics/Camera.h"
+#include "engine/runtime/Component.h"
+#include "engine/runtime/Log.h"
 #include "rides/HireManager.h"
+#include "store/DirectoryLock.h"
+#include "store/SettingsStore.h"
 
 namespace {
 

@@ -10,21 +10,21 @@
 #include <stdexcept>
 #include <string>
 
+#include "audio/RecordingAudioBackend.h"
 #include "core/MoneyText.h"
-#include "platform/audio/RecordingAudioBackend.h"
-#include "platform/core/GameObject.h"
-#include "platform/core/Prefs.h"
-#include "platform/core/Screen.h"
-#include "platform/core/WallClock.h"
-#include "platform/core/World.h"
-#include "platform/input/InputSystem.h"
-#include "platform/input/ScriptedInput.h"
-#include "platform/nav/NavigationSystem.h"
-#include "platform/scene/SceneLoader.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Text.h"
+#include "engine/runtime/GameObject.h"
+#include "engine/runtime/Prefs.h"
+#include "engine/runtime/Screen.h"
+#include "engine/runtime/WallClock.h"
+#include "engine/runtime/World.h"
+#include "engine/widgets/RectTransform.h"
+#include "engine/widgets/Text.h"
+#include "input/InputSystem.h"
+#include "input/ScriptedInput.h"
+#include "nav/NavigationSystem.h"
 #include "rides/IdleEarnings.h"
 #include "rides/RideManager.h"
+#include "scenefile/SceneLoader.h"
 #include "support/RealParkWorld.h"
 
 using namespace engine;

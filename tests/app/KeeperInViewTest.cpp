@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/DrawnAutoplay.h"
-#include "platform/core/GameObject.h"
-#include "platform/graphics/Camera.h"
-#include "platform/physics/PhysicsSystem.h"
+#include "engine/graphics/Camera.h"
+#include "engine/runtime/GameObject.h"
+#include "physics/PhysicsSystem.h"
 #include "player/PlayerMovements.h"
 
 using namespace engine;

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/DrawnAutoplay.h"
-#include "platform/render/DrawList.h"
+#include "render/DrawList.h"
 #include "support/AllocationCounter.h"
 
 using ParkDrawnFrames = DrawnAutoplay;

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/DrawnAutoplay.h"
-#include "platform/core/GameObject.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Text.h"
+#include "engine/runtime/GameObject.h"
+#include "engine/widgets/RectTransform.h"
+#include "engine/widgets/Text.h"
 
 using namespace engine;
 

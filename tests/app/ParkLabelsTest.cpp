@@ -10,9 +10,9 @@
 #include <string>
 
 #include "app/DrawnAutoplay.h"
-#include "platform/core/GameObject.h"
-#include "platform/render/DrawList.h"
-#include "platform/ui/Canvas.h"
+#include "engine/runtime/GameObject.h"
+#include "engine/widgets/Canvas.h"
+#include "render/DrawList.h"
 #include "ui/NextGoal.h"
 
 using namespace engine;

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "platform/core/Prefs.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
+#include "engine/runtime/Prefs.h"
+#include "engine/widgets/Image.h"
+#include "engine/widgets/Text.h"
 #include "rides/RideManager.h"
 #include "support/RealParkWorld.h"
 #include "ui/NextGoal.h"

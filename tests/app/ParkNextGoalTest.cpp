@@ -10,9 +10,9 @@
 
 #include "economy/MoneyCollection.h"
 #include "economy/MoneyManager.h"
-#include "platform/core/GameObject.h"
-#include "platform/core/Prefs.h"
-#include "platform/ui/Text.h"
+#include "engine/runtime/GameObject.h"
+#include "engine/runtime/Prefs.h"
+#include "engine/widgets/Text.h"
 #include "player/Operation.h"
 #include "support/RealParkWorld.h"
 #include "ui/NextGoal.h"

@@ -13,18 +13,18 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/GameObject.h"
-#include "platform/core/Prefs.h"
-#include "platform/graphics/Camera.h"
-#include "platform/render/FrameRenderer.h"
-#include "platform/render/SceneRenderer.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Text.h"
-#include "platform/window/Window.h"
+#include "engine/graphics/Camera.h"
+#include "engine/runtime/GameObject.h"
+#include "engine/runtime/Prefs.h"
+#include "engine/widgets/Canvas.h"
+#include "engine/widgets/RectTransform.h"
+#include "engine/widgets/Text.h"
+#include "render/FrameRenderer.h"
+#include "render/SceneRenderer.h"
 #include "support/RealParkWorld.h"
 #include "ui/NextGoal.h"
 #include "ui/ZoneLook.h"
+#include "window/Window.h"
 
 using namespace engine;
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/animation/Animator.h"
-#include "platform/core/GameObject.h"
-#include "platform/core/World.h"
-#include "platform/nav/NavigationSystem.h"
-#include "platform/scene/SceneLoader.h"
+#include "engine/animation/Animator.h"
+#include "engine/runtime/GameObject.h"
+#include "engine/runtime/World.h"
+#include "nav/NavigationSystem.h"
+#include "scenefile/SceneLoader.h"
 #include "support/GameTestWorld.h"
 #include "visitors/ParkUser.h"
 #include "visitors/UserEmoji.h"

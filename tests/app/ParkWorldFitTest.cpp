@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/Renderer.h"
-#include "platform/nav/NavMeshAgent.h"
-#include "platform/physics/Collider.h"
-#include "platform/render/MeshLibrary.h"
-#include "platform/spline/SplinePath.h"
+#include "engine/graphics/Renderer.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/Collider.h"
+#include "engine/spline/SplinePath.h"
+#include "render/MeshLibrary.h"
 #include "support/CrowdWatch.h"
 #include "support/RealParkWorld.h"
 #include "support/Solids.h"

@@ -16,9 +16,9 @@
 #include "app/RunReport.h"
 #include "app/SmallPark.h"
 #include "app/SvgChart.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/audio/RecordingAudioBackend.h"
-#include "platform/input/InputScript.h"
+#include "audio/RecordingAudioBackend.h"
+#include "engine/audio/AudioSource.h"
+#include "input/InputScript.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/store/SettingsStore.h"
-#include "platform/store/StoreDigest.h"
+#include "store/SettingsStore.h"
+#include "store/StoreDigest.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ TEST(RunProbes, ReportsExactlyTheSavesThatReachedTheDisk) {
     store->SetInt("CurrentLevel", 2);
     probes.AfterSave(store->Save());
     const std::string digest = engine::StoreDigest::Hex(engine::StoreDigest::Of(store->Entries()));
-    probes.AfterSave(store->Save());  // nothing new: no second line
-    probes.AfterSave(false);          // a failed save is never reported
+    probes.AfterSave(store->Save());                      // nothing new: no second line
+    probes.AfterSave(engine::Status::Fail("disk full"));  // a failed save is never reported
     EXPECT_EQ(ReadAll(out), "save 1 " + digest + "\n");
 
     auto memory = engine::SettingsStore::Open("");

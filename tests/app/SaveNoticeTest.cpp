@@ -14,10 +14,12 @@
 #include <string>
 
 #include "app/GameSession.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/audio/RecordingAudioBackend.h"
-#include "platform/core/Prefs.h"
-#include "platform/store/SettingsStore.h"
+#include "audio/RecordingAudioBackend.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/runtime/Log.h"
+#include "engine/runtime/Prefs.h"
+#include "store/SettingsStore.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/ScribbledStore.h"
 
 namespace {
@@ -143,6 +145,27 @@ TEST_F(SaveNoticeOnScreen, SavingThatStopsIsSaidForAsLongAsItLasts) {
     ASSERT_EQ(session.RunHeadless(2), 0);
     EXPECT_EQ(OnScreen(session), "");
     EXPECT_GT(session.SaveCount(), before);
+}
+
+// A data folder the game cannot write: the game's save answers that it did
+// not save, the log says once where and why, and the player reads the line
+// for as long as the game runs.
+TEST_F(SaveNoticeOnScreen, AFolderThatCannotBeWrittenIsSaidOnceAndOnScreen) {
+    ReadOnlyFolder folder(dir / "read-only");
+    if (!folder.Problem().empty()) GTEST_SKIP() << folder.Problem();
+    engine::Log::ClearRecent();
+    GameSession session(Options(folder.Path()));
+    ASSERT_EQ(session.Setup(), 0);
+    ASSERT_EQ(session.RunHeadless(60), 0);
+    engine::Prefs::SetInt("IsHaptic", 0);
+    EXPECT_FALSE(engine::Prefs::Save());
+    ASSERT_EQ(session.RunHeadless(60 * 10), 0);
+    EXPECT_NE(OnScreen(session).find("not being saved"), std::string::npos) << OnScreen(session);
+    int warnings = 0;
+    for (const engine::LogLine& line : engine::Log::Recent())
+        if (line.level == engine::LogLevel::Warning && line.text.find("store:") != std::string::npos)
+            ++warnings;
+    EXPECT_EQ(warnings, 1);
 }
 
 // What the browser page says of its copies comes before the store's news,

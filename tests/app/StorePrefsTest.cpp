@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/store/SettingsStore.h"
+#include "store/SettingsStore.h"
 
 namespace fs = std::filesystem;
 

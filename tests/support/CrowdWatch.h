@@ -12,11 +12,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/core/GameObject.h"
-#include "platform/core/Transform.h"
-#include "platform/core/World.h"
-#include "platform/nav/NavMeshAgent.h"
-#include "platform/physics/CapsuleCollider.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/runtime/GameObject.h"
+#include "engine/runtime/Transform.h"
+#include "engine/runtime/World.h"
 #include "visitors/ParkUser.h"
 
 // Mean speed of the visitors walking a path, units per second (0 when none

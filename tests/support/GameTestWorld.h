@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "platform/core/Random.h"
-#include "platform/core/World.h"
+#include "engine/runtime/Random.h"
+#include "engine/runtime/World.h"
 #include "support/InstalledDevices.h"
 
 class GameTestWorld : public ::testing::Test, protected InstalledDevices {

@@ -4,11 +4,11 @@
 // installed for as long as this lives.
 #include <memory>
 
-#include "platform/audio/AudioSource.h"
-#include "platform/audio/RecordingAudioBackend.h"
-#include "platform/core/Prefs.h"
-#include "platform/services/RecordingServices.h"
-#include "platform/services/Services.h"
+#include "audio/RecordingAudioBackend.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/runtime/Prefs.h"
+#include "engine/services/Services.h"
+#include "services/RecordingServices.h"
 
 struct InstalledDevices {
     std::unique_ptr<engine::KeyValueStore> store = engine::Prefs::MakeMemoryStore();

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/GameObject.h"
-#include "platform/core/Prefs.h"
-#include "platform/core/WallClock.h"
-#include "platform/core/World.h"
-#include "platform/input/InputSystem.h"
-#include "platform/input/ScriptedInput.h"
-#include "platform/nav/NavigationSystem.h"
-#include "platform/scene/SceneLoader.h"
+#include "engine/runtime/GameObject.h"
+#include "engine/runtime/Prefs.h"
+#include "engine/runtime/WallClock.h"
+#include "engine/runtime/World.h"
+#include "input/InputSystem.h"
+#include "input/ScriptedInput.h"
+#include "nav/NavigationSystem.h"
 #include "rides/RideManager.h"
+#include "scenefile/SceneLoader.h"
 #include "support/GameTestWorld.h"
 
 class RealParkWorld : public GameTestWorld {

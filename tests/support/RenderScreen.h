@@ -8,8 +8,8 @@
 #include <memory>
 #include <utility>
 
-#include "platform/render/FrameRenderer.h"
-#include "platform/window/Window.h"
+#include "render/FrameRenderer.h"
+#include "window/Window.h"
 
 inline ::testing::AssertionResult OpenRenderScreen(std::unique_ptr<engine::Window>& window,
                                                    std::unique_ptr<engine::FrameRenderer>& renderer,

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/GameObject.h"
-#include "platform/core/World.h"
-#include "platform/nav/NavMeshSurface.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/Rigidbody.h"
+#include "engine/nav/NavMeshSurface.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/runtime/GameObject.h"
+#include "engine/runtime/World.h"
 
 namespace solids {
 

@@ -11,7 +11,7 @@
 
 #include <cstdlib>
 
-#include "platform/core/Random.h"
+#include "engine/runtime/Random.h"
 
 namespace {
 

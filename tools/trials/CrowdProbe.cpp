@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/GameSession.h"
-#include "platform/core/GameObject.h"
+#include "engine/runtime/GameObject.h"
 #include "support/AutoplayOptions.h"
 #include "support/CrowdWatch.h"
 

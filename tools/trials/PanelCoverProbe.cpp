@@ -20,15 +20,15 @@
 #include <string>
 
 #include "app/GameSession.h"
-#include "platform/core/GameObject.h"
-#include "platform/core/World.h"
-#include "platform/physics/CapsuleCollider.h"
-#include "platform/render/DrawList.h"
-#include "platform/render/FrameRenderer.h"
-#include "platform/render/SceneRenderer.h"
-#include "platform/ui/Canvas.h"
-#include "platform/window/Window.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/runtime/GameObject.h"
+#include "engine/runtime/World.h"
+#include "engine/widgets/Canvas.h"
+#include "render/DrawList.h"
+#include "render/FrameRenderer.h"
+#include "render/SceneRenderer.h"
 #include "support/AutoplayOptions.h"
+#include "window/Window.h"
 
 using namespace engine;
 

@@ -52,8 +52,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/store/SettingsStore.h"
-#include "platform/store/StoreDigest.h"
+#include "store/SettingsStore.h"
+#include "store/StoreDigest.h"
 #include "support/ScribbledStore.h"
 
 namespace fs = std::filesystem;
@@ -217,7 +217,8 @@ void WriteProgress(const fs::path& dir) {
     store->SetInt("hasManagerFerris", 1);
     store->SetInt("BuiltCarousel", 1);
     store->SetInt("hasChestCarousel", 1);
-    store->Save();
+    if (const engine::Status saved = store->Save(); !saved)
+        std::fprintf(stderr, "store-probe: %s\n", saved.Error().c_str());
 }
 
 // The park's wheel bought and managed, $4,321.50 in the balance.
@@ -238,7 +239,7 @@ bool WriteIdlePark(const fs::path& dir, long long unixSeconds) {
     store->SetFloat("IdleCycleFerrisWheel", 60.0f);
     store->SetFloat("IdlePending", 250.0f);
     store->SetInt("IdleLastSeen", static_cast<int>(unixSeconds - 600 - 1577836800LL));
-    return store->Save();
+    return store->Save().Ok();
 }
 
 // The managed wheel with $1,000,000 lying on its cash pile (far more than
@@ -247,7 +248,7 @@ bool WritePilePark(const fs::path& dir) {
     auto store = engine::SettingsStore::Open(dir.string());
     WriteManagedWheel(*store);
     store->SetFloat("PileMoneyFerrisWheel", 1000000.0f);
-    return store->Save();
+    return store->Save().Ok();
 }
 
 int Forge(const fs::path& dir, const std::string& kind) {

@@ -22,16 +22,16 @@
 
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
-#include "platform/audio/AudioDevice.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/core/GameObject.h"
-#include "platform/core/World.h"
-#include "platform/input/InputSystem.h"
-#include "platform/render/SceneRenderer.h"
-#include "platform/services/LocalServices.h"
-#include "platform/web/WebPage.h"
-#include "platform/window/ControllerHaptics.h"
-#include "platform/window/WindowInputSource.h"
+#include "audio/AudioDevice.h"
+#include "backends/web/WebPage.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/runtime/GameObject.h"
+#include "engine/runtime/World.h"
+#include "input/InputSystem.h"
+#include "render/SceneRenderer.h"
+#include "services/LocalServices.h"
+#include "window/ControllerHaptics.h"
+#include "window/WindowInputSource.h"
 
 namespace {
 
