@@ -17,7 +17,7 @@ import { join } from "node:path";
 // Recorded before the slow-phone work (the 7-minute park, 6x CPU).
 export const BASELINE = { workP99Ms: 16.2, intervalP99Ms: 50 };
 export const TARGET = { workP99Ms: 8, intervalP99Ms: 20 };
-const THROTTLE = 6;
+const THROTTLE = Number(process.env.PARK_CPU_THROTTLE || 6);
 const WARM_UP_MS = 3000;   // the park settles (first copies, first layouts)
 const MEASURE_MS = Number(process.env.MEASURE_MS || 20000);
 
@@ -185,7 +185,7 @@ if (import.meta.url === `file://${process.argv[1]}`) {
   const url = `http://127.0.0.1:${server.address().port}/`;
   let passed = 0, failed = 0;
   const t = {
-    browser, outDir, figures: {}, profile: true,
+    browser, outDir, figures: {}, profile: process.env.PARK_PROFILE === "1",
     rootDir: resolve(new URL("../..", import.meta.url).pathname),
     phone: { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
     sleep: (ms) => new Promise((r) => setTimeout(r, ms)),
