@@ -377,7 +377,7 @@ void FrameRenderer::SubmitWorld(const DrawList& list, const float viewProj[16]) 
             ++stats_.batches;
         }
     };
-    meshes_.Upload();
+    BindMeshes();
     drawGroups(0, false);
     drawGroups(0, true);
 
@@ -401,7 +401,7 @@ void FrameRenderer::SubmitWorld(const DrawList& list, const float viewProj[16]) 
 
     // See-through items last, over everything opaque, without writing depth.
     if (!clearOrder_.empty()) {
-        meshes_.Upload();
+        BindMeshes();
         glUseProgram(litProgram_);
         glEnable(GL_CULL_FACE);
         glEnable(GL_BLEND);
@@ -464,17 +464,26 @@ void FrameRenderer::FillInstance(Instance& inst, const DrawItem& it, Vector3 sca
     inst.emission[3] = it.unlit;
 }
 
-void FrameRenderer::DrawInstances(const MeshLibrary::Geometry& geometry, size_t first, uint32_t count) {
-    // The shared vertex array is bound (MeshLibrary::Upload); the instance
-    // attributes point at instances_[first...].
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    const size_t offset = first * sizeof(Instance);
+void FrameRenderer::BindMeshes() {
+    // The shared vertex array, up to date and bound, with the instance
+    // attributes (2..7, one step per instance) switched on once per pass:
+    // that is state of the vertex array, so each draw only moves where they
+    // point (a phone's browser pays for every GL call).
+    meshes_.Upload();
     for (GLuint a = 0; a < 6; ++a) {
         glEnableVertexAttribArray(2 + a);
-        glVertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<const void*>(offset + size_t{a} * 4 * sizeof(float)));
         glVertexAttribDivisor(2 + a, 1);
     }
+}
+
+void FrameRenderer::DrawInstances(const MeshLibrary::Geometry& geometry, size_t first, uint32_t count) {
+    // The shared vertex array is bound (BindMeshes); the instance attributes
+    // point at instances_[first...].
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const size_t offset = first * sizeof(Instance);
+    for (GLuint a = 0; a < 6; ++a)
+        glVertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<const void*>(offset + size_t{a} * 4 * sizeof(float)));
     glDrawElementsInstanced(GL_TRIANGLES, geometry.indexCount, GL_UNSIGNED_INT,
                             reinterpret_cast<const void*>(size_t{geometry.firstIndex} * sizeof(uint32_t)),
                             static_cast<GLsizei>(count));
@@ -520,7 +529,7 @@ uint32_t FrameRenderer::Pick(const DrawList& list, int width, int height, int x,
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
-    meshes_.Upload();
+    BindMeshes();
     for (size_t k = 0; k < order_.size(); ++k)
         DrawInstances(meshes_.GeometryAt(meshes_.At(list.items[order_[k]].mesh).geometry), k, 1);
     uint8_t px[4] = {};
