@@ -274,6 +274,29 @@ BENCHMARK(BM_Render_RealPark_Celebrating_540x960)
     ->Iterations(600);
 BENCHMARK(BM_Render_RealPark_1080x1920)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
 
+// A fixed number of drawn frames of the long run and nothing else: what
+// tools/frame-instructions counts the instructions of (the same frames on
+// every run, whatever else the machine is doing), each in a function of its
+// own for the count to start and stop at.
+[[gnu::noinline]] void DrawnFrame(World& world, Window& window) {
+    world.Step();
+    window.SwapBuffers();
+}
+void BM_Render_RealPark_Frames(benchmark::State& state) {
+    ParkRun run;
+    std::string error;
+    if (!run.OpenScreen(540, 960, error) || !run.SaveLongRun(error) || !run.LoadPark(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    World& world = *run.world;
+    world.RunSeconds(5 * 60);
+    world.GetOrAddSystem<SceneRenderer>(*run.screen.window, *run.screen.renderer);
+    for (int i = 0; i < 30; ++i) world.Step();  // meshes and glyphs made, buffers grown
+    for (auto _ : state) DrawnFrame(world, *run.screen.window);
+}
+BENCHMARK(BM_Render_RealPark_Frames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
+
 // Frame pacing of the long run: how much longer the slow frames take than
 // the usual one. The machine is shared, so a frame's time is taken apart:
 // the simulation step and the scene read on this thread's CPU clock, then

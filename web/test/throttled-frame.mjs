@@ -19,7 +19,8 @@ export const BASELINE = { workP99Ms: 16.2, intervalP99Ms: 50 };
 export const TARGET = { workP99Ms: 8, intervalP99Ms: 20 };
 const THROTTLE = Number(process.env.PARK_CPU_THROTTLE || 6);
 const WARM_UP_MS = 3000;   // the park settles (first copies, first layouts)
-const MEASURE_MS = Number(process.env.MEASURE_MS || 20000);
+// Seconds of frames measured in each park (CI takes a shorter look).
+const MEASURE_MS = 1000 * Number(process.env.PARK_THROTTLED_SECONDS || 20);
 
 // Times every animation frame's callbacks (the game's frame) and the gaps
 // between frames, from the first frame on; parkFrames.reset() starts over.
