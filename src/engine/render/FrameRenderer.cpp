@@ -149,6 +149,8 @@ Status FrameRenderer::Init(const RendererConfig& config) {
         if (!uiPrograms_[mode]) break;
         uiMatrix_[mode] = glGetUniformLocation(uiPrograms_[mode], "uMatrix");
         uiAtlas_[mode] = glGetUniformLocation(uiPrograms_[mode], "uAtlas");
+        glUseProgram(uiPrograms_[mode]);
+        glUniform1i(uiAtlas_[mode], 0);  // the atlas is on unit 0 for good
     }
     if (!uiPrograms_[kUiModes - 1]) return Status::Fail(error);
     litViewProj_ = glGetUniformLocation(litProgram_, "uViewProj");
@@ -474,12 +476,13 @@ void FrameRenderer::BindMeshes() {
         glEnableVertexAttribArray(2 + a);
         glVertexAttribDivisor(2 + a, 1);
     }
+    // The instances' buffer stays bound for the pass's draws to point into.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
 }
 
 void FrameRenderer::DrawInstances(const MeshLibrary::Geometry& geometry, size_t first, uint32_t count) {
-    // The shared vertex array is bound (BindMeshes); the instance attributes
-    // point at instances_[first...].
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    // The shared vertex array and the instances' buffer are bound
+    // (BindMeshes); the instance attributes point at instances_[first...].
     const size_t offset = first * sizeof(Instance);
     for (GLuint a = 0; a < 6; ++a)
         glVertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
@@ -795,13 +798,20 @@ void FrameRenderer::SubmitInterface(const float viewProj[16], int width, int hei
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // the atlas and vertex colours are premultiplied
     glDepthMask(GL_FALSE);
+    // A program is switched to only when the run before drew with another,
+    // and given a matrix only when it has not had this one yet this frame
+    // (the atlas's unit is set once, at start: uniforms stay with their
+    // program).
+    int current = -1;
+    const float* given[kUiModes] = {};
     auto drawRuns = [&](const std::vector<UiRun>& runs, const float matrix[16]) {
         for (const UiRun& run : runs) {
             if (run.end == run.begin) continue;
             const auto mode = static_cast<int>(run.mode);
-            glUseProgram(uiPrograms_[mode]);
-            glUniform1i(uiAtlas_[mode], 0);
-            glUniformMatrix4fv(uiMatrix_[mode], 1, GL_FALSE, matrix);
+            if (mode != current) glUseProgram(uiPrograms_[mode]);
+            current = mode;
+            if (given[mode] != matrix) glUniformMatrix4fv(uiMatrix_[mode], 1, GL_FALSE, matrix);
+            given[mode] = matrix;
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((run.end - run.begin) * 6), GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(size_t{run.begin} * 6 * sizeof(uint32_t)));
             ++stats_.drawCalls;

@@ -55,16 +55,18 @@ bool OwnLabel(const Canvas* c) {
 
 // The widget's rectangle in its canvas's units with the local scales of the
 // widget and its parents (up to the canvas) applied about its pivot, and its
-// turn about the screen axis (degrees, counter-clockwise).
+// turn about the screen axis (degrees, counter-clockwise). A screen widget
+// takes its rectangle from the screen instead (withRect false: left empty,
+// as walking its parents' rectangles is most of a widget's read).
 struct WidgetPlacement {
     Rect rect;
     float scaleY = 1.0f;
     float rotation = 0.0f;
 };
 
-WidgetPlacement Place(const RectTransform& rt) {
+WidgetPlacement Place(const RectTransform& rt, bool withRect) {
     WidgetPlacement p;
-    p.rect = rt.ScaledCanvasRect();
+    if (withRect) p.rect = rt.ScaledCanvasRect();
     float sy = 1.0f;
     Quaternion q = Quaternion::Identity();
     for (const Transform* t = &rt.GetTransform(); t; t = t->Parent()) {
@@ -671,7 +673,7 @@ void SceneRenderer::CollectWidgets(Transform& t, const Canvas& canvas, bool scre
         const auto* image = go.GetComponent<Image>();
         const auto* text = go.GetComponent<TextGraphic>();
         if ((image && image->IsLive()) || (text && text->IsLive())) {
-            WidgetPlacement p = Place(*rt);
+            WidgetPlacement p = Place(*rt, !screen);
             Rect r = p.rect;
             if (screen) {
                 r = rt->ScreenRect();
