@@ -146,6 +146,20 @@ void SceneRenderer::DrawMatrix(const Transform& t, float out[16]) const {
     Matrix4::TRS(o->Apply(t.Position()), o->rotation * t.Rotation(), t.LossyScale(), out);
 }
 
+void SceneRenderer::ModelOf(Renderer& r, float out[16]) const {
+    // Kept from the frame before while neither its transform nor any of its
+    // parents changed since (and no body carries it between physics steps).
+    const Transform& t = r.GetTransform();
+    uint64_t stamp = 0;
+    for (const Transform* x = &t; x; x = x->Parent()) stamp = std::max(stamp, x->ChangeStamp());
+    const bool carried = OffsetFor(t) != nullptr;
+    if (stamp != r.drawnStamp || carried) {
+        DrawMatrix(t, r.drawnModel);
+        r.drawnStamp = carried ? 0 : stamp;
+    }
+    std::copy_n(r.drawnModel, 16, out);
+}
+
 void SceneRenderer::Collect(World& world, DrawList& list, int width, int height) {
     list.Clear();
     canvases_.clear();
@@ -264,7 +278,7 @@ void SceneRenderer::CollectObject(GameObject& go, DrawList& list) {
             DrawItem& item = list.items.emplace_back();
             item.pickId = static_cast<uint32_t>(owners_.size());
             item.mesh = MeshOf(*mr->mesh);
-            DrawMatrix(go.GetTransform(), item.model);
+            ModelOf(*mr, item.model);
             ApplyMaterial(item, MaterialAt(*mr, 0), Color::White());
             item.castShadow = mr->castShadow;
         } else if (type == kFigure) {
