@@ -24,6 +24,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/runtime/Prefs.h"
+#include "engine/runtime/Random.h"
+#include "engine/runtime/WallClock.h"
 #include "engine/runtime/World.h"
 #include "engine/services/Services.h"
 #include "nav/NavigationSystem.h"
@@ -273,6 +275,42 @@ BENCHMARK(BM_Render_RealPark_Celebrating_540x960)
     ->UseRealTime()
     ->Iterations(600);
 BENCHMARK(BM_Render_RealPark_1080x1920)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
+
+// A fixed number of drawn frames of the long run and nothing else: what
+// tools/frame-instructions counts the instructions of (the same frames on
+// every run, whatever else the machine is doing), each in a function of its
+// own for the count to start and stop at.
+[[gnu::noinline]] void DrawnFrame(World& world, Window& window) {
+    world.Step();
+    window.SwapBuffers();
+}
+void BM_Render_RealPark_Frames(benchmark::State& state) {
+    // The same park on every run: seeded, on a calendar clock of its own.
+    Random::Seed(1);
+    WallClock::Install([] { return int64_t{1'700'000'000}; });
+    ParkRun run;
+    std::string error;
+    if (!run.OpenScreen(540, 960, error) || !run.SaveLongRun(error) || !run.LoadPark(error)) {
+        WallClock::Install({});
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    World& world = *run.world;
+    world.RunSeconds(5 * 60);
+    auto& scene = world.GetOrAddSystem<SceneRenderer>(*run.screen.window, *run.screen.renderer);
+    for (int i = 0; i < 30; ++i) world.Step();  // meshes and glyphs made, buffers grown
+    double items = 0, glyphs = 0;
+    for (auto _ : state) {
+        DrawnFrame(world, *run.screen.window);
+        items += scene.Stats().visibleItems;
+        glyphs += scene.Stats().glyphs;
+    }
+    // What was drawn, for telling two runs' frames are the same ones.
+    state.counters["visible_items"] = items;
+    state.counters["glyphs"] = glyphs;
+    WallClock::Install({});
+}
+BENCHMARK(BM_Render_RealPark_Frames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
 
 // Frame pacing of the long run: how much longer the slow frames take than
 // the usual one. The machine is shared, so a frame's time is taken apart:

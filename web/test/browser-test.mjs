@@ -12,7 +12,8 @@
 //   with its progress once the first is closed.
 // Then the figures: bundle size (raw and gzip), time from navigation to the
 // first drawn frame, and frame time of the park playing itself in the page
-// (and in the desktop window build, when build/release/park exists).
+// (and in the desktop window build, when build/release/park exists), and
+// at 6x CPU in grown parks (throttled-frame.mjs).
 //
 // The saved game's checks under faults are in saves-test.mjs.
 //
@@ -28,6 +29,7 @@ import { gzipSync, inflateSync } from "node:zlib";
 import { join, resolve } from "node:path";
 import { serve } from "../tools/serve.mjs";
 import { checkCopies, runSaveTests } from "./saves-test.mjs";
+import { runThrottledFrame } from "./throttled-frame.mjs";
 
 const [bundleDir, outDir, sourceDir] = process.argv.slice(2).map((p) => resolve(p));
 const npmDir = process.env.PARK_NPM_DIR;
@@ -315,6 +317,10 @@ try {
   await bench.screenshot({ path: join(outDir, "07-autoplay.png") });
   await bench.close();
   await runSaveTests(tests);
+
+  // A slow phone: frame work and intervals at 6x CPU in parks grown by 7
+  // and 30 minutes of autoplay (throttled-frame.mjs).
+  await runThrottledFrame(tests, url);
 } catch (e) {
   check("the page plays", false, e.message);
 } finally {

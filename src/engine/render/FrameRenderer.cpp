@@ -149,6 +149,8 @@ Status FrameRenderer::Init(const RendererConfig& config) {
         if (!uiPrograms_[mode]) break;
         uiMatrix_[mode] = glGetUniformLocation(uiPrograms_[mode], "uMatrix");
         uiAtlas_[mode] = glGetUniformLocation(uiPrograms_[mode], "uAtlas");
+        glUseProgram(uiPrograms_[mode]);
+        glUniform1i(uiAtlas_[mode], 0);  // the atlas is on unit 0 for good
     }
     if (!uiPrograms_[kUiModes - 1]) return Status::Fail(error);
     litViewProj_ = glGetUniformLocation(litProgram_, "uViewProj");
@@ -377,7 +379,7 @@ void FrameRenderer::SubmitWorld(const DrawList& list, const float viewProj[16]) 
             ++stats_.batches;
         }
     };
-    meshes_.Upload();
+    BindMeshes();
     drawGroups(0, false);
     drawGroups(0, true);
 
@@ -401,7 +403,7 @@ void FrameRenderer::SubmitWorld(const DrawList& list, const float viewProj[16]) 
 
     // See-through items last, over everything opaque, without writing depth.
     if (!clearOrder_.empty()) {
-        meshes_.Upload();
+        BindMeshes();
         glUseProgram(litProgram_);
         glEnable(GL_CULL_FACE);
         glEnable(GL_BLEND);
@@ -464,17 +466,27 @@ void FrameRenderer::FillInstance(Instance& inst, const DrawItem& it, Vector3 sca
     inst.emission[3] = it.unlit;
 }
 
-void FrameRenderer::DrawInstances(const MeshLibrary::Geometry& geometry, size_t first, uint32_t count) {
-    // The shared vertex array is bound (MeshLibrary::Upload); the instance
-    // attributes point at instances_[first...].
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    const size_t offset = first * sizeof(Instance);
+void FrameRenderer::BindMeshes() {
+    // The shared vertex array, up to date and bound, with the instance
+    // attributes (2..7, one step per instance) switched on once per pass:
+    // that is state of the vertex array, so each draw only moves where they
+    // point (a phone's browser pays for every GL call).
+    meshes_.Upload();
     for (GLuint a = 0; a < 6; ++a) {
         glEnableVertexAttribArray(2 + a);
-        glVertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<const void*>(offset + size_t{a} * 4 * sizeof(float)));
         glVertexAttribDivisor(2 + a, 1);
     }
+    // The instances' buffer stays bound for the pass's draws to point into.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+}
+
+void FrameRenderer::DrawInstances(const MeshLibrary::Geometry& geometry, size_t first, uint32_t count) {
+    // The shared vertex array and the instances' buffer are bound
+    // (BindMeshes); the instance attributes point at instances_[first...].
+    const size_t offset = first * sizeof(Instance);
+    for (GLuint a = 0; a < 6; ++a)
+        glVertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<const void*>(offset + size_t{a} * 4 * sizeof(float)));
     glDrawElementsInstanced(GL_TRIANGLES, geometry.indexCount, GL_UNSIGNED_INT,
                             reinterpret_cast<const void*>(size_t{geometry.firstIndex} * sizeof(uint32_t)),
                             static_cast<GLsizei>(count));
@@ -520,7 +532,7 @@ uint32_t FrameRenderer::Pick(const DrawList& list, int width, int height, int x,
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
-    meshes_.Upload();
+    BindMeshes();
     for (size_t k = 0; k < order_.size(); ++k)
         DrawInstances(meshes_.GeometryAt(meshes_.At(list.items[order_[k]].mesh).geometry), k, 1);
     uint8_t px[4] = {};
@@ -786,13 +798,20 @@ void FrameRenderer::SubmitInterface(const float viewProj[16], int width, int hei
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // the atlas and vertex colours are premultiplied
     glDepthMask(GL_FALSE);
+    // A program is switched to only when the run before drew with another,
+    // and given a matrix only when it has not had this one yet this frame
+    // (the atlas's unit is set once, at start: uniforms stay with their
+    // program).
+    int current = -1;
+    const float* given[kUiModes] = {};
     auto drawRuns = [&](const std::vector<UiRun>& runs, const float matrix[16]) {
         for (const UiRun& run : runs) {
             if (run.end == run.begin) continue;
             const auto mode = static_cast<int>(run.mode);
-            glUseProgram(uiPrograms_[mode]);
-            glUniform1i(uiAtlas_[mode], 0);
-            glUniformMatrix4fv(uiMatrix_[mode], 1, GL_FALSE, matrix);
+            if (mode != current) glUseProgram(uiPrograms_[mode]);
+            current = mode;
+            if (given[mode] != matrix) glUniformMatrix4fv(uiMatrix_[mode], 1, GL_FALSE, matrix);
+            given[mode] = matrix;
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((run.end - run.begin) * 6), GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(size_t{run.begin} * 6 * sizeof(uint32_t)));
             ++stats_.drawCalls;

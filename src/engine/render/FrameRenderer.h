@@ -86,6 +86,7 @@ private:
     struct Instance;
     static void FillInstance(Instance& inst, const DrawItem& it, Vector3 scale);
     // Draws `count` instances of a geometry, from instances_[first].
+    void BindMeshes();
     void DrawInstances(const MeshLibrary::Geometry& geometry, size_t first, uint32_t count);
     void PrepareInterface(const DrawList& list, const float viewProj[16], int width, int height);
     void SubmitInterface(const float viewProj[16], int width, int height);

@@ -55,16 +55,18 @@ bool OwnLabel(const Canvas* c) {
 
 // The widget's rectangle in its canvas's units with the local scales of the
 // widget and its parents (up to the canvas) applied about its pivot, and its
-// turn about the screen axis (degrees, counter-clockwise).
+// turn about the screen axis (degrees, counter-clockwise). A screen widget
+// takes its rectangle from the screen instead (withRect false: left empty,
+// as walking its parents' rectangles is most of a widget's read).
 struct WidgetPlacement {
     Rect rect;
     float scaleY = 1.0f;
     float rotation = 0.0f;
 };
 
-WidgetPlacement Place(const RectTransform& rt) {
+WidgetPlacement Place(const RectTransform& rt, bool withRect) {
     WidgetPlacement p;
-    p.rect = rt.ScaledCanvasRect();
+    if (withRect) p.rect = rt.ScaledCanvasRect();
     float sy = 1.0f;
     Quaternion q = Quaternion::Identity();
     for (const Transform* t = &rt.GetTransform(); t; t = t->Parent()) {
@@ -142,6 +144,20 @@ void SceneRenderer::DrawMatrix(const Transform& t, float out[16]) const {
         return;
     }
     Matrix4::TRS(o->Apply(t.Position()), o->rotation * t.Rotation(), t.LossyScale(), out);
+}
+
+void SceneRenderer::ModelOf(Renderer& r, float out[16]) const {
+    // Kept from the frame before while neither its transform nor any of its
+    // parents changed since (and no body carries it between physics steps).
+    const Transform& t = r.GetTransform();
+    uint64_t stamp = 0;
+    for (const Transform* x = &t; x; x = x->Parent()) stamp = std::max(stamp, x->ChangeStamp());
+    const bool carried = OffsetFor(t) != nullptr;
+    if (stamp != r.drawnStamp || carried) {
+        DrawMatrix(t, r.drawnModel);
+        r.drawnStamp = carried ? 0 : stamp;
+    }
+    std::copy_n(r.drawnModel, 16, out);
 }
 
 void SceneRenderer::Collect(World& world, DrawList& list, int width, int height) {
@@ -262,7 +278,7 @@ void SceneRenderer::CollectObject(GameObject& go, DrawList& list) {
             DrawItem& item = list.items.emplace_back();
             item.pickId = static_cast<uint32_t>(owners_.size());
             item.mesh = MeshOf(*mr->mesh);
-            DrawMatrix(go.GetTransform(), item.model);
+            ModelOf(*mr, item.model);
             ApplyMaterial(item, MaterialAt(*mr, 0), Color::White());
             item.castShadow = mr->castShadow;
         } else if (type == kFigure) {
@@ -671,7 +687,7 @@ void SceneRenderer::CollectWidgets(Transform& t, const Canvas& canvas, bool scre
         const auto* image = go.GetComponent<Image>();
         const auto* text = go.GetComponent<TextGraphic>();
         if ((image && image->IsLive()) || (text && text->IsLive())) {
-            WidgetPlacement p = Place(*rt);
+            WidgetPlacement p = Place(*rt, !screen);
             Rect r = p.rect;
             if (screen) {
                 r = rt->ScreenRect();

@@ -103,6 +103,8 @@ private:
     const DrawOffset* OffsetFor(const Transform& t) const;
     // The object's world matrix as drawn this frame.
     void DrawMatrix(const Transform& t, float out[16]) const;
+    // DrawMatrix of a renderer's object, kept on the renderer while it stands still.
+    void ModelOf(Renderer& r, float out[16]) const;
     void CollectObject(GameObject& go, DrawList& list);
     MeshHandle MeshOf(const Mesh& mesh);
     // What hides the KeepInView target fades out, what no longer does back in.

@@ -26,6 +26,11 @@ public:
     // camera and what the camera keeps in view (KeepInView). The renderer's
     // own, not scene data; multiplies the material's alpha.
     float drawnOpacity = 1.0f;
+    // The world matrix it was last drawn with, and the largest change stamp
+    // along its transform's chain of parents then (0: none yet): the
+    // renderer's own, so what stands still is not worked out again each frame.
+    uint64_t drawnStamp = 0;
+    float drawnModel[16] = {};
     static void RegisterFields(TypeBuilder<Renderer>& t);
 };
 
