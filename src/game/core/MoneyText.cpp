@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/runtime/Math.h"
+
 namespace {
 
 MoneyText::NumberSymbols& SymbolsInUse() {
@@ -298,7 +300,7 @@ std::string ToCurrencyText(float n) {
 }
 
 float Round(float value, int digits) {
-    const auto scale = static_cast<float>(std::pow(10.0, digits));
+    const auto scale = static_cast<float>(engine::Mathf::Pow(10.0, digits));
     return std::nearbyint(value * scale) / scale;  // the default rounding mode sends halves to even
 }
 
