@@ -1,0 +1,11 @@
+// Runs before the program in node (park-node.js, park-tests.js): the
+// program reads the machine's files (NODERAWFS) and sees the shell's
+// environment (PARK_ASSETS, XDG_DATA_HOME, the tests' variables), as the
+// desktop program does. Debian's emscripten predates node's built-in fetch
+// and would fetch the .wasm file as a URL when it sees one: it reads the
+// file from disk instead once fetch is out of its sight.
+if (typeof process === "object" && process.versions && process.versions.node) {
+  globalThis.fetch = undefined;
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(() => { Object.assign(ENV, process.env); });
+}
