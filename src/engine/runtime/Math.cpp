@@ -14,7 +14,7 @@ constexpr double kHalfPi1 = 0x1.921fb544p+0;
 constexpr double kHalfPi2 = 0x1.0b4611a6p-34;
 constexpr double kHalfPi3 = 0x1.3198a2e037073p-69;
 constexpr double kHalfPi = 0x1.921fb54442d18p+0;
-constexpr double kPi = 0x1.921fb54442d18p+1;
+constexpr double kFullPi = 0x1.921fb54442d18p+1;
 constexpr double kQuarterPi = 0x1.921fb54442d18p-1;
 constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
 // ln 2 in two parts, the first with its low bits zero (k * kLn2Hi is exact
@@ -177,15 +177,15 @@ double Atan(double x) {
 
 double Atan2(double y, double x) {
     if (std::isnan(x) || std::isnan(y)) return x + y;
-    if (y == 0.0) return std::signbit(x) ? std::copysign(kPi, y) : y;
+    if (y == 0.0) return std::signbit(x) ? std::copysign(kFullPi, y) : y;
     if (x == 0.0) return std::copysign(kHalfPi, y);
     if (std::isinf(x)) {
         if (std::isinf(y)) return std::copysign(x > 0.0 ? kQuarterPi : 3.0 * kQuarterPi, y);
-        return std::copysign(x > 0.0 ? 0.0 : kPi, y);
+        return std::copysign(x > 0.0 ? 0.0 : kFullPi, y);
     }
     if (std::isinf(y)) return std::copysign(kHalfPi, y);
     double a = Atan(std::fabs(y / x));
-    if (x < 0.0) a = kPi - a;
+    if (x < 0.0) a = kFullPi - a;
     return std::copysign(a, y);
 }
 
