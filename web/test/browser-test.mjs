@@ -353,7 +353,7 @@ writeFileSync(join(outDir, "figures.json"), JSON.stringify(figures, null, 1) + "
 const mb = (n) => (n / 1048576).toFixed(2);
 console.log(`figure: bundle ${mb(raw)} MB raw, ${mb(gz)} MB gzip`);
 const hashed = JSON.parse(readFileSync(join(bundleDir, "bundle.json"), "utf8")).names || {};
-for (const f of ["park.wasm", "park.data", "park.js", "recast-navigation.wasm.wasm", "recast-navigation.wasm.js"]) {
+for (const f of ["park.wasm", "park.data", "park.js"]) {
   const name = hashed[f] || f;
   if (figures.bundle[name]) console.log(`figure:   ${name} ${mb(figures.bundle[name].raw)} MB raw, ${mb(figures.bundle[name].gzip)} MB gzip`);
 }
