@@ -100,14 +100,6 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowConfig& config) {
     return w;
 }
 
-void Window::FitPortrait(int usableWidth, int usableHeight, int titleBar, int& width, int& height) {
-    const int h = std::max(160, usableHeight - titleBar);
-    const int w = std::max(90, usableWidth);
-    // 9:16, as tall as the area allows, narrower only when the area is.
-    height = std::min(h, w * 16 / 9);
-    width = height * 9 / 16;
-}
-
 Window::~Window() {
     for (const Native::Controller& c : native_->controllers) SDL_GameControllerClose(c.handle);
     if (cursorLocked_) SDL_SetRelativeMouseMode(SDL_FALSE);
