@@ -6,6 +6,7 @@
 #include <limits>
 #include <locale>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -201,6 +202,12 @@ NumberSymbols NumberSymbolsOf(const char* localeName) {
 }
 
 bool IsLocaleInstalled(const char* localeName) {
+#ifdef __EMSCRIPTEN__
+    // The browser's C library holds no locale data: every name opens, with
+    // the numbers of "C".
+    const std::string_view name(localeName);
+    if (name != "C" && name != "POSIX") return false;
+#endif
     try {
         const std::locale locale(localeName);
         return true;

@@ -137,6 +137,9 @@ TEST(AudioDeviceTest, FallsBackToSilenceAndSaysSoOnce) {
 }
 
 TEST(AudioDeviceTest, OpensTheMixerWhenADeviceIsThere) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the desktop's SDL mixer; the browser plays through OpenAL in the page";
+#endif
     std::ostringstream log;
     const auto audio = OpenAudioDeviceOrSilence(log);
     EXPECT_EQ(audio->Name(), "sdl_mixer");
