@@ -96,7 +96,9 @@ namespace {
 // CPU time of this thread, seconds: what one frame cost, whatever else runs.
 double ThreadCpuSeconds() {
     timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    // The browser's engine keeps no CPU clock: its one thread's time is the
+    // monotonic clock's.
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0) clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 }  // namespace

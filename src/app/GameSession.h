@@ -67,6 +67,8 @@ public:
     float Balance() const;
     // The fingerprint of the state now, as hex text.
     std::string StateHashText() const;
+    // The --record file as it would be written now; empty without --record.
+    std::string RecordingNow() const { return options_.record.empty() ? std::string() : RecordingText(); }
     // The length of the run a --replay recording says it had.
     std::optional<int64_t> RecordedFrames() const { return replayScript_.frames; }
     // After a --replay: whether it ended as its recording did. 0, or 1 (with

@@ -190,6 +190,9 @@ TEST_F(AutoPlayerPark, SpareMoneyBuysWhatItCoversSeveralTimesWhileSavingForTheBe
 // Watching the autoplay player in a window: closing it ends the run, though
 // the player, not the window, feeds the game its input.
 TEST_F(AutoPlayerPark, AWindowedRunEndsWhenTheWindowIsClosed) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "needs a window; node has no WebGL";
+#endif
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     options.headless = false;
     Start();

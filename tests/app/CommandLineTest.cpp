@@ -129,6 +129,10 @@ TEST(Program, AnAbsenceThatCannotHappenIsRefused) {
 // Bytes of a file quoted in a message reach the terminal escaped, and a
 // long line is cut.
 TEST(Program, BytesFromFilesReachTheTerminalEscaped) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "emscripten's node file system cannot duplicate the standard streams (dup2 reopens by "
+                    "path and closes node's own descriptor), so GoogleTest cannot capture them";
+#endif
     std::string path = ::testing::TempDir() + "hostile_script.txt";
     FILE* f = std::fopen(path.c_str(), "w");
     std::fputs("at 1 \x1b]0;owned\x07jump\n", f);
@@ -158,6 +162,9 @@ TEST(Program, ARecordingWithoutItsSeedIsRefused) {
 }
 
 TEST(Program, ScreenshotIsWrittenWithoutADisplay) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "needs a window; node has no WebGL";
+#endif
     std::string path = ::testing::TempDir() + "park_shot.png";
     std::remove(path.c_str());
     EXPECT_EQ(RunProgram({"--screenshot", path, "--at", "0.5", "--memory-store"}), 0);
@@ -175,6 +182,10 @@ TEST(Program, ScreenshotIsWrittenWithoutADisplay) {
 // scripted player plays a short demo and the summary tells what it bought
 // and earned.
 TEST(Program, WithoutADisplayTheDemoPlaysItself) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "emscripten's node file system cannot duplicate the standard streams (dup2 reopens by "
+                    "path and closes node's own descriptor), so GoogleTest cannot capture them";
+#endif
     for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) unsetenv(var);
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(RunProgram({"--memory-store", "--seed", "2"}), 0);

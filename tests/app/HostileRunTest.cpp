@@ -97,6 +97,10 @@ protected:
 // One copy holds the data directory; a second one stops at start, touching
 // nothing, instead of saving over the first one's progress and losing its own.
 TEST_F(HostileRun, ASecondCopyOnOneDataDirectoryStopsAtStart) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP()
+        << "emscripten's flock and fcntl locks always succeed: node gives the program no real file locks";
+#endif
     fs::create_directories(dir / "data");
     engine::Result<engine::DirectoryLock> first = engine::DirectoryLock::Acquire((dir / "data").string());
     ASSERT_TRUE(first) << first.Error();
@@ -114,6 +118,9 @@ TEST_F(HostileRun, ASecondCopyOnOneDataDirectoryStopsAtStart) {
 // a device, a pipe or a folder is refused at once (status 2), never read
 // without end or waited on.
 TEST_F(HostileRun, InputsThatAreNoRegularFileAreRefusedAtOnce) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "node's file system makes no named pipe (emscripten's mkfifo writes a regular file)";
+#endif
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
     std::ofstream(dir / "huge.txt") << std::string(8u * 1024u * 1024u + 1u, '#');
     for (const char* flag : {"--input-script", "--replay"}) {
@@ -131,6 +138,9 @@ TEST_F(HostileRun, InputsThatAreNoRegularFileAreRefusedAtOnce) {
 // Output flags write through a link to its target and never replace a
 // device or a pipe (refused before the run with status 2).
 TEST_F(HostileRun, OutputsGoThroughLinksAndNeverReplaceDevices) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "node's file system makes no named pipe (emscripten's mkfifo writes a regular file)";
+#endif
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
     for (const char* flag : {"--dump-state", "--report", "--record"}) {
         for (const fs::path& out : {fs::path("/dev/full"), dir / "pipe", dir}) {
@@ -303,6 +313,9 @@ TEST_F(HostileRun, AnOutputInAMissingFolderIsRefusedBeforeTheRun) {
 // (status 2): the save is neither cut short nor rewritten, and so never
 // moved aside as damaged.
 TEST_F(HostileRun, ALockFileLinkedToTheSaveLeavesTheSaveAlone) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "emscripten's file system makes no hard links (link fails with EMLINK)";
+#endif
     Save({{"CurrentLevel", 3}}, 4321.5f);
     const fs::path save = dir / "data" / "settings.db";
     const std::string before = Read(save);

@@ -9,7 +9,12 @@
 // (and the service worker that comes with it) changes nothing for that tab.
 //
 // Query arguments (for the browser test and measurements): autoplay=1
-// plays by itself, seed=N fixes the random seed.
+// plays by itself, seed=N fixes the random seed, now=UNIX_SECONDS sets the
+// calendar, hash-every=N prints the game's state hash every N frames
+// ("hash FRAME HEX" on the console, as --hash-every does), and record=1
+// records the run for the desktop's --replay, offered by the "Export
+// recording" button. With hash-every or record the page plays 1/60 s frames
+// on the simulated clock, as the headless program does, so the two agree.
 import { SaveFolder } from "./park-store.js";
 
 // This build's files, with their sizes; the bundle step
@@ -42,6 +47,21 @@ const page = globalThis.parkPage = {
     tellGame();
   },
 };
+
+// The run's recording, in the desktop's --record format ("" when the page
+// was not opened with record=1); the button saves it as a file.
+page.exportRecording = () => (globalThis.Module && Module._park_recording_text
+  ? UTF8ToString(Module._park_recording_text()) : "");
+const exportButton = document.getElementById("export-recording");
+exportButton.addEventListener("click", () => {
+  const text = page.exportRecording();
+  if (!text) return;
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(new Blob([text], { type: "text/plain" }));
+  link.download = "park-recording.txt";
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+});
 
 function fail(text) {
   page.failed = text;
@@ -298,10 +318,9 @@ async function start() {
     return;
   }
   // Every file first, then the wait for the one-copy lock.
-  let gameJs, gameWasm, gameData, navWasm, navJs;
+  let gameJs, gameWasm, gameData;
   try {
-    [gameJs, gameWasm, gameData, navWasm, navJs] = await fetchAll(
-      ["park.js", "park.wasm", "park.data", "recast-navigation.wasm.wasm", "recast-navigation.wasm.js"]);
+    [gameJs, gameWasm, gameData] = await fetchAll(["park.js", "park.wasm", "park.data"]);
   } catch (e) {
     // A file of this build gone from the server (a newer build replaced it
     // since this page came): start again on that one (index.html).
@@ -310,10 +329,6 @@ async function start() {
   }
   setStatus("Starting…");
   const script = (bytes) => URL.createObjectURL(new Blob([bytes], { type: "text/javascript" }));
-  const Recast = (await import(script(navJs))).default;
-  // Its wasm is given, never fetched (a module run from memory has no
-  // address to find it from).
-  parkNav.init(await Recast({ wasmBinary: navWasm.buffer, locateFile: (path) => path }));
 
   let saves = null;
   try {
@@ -337,7 +352,16 @@ async function start() {
   const query = new URLSearchParams(location.search);
   const args = saves ? ["--data-dir", "/save"] : ["--memory-store"];
   if (query.get("autoplay") === "1") args.push("--autoplay");
-  if (query.has("seed")) args.push("--seed", query.get("seed"));
+  // Only whole numbers reach the program's arguments: the query is whatever
+  // the address bar holds.
+  const whole = (name) => query.has(name) && /^[0-9]{1,12}$/.test(query.get(name));
+  if (whole("seed")) args.push("--seed", query.get("seed"));
+  if (whole("now")) args.push("--now", query.get("now"));
+  if (whole("hash-every")) args.push("--hash-every", query.get("hash-every"));
+  if (query.get("record") === "1") {
+    args.push("--record", "/park-recording.txt");
+    exportButton.hidden = false;
+  }
 
   globalThis.Module = {
     canvas: document.getElementById("canvas"),

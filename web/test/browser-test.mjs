@@ -321,6 +321,37 @@ try {
   // A slow phone: frame work and intervals at 6x CPU in parks grown by 7
   // and 30 minutes of autoplay (throttled-frame.mjs).
   await runThrottledFrame(tests, url);
+
+  // A recorded run exported through the page's button replays on the
+  // desktop to the page's own final state hash.
+  const recorded = await browser.newPage();
+  const downloads = mkdtempSync(join(outDir, "recording-"));
+  const cdp = await recorded.target().createCDPSession();
+  await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+  await recorded.evaluateOnNewDocument(() => indexedDB.deleteDatabase("/save"));
+  await openGame(recorded, `${url}?autoplay=1&seed=7&now=1700000000&record=1`);
+  // Ten simulated seconds of the park playing itself, then the button.
+  await recorded.waitForFunction(() => JSON.parse(UTF8ToString(_park_report_json())).frames >= 600,
+                                 { timeout: 60000 });
+  await recorded.click("#export-recording");
+  const file = join(downloads, "park-recording.txt");
+  for (let i = 0; i < 100 && !existsSync(file); ++i) await sleep(100);
+  await recorded.close();
+  const text = existsSync(file) ? readFileSync(file, "utf8") : "";
+  const end = /^end (\d+) ([0-9a-f]{16})$/m.exec(text);
+  check("the page's Export recording saves the run, closed by its frame count and state hash", end !== null,
+        `${text.length} bytes`);
+  const desktop = join(rootDir, "build/release/park");
+  if (end && existsSync(desktop)) {
+    const replayDir = mkdtempSync(join(outDir, "replay-"));
+    const replay = spawnSync(desktop, ["--replay", file, "--headless", "--quiet", "--data-dir", replayDir,
+                                       "--scene", join(rootDir, "assets/scenes/park.json")],
+                             { env: { ...process.env, XDG_DATA_HOME: replayDir }, encoding: "utf8" });
+    const final = /state hash: ([0-9a-f]{16})/.exec(replay.stdout || "");
+    check("the page's recording replays on the desktop to the page's final state hash",
+          replay.status === 0 && final !== null && final[1] === end[2],
+          `page ${end[2]} at frame ${end[1]}, desktop ${final ? final[1] : (replay.stderr || "").slice(0, 200)}`);
+  }
 } catch (e) {
   check("the page plays", false, e.message);
 } finally {
@@ -359,7 +390,7 @@ writeFileSync(join(outDir, "figures.json"), JSON.stringify(figures, null, 1) + "
 const mb = (n) => (n / 1048576).toFixed(2);
 console.log(`figure: bundle ${mb(raw)} MB raw, ${mb(gz)} MB gzip`);
 const hashed = JSON.parse(readFileSync(join(bundleDir, "bundle.json"), "utf8")).names || {};
-for (const f of ["park.wasm", "park.data", "park.js", "recast-navigation.wasm.wasm", "recast-navigation.wasm.js"]) {
+for (const f of ["park.wasm", "park.data", "park.js"]) {
   const name = hashed[f] || f;
   if (figures.bundle[name]) console.log(`figure:   ${name} ${mb(figures.bundle[name].raw)} MB raw, ${mb(figures.bundle[name].gzip)} MB gzip`);
 }

@@ -15,6 +15,12 @@
 // as kept once that copy has completed, and what the page meets on the way
 // (storage full, blocked, unreadable, cleared) comes back to the game's
 // line about the saved game (park_page_save_state).
+//
+// A page opened to reproduce a run (hash-every=N or record=1 in its query)
+// plays 1/60 s frames on the simulated clock, as the headless program does:
+// its "hash FRAME HEX" lines are the desktop's for the same seed, and the
+// recording it exports (park_recording_text, the --record file) replays on
+// the desktop to the same final state hash.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -41,6 +47,7 @@ struct Browser {
     double lastMs = 0.0;
     bool paused = false;
     bool drewFirstFrame = false;
+    bool fixedFrames = false;  // 1/60 s frames on the simulated clock
     // When a script or the autoplay player plays, the page's events are
     // still read (and dropped) so that they do not pile up.
     bool windowFeedsInput = false;
@@ -48,6 +55,7 @@ struct Browser {
     uint64_t savesSynced = 0;
     std::string stateJson;  // the last answer of park_state_json
     std::string reportJson;
+    std::string recordingText;
 };
 Browser browser;
 
@@ -71,7 +79,10 @@ int GameSession::StartInBrowser() {
         std::fprintf(stderr, "park: cannot draw in this page: %s\n", opened.Error().c_str());
         return 1;
     }
-    InstallClock(false);
+    browser.fixedFrames = options_.hashEvery > 0 || !options_.record.empty();
+    InstallClock(browser.fixedFrames);
+    // Its recording replays on 1/60 s frames, as it was played.
+    if (browser.fixedFrames) windowed_ = false;
     engine::World& w = *world_;
     audio_ = engine::OpenAudioDeviceOrSilence(std::cerr);
     engine::Audio::Install(audio_.get());
@@ -112,9 +123,14 @@ void GameSession::BrowserFrame() {
     float dt = static_cast<float>((now - browser.lastMs) / 1000.0);
     dt = dt > 0.1f ? 0.1f : dt;
     browser.lastMs = now;
-    StepFrame(dt > 0.0f ? dt : 1.0f / 60.0f);
+    if (browser.fixedFrames)
+        StepFrame(0.0f);  // the headless program's 1/60 s
+    else
+        StepFrame(dt > 0.0f ? dt : 1.0f / 60.0f);
     ++framesRun_;
     report_.AfterFrame(*world_, (engine::WebPage::NowMs() - now) / 1000.0);
+    probes_->AfterFrame(framesRun_, *world_);
+    WatchRecordingSize();
     if (store_->SaveCount() != browser.savesSynced) {
         browser.savesSynced = store_->SaveCount();
         engine::WebPage::SyncSaves(static_cast<double>(browser.savesSynced));
@@ -154,6 +170,14 @@ extern "C" {
     std::snprintf(text, sizeof text, "[%.4f, %.4f, %.4f]", static_cast<double>(p.x), static_cast<double>(p.y),
                   static_cast<double>(p.z));
     return text;
+}
+
+// The recording of the run so far, in the --record file's format (the
+// page's "export recording"); empty when the page was not opened to record.
+[[gnu::used]] const char* park_recording_text() {
+    if (!browser.session) return "";
+    browser.recordingText = browser.session->RecordingNow();
+    return browser.recordingText.c_str();
 }
 
 // Durable saves made to the store, over all sessions of this browser.

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/runtime/Math.h"
+
 namespace engine {
 
 namespace {
@@ -45,14 +47,14 @@ private:
 };
 
 double MidiToHz(int note) {
-    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+    return 440.0 * Mathf::Pow(2.0, (note - 69) / 12.0);
 }
 
 // Linear attack, exponential decay, and a linear release that reaches
 // exactly zero at the end, so a note never ends in a step.
 double Envelope(double t, double length, double attack, double decayTime, double release) {
     if (t < 0.0 || t >= length) return 0.0;
-    double gain = t < attack ? t / attack : std::exp(-(t - attack) / decayTime);
+    double gain = t < attack ? t / attack : Mathf::Exp(-(t - attack) / decayTime);
     const double untilEnd = length - t;
     if (untilEnd < release) gain *= untilEnd / release;
     return gain;
@@ -179,7 +181,7 @@ const std::vector<double>& NoteWave(Mix& mix, double hz, double level, int count
     // The envelope: a linear attack, then the decay from 1, then the release.
     const int attackFrames = std::max(1, static_cast<int>(std::lround(shape.attack * rate)));
     const int releaseFrames = std::max(1, static_cast<int>(std::lround(shape.release * rate)));
-    const double decayStep = std::exp(-1.0 / (shape.decayTime * rate));
+    const double decayStep = Mathf::Exp(-1.0 / (shape.decayTime * rate));
     int i = 0;
     for (; i < std::min(attackFrames, count); ++i)
         wave[static_cast<size_t>(i)] *= static_cast<double>(i) / attackFrames;
@@ -206,7 +208,7 @@ void AddGlide(Mix& mix, double startSeconds, double lengthSeconds, double hz0, d
     double phase = 0.0;
     for (int i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / AudioSynth::kSampleRate;
-        const double hz = hz0 * std::pow(hz1 / hz0, t / lengthSeconds);
+        const double hz = hz0 * Mathf::Pow(hz1 / hz0, t / lengthSeconds);
         mix.Add(first + i, level * Envelope(t, lengthSeconds, attack, decayTime, release) * Sine(phase));
         phase += hz / AudioSynth::kSampleRate;
     }
@@ -223,7 +225,7 @@ void AddNoise(Mix& mix, Noise& noise, double startSeconds, double lengthSeconds,
         double n = noise.Next();
         if (fromHz > 0.0) {
             const double corner = fromHz + (toHz - fromHz) * static_cast<double>(i) / count;
-            filtered += (1.0 - std::exp(-kTwoPi * corner / AudioSynth::kSampleRate)) * (n - filtered);
+            filtered += (1.0 - Mathf::Exp(-kTwoPi * corner / AudioSynth::kSampleRate)) * (n - filtered);
             n = filtered;
         }
         mix.Add(first + i, level * n * Envelope(t, lengthSeconds, attack, decayTime, release));
@@ -449,7 +451,7 @@ PcmClip AudioSynth::Build() {
     for (int frame = 0; frame < whooshFrames; ++frame) {
         const double progress = static_cast<double>(frame) / whooshFrames;
         const double corner = 300.0 + 3700.0 * progress;
-        const double coefficient = 1.0 - std::exp(-kTwoPi * corner / kSampleRate);
+        const double coefficient = 1.0 - Mathf::Exp(-kTwoPi * corner / kSampleRate);
         filtered += coefficient * (noise.Next() - filtered);
         mix.Add(frame, 0.9 * Sine(0.5 * progress) * filtered);
     }

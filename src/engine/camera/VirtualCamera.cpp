@@ -82,7 +82,7 @@ const CameraState& VirtualCamera::UpdateState(float deltaTime) {
     Vector3 desired = follow ? PhysicsSystem::DrawnPositionIn(world, *follow) + followOffset : own.Position();
     if (damping > 0.0f && hasPrevious_ && deltaTime > 0.0f) {
         // Exponential approach: about 99% of the gap closed after `damping` seconds.
-        float k = 1.0f - std::exp(-4.6f * deltaTime / damping);
+        float k = 1.0f - Mathf::Exp(-4.6f * deltaTime / damping);
         desired = previousPosition_ + (desired - previousPosition_) * k;
     }
     state_.rawPosition = desired;

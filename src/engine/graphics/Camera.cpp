@@ -62,7 +62,7 @@ Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
     float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
     float ndcX = screen.x / w * 2.0f - 1.0f;
     float ndcY = screen.y / h * 2.0f - 1.0f;
-    float tanHalf = std::tan(fieldOfView * 0.5f * Mathf::kDeg2Rad);
+    float tanHalf = Mathf::Tan(fieldOfView * 0.5f * Mathf::kDeg2Rad);
     Vector3 local{ndcX * tanHalf * Aspect() * screen.z, ndcY * tanHalf * screen.z, screen.z};
     const Transform& t = GetTransform();
     return t.Position() + t.Rotation() * local;
@@ -72,7 +72,7 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
     const Transform& t = GetTransform();
     Vector3 local = t.Rotation().Inverse() * (world - t.Position());
     float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
-    float tanHalf = std::tan(fieldOfView * 0.5f * Mathf::kDeg2Rad);
+    float tanHalf = Mathf::Tan(fieldOfView * 0.5f * Mathf::kDeg2Rad);
     float z = local.z;
     float safeZ = std::fabs(z) < 1e-6f ? 1e-6f : z;
     float ndcX = local.x / (safeZ * tanHalf * Aspect());

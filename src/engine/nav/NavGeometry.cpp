@@ -44,13 +44,13 @@ int NavObstacle::Footprint(float margin, std::array<float, size_t{3} * kFootprin
                            float* yMin, float* yMax) const {
     const NavObstacle& o = *this;
     if (o.shape == NavObstacle::Shape::Cylinder) {
-        const float r = (o.radius + margin) / std::cos(Mathf::kPi / kFootprintMaxVerts);
+        const float r = (o.radius + margin) / Mathf::Cos(Mathf::kPi / kFootprintMaxVerts);
         for (int i = 0; i < kFootprintMaxVerts; ++i) {
             // Clockwise or counter-clockwise does not matter to the marking.
             const float a = 2.0f * Mathf::kPi * static_cast<float>(i) / kFootprintMaxVerts;
-            verts[i * 3 + 0] = o.center.x + r * std::cos(a);
+            verts[i * 3 + 0] = o.center.x + r * Mathf::Cos(a);
             verts[i * 3 + 1] = o.center.y;
-            verts[i * 3 + 2] = o.center.z + r * std::sin(a);
+            verts[i * 3 + 2] = o.center.z + r * Mathf::Sin(a);
         }
         *yMin = o.center.y - o.height * 0.5f;
         *yMax = o.center.y + o.height * 0.5f;

@@ -34,23 +34,24 @@ Vector3 AnyDirection(RandomGenerator& r) {
     const float z = r.Range(-1.0f, 1.0f);
     const float phi = r.Range(0.0f, kTwoPi);
     const float s = std::sqrt(std::max(0.0f, 1.0f - z * z));
-    return {s * std::cos(phi), z, s * std::sin(phi)};
+    return {s * Mathf::Cos(phi), z, s * Mathf::Sin(phi)};
 }
 
 // A direction within `degrees` of +Y, spread evenly over the cap.
 Vector3 UpWithin(RandomGenerator& r, float degrees) {
-    const float lowest = std::cos(Mathf::Clamp(degrees, 0.0f, 180.0f) * Mathf::kDeg2Rad);
+    const float lowest = Mathf::Cos(Mathf::Clamp(degrees, 0.0f, 180.0f) * Mathf::kDeg2Rad);
     const float y = r.Range(lowest, 1.0f);
     const float phi = r.Range(0.0f, kTwoPi);
     const float s = std::sqrt(std::max(0.0f, 1.0f - y * y));
-    return {s * std::cos(phi), y, s * std::sin(phi)};
+    return {s * Mathf::Cos(phi), y, s * Mathf::Sin(phi)};
 }
 
 // An orientation drawn evenly over every turn (Shoemake).
 Quaternion AnyRotation(RandomGenerator& r) {
     const float u1 = r.Value(), u2 = r.Range(0.0f, kTwoPi), u3 = r.Range(0.0f, kTwoPi);
     const float a = std::sqrt(1.0f - u1), b = std::sqrt(u1);
-    return Quaternion{a * std::sin(u2), a * std::cos(u2), b * std::sin(u3), b * std::cos(u3)}.Normalized();
+    return Quaternion{a * Mathf::Sin(u2), a * Mathf::Cos(u2), b * Mathf::Sin(u3), b * Mathf::Cos(u3)}
+        .Normalized();
 }
 
 // Every system on `t`'s object and below it, depth first, without a list:
@@ -180,19 +181,20 @@ void ParticleSystem::EmitOne(Vector3 worldOffset) {
             direction = AnyDirection(r);
             if (shape == ParticleShape::Hemisphere) direction.y = std::fabs(direction.y);
             // Evenly through the ball: the cube root spreads them by volume.
-            from += direction * (radius * std::cbrt(r.Value()));
+            from += direction * (radius * Mathf::Cbrt(r.Value()));
             break;
         }
         case ParticleShape::Cone: {
             const float phi = r.Range(0.0f, kTwoPi), d = radius * std::sqrt(r.Value());
-            from += Vector3{d * std::cos(phi), 0.0f, d * std::sin(phi)};
+            from += Vector3{d * Mathf::Cos(phi), 0.0f, d * Mathf::Sin(phi)};
             direction = UpWithin(r, angle);
             break;
         }
         case ParticleShape::Ring: {
             const float phi = r.Range(0.0f, kTwoPi), tilt = angle * Mathf::kDeg2Rad;
-            from += Vector3{radius * std::cos(phi), 0.0f, radius * std::sin(phi)};
-            direction = {std::sin(tilt) * std::cos(phi), std::cos(tilt), std::sin(tilt) * std::sin(phi)};
+            from += Vector3{radius * Mathf::Cos(phi), 0.0f, radius * Mathf::Sin(phi)};
+            direction = {Mathf::Sin(tilt) * Mathf::Cos(phi), Mathf::Cos(tilt),
+                         Mathf::Sin(tilt) * Mathf::Sin(phi)};
             break;
         }
         case ParticleShape::Box:
@@ -230,9 +232,9 @@ void ParticleSystem::Advance(float seconds) {
         Vector3 step = p.velocity;
         if (sway > 0.0f) {
             // Each particle its own pace: a flat piece of paper rocking down.
-            const float pace = kSwayCyclesPerSecond * (1.0f + 0.33f * std::sin(p.swayPhase * 3.0f));
+            const float pace = kSwayCyclesPerSecond * (1.0f + 0.33f * Mathf::Sin(p.swayPhase * 3.0f));
             const float phase = p.swayPhase + p.age * pace * kTwoPi;
-            step += Vector3{std::cos(phase), 0.0f, std::sin(phase)} * sway;
+            step += Vector3{Mathf::Cos(phase), 0.0f, Mathf::Sin(phase)} * sway;
         }
         p.position += step * seconds;
         ++i;

@@ -36,7 +36,7 @@ void View(Vector3 p, Quaternion q, float m[16]) {
 }
 
 void Perspective(float fov, float aspect, float n, float f, float m[16]) {
-    float t = 1.0f / std::tan(fov * 0.5f * Mathf::kDeg2Rad);
+    float t = 1.0f / Mathf::Tan(fov * 0.5f * Mathf::kDeg2Rad);
     for (int i = 0; i < 16; ++i) m[i] = 0;
     m[0] = t / aspect;
     m[5] = t;

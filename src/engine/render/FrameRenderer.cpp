@@ -566,7 +566,7 @@ void FrameRenderer::AddQuad(const UiItem& q) {
     float start = kStart[q.fillOrigin & 3];
     float direction = q.fillClockwise ? 1.0f : -1.0f;
     float px = q.x + q.width * q.pivotX, py = q.y + q.height * q.pivotY;
-    float c = std::cos(q.rotation * Mathf::kDeg2Rad), s = std::sin(q.rotation * Mathf::kDeg2Rad);
+    float c = Mathf::Cos(q.rotation * Mathf::kDeg2Rad), s = Mathf::Sin(q.rotation * Mathf::kDeg2Rad);
     const float fx[4] = {x0, x1, x1, x0}, fy[4] = {y0, y0, y1, y1};
     for (int k = 0; k < 4; ++k) {
         float lx = (fx[k] - q.pivotX) * q.width, ly = (fy[k] - q.pivotY) * q.height;
@@ -591,7 +591,7 @@ void FrameRenderer::AddGlyphs(const UiItem& item, std::span<const GlyphQuad> gly
     const float outline = std::clamp(item.outlineWidth, 0.0f, 0.12f) * FontAtlas::kBakeSize * 32.0f / 255.0f;
     const Color& outlineColor = item.outlineColor;
     float px = item.x + item.width * item.pivotX, py = item.y + item.height * item.pivotY;
-    float c = std::cos(item.rotation * Mathf::kDeg2Rad), s = std::sin(item.rotation * Mathf::kDeg2Rad);
+    float c = Mathf::Cos(item.rotation * Mathf::kDeg2Rad), s = Mathf::Sin(item.rotation * Mathf::kDeg2Rad);
     for (const GlyphQuad& q : glyphs) {
         // The layout is at the origin; the item's corner moves it into place
         // (the same sums FontAtlas::Layout does for a position).
@@ -756,7 +756,7 @@ void FrameRenderer::PrepareInterface(const DrawList& list, const float viewProj[
     }
     std::sort(labelOrder_.begin(), labelOrder_.end(),
               [](const auto& a, const auto& b) { return a.first > b.first; });
-    float focal = 1.0f / std::tan(list.camera.fieldOfView * 0.5f * Mathf::kDeg2Rad);
+    float focal = 1.0f / Mathf::Tan(list.camera.fieldOfView * 0.5f * Mathf::kDeg2Rad);
     for (const auto& [w, i] : labelOrder_) {
         const WorldLabel& l = list.labels[i];
         const Vector3& p = l.position;

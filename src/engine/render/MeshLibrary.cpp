@@ -45,7 +45,7 @@ public:
         uint16_t centre = Vertex({0, y, 0}, n);
         for (int i = 0; i <= segments; ++i) {
             float a = 2.0f * Mathf::kPi * static_cast<float>(i) / static_cast<float>(segments);
-            uint16_t v = Vertex({rx * std::cos(a), y, rz * std::sin(a)}, n);
+            uint16_t v = Vertex({rx * Mathf::Cos(a), y, rz * Mathf::Sin(a)}, n);
             if (i > 0) Triangle(centre, static_cast<uint16_t>(v - 1), v);
         }
     }
@@ -79,10 +79,10 @@ void BuildBox(MeshBuilder& b, Vector3 s) {
 // 7.4 x 6.4 is drawn 7.4 wide and 6.4 deep. A point of the outline and its
 // outward normal at angle a:
 Vector3 Rim(float rx, float rz, float a) {
-    return {rx * std::cos(a), 0, rz * std::sin(a)};
+    return {rx * Mathf::Cos(a), 0, rz * Mathf::Sin(a)};
 }
 Vector3 RimNormal(float rx, float rz, float a) {
-    return Vector3{std::cos(a) / std::max(rx, 1e-6f), 0, std::sin(a) / std::max(rz, 1e-6f)}.Normalized();
+    return Vector3{Mathf::Cos(a) / std::max(rx, 1e-6f), 0, Mathf::Sin(a) / std::max(rz, 1e-6f)}.Normalized();
 }
 
 void BuildCylinder(MeshBuilder& b, float rx, float rz, float h, int seg) {
@@ -127,7 +127,7 @@ void BuildRounded(MeshBuilder& b, float r, float lift, int seg, int halfRings) {
             cur.clear();
             for (int i = 0; i <= seg; ++i) {
                 float a = Angle(i, seg);
-                Vector3 n{std::sin(phi) * std::cos(a), std::cos(phi), std::sin(phi) * std::sin(a)};
+                Vector3 n{Mathf::Sin(phi) * Mathf::Cos(a), Mathf::Cos(phi), Mathf::Sin(phi) * Mathf::Sin(a)};
                 cur.push_back(b.Vertex(n * r + Vector3{0, offset, 0}, n));
             }
             // At the poles one triangle of each quad has no area; it costs
@@ -150,7 +150,7 @@ void BuildTorus(MeshBuilder& b, float rx, float rz, float tube, int seg) {
         cur.clear();
         for (int j = 0; j <= tubeSeg; ++j) {
             float t = Angle(j, tubeSeg);
-            Vector3 n = out * std::cos(t) + Vector3{0, std::sin(t), 0};
+            Vector3 n = out * Mathf::Cos(t) + Vector3{0, Mathf::Sin(t), 0};
             cur.push_back(b.Vertex(centre + n * tube, n));
         }
         if (!prev.empty())

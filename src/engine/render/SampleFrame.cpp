@@ -42,7 +42,7 @@ void BuildSampleFrame(FrameRenderer& r, DrawList& list, int people, int width, f
     Add(list, cyl, {-7, 2.0f, 10}, {0.5f, 4, 0.5f}, {0.98f, 0.8f, 0.3f, 1});
     for (int k = 0; k < 8; ++k) {
         float a = (static_cast<float>(k) * 45.0f + phase) * Mathf::kDeg2Rad;
-        Vector3 p{-7 + std::cos(a) * 2.6f, 1.1f, 10 + std::sin(a) * 2.6f};
+        Vector3 p{-7 + Mathf::Cos(a) * 2.6f, 1.1f, 10 + Mathf::Sin(a) * 2.6f};
         Add(list, cyl, p + Vector3{0, 1.5f, 0}, {0.08f, 3, 0.08f}, {0.9f, 0.9f, 0.9f, 1}, {}, false);
         Add(list, box, p, {0.5f, 0.6f, 0.9f},
             k % 2 ? Color{0.35f, 0.6f, 0.95f, 1} : Color{1, 0.75f, 0.3f, 1});
@@ -53,7 +53,7 @@ void BuildSampleFrame(FrameRenderer& r, DrawList& list, int people, int width, f
     Add(list, box, {8, 3, 14}, {0.4f, 6, 0.4f}, {0.85f, 0.85f, 0.9f, 1}, Quaternion::Euler(0, 0, -20));
     for (int k = 0; k < 10; ++k) {
         float a = (static_cast<float>(k) * 36.0f + phase) * Mathf::kDeg2Rad;
-        Vector3 p{8 + std::cos(a) * 5, 6 + std::sin(a) * 5, 14};
+        Vector3 p{8 + Mathf::Cos(a) * 5, 6 + Mathf::Sin(a) * 5, 14};
         DrawItem& cab = Add(list, box, p, {0.9f, 0.8f, 0.9f},
                             k % 3 ? Color{0.98f, 0.85f, 0.3f, 1} : Color{0.95f, 0.4f, 0.45f, 1});
         cab.emission = {0.08f, 0.06f, 0.0f, 1};
@@ -88,7 +88,7 @@ void BuildSampleFrame(FrameRenderer& r, DrawList& list, int people, int width, f
     for (int k = 0; k < people; ++k) {
         float a = static_cast<float>(k) * 2.399f;
         float rad = 2.0f + std::fmod(static_cast<float>(k) * 0.77f, 11.0f);
-        Vector3 p{std::cos(a) * rad, 0, std::sin(a) * rad * 1.3f + 3};
+        Vector3 p{Mathf::Cos(a) * rad, 0, Mathf::Sin(a) * rad * 1.3f + 3};
         Quaternion q = Quaternion::Euler(0, static_cast<float>(k) * 37.0f + phase, 0);
         Add(list, capsule, p + Vector3{0, 0.85f, 0}, {1, 1, 1}, shirts[k % 6], q);
         Add(list, sphere, p + Vector3{0, 1.85f, 0}, {0.45f, 0.45f, 0.45f}, {0.98f, 0.82f, 0.68f, 1}, q,

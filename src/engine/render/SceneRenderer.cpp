@@ -358,7 +358,7 @@ void SceneRenderer::CollectFigure(SkinnedMeshRenderer& sk, DrawList& list) {
                 9.0f * anim->Speed() * Mathf::Clamp(0.6f + 0.4f * pace, 0.3f, 2.5f);  // radians per second
             float phase = static_cast<float>(go.GetWorld().GetTime().time) * cadence +
                           static_cast<float>(go.SlotIndex() % 17) * 0.37f;
-            swing = std::sin(phase) * 32.0f;  // degrees
+            swing = Mathf::Sin(phase) * 32.0f;  // degrees
         }
     }
     float base[16];
@@ -480,7 +480,7 @@ void SceneRenderer::LayoutLabels(DrawList& list, int width, int height, float fa
     Matrix4::Multiply(proj, view, vp);
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     // World units per pixel at clip depth `depth` (for moving a label by pixels).
-    const float focal = 1.0f / std::tan(cam.fieldOfView * 0.5f * Mathf::kDeg2Rad);
+    const float focal = 1.0f / Mathf::Tan(cam.fieldOfView * 0.5f * Mathf::kDeg2Rad);
     const Vector3 up = cam.rotation * Vector3::Up(), right = cam.rotation * Vector3::Right();
     struct Projected {
         float x, y, depth;
@@ -589,7 +589,7 @@ void SceneRenderer::LayoutLabels(DrawList& list, int width, int height, float fa
         if (!clear) {
             float bestX = r.x, bestY = r.y, bestMove = 1e30f;
             auto tryAt = [&](float x, float y) {
-                const float move = std::hypot(x - r.x, y - r.y) + (y < r.y ? 0.5f : 0.0f);
+                const float move = Mathf::Hypot(x - r.x, y - r.y) + (y < r.y ? 0.5f : 0.0f);
                 if (move < bestMove && clearAt(x, y)) bestX = x, bestY = y, bestMove = move;
             };
             constexpr float kPast = kLabelGap + 0.01f;
@@ -619,7 +619,8 @@ void SceneRenderer::LayoutLabels(DrawList& list, int width, int height, float fa
         // move by more than a nudge gives way this frame instead: it belongs
         // just over what it shows (back once the place is free).
         const bool givesWay =
-            box.order == 2 && (!clear || std::hypot(dx, dy) > kFloatingNudge * std::max(placed.height, 1.0f));
+            box.order == 2 &&
+            (!clear || Mathf::Hypot(dx, dy) > kFloatingNudge * std::max(placed.height, 1.0f));
         if (!givesWay && (dx != 0.0f || dy != 0.0f)) {
             if (panel.upright) {
                 const Projected centre = project(panel.matrix, 0, 0);

@@ -46,7 +46,7 @@ float Convex(P p, const P* v, int n) {
     return d;
 }
 P Rotate(P p, float degrees) {
-    float a = degrees * Mathf::kDeg2Rad, c = std::cos(a), s = std::sin(a);
+    float a = degrees * Mathf::kDeg2Rad, c = Mathf::Cos(a), s = Mathf::Sin(a);
     return {p.x * c - p.y * s, p.x * s + p.y * c};
 }
 
@@ -97,8 +97,8 @@ float Hand(P p) {
 
 float Gear(P p) {
     float r = Len(p);
-    float a = std::atan2(p.y, p.x);
-    float tooth = std::clamp(std::cos(a * 8.0f) * 2.5f, -1.0f, 1.0f) * 0.5f + 0.5f;
+    float a = Mathf::Atan2(p.y, p.x);
+    float tooth = std::clamp(Mathf::Cos(a * 8.0f) * 2.5f, -1.0f, 1.0f) * 0.5f + 0.5f;
     float d = r - (0.7f + 0.2f * tooth);
     return std::max(d, -(r - 0.3f));
 }
@@ -107,12 +107,12 @@ float Star(P p) {
     // Fold into one of ten wedges and measure to the edge from an outer
     // point (radius 0.95) to the inner one (radius 0.42).
     float sector = 2.0f * Mathf::kPi / 10.0f;
-    float a = std::atan2(p.x, p.y);  // from straight up
+    float a = Mathf::Atan2(p.x, p.y);  // from straight up
     a = std::fmod(std::fabs(a), 2.0f * sector);
     if (a > sector) a = 2.0f * sector - a;
     float r = Len(p);
-    P q{r * std::sin(a), r * std::cos(a)};
-    P outer{0, 0.95f}, inner{0.42f * std::sin(sector), 0.42f * std::cos(sector)};
+    P q{r * Mathf::Sin(a), r * Mathf::Cos(a)};
+    P outer{0, 0.95f}, inner{0.42f * Mathf::Sin(sector), 0.42f * Mathf::Cos(sector)};
     P e = Sub(inner, outer);
     float len = Len(e);
     // Positive outside (away from the centre).

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/runtime/Math.h"
+
 namespace engine {
 
 namespace {
@@ -46,7 +48,7 @@ float OutBounce(float x) {
 // Elastic around the end value: amplitude a (>= 1), period p in tween fractions.
 float ElasticShape(float a, float p, float& s) {
     if (a < 1.0f) a = 1.0f;
-    s = (a == 1.0f) ? p / 4.0f : p / kTwoPi * std::asin(1.0f / a);
+    s = (a == 1.0f) ? p / 4.0f : p / kTwoPi * Mathf::Asin(1.0f / a);
     return a;
 }
 
@@ -56,7 +58,7 @@ float InElastic(float x, float a, float p) {
     float s;
     a = ElasticShape(a, p, s);
     float u = x - 1.0f;
-    return -(a * std::exp2(10.0f * u) * std::sin((u - s) * kTwoPi / p));
+    return -(a * Mathf::Exp2(10.0f * u) * Mathf::Sin((u - s) * kTwoPi / p));
 }
 
 float OutElastic(float x, float a, float p) {
@@ -64,7 +66,7 @@ float OutElastic(float x, float a, float p) {
     if (x >= 1.0f) return 1.0f;
     float s;
     a = ElasticShape(a, p, s);
-    return a * std::exp2(-10.0f * x) * std::sin((x - s) * kTwoPi / p) + 1.0f;
+    return a * Mathf::Exp2(-10.0f * x) * Mathf::Sin((x - s) * kTwoPi / p) + 1.0f;
 }
 
 float InOutElastic(float x, float a, float p) {
@@ -73,9 +75,9 @@ float InOutElastic(float x, float a, float p) {
     float s;
     a = ElasticShape(a, p, s);
     float u = 2.0f * x - 1.0f;
-    float wave = std::sin((u - s) * kTwoPi / p);
-    if (u < 0.0f) return -0.5f * a * std::exp2(10.0f * u) * wave;
-    return 0.5f * a * std::exp2(-10.0f * u) * wave + 1.0f;
+    float wave = Mathf::Sin((u - s) * kTwoPi / p);
+    if (u < 0.0f) return -0.5f * a * Mathf::Exp2(10.0f * u) * wave;
+    return 0.5f * a * Mathf::Exp2(-10.0f * u) * wave + 1.0f;
 }
 
 // Flash: `count` legs of equal length, alternating up (0 -> 1) and down
@@ -114,11 +116,11 @@ float EaseValue(Ease ease, float x, float shape, float period) {
         case Ease::Linear:
             return x;
         case Ease::InSine:
-            return 1.0f - std::cos(x * kHalfPi);
+            return 1.0f - Mathf::Cos(x * kHalfPi);
         case Ease::OutSine:
-            return std::sin(x * kHalfPi);
+            return Mathf::Sin(x * kHalfPi);
         case Ease::InOutSine:
-            return -(std::cos(kPi * x) - 1.0f) * 0.5f;
+            return -(Mathf::Cos(kPi * x) - 1.0f) * 0.5f;
         case Ease::InQuad:
             return InPower(x, 2);
         case Ease::Unset:
@@ -146,14 +148,14 @@ float EaseValue(Ease ease, float x, float shape, float period) {
         case Ease::InOutQuint:
             return InOutPower(x, 5);
         case Ease::InExpo:
-            return x <= 0.0f ? 0.0f : std::exp2(10.0f * x - 10.0f);
+            return x <= 0.0f ? 0.0f : Mathf::Exp2(10.0f * x - 10.0f);
         case Ease::OutExpo:
-            return x >= 1.0f ? 1.0f : 1.0f - std::exp2(-10.0f * x);
+            return x >= 1.0f ? 1.0f : 1.0f - Mathf::Exp2(-10.0f * x);
         case Ease::InOutExpo:
             if (x <= 0.0f) return 0.0f;
             if (x >= 1.0f) return 1.0f;
-            return x < 0.5f ? std::exp2(20.0f * x - 10.0f) * 0.5f
-                            : (2.0f - std::exp2(-20.0f * x + 10.0f)) * 0.5f;
+            return x < 0.5f ? Mathf::Exp2(20.0f * x - 10.0f) * 0.5f
+                            : (2.0f - Mathf::Exp2(-20.0f * x + 10.0f)) * 0.5f;
         case Ease::InCirc:
             return 1.0f - std::sqrt(std::fmax(0.0f, 1.0f - x * x));
         case Ease::OutCirc:

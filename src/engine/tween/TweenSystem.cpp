@@ -154,7 +154,7 @@ Vector3 ShakeOffset(const TweenExtra& e, int k) {
     if (side.SqrMagnitude() < 1e-8f) side = Vector3::Cross(base, Vector3::Right());
     side = side.Normalized();
     float angle = Unit(Mix(h + 2)) * e.value0 * Mathf::kDeg2Rad;
-    Vector3 dir = base * std::cos(angle) + side * std::sin(angle);
+    Vector3 dir = base * Mathf::Cos(angle) + side * Mathf::Sin(angle);
     return Vector3::Scale(e.vector, dir * (1.7320508f * amp));
 }
 

@@ -44,8 +44,8 @@ float Canvas::ScaleFactor() const {
     if (renderMode == CanvasRenderMode::WorldSpace) return 1.0f;
     float sw = static_cast<float>(Screen::Width()) / std::max(1.0f, referenceResolution.x);
     float sh = static_cast<float>(Screen::Height()) / std::max(1.0f, referenceResolution.y);
-    float logW = std::log2(sw), logH = std::log2(sh);
-    return std::exp2(logW + (logH - logW) * matchWidthOrHeight);
+    float logW = Mathf::Log2(sw), logH = Mathf::Log2(sh);
+    return Mathf::Exp2(logW + (logH - logW) * matchWidthOrHeight);
 }
 
 void RectTransform::RegisterFields(TypeBuilder<RectTransform>& t) {

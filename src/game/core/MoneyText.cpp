@@ -6,8 +6,11 @@
 #include <limits>
 #include <locale>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <utility>
+
+#include "engine/runtime/Math.h"
 
 namespace {
 
@@ -199,6 +202,12 @@ NumberSymbols NumberSymbolsOf(const char* localeName) {
 }
 
 bool IsLocaleInstalled(const char* localeName) {
+#ifdef __EMSCRIPTEN__
+    // The browser's C library holds no locale data: every name opens, with
+    // the numbers of "C".
+    const std::string_view name(localeName);
+    if (name != "C" && name != "POSIX") return false;
+#endif
     try {
         const std::locale locale(localeName);
         return true;
@@ -298,7 +307,7 @@ std::string ToCurrencyText(float n) {
 }
 
 float Round(float value, int digits) {
-    const auto scale = static_cast<float>(std::pow(10.0, digits));
+    const auto scale = static_cast<float>(engine::Mathf::Pow(10.0, digits));
     return std::nearbyint(value * scale) / scale;  // the default rounding mode sends halves to even
 }
 

@@ -17,8 +17,14 @@ void UnLockNewPart::RegisterFields(engine::TypeBuilder<UnLockNewPart>& t) {
 
 // The key follows the object's name at every access, so renaming the zone
 // reads another key.
-StoredFlag UnLockNewPart::Store() const {
-    return StoredFlag{StoreKeys::Compose(StoreKeys::kBuiltPart2Prefix, Name()), FlagRule::NonZeroIsTrue, 0};
+const StoredFlag& UnLockNewPart::Store() const {
+    if (!storeComposed_ || storeName_ != Name()) {
+        storeName_ = Name();
+        store_ =
+            StoredFlag{StoreKeys::Compose(StoreKeys::kBuiltPart2Prefix, Name()), FlagRule::NonZeroIsTrue, 0};
+        storeComposed_ = true;
+    }
+    return store_;
 }
 
 bool UnLockNewPart::isBuiltPart2() const {

@@ -2,6 +2,7 @@
 // The unlock zone of a locked park area: sells it once, hides the zone's
 // objects for good and, when set, lets visitors idle in the new area. Its
 // stored flag is keyed by its own object's name, read at every access.
+#include <string>
 #include <vector>
 
 #include "core/StoredProperty.h"
@@ -37,5 +38,12 @@ public:
 private:
     void UnLockPart2();
     void Unlock();
-    StoredFlag Store() const;
+    const StoredFlag& Store() const;
+
+    // The flag's key and the name it was composed from: composed again only
+    // when the name changes, so the zone's look reads it every frame without
+    // building a string.
+    mutable StoredFlag store_;
+    mutable std::string storeName_;
+    mutable bool storeComposed_ = false;
 };

@@ -83,7 +83,8 @@ void SetYRotationWithinRange::Update() {
     Quaternion wanted = parent * Quaternion::AngleAxis(targetYRotation, Vector3::Up());
     Quaternion current = t.Rotation();
     float dot = std::fabs(Quaternion::Dot(wanted, current));
-    float a = dot > 0.999999f ? 0.0f : 2.0f * std::acos(std::min(dot, 1.0f)) * engine::Mathf::kRad2Deg;
+    float a =
+        dot > 0.999999f ? 0.0f : 2.0f * engine::Mathf::Acos(std::min(dot, 1.0f)) * engine::Mathf::kRad2Deg;
     currentAngularSpeed = engine::Mathf::Clamp(currentAngularSpeed + a, -angularSpeed, angularSpeed);
     t.SetRotation(Quaternion::Slerp(current, wanted, currentAngularSpeed * Dt(*this)));
 }

@@ -49,7 +49,7 @@ void NextGoal::RegisterFields(engine::TypeBuilder<NextGoal>& t) {
 namespace {
 
 float FlatDistance(engine::Vector3 a, engine::Vector3 b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
+    return engine::Mathf::Hypot(a.x - b.x, a.z - b.z);
 }
 
 // The banknotes on the cash pile a collect zone belongs to, or -1 when it
@@ -300,7 +300,7 @@ void NextGoal::PlacePointer() {
     const float cx = w * 0.5f, cy = h * 0.5f;
     float dx = p.x - cx, dy = p.y - cy;
     if (p.z <= 0.0f) dx = -dx, dy = -dy;
-    const float length = std::hypot(dx, dy);
+    const float length = engine::Mathf::Hypot(dx, dy);
     if (length < 1e-3f)
         dx = 0.0f, dy = -1.0f;
     else
@@ -315,7 +315,7 @@ void NextGoal::PlacePointer() {
     t = std::max(t, 0.0f);
     const float ex = (cx + dx * t - w * 0.5f) / scale, ey = (cy + dy * t - h * 0.5f) / scale;
     arrow->GetTransform().SetLocalPosition({ex, ey, 0.0f});
-    arrow->GetTransform().SetLocalEulerAngles({0.0f, 0.0f, std::atan2(dy, dx) * 57.29578f - 90.0f});
+    arrow->GetTransform().SetLocalEulerAngles({0.0f, 0.0f, engine::Mathf::Atan2(dy, dx) * 57.29578f - 90.0f});
     if (labelled)
         label->GetTransform().SetLocalPosition({ex - dx * edgeLabelOffset, ey - dy * edgeLabelOffset, 0.0f});
 }

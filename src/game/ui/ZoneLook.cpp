@@ -62,10 +62,11 @@ void ZoneLook::Update() {
         // Three red pulses, and a shake that dies away with them.
         // In quarters: a text's colour is part of its kept layout.
         const float red =
-            std::round(4.0f * std::fabs(std::sin(t * 3.0f * 3.14159265f / kFlashSeconds))) / 4.0f;
+            std::round(4.0f * std::fabs(engine::Mathf::Sin(t * 3.0f * 3.14159265f / kFlashSeconds))) / 4.0f;
         shown = {shown.r + (kRefusedRed.r - shown.r) * red, shown.g + (kRefusedRed.g - shown.g) * red,
                  shown.b + (kRefusedRed.b - shown.b) * red, shown.a + (1.0f - shown.a) * red};
-        at.x += std::sin(t * 2.0f * 3.14159265f * 12.0f) * kShakeUnits * (flashLeft_ / kFlashSeconds);
+        at.x +=
+            engine::Mathf::Sin(t * 2.0f * 3.14159265f * 12.0f) * kShakeUnits * (flashLeft_ / kFlashSeconds);
     }
     c->color = shown;
     c->GetTransform().SetLocalPosition(at);

@@ -137,7 +137,7 @@ void ParkUser::LateUpdate() {
     const Vector3 v = a.Velocity();
     if (v.Magnitude() > kTurnSpeed) {
         // Yaw of the rotation looking along the velocity; pitch and roll stay zero.
-        const float yaw = engine::Mathf::Repeat360(std::atan2(v.x, v.z) * engine::Mathf::kRad2Deg);
+        const float yaw = engine::Mathf::Repeat360(engine::Mathf::Atan2(v.x, v.z) * engine::Mathf::kRad2Deg);
         GetTransform().SetEulerAngles({0.0f, yaw, 0.0f});
     }
 }

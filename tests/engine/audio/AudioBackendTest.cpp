@@ -7,7 +7,9 @@
 #include "audio/AudioSynth.h"
 #include "audio/NullAudioBackend.h"
 #include "audio/RecordingAudioBackend.h"
+#ifndef __EMSCRIPTEN__
 #include "backends/desktop/SdlMixerBackend.h"
+#endif
 
 namespace engine {
 namespace {
@@ -63,6 +65,9 @@ TEST(NullAudioBackendTest, AcceptsEverythingAndPlaysNothing) {
 
 // Tests run with SDL's dummy audio driver: a real mixer with no speaker.
 TEST(SdlMixerBackendTest, PlaysLoopsOneShotsAndStops) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the desktop's SDL mixer; the browser plays through OpenAL in the page";
+#else
     auto opened = SdlMixerBackend::Open();
     ASSERT_TRUE(opened) << opened.Error();
     SdlMixerBackend& audio = **opened;
@@ -102,9 +107,13 @@ TEST(SdlMixerBackendTest, PlaysLoopsOneShotsAndStops) {
     const AudioVoiceId again = audio.Play(music, 1.0f, true);
     EXPECT_TRUE(audio.IsPlaying(again));
     EXPECT_FALSE(audio.IsPlaying(bg));
+#endif
 }
 
 TEST(SdlMixerBackendTest, RunsOutOfVoicesWithoutFault) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the desktop's SDL mixer; the browser plays through OpenAL in the page";
+#else
     auto opened = SdlMixerBackend::Open(2);
     ASSERT_TRUE(opened) << opened.Error();
     SdlMixerBackend& audio = **opened;
@@ -112,6 +121,7 @@ TEST(SdlMixerBackendTest, RunsOutOfVoicesWithoutFault) {
     EXPECT_NE(audio.Play(music, 1.0f, true), kNoAudioVoice);
     EXPECT_NE(audio.Play(music, 1.0f, true), kNoAudioVoice);
     EXPECT_EQ(audio.Play(music, 1.0f, true), kNoAudioVoice);
+#endif
 }
 
 TEST(AudioDeviceTest, FallsBackToSilenceAndSaysSoOnce) {
@@ -127,6 +137,9 @@ TEST(AudioDeviceTest, FallsBackToSilenceAndSaysSoOnce) {
 }
 
 TEST(AudioDeviceTest, OpensTheMixerWhenADeviceIsThere) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the desktop's SDL mixer; the browser plays through OpenAL in the page";
+#endif
     std::ostringstream log;
     const auto audio = OpenAudioDeviceOrSilence(log);
     EXPECT_EQ(audio->Name(), "sdl_mixer");

@@ -42,6 +42,9 @@ protected:
 
 // Nothing but a regular file is read, and nothing waits or reads without end.
 TEST_F(FileIoTest, InputsThatAreNoRegularFileAreRefusedAtOnce) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "node's file system makes no named pipe (emscripten's mkfifo writes a regular file)";
+#endif
     ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0644), 0);
     std::ofstream(dir_ / "big") << std::string(2000, 'x');
     std::ofstream(dir_ / "small") << "at 1 hold\n";
@@ -69,6 +72,9 @@ TEST_F(FileIoTest, InputsThatAreNoRegularFileAreRefusedAtOnce) {
 // An output path that is a link is written through to its target (the link
 // stays); a device, a pipe or a directory is never replaced.
 TEST_F(FileIoTest, OutputsGoThroughLinksAndNeverReplaceSpecialFiles) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "node's file system makes no named pipe (emscripten's mkfifo writes a regular file)";
+#endif
     fs::create_directories(dir_ / "real");
     std::ofstream(dir_ / "real" / "report.json") << "old";
     fs::create_symlink("real/report.json", dir_ / "link.json");

@@ -14,6 +14,10 @@ using engine::DirectoryLock;
 // One holder at a time; the next one hears who holds it, and gets it once
 // the first lets go.
 TEST(DirectoryLock, OneHolderAtATime) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP()
+        << "emscripten's flock and fcntl locks always succeed: node gives the program no real file locks";
+#endif
     const fs::path dir = fs::path(::testing::TempDir()) / ("lock_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -38,6 +42,9 @@ TEST(DirectoryLock, OneHolderAtATime) {
 // user. The lock's own text is never cut short either: the holder's id is
 // written over its start.
 TEST(DirectoryLock, ALockFileThatCouldBeAnotherFileIsRefusedUntouched) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "emscripten's file system makes no hard links (link fails with EMLINK)";
+#endif
     const fs::path dir = fs::path(::testing::TempDir()) / ("lock_links_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);

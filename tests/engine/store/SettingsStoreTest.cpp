@@ -155,6 +155,10 @@ TEST_F(SettingsStoreTest, ValuesSurviveRestartWithTheirTypes) {
 }
 
 TEST_F(SettingsStoreTest, WhatSaveReportsIsInTheFileAtOnce) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser build's SQLite has no write-ahead log (emscripten has no shared memory "
+                    "mapping for its -shm file)";
+#endif
     // A second connection sees exactly what the store reported as saved, as a
     // program reading the file after the game was killed would.
     auto store = SettingsStore::Open(dir_.string());
@@ -548,6 +552,9 @@ TEST_F(SettingsStoreTest, EventIdsAtTheLimitAreRenumberedAndNoneIsLost) {
 }
 
 TEST_F(SettingsStoreTest, KilledMidRunKeepsEverySaveItReported) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "forks; node's program cannot";
+#endif
     // A child saves in a loop and reports each save that returned true; it is
     // killed without warning part way. Every reported save must be in the
     // file, with the value written in the same save.
@@ -615,6 +622,10 @@ TEST_F(SettingsStoreTest, TwoStoresOnOneFileNeverShareAnEventId) {
 // The log beside the file is folded back and cut short as the game plays, so
 // the store needs little more than its own size on disk.
 TEST_F(SettingsStoreTest, WriteAheadLogStaysSmall) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser build's SQLite has no write-ahead log (emscripten has no shared memory "
+                    "mapping for its -shm file)";
+#endif
     auto store = SettingsStore::Open(dir_.string());
     const std::string payload(100, 'p');
     uintmax_t largest = 0;
@@ -633,6 +644,9 @@ TEST_F(SettingsStoreTest, WriteAheadLogStaysSmall) {
 }
 
 TEST_F(SettingsStoreTest, APipeInTheFilesPlaceNeitherBlocksNorIsTouched) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "node's file system makes no named pipe (emscripten's mkfifo writes a regular file)";
+#endif
     for (const char* name : {"settings.db", "settings.db-wal"}) {
         SCOPED_TRACE(name);
         fs::remove_all(dir_);

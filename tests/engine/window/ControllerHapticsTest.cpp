@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef __EMSCRIPTEN__
 #include "backends/desktop/VirtualController.h"
+#endif
 #include "engine/input/Input.h"
 #include "engine/runtime/World.h"
 #include "input/InputSystem.h"
@@ -16,9 +18,12 @@ namespace engine {
 namespace {
 
 TEST(ControllerHaptics, HapticsRumbleAPluggedInControllerAndItsStickSteers) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "needs a window and SDL's virtual controller; node has neither";
+#else
     WindowConfig config;
     config.hidden = true;
-    Result<std::unique_ptr<Window>> opened = Window::Open(config);
+    Result<std::unique_ptr<Window> > opened = Window::Open(config);
     ASSERT_TRUE(opened) << opened.Error();
     std::unique_ptr<Window> window = std::move(opened).Value();
     std::unique_ptr<SettingsStore> store = SettingsStore::Open("");
@@ -27,7 +32,7 @@ TEST(ControllerHaptics, HapticsRumbleAPluggedInControllerAndItsStickSteers) {
 
     // Nothing plugged in: the haptic is only recorded.
     EXPECT_FALSE(window->Rumble(1, 1, 0.1f));
-    Result<std::unique_ptr<VirtualController>> attached = VirtualController::Attach();
+    Result<std::unique_ptr<VirtualController> > attached = VirtualController::Attach();
     ASSERT_TRUE(attached) << attached.Error();
     std::unique_ptr<VirtualController> pad = std::move(attached).Value();
     World world;
@@ -54,6 +59,7 @@ TEST(ControllerHaptics, HapticsRumbleAPluggedInControllerAndItsStickSteers) {
     world.Step();
     EXPECT_EQ(window->ControllerCount(), 0);
     EXPECT_EQ(Input::ControllerStick(), Vector2(0, 0));
+#endif
 }
 
 }  // namespace

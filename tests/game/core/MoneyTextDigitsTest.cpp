@@ -4,6 +4,7 @@
 // every positive finite float, and every float of the windows where amounts
 // switch units or where halves decide the seventh digit.
 #include <gtest/gtest.h>
+#include <array>
 
 #include <cmath>
 #include <cstdint>

@@ -25,6 +25,72 @@ inline float Lerp(float a, float b, float t) {
 inline float LerpUnclamped(float a, float b, float t) {
     return a + (b - a) * t;
 }
+
+// The elementary functions the engine and the game call. C libraries do not
+// agree on their last bit (glibc and the browser build's libc round some
+// arguments differently), and one bit is enough to send a seeded run down
+// another path, so every build uses these: the same arithmetic (add,
+// multiply, divide, square root, all exactly rounded) in the same order, so
+// the same bits on every platform. Each works in double precision; the float
+// forms round that result once, which keeps them within one float ulp of the
+// true value. Angles are radians. fmod and sqrt stay the C library's: both are
+// exact operations, the same bits everywhere.
+double Sin(double x);
+double Cos(double x);
+double Tan(double x);
+double Atan(double x);
+double Atan2(double y, double x);
+double Asin(double x);
+double Acos(double x);
+double Exp(double x);
+double Exp2(double x);
+double Log(double x);
+double Log2(double x);
+// Whole exponents up to 64 by repeated multiplication, so Pow(10, 3) is 1000
+// exactly; other exponents as Exp(y Log x). A negative base takes whole
+// exponents only (anything else is NaN).
+double Pow(double x, double y);
+double Cbrt(double x);
+inline float Sin(float x) {
+    return static_cast<float>(Sin(static_cast<double>(x)));
+}
+inline float Cos(float x) {
+    return static_cast<float>(Cos(static_cast<double>(x)));
+}
+inline float Tan(float x) {
+    return static_cast<float>(Tan(static_cast<double>(x)));
+}
+inline float Atan(float x) {
+    return static_cast<float>(Atan(static_cast<double>(x)));
+}
+inline float Atan2(float y, float x) {
+    return static_cast<float>(Atan2(static_cast<double>(y), static_cast<double>(x)));
+}
+inline float Asin(float x) {
+    return static_cast<float>(Asin(static_cast<double>(x)));
+}
+inline float Acos(float x) {
+    return static_cast<float>(Acos(static_cast<double>(x)));
+}
+inline float Exp(float x) {
+    return static_cast<float>(Exp(static_cast<double>(x)));
+}
+inline float Exp2(float x) {
+    return static_cast<float>(Exp2(static_cast<double>(x)));
+}
+inline float Log2(float x) {
+    return static_cast<float>(Log2(static_cast<double>(x)));
+}
+inline float Cbrt(float x) {
+    return static_cast<float>(Cbrt(static_cast<double>(x)));
+}
+// The products of two floats are exact in double, so this is the same bits
+// everywhere.
+inline float Hypot(float x, float y) {
+    const double dx = x, dy = y;
+    return static_cast<float>(std::sqrt(dx * dx + dy * dy));
+}
+
 // Wraps an angle in degrees into [0, 360).
 inline float Repeat360(float deg) {
     float r = std::fmod(deg, 360.0f);
@@ -170,8 +236,8 @@ struct Quaternion {
     static Quaternion AngleAxis(float degrees, Vector3 axis) {
         Vector3 n = axis.Normalized();
         float h = degrees * Mathf::kDeg2Rad * 0.5f;
-        float s = std::sin(h);
-        return {n.x * s, n.y * s, n.z * s, std::cos(h)};
+        float s = Mathf::Sin(h);
+        return {n.x * s, n.y * s, n.z * s, Mathf::Cos(h)};
     }
     // Degrees, applied Z first, then X, then Y (about the fixed axes).
     static Quaternion Euler(float xDeg, float yDeg, float zDeg) {
