@@ -62,11 +62,15 @@ protected:
     }
     void CoverJson(const nlohmann::json& j, const std::string& where) {
         if (j.is_string()) Cover(j.get<std::string>(), where);
+        if (!j.is_structured()) return;
         for (const auto& [key, value] : j.items()) CoverJson(value, where);
     }
+    int textsSeen = 0;
     void CoverShownTexts(const std::string& when) {
-        for (engine::TextGraphic* t : world->FindObjectsOfType<engine::TextGraphic>(true))
+        for (engine::TextGraphic* t : world->FindObjectsOfType<engine::TextGraphic>(true)) {
             Cover(engine::RichTextPlain(t->text), when + " " + t->GetGameObject().Path());
+            ++textsSeen;
+        }
     }
     std::string Missing() const {
         std::string out;
@@ -104,6 +108,7 @@ TEST_F(InterfaceGlyphsTest, EveryTextThePlayingParkShowsHasAGlyph) {
     }
     RunSeconds(30);
     CoverShownTexts("after 30 s");
+    EXPECT_GT(textsSeen, 100);
     EXPECT_TRUE(missing.empty()) << Missing();
 }
 
