@@ -169,8 +169,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "park: %s\n", parsed.Error().c_str());
         return 2;
     }
-    // The session lives as long as the page.
+    // The session lives as long as the page. Its start comes in two tasks
+    // of the page (the scene and the saved game, then the display, the
+    // sound and the renderer), so neither holds the page long.
     auto* session = new GameSession(*parsed);
-    if (int status = session->Setup(); status != 0) return status;
-    return session->StartInBrowser();
+    engine::WebPage::Later(
+        [](void* s) {
+            auto* session = static_cast<GameSession*>(s);
+            if (session->Setup() != 0) return;
+            engine::WebPage::Later([](void* s) { static_cast<GameSession*>(s)->StartInBrowser(); }, session);
+        },
+        session);
+    return 0;
 }
