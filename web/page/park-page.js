@@ -315,10 +315,9 @@ async function start() {
     return;
   }
   // Every file first, then the wait for the one-copy lock.
-  let gameJs, gameWasm, gameData, navWasm, navJs;
+  let gameJs, gameWasm, gameData;
   try {
-    [gameJs, gameWasm, gameData, navWasm, navJs] = await fetchAll(
-      ["park.js", "park.wasm", "park.data", "recast-navigation.wasm.wasm", "recast-navigation.wasm.js"]);
+    [gameJs, gameWasm, gameData] = await fetchAll(["park.js", "park.wasm", "park.data"]);
   } catch (e) {
     // A file of this build gone from the server (a newer build replaced it
     // since this page came): start again on that one (index.html).
@@ -334,15 +333,6 @@ async function start() {
     return {};
   };
   const script = (bytes) => URL.createObjectURL(new Blob([bytes], { type: "text/javascript" }));
-  const Recast = (await import(script(navJs))).default;
-  // Its wasm is given, never fetched (a module run from memory has no
-  // address to find it from).
-  parkNav.init(await Recast({
-    ...(navWasm instanceof WebAssembly.Module
-      ? { instantiateWasm: (imports, receive) => instantiate(navWasm, imports, receive) }
-      : { wasmBinary: navWasm.buffer }),
-    locateFile: (path) => path,
-  }));
 
   let saves = null;
   try {

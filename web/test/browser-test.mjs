@@ -388,13 +388,9 @@ if (existsSync(park)) {
 const BEFORE = { rawMB: 6.09, gzipMB: 2.13, brotliMB: 1.54, slowColdBrotliMs: 8800, slowColdPlainMs: 31700,
                  lighthouseBlockingMs: 1230, lighthousePerformance: 0.66 };
 const TARGET = { brotliMB: 1.0, gzipMB: 1.4, slowColdMs: 5000, slowWarmMs: 500, longTaskMs: 200 };
-// The navigation module leaves the bundle when the browser's navigation is
-// built from the same Recast/Detour sources as the desktop's; until then the
-// size targets count the bundle without it.
-const LEAVING = /^recast-navigation\.wasm\./;
 // Each served file, raw and as the .br and .gz tools/web wrote beside it.
 figures.bundle = {};
-let raw = 0, gz = 0, br = 0, keptBr = 0, keptGz = 0;
+let raw = 0, gz = 0, br = 0;
 const served = readdirSync(bundleDir).filter((f) => !/\.(br|gz)$/.test(f));
 const uncompressed = served.filter((f) => !existsSync(join(bundleDir, `${f}.br`)) || !existsSync(join(bundleDir, `${f}.gz`)));
 check("every file of the bundle has its .br and .gz beside it", uncompressed.length === 0, uncompressed.join(", "));
@@ -403,12 +399,11 @@ for (const f of served) {
   const entry = { raw: size(join(bundleDir, f)), gzip: size(join(bundleDir, `${f}.gz`)), brotli: size(join(bundleDir, `${f}.br`)) };
   figures.bundle[f] = entry;
   raw += entry.raw; gz += entry.gzip; br += entry.brotli;
-  if (!LEAVING.test(f)) { keptBr += entry.brotli; keptGz += entry.gzip; }
 }
-figures.bundleTotal = { raw, gzip: gz, brotli: br, withoutNavigationModule: { gzip: keptGz, brotli: keptBr } };
+figures.bundleTotal = { raw, gzip: gz, brotli: br };
 const mb = (n) => (n / 1048576).toFixed(2);
-check(`bundle without the navigation module <= ${TARGET.brotliMB} MB brotli`, keptBr <= TARGET.brotliMB * 1048576, `${mb(keptBr)} MB`);
-check(`bundle without the navigation module <= ${TARGET.gzipMB} MB gzip`, keptGz <= TARGET.gzipMB * 1048576, `${mb(keptGz)} MB`);
+check(`bundle <= ${TARGET.brotliMB} MB brotli`, br <= TARGET.brotliMB * 1048576, `${mb(br)} MB`);
+check(`bundle <= ${TARGET.gzipMB} MB gzip`, gz <= TARGET.gzipMB * 1048576, `${mb(gz)} MB`);
 
 // Every text the page showed (each state the test read) is drawn from the
 // characters the cut fonts hold (tools/font-subset's glyphs.txt).
@@ -429,14 +424,13 @@ if (figures.startLongTasks) {
         (long.length ? `; over ${TARGET.longTaskMs} ms at ${long.map((t) => `${Math.round(t.start)} ms (${Math.round(t.ms)} ms)`).join(", ")}` : ""));
 }
 writeFileSync(join(outDir, "figures.json"), JSON.stringify(figures, null, 1) + "\n");
-console.log(`figure: bundle ${mb(raw)} MB raw, ${mb(gz)} MB gzip, ${mb(br)} MB brotli (before: ${BEFORE.rawMB} raw, ${BEFORE.gzipMB} gzip, ${BEFORE.brotliMB} brotli)`);
-console.log(`figure: bundle without the navigation module ${mb(keptGz)} MB gzip (target <= ${TARGET.gzipMB}), ${mb(keptBr)} MB brotli (target <= ${TARGET.brotliMB})`);
+console.log(`figure: bundle ${mb(raw)} MB raw, ${mb(gz)} MB gzip (target <= ${TARGET.gzipMB}), ${mb(br)} MB brotli (target <= ${TARGET.brotliMB}) (before: ${BEFORE.rawMB} raw, ${BEFORE.gzipMB} gzip, ${BEFORE.brotliMB} brotli)`);
 if (figures.slowLink) {
   console.log(`figure: first drawn frame on the slow link (${SLOW_LINK.bitsPerSecond / 1e6} Mbps, ${SLOW_LINK.roundTripMs} ms), cold ${figures.slowLink.coldMs} ms (target <= ${TARGET.slowColdMs}; before ${BEFORE.slowColdBrotliMs} brotli, ${BEFORE.slowColdPlainMs} uncompressed), warm ${figures.slowLink.warmMs} ms (target <= ${TARGET.slowWarmMs})`);
   console.log(`figure: tasks over ${TARGET.longTaskMs} ms before the first frame on the slow link: ${longOnes(figures.slowLink.coldLongTasks).length}`);
 }
 const hashed = JSON.parse(readFileSync(join(bundleDir, "bundle.json"), "utf8")).names || {};
-for (const f of ["park.wasm", "park.data", "park.js", "recast-navigation.wasm.wasm", "recast-navigation.wasm.js"]) {
+for (const f of ["park.wasm", "park.data", "park.js"]) {
   const name = hashed[f] || f;
   if (figures.bundle[name]) console.log(`figure:   ${name} ${mb(figures.bundle[name].raw)} MB raw, ${mb(figures.bundle[name].gzip)} MB gzip`);
 }

@@ -1,5 +1,5 @@
 // Makes the bundle from the built files: copies SOURCE (the program, its
-// data, the navigation module, the page, the manifest and icons) into OUT,
+// data, the page, the manifest and icons) into OUT,
 // giving every file the page fetches or runs a name made from a hash of its
 // bytes (park.js becomes park.1f0c9a2b7d3e.js), and writes the service
 // worker and bundle.json.
@@ -22,7 +22,7 @@ import { extname, join } from "node:path";
 
 const FIXED = new Set(["index.html", "manifest.webmanifest", "icon.svg", "icon-192.png", "icon-512.png"]);
 // What park-page.js fetches itself, with the sizes its loading bar counts.
-const FETCHED = ["park.js", "park.wasm", "park.data", "recast-navigation.wasm.wasm", "recast-navigation.wasm.js"];
+const FETCHED = ["park.js", "park.wasm", "park.data"];
 
 const sha256 = (...parts) => {
   const h = createHash("sha256");
@@ -44,7 +44,7 @@ const replaceOnce = (text, from, to, where) => {
 export function finishBundle(source, out) {
   const names = readdirSync(source).filter((f) => statSync(join(source, f)).isFile()).sort();
   const files = new Map(names.map((f) => [f, readFileSync(join(source, f))]));
-  for (const need of [...FETCHED, "index.html", "park-page.js", "park-store.js", "park-nav.js"])
+  for (const need of [...FETCHED, "index.html", "park-page.js", "park-store.js"])
     if (!files.has(need)) throw new Error(`finish-bundle: ${source} has no ${need}`);
 
   // The package id, made from the data it names.
@@ -75,7 +75,6 @@ export function finishBundle(source, out) {
   put("park-page.js", Buffer.from(pageJs, "utf8"));
 
   let html = files.get("index.html").toString("utf8");
-  html = replaceOnce(html, 'src="park-nav.js"', `src="${renamed["park-nav.js"]}"`, "index.html");
   html = replaceOnce(html, 'src="park-page.js"', `src="${renamed["park-page.js"]}"`, "index.html");
   html = replaceOnce(html, '<html lang="en">', `<html lang="en" data-build="${version}">`, "index.html");
   put("index.html", Buffer.from(html, "utf8"));

@@ -1,7 +1,6 @@
 #pragma once
-// What both navigation backends hand to Recast (nav/NavMesh.cpp on the
-// desktop, web/WebNavMesh.cpp in a browser): the ground checked against the
-// build settings, as flat arrays with every triangle turned to face up.
+// What NavMesh.cpp hands to Recast: the ground checked against the build
+// settings, as flat arrays with every triangle turned to face up.
 #include <vector>
 
 #include "engine/runtime/Result.h"

@@ -211,8 +211,7 @@ private:
     static constexpr int kAvoidGoFirst = 1;
     Steering SteeringOf(const Agent& a) const;
 
-    // Backend steps (NavCrowd.cpp on Detour, web/WebNavCrowd.cpp in a
-    // browser).
+    // Steps on Detour (NavCrowd.cpp).
     void ApplyParams(NavAgentId id);
     // Puts carried agents back where Carry put them after the crowd moved.
     void HoldCarried();

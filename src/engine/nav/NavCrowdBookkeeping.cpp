@@ -1,6 +1,5 @@
-// The crowd's own bookkeeping, the same whichever backend moves the agents
-// (NavCrowd.cpp on Detour, web/WebNavCrowd.cpp in a browser): agent
-// records, the first-in first-out queue of path requests, the arrival rule
+// The crowd's own bookkeeping, apart from the Detour steps in NavCrowd.cpp:
+// agent records, the first-in first-out queue of path requests, the arrival rule
 // and the per-agent settings.
 #include <algorithm>
 #include <cmath>

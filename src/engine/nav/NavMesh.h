@@ -53,8 +53,8 @@ public:
     // The same ground with other obstacles (a wall taken down): re-cuts in
     // place only the tiles that the changed obstacles touch, so everything
     // walking the mesh keeps walking it. False, with the mesh unusable
-    // until rebuilt, when the ground differs or a tile cannot be built (the
-    // browser's backend always answers false); build a new mesh then.
+    // until rebuilt, when the ground differs or a tile cannot be built;
+    // build a new mesh then.
     bool Recut(const NavGeometry& geometry);
     // Tiles the last Recut built anew, and tiles of the whole grid.
     int TilesRecut() const;

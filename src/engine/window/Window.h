@@ -2,7 +2,7 @@
 // The game's window: an SDL window with an OpenGL ES 3.0 context. Works on
 // an X or Wayland display and with SDL's offscreen video driver (no display
 // at all), which is how tests and CI draw and take screenshots. The browser
-// build gives the same class on the page's canvas (web/WebWindow.cpp).
+// build gives the same class on the page's canvas (backends/web/WebWindow.cpp).
 #include <memory>
 #include <string>
 #include <string_view>
@@ -81,27 +81,22 @@ public:
     bool CursorLocked() const { return cursorLocked_; }
 
     // Game controllers are opened as they are plugged in (read at Poll).
-    int ControllerCount() const { return static_cast<int>(controllers_.size()); }
+    int ControllerCount() const;
     // Rumbles controller `controllerId` (its instance id; -1: every one)
     // with motor strengths in [0, 1] for `seconds`. False when no
     // controller took it.
     bool Rumble(float lowFrequency, float highFrequency, float seconds, int controllerId = -1);
 
 private:
-    Window() = default;
+    Window();
     void RefreshSize();
     Vector2 ToPixels(float windowX, float windowY) const;
-    void OpenController(int deviceIndex, WindowEventListener& out);
-    void CloseController(int instanceId, WindowEventListener& out);
-    struct Controller {
-        void* handle;  // SDL_GameController
-        int instanceId;
-    };
-    std::vector<Controller> controllers_;
-    Vector2 stick_;
+    // What the platform holds for the window: an SDL window, its GL context
+    // and the open game controllers on the desktop, the page's WebGL
+    // context in a browser. Each backend's Window.cpp defines it.
+    struct Native;
+    std::unique_ptr<Native> native_;
     bool cursorLocked_ = false;
-    void* window_ = nullptr;   // SDL_Window (the page's event queue in a browser)
-    void* context_ = nullptr;  // SDL_GLContext (the WebGL context's handle in a browser)
     int drawableWidth_ = 0, drawableHeight_ = 0;
     int windowWidth_ = 0, windowHeight_ = 0;
     bool vsync_ = false;

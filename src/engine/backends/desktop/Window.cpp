@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -30,6 +31,22 @@ void PinLoadedLibraries() {
 }
 
 }  // namespace
+
+struct Window::Native {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    struct Controller {
+        SDL_GameController* handle;
+        SDL_JoystickID instanceId;
+    };
+    std::vector<Controller> controllers;
+    Vector2 stick;
+
+    void OpenController(int deviceIndex, WindowEventListener& out);
+    void CloseController(SDL_JoystickID instanceId, WindowEventListener& out);
+};
+
+Window::Window() : native_(std::make_unique<Native>()) {}
 
 Result<std::unique_ptr<Window>> Window::Open(const WindowConfig& config) {
     // The video system, once up, stays up until the process ends: GL drivers
@@ -64,13 +81,13 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowConfig& config) {
     if (!sdlWindow) {
         return Status::Fail(std::string("cannot create the window: ") + SDL_GetError());
     }
-    w->window_ = sdlWindow;
+    w->native_->window = sdlWindow;
     SDL_GLContext context = SDL_GL_CreateContext(sdlWindow);
     if (!context) {
         // The destructor closes the window.
         return Status::Fail(std::string("cannot create an OpenGL ES 3.0 context: ") + SDL_GetError());
     }
-    w->context_ = context;
+    w->native_->context = context;
     SDL_GL_MakeCurrent(sdlWindow, context);
     PinLoadedLibraries();
     // Adaptive vsync first, then plain; a driver that allows neither simply
@@ -92,11 +109,14 @@ void Window::FitPortrait(int usableWidth, int usableHeight, int titleBar, int& w
 }
 
 Window::~Window() {
-    for (const Controller& c : controllers_)
-        SDL_GameControllerClose(static_cast<SDL_GameController*>(c.handle));
+    for (const Native::Controller& c : native_->controllers) SDL_GameControllerClose(c.handle);
     if (cursorLocked_) SDL_SetRelativeMouseMode(SDL_FALSE);
-    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
-    if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+    if (native_->context) SDL_GL_DeleteContext(native_->context);
+    if (native_->window) SDL_DestroyWindow(native_->window);
+}
+
+int Window::ControllerCount() const {
+    return static_cast<int>(native_->controllers.size());
 }
 
 const char* Window::DriverName() const {
@@ -105,7 +125,7 @@ const char* Window::DriverName() const {
 }
 
 void Window::RefreshSize() {
-    auto* w = static_cast<SDL_Window*>(window_);
+    SDL_Window* w = native_->window;
     SDL_GetWindowSize(w, &windowWidth_, &windowHeight_);
     SDL_GL_GetDrawableSize(w, &drawableWidth_, &drawableHeight_);
 }
@@ -127,27 +147,27 @@ void Window::SetCursorLocked(bool locked) {
     cursorLocked_ = locked;
 }
 
-void Window::OpenController(int deviceIndex, WindowEventListener& out) {
+void Window::Native::OpenController(int deviceIndex, WindowEventListener& out) {
     if (!SDL_IsGameController(deviceIndex)) return;
     SDL_GameController* gc = SDL_GameControllerOpen(deviceIndex);
     if (!gc) return;
     int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc));
-    for (const Controller& c : controllers_)
+    for (const Controller& c : controllers)
         if (c.instanceId == id) {
             SDL_GameControllerClose(gc);  // already open: drop the extra reference
             return;
         }
-    controllers_.push_back({gc, id});
+    controllers.push_back({gc, id});
     out.OnControllerConnected(true);
 }
 
-void Window::CloseController(int instanceId, WindowEventListener& out) {
-    for (size_t i = 0; i < controllers_.size(); ++i) {
-        if (controllers_[i].instanceId != instanceId) continue;
-        SDL_GameControllerClose(static_cast<SDL_GameController*>(controllers_[i].handle));
-        controllers_.erase(controllers_.begin() + static_cast<std::ptrdiff_t>(i));
-        if (controllers_.empty()) {
-            stick_ = {};
+void Window::Native::CloseController(SDL_JoystickID instanceId, WindowEventListener& out) {
+    for (size_t i = 0; i < controllers.size(); ++i) {
+        if (controllers[i].instanceId != instanceId) continue;
+        SDL_GameControllerClose(controllers[i].handle);
+        controllers.erase(controllers.begin() + static_cast<std::ptrdiff_t>(i));
+        if (controllers.empty()) {
+            stick = {};
             out.OnControllerConnected(false);
         }
         return;
@@ -160,10 +180,9 @@ bool Window::Rumble(float lowFrequency, float highFrequency, float seconds, int 
     };
     auto ms = static_cast<Uint32>(std::lround(std::clamp(seconds, 0.0f, 10.0f) * 1000.0f));
     bool any = false;
-    for (const Controller& c : controllers_) {
+    for (const Native::Controller& c : native_->controllers) {
         if (controllerId >= 0 && c.instanceId != controllerId) continue;
-        if (SDL_GameControllerRumble(static_cast<SDL_GameController*>(c.handle), strength(lowFrequency),
-                                     strength(highFrequency), ms) == 0)
+        if (SDL_GameControllerRumble(c.handle, strength(lowFrequency), strength(highFrequency), ms) == 0)
             any = true;
     }
     return any;
@@ -176,7 +195,7 @@ void Window::RequestClose() {
 }
 
 void Window::SwapBuffers() {
-    SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+    SDL_GL_SwapWindow(native_->window);
 }
 
 void Window::Poll(InputSnapshot& in, WindowEventListener* listener) {
@@ -222,21 +241,22 @@ void Window::Poll(InputSnapshot& in, WindowEventListener* listener) {
                 break;
             }
             case SDL_CONTROLLERDEVICEADDED:
-                OpenController(e.cdevice.which, out);
+                native_->OpenController(e.cdevice.which, out);
                 break;
             case SDL_CONTROLLERDEVICEREMOVED:
-                CloseController(e.cdevice.which, out);
+                native_->CloseController(e.cdevice.which, out);
                 break;
             case SDL_CONTROLLERAXISMOTION: {
-                if (controllers_.empty() || e.caxis.which != controllers_[0].instanceId) break;
+                Native& n = *native_;
+                if (n.controllers.empty() || e.caxis.which != n.controllers[0].instanceId) break;
                 float v = std::max(-1.0f, static_cast<float>(e.caxis.value) / 32767.0f);
                 if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
-                    stick_.x = v;
+                    n.stick.x = v;
                 else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
-                    stick_.y = -v;  // the controller counts down as positive
+                    n.stick.y = -v;  // the controller counts down as positive
                 else
                     break;
-                out.OnControllerStick(stick_);
+                out.OnControllerStick(n.stick);
                 break;
             }
             case SDL_MOUSEBUTTONDOWN:

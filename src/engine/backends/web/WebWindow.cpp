@@ -175,6 +175,12 @@ EM_JS(int, PageVibrate, (int milliseconds), {
 
 }  // namespace
 
+struct Window::Native {
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+};
+
+Window::Window() : native_(std::make_unique<Native>()) {}
+
 Result<std::unique_ptr<Window>> Window::Open(const WindowConfig& config) {
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
@@ -191,8 +197,7 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowConfig& config) {
     }
     emscripten_webgl_make_context_current(context);
     std::unique_ptr<Window> w(new Window());
-    w->context_ = reinterpret_cast<void*>(static_cast<intptr_t>(context));
-    w->window_ = &Page();
+    w->native_->context = context;
     w->vsync_ = true;  // frames run on the browser's animation frame
     (void)config;      // the page's layout, not the program, decides the canvas size
     emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, OnMouse);
@@ -214,9 +219,12 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowConfig& config) {
 Window::~Window() {
     emscripten_html5_remove_all_event_listeners();
     Page().queue.clear();
-    if (context_)
-        emscripten_webgl_destroy_context(
-            static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(reinterpret_cast<intptr_t>(context_)));
+    if (native_->context > 0) emscripten_webgl_destroy_context(native_->context);
+}
+
+// The page reports no game controllers.
+int Window::ControllerCount() const {
+    return 0;
 }
 
 const char* Window::DriverName() const {
@@ -245,9 +253,6 @@ void Window::SetCursorLocked(bool locked) {
     // The page keeps its cursor; motion still arrives as movementX/Y.
     cursorLocked_ = locked;
 }
-
-void Window::OpenController(int, WindowEventListener&) {}
-void Window::CloseController(int, WindowEventListener&) {}
 
 bool Window::Rumble(float lowFrequency, float highFrequency, float seconds, int) {
     // A phone has one motor: it runs for the rumble's length when either
