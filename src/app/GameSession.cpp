@@ -104,6 +104,11 @@ double ThreadCpuSeconds() {
 }  // namespace
 
 engine::Status GameSession::OpenDisplay(bool hidden) {
+    if (engine::Status opened = OpenWindow(hidden); !opened) return opened;
+    return CreateRenderer();
+}
+
+engine::Status GameSession::OpenWindow(bool hidden) {
     engine::WindowConfig config;
     config.hidden = hidden;
     // A shown window opens at the size the player left it at, or fits the
@@ -121,6 +126,10 @@ engine::Status GameSession::OpenDisplay(bool hidden) {
     engine::Result<std::unique_ptr<engine::Window>> window = engine::Window::Open(config);
     if (!window) return window.ToStatus();
     window_ = std::move(window).Value();
+    return {};
+}
+
+engine::Status GameSession::CreateRenderer() {
     engine::Result<std::unique_ptr<engine::FrameRenderer>> renderer = engine::FrameRenderer::Create({});
     if (!renderer) {
         window_.reset();
@@ -401,6 +410,25 @@ int GameSession::CheckOutputFiles() const {
 }
 
 int GameSession::Setup() {
+    for (int step = 0; step < kSetupSteps; ++step)
+        if (int status = SetupStep(step); status != 0) return status;
+    return 0;
+}
+
+int GameSession::SetupStep(int step) {
+    switch (step) {
+        case 0:
+            return SetupStore();
+        case 1:
+            return SetupScene();
+        case 2:
+            return SetupGround();
+        default:
+            return SetupInput();
+    }
+}
+
+int GameSession::SetupStore() {
     engine::Log::SetConsoleLevel(engine::LogLevel::Info);
     if (int status = CheckOutputFiles(); status != 0) return status;
     if (!options_.replay.empty()) {
@@ -437,16 +465,19 @@ int GameSession::Setup() {
         seed_ = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     engine::Random::Seed(seed_);
     // A bad input script is refused before the run, with its line numbers.
-    engine::InputScript script;
     if (!options_.inputScript.empty()) {
         engine::InputScriptResult loaded = engine::LoadInputScript(options_.inputScript);
         if (!loaded) {
             std::fprintf(stderr, "%s\n", engine::TerminalLines(loaded.Error()).c_str());
             return 2;
         }
-        script = std::move(loaded).Value();
+        inputScript_ = std::move(loaded).Value();
     }
     world_ = std::make_unique<engine::World>();
+    return 0;
+}
+
+int GameSession::SetupScene() {
     double timeScale = options_.timeScale;
     if (replayScript_.timeScale && !options_.timeScaleGiven) timeScale = *replayScript_.timeScale;
     if (options_.awayAt)
@@ -487,6 +518,23 @@ int GameSession::Setup() {
                 "no park scene found (set PARK_ASSETS to the assets folder); playing an empty park");
         BuildWorld();
     }
+    return 0;
+}
+
+int GameSession::SetupGround() {
+    engine::World& w = *world_;
+    if (sceneFile_.empty() || w.FindObjectsOfType<engine::NavMeshSurface>().empty()) return 0;
+    if (engine::Status baked = engine::NavigationSystem::Of(w).BakeScene(w); !baked) {
+        std::fprintf(
+            stderr, "park: %s\n",
+            engine::TerminalLine(sceneFile_ + ": the walkable ground cannot be built: " + baked.Error())
+                .c_str());
+        return 2;
+    }
+    return 0;
+}
+
+int GameSession::SetupInput() {
     AddDeveloperAids();
     saveNotice_.Bind(*world_);
     engine::InputSystem& input = engine::InputSystem::Of(*world_);
@@ -494,7 +542,7 @@ int GameSession::Setup() {
     if (options_.autoplay) input.UseSource<AutoPlayer>();
     if (!options_.record.empty()) world_->GetOrAddSystem<engine::InputRecorder>();
     if (!options_.inputScript.empty()) {
-        auto& scripted = engine::InputSystem::Of(*world_).UseSource<engine::ScriptedInput>(script);
+        auto& scripted = engine::InputSystem::Of(*world_).UseSource<engine::ScriptedInput>(inputScript_);
         std::vector<std::string> problems = scripted.Validate(*world_);
         if (!problems.empty()) {
             for (const std::string& e : problems)
@@ -526,15 +574,6 @@ int GameSession::LoadSceneFile(const std::string& file) {
         for (const engine::SceneProblem& p : result.problems)
             std::fprintf(stderr, "%s\n", engine::TerminalLine(p.ToString()).c_str());
         return 2;
-    }
-    if (!w.FindObjectsOfType<engine::NavMeshSurface>().empty()) {
-        if (engine::Status baked = engine::NavigationSystem::Of(w).BakeScene(w); !baked) {
-            std::fprintf(
-                stderr, "park: %s\n",
-                engine::TerminalLine(file + ": the walkable ground cannot be built: " + baked.Error())
-                    .c_str());
-            return 2;
-        }
     }
     sceneFile_ = file;
     sceneHash_ = result.contents.contentHash;

@@ -33,6 +33,12 @@ public:
     void SetSceneBuilder(SceneBuilder builder) { sceneBuilder_ = std::move(builder); }
     // Returns 0, or the exit status to stop with (2: bad scene).
     int Setup();
+    // Setup's work in steps of a fair share each (the saved game, the
+    // scene, its walkable ground, the input), in order: a browser page runs each
+    // in a task of its own so that none holds the page long. 0, or the exit
+    // status to stop with.
+    static constexpr int kSetupSteps = 4;
+    int SetupStep(int step);
     // A display to open a window on is named in the environment.
     static bool CanOpenWindow();
     // Runs frames headless with a progress line on long runs; 0 or 1.
@@ -40,11 +46,13 @@ public:
     // Plays in a window on real time until it closes (or the frame limit);
     // 0, or 1 when the window cannot be opened.
     int RunWindowed(int64_t frameLimit);
-    // In the browser: draws on the page's canvas and hands the frame loop to
-    // the browser's animation frame, then returns (0, or 1 when the page
-    // gives no WebGL 2 context). Built only in the web build
-    // (app/web/BrowserLoop.cpp).
-    int StartInBrowser();
+    // In the browser, after Setup, in two steps (each in a task of the
+    // page): opens the page's canvas (step 0), then draws on it and hands
+    // the frame loop to the browser's animation frame (step 1); each
+    // returns 0, or 1 when the page gives no WebGL 2 context. Built only
+    // in the web build (app/web/BrowserLoop.cpp).
+    static constexpr int kBrowserStartSteps = 2;
+    int StartInBrowser(int step);
     // One frame of the browser's loop, on the page's animation frame.
     void BrowserFrame();
     // The page was hidden or shown: the game pauses silent, or goes on.
@@ -105,8 +113,15 @@ private:
     // The output flags' paths; 0, or 2 when one names a device, a pipe or a
     // directory.
     int CheckOutputFiles() const;
-    // Opens the window and its renderer, or says why it could not.
+    int SetupStore();
+    int SetupScene();
+    int SetupGround();
+    int SetupInput();
+    // Opens the window and its renderer, or says why it could not (in two
+    // steps: the window, then the renderer on it).
     engine::Status OpenDisplay(bool hidden);
+    engine::Status OpenWindow(bool hidden);
+    engine::Status CreateRenderer();
     // Stores the window's size once the player has changed it.
     void RememberWindowSize();
     // The window's size as the player left it (points), in the saved settings.
@@ -121,7 +136,8 @@ private:
     void WatchRecordingSize();
     // --free-camera and --fps: the developer aids, added to the loaded scene.
     void AddDeveloperAids();
-    // Loads and checks a scene file and builds its walkable ground; 0 or 2.
+    // Loads and checks a scene file (SetupGround builds its walkable
+    // ground); 0 or 2.
     int LoadSceneFile(const std::string& file);
     // Says that a stop signal ended the run, once, after its last frame.
     void ReportStopSignal() const;
@@ -133,6 +149,7 @@ private:
     SceneBuilder sceneBuilder_;
     uint64_t seed_ = 0;
     engine::InputScript replayScript_;
+    engine::InputScript inputScript_;               // --input, read in Setup
     std::vector<engine::StoreEntry> startEntries_;  // the saved settings the run began with
     RunReport report_;
     std::string dataDir_;

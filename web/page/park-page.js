@@ -45,6 +45,7 @@ const page = globalThis.parkPage = {
     page.savesAtStart = Module._park_saves_made();
     loading.hidden = true;
     tellGame();
+    offlineCopy();
   },
 };
 
@@ -204,7 +205,9 @@ async function readSavedGame() {
   }
 }
 
-// Downloads with progress over the whole bundle.
+// Downloads with progress over the whole bundle. A .wasm file comes back
+// compiled (a WebAssembly.Module) where the browser compiles as it
+// downloads, and as bytes elsewhere.
 async function fetchAll(names) {
   const total = names.reduce((sum, name) => sum + (BUILD.files[name] ? BUILD.files[name].size : 0), 0);
   let loaded = 0;
@@ -221,14 +224,19 @@ async function fetchAll(names) {
       e.gone = response.status === 404;
       throw e;
     }
-    const reader = response.body.getReader();
+    const counted = response.body.pipeThrough(new TransformStream({
+      transform(chunk, out) { loaded += chunk.length; show(); out.enqueue(chunk); },
+    }));
+    // The program's code compiles while it downloads (and while the rest
+    // does): the compiler takes the bytes as they come.
+    if (name.endsWith(".wasm") && WebAssembly.compileStreaming)
+      return WebAssembly.compileStreaming(new Response(counted, { headers: { "Content-Type": "application/wasm" } }));
+    const reader = counted.getReader();
     const parts = [];
     for (;;) {
       const { done, value } = await reader.read();
       if (done) break;
       parts.push(value);
-      loaded += value.length;
-      show();
     }
     const bytes = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
     let at = 0;
@@ -309,11 +317,20 @@ async function takeTurnAndReadSaves() {
   return readSavedGame();
 }
 
-async function start() {
+// The offline copy (sw.js) is asked for once the first frame is drawn: its
+// install fetches the whole bundle, which on a first visit over a slow link
+// would share the link with the page's own downloads.
+function offlineCopy() {
   if ("serviceWorker" in navigator) {
     navigator.serviceWorker.register("sw.js").catch((e) => console.warn("park: no offline copy:", e));
   }
-  if (!document.createElement("canvas").getContext("webgl2")) {
+}
+
+async function start() {
+  // A browser without WebGL 2 is told before it downloads the game. (One
+  // whose WebGL 2 gives no context hears it from the program, which makes
+  // the page's one context: a trial context here would cost a long task.)
+  if (!globalThis.WebGL2RenderingContext) {
     fail("This browser cannot draw the park (it has no WebGL 2).");
     return;
   }
@@ -328,6 +345,13 @@ async function start() {
     throw e;
   }
   setStatus("Starting…");
+  // A module compiled while it downloaded, instantiated with the program's
+  // imports (emscripten's instantiateWasm hook; the exports come later).
+  const instantiate = (module, imports, receive) => {
+    WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module),
+                                                 (e) => fail(`The game could not be loaded: ${e.message}`));
+    return {};
+  };
   const script = (bytes) => URL.createObjectURL(new Blob([bytes], { type: "text/javascript" }));
 
   let saves = null;
@@ -366,7 +390,9 @@ async function start() {
   globalThis.Module = {
     canvas: document.getElementById("canvas"),
     arguments: args,
-    wasmBinary: gameWasm.buffer,
+    ...(gameWasm instanceof WebAssembly.Module
+      ? { instantiateWasm: (imports, receive) => instantiate(gameWasm, imports, receive) }
+      : { wasmBinary: gameWasm.buffer }),
     getPreloadedPackage: () => gameData.buffer,
     preRun: [() => {
       // The saved game, read before main().

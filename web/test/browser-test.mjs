@@ -25,7 +25,7 @@
 import { createRequire } from "node:module";
 import { spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { gzipSync, inflateSync } from "node:zlib";
+import { inflateSync } from "node:zlib";
 import { join, resolve } from "node:path";
 import { serve } from "../tools/serve.mjs";
 import { checkCopies, runSaveTests } from "./saves-test.mjs";
@@ -114,6 +114,13 @@ const listenForSounds = (page) => page.evaluateOnNewDocument(() => {
     return start.apply(this, args);
   };
 });
+// Every long task of the page (over 50 ms), from navigation on.
+const listenForLongTasks = (page) => page.evaluateOnNewDocument(() => {
+  globalThis.parkLongTasks = [];
+  new PerformanceObserver((list) => {
+    for (const e of list.getEntries()) parkLongTasks.push({ start: e.startTime, ms: e.duration });
+  }).observe({ type: "longtask", buffered: true });
+});
 const soundsOf = (page, seconds) => page.evaluate(
   (s) => parkSounds.filter((d) => Math.abs(d - s) < 0.005).length, seconds);
 
@@ -126,7 +133,13 @@ async function openGame(page, address = url) {
   if (failedText) throw new Error(`the page says: ${failedText}`);
   return { firstFrameMs: await page.evaluate(() => parkPage.firstFrameMs), wallMs: Date.now() - started };
 }
-const state = (page) => page.evaluate(() => JSON.parse(UTF8ToString(_park_state_json())));
+// Every text a state read showed, for the glyph check at the end.
+const shownTexts = new Set();
+const state = async (page) => {
+  const s = await page.evaluate(() => JSON.parse(UTF8ToString(_park_state_json())));
+  for (const t of s.texts) shownTexts.add(t.text.replace(/<[^>]*>/g, ""));
+  return s;
+};
 const hasText = (s, re) => s.texts.some((t) => re.test(t.text));
 async function waitFor(page, predicate, ms) {
   const until = Date.now() + ms;
@@ -163,13 +176,42 @@ async function checkLandscapeHint(page) {
   check("portrait: no hint", !(await hint()).shown);
 }
 
+// ---- Bundle and start-up: the first visit on a slow mobile link ----
+// Behind a server of its own that plays the link (Chromium's own network
+// emulation does not slow the service worker): a fresh profile's first
+// visit (cold), then the same profile again from its offline copy (warm).
+const SLOW_LINK = { bitsPerSecond: 1.6e6, roundTripMs: 150 };
+async function firstVisitOnASlowLink() {
+  const slow = await serve(bundleDir, 0, "127.0.0.1", { link: SLOW_LINK });
+  const slowUrl = `http://127.0.0.1:${slow.address().port}/`;
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.setViewport(phone);
+    await listenForLongTasks(page);
+    figures.slowLink = { coldMs: Math.round((await openGame(page, slowUrl)).firstFrameMs) };
+    figures.slowLink.coldLongTasks = await page.evaluate(() => parkLongTasks.filter((t) => t.start < parkPage.firstFrameMs));
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.close();
+    const again = await context.newPage();
+    await again.setViewport(phone);
+    figures.slowLink.warmMs = Math.round((await openGame(again, slowUrl)).firstFrameMs);
+    await again.close();
+  } finally {
+    await context.close();
+    slow.close();
+  }
+}
+
 try {
   const page = await browser.newPage();
   page.on("pageerror", (e) => console.log(`page error: ${e.message}`));
   await page.setViewport(phone);
   await listenForSounds(page);
+  await listenForLongTasks(page);
   const opened = await openGame(page);
   figures.firstFrameMs = Math.round(opened.firstFrameMs);
+  figures.startLongTasks = await page.evaluate(() => parkLongTasks.filter((t) => t.start < parkPage.firstFrameMs));
 
   // A frame is drawn.
   let s = await waitFor(page, (st) => hasText(st, /^\$15K$/), 10000);
@@ -305,6 +347,8 @@ try {
   check("the first tab closed, the second starts with its saved progress", s !== null);
   await second.close();
 
+  await firstVisitOnASlowLink();
+
   // Frame time of the park playing itself, 30 s at 540 x 960.
   const bench = await browser.newPage();
   await bench.setViewport({ width: 540, height: 960, deviceScaleFactor: 1 });
@@ -376,19 +420,52 @@ if (existsSync(park)) {
     console.log(`native window run failed: ${run.stderr}`);
   }
 }
-// Bundle size, each file raw and gzipped.
+// ---- Bundle and start-up figures ----
+// Today's figures before the bundle was cut, kept to print beside the new.
+const BEFORE = { rawMB: 6.09, gzipMB: 2.13, brotliMB: 1.54, slowColdBrotliMs: 8800, slowColdPlainMs: 31700,
+                 lighthouseBlockingMs: 1230, lighthousePerformance: 0.66 };
+const TARGET = { brotliMB: 1.0, gzipMB: 1.4, slowColdMs: 5000, slowWarmMs: 500, longTaskMs: 200 };
+// Each served file, raw and as the .br and .gz tools/web wrote beside it.
 figures.bundle = {};
-let raw = 0, gz = 0;
-for (const f of readdirSync(bundleDir)) {
-  const bytes = readFileSync(join(bundleDir, f));
-  const z = gzipSync(bytes, { level: 9 }).length;
-  figures.bundle[f] = { raw: bytes.length, gzip: z };
-  raw += bytes.length; gz += z;
+let raw = 0, gz = 0, br = 0;
+const served = readdirSync(bundleDir).filter((f) => !/\.(br|gz)$/.test(f));
+const uncompressed = served.filter((f) => !existsSync(join(bundleDir, `${f}.br`)) || !existsSync(join(bundleDir, `${f}.gz`)));
+check("every file of the bundle has its .br and .gz beside it", uncompressed.length === 0, uncompressed.join(", "));
+for (const f of served) {
+  const size = (name) => (existsSync(name) ? readFileSync(name).length : 0);
+  const entry = { raw: size(join(bundleDir, f)), gzip: size(join(bundleDir, `${f}.gz`)), brotli: size(join(bundleDir, `${f}.br`)) };
+  figures.bundle[f] = entry;
+  raw += entry.raw; gz += entry.gzip; br += entry.brotli;
 }
-figures.bundleTotal = { raw, gzip: gz };
-writeFileSync(join(outDir, "figures.json"), JSON.stringify(figures, null, 1) + "\n");
+figures.bundleTotal = { raw, gzip: gz, brotli: br };
 const mb = (n) => (n / 1048576).toFixed(2);
-console.log(`figure: bundle ${mb(raw)} MB raw, ${mb(gz)} MB gzip`);
+check(`bundle <= ${TARGET.brotliMB} MB brotli`, br <= TARGET.brotliMB * 1048576, `${mb(br)} MB`);
+check(`bundle <= ${TARGET.gzipMB} MB gzip`, gz <= TARGET.gzipMB * 1048576, `${mb(gz)} MB`);
+
+// Every text the page showed (each state the test read) is drawn from the
+// characters the cut fonts hold (tools/font-subset's glyphs.txt).
+const glyphsFile = sourceDir && join(sourceDir, "..", "fonts", "glyphs.txt");
+if (glyphsFile && existsSync(glyphsFile)) {
+  const held = new Set(readFileSync(glyphsFile, "utf8").split("\n").filter(Boolean).map((l) => parseInt(l.slice(2), 16)));
+  const lacking = new Set();
+  for (const text of shownTexts)
+    for (const ch of text) if (ch.codePointAt(0) >= 0x20 && !held.has(ch.codePointAt(0))) lacking.add(`U+${ch.codePointAt(0).toString(16).toUpperCase()} in "${text}"`);
+  check("every text the page showed is held by the cut fonts", lacking.size === 0 && shownTexts.size > 20,
+        `${shownTexts.size} texts${lacking.size ? `; missing ${[...lacking].slice(0, 5).join(", ")}` : ""}`);
+}
+const longOnes = (tasks) => (tasks || []).filter((t) => t.ms > TARGET.longTaskMs);
+if (figures.startLongTasks) {
+  const long = longOnes(figures.startLongTasks);
+  check(`no task over ${TARGET.longTaskMs} ms between navigation and the first frame`, long.length === 0,
+        `${figures.startLongTasks.length} over 50 ms, longest ${Math.round(Math.max(0, ...figures.startLongTasks.map((t) => t.ms)))} ms` +
+        (long.length ? `; over ${TARGET.longTaskMs} ms at ${long.map((t) => `${Math.round(t.start)} ms (${Math.round(t.ms)} ms)`).join(", ")}` : ""));
+}
+writeFileSync(join(outDir, "figures.json"), JSON.stringify(figures, null, 1) + "\n");
+console.log(`figure: bundle ${mb(raw)} MB raw, ${mb(gz)} MB gzip (target <= ${TARGET.gzipMB}), ${mb(br)} MB brotli (target <= ${TARGET.brotliMB}) (before: ${BEFORE.rawMB} raw, ${BEFORE.gzipMB} gzip, ${BEFORE.brotliMB} brotli)`);
+if (figures.slowLink) {
+  console.log(`figure: first drawn frame on the slow link (${SLOW_LINK.bitsPerSecond / 1e6} Mbps, ${SLOW_LINK.roundTripMs} ms), cold ${figures.slowLink.coldMs} ms (target <= ${TARGET.slowColdMs}; before ${BEFORE.slowColdBrotliMs} brotli, ${BEFORE.slowColdPlainMs} uncompressed), warm ${figures.slowLink.warmMs} ms (target <= ${TARGET.slowWarmMs})`);
+  console.log(`figure: tasks over ${TARGET.longTaskMs} ms before the first frame on the slow link: ${longOnes(figures.slowLink.coldLongTasks).length}`);
+}
 const hashed = JSON.parse(readFileSync(join(bundleDir, "bundle.json"), "utf8")).names || {};
 for (const f of ["park.wasm", "park.data", "park.js"]) {
   const name = hashed[f] || f;

@@ -22,6 +22,7 @@ import { randomUUID } from "node:crypto";
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, utimesSync, writeFileSync } from "node:fs";
 import { get } from "node:http";
 import { join } from "node:path";
+import { brotliCompressSync, constants as zlibConstants, gzipSync } from "node:zlib";
 import { finishBundle } from "../tools/finish-bundle.mjs";
 import { serve } from "../tools/serve.mjs";
 
@@ -133,10 +134,23 @@ function secondBuild(sourceDir, workDir) {
   cpSync(sourceDir, src, { recursive: true });
   const shift = 4096;
   writeFileSync(join(src, "park.data"), Buffer.concat([Buffer.alloc(shift), readFileSync(join(src, "park.data"))]));
-  const js = readFileSync(join(src, "park.js"), "utf8")
-    .replace(/"(start|end|remote_package_size)":(\d+)/g, (_, k, n) => `"${k}":${Number(n) + shift}`);
-  writeFileSync(join(src, "park.js"), js);
-  return { dir: out, version: finishBundle(src, out).version };
+  // The data package's table, as the packager wrote it into park.js: JSON,
+  // though the minifier may spell a number short (241e3).
+  const js = readFileSync(join(src, "park.js"), "utf8");
+  const tables = [...js.matchAll(/loadPackage\((\{"files":.*?"package_uuid":"[0-9a-f-]+"\})\)/g)];
+  if (tables.length !== 1) throw new Error(`second build: park.js has ${tables.length} data package tables, not one`);
+  const table = JSON.parse(tables[0][1]);
+  for (const f of table.files) { f.start += shift; f.end += shift; }
+  table.remote_package_size += shift;
+  writeFileSync(join(src, "park.js"), js.replace(tables[0][1], () => JSON.stringify(table)));
+  const version = finishBundle(src, out).version;
+  // Compressed beside each file, as tools/web writes a deploy.
+  for (const f of readdirSync(out)) {
+    const bytes = readFileSync(join(out, f));
+    writeFileSync(join(out, `${f}.br`), brotliCompressSync(bytes, { params: { [zlibConstants.BROTLI_PARAM_QUALITY]: 4 } }));
+    writeFileSync(join(out, `${f}.gz`), gzipSync(bytes));
+  }
+  return { dir: out, version };
 }
 
 // A site whose folder the test can switch (a deploy), with the caching

@@ -76,6 +76,17 @@ export function finishBundle(source, out) {
 
   let html = files.get("index.html").toString("utf8");
   html = replaceOnce(html, 'src="park-page.js"', `src="${renamed["park-page.js"]}"`, "index.html");
+  // The browser asks for every file of the start with the page itself, not
+  // a round trip later each (park-page.js imports park-store.js, and only
+  // then fetches the rest): the program and its data as the fetches
+  // park-page.js makes (mode cors, same-origin credentials), so those
+  // fetches take the preloaded answers and nothing is fetched twice.
+  // Smallest first: on a link shared in order, the page's scripts are not
+  // kept waiting behind the program's code.
+  const hints = [`<link rel="modulepreload" href="${renamed["park-page.js"]}">`,
+                 `<link rel="modulepreload" href="${renamed["park-store.js"]}">`,
+                 ...["park.js", "park.data", "park.wasm"].map((f) => `<link rel="preload" href="${renamed[f]}" as="fetch" crossorigin>`)];
+  html = replaceOnce(html, "<!-- preload -->", hints.join("\n"), "index.html");
   html = replaceOnce(html, '<html lang="en">', `<html lang="en" data-build="${version}">`, "index.html");
   put("index.html", Buffer.from(html, "utf8"));
 

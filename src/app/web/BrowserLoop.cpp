@@ -72,11 +72,33 @@ void SaveStateChanged(int state) {
         browser.session->BrowserSaveState(static_cast<SaveNotice::PageState>(state));
 }
 
+// The start's steps, each in a task of its own: Setup's, then the
+// browser's.
+int startStep = 0;
+void NextStartStep(void* arg) {
+    auto* session = static_cast<GameSession*>(arg);
+    const int step = startStep++;
+    const int status = step < GameSession::kSetupSteps
+                           ? session->SetupStep(step)
+                           : session->StartInBrowser(step - GameSession::kSetupSteps);
+    if (status == 0 && startStep < GameSession::kSetupSteps + GameSession::kBrowserStartSteps)
+        engine::WebPage::Later(NextStartStep, session);
+}
+
 }  // namespace
 
-int GameSession::StartInBrowser() {
-    if (const engine::Status opened = OpenDisplay(false); !opened.Ok()) {
-        std::fprintf(stderr, "park: cannot draw in this page: %s\n", opened.Error().c_str());
+int GameSession::StartInBrowser(int step) {
+    // The page's canvas and its WebGL context first; the renderer's
+    // shaders and buffers, the sound and the frame loop in the next task.
+    if (step == 0) {
+        if (const engine::Status opened = OpenWindow(false); !opened.Ok()) {
+            std::fprintf(stderr, "park: cannot draw in this page: %s\n", opened.Error().c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (const engine::Status created = CreateRenderer(); !created.Ok()) {
+        std::fprintf(stderr, "park: cannot draw in this page: %s\n", created.Error().c_str());
         return 1;
     }
     browser.fixedFrames = options_.hashEvery > 0 || !options_.record.empty();
@@ -193,8 +215,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "park: %s\n", parsed.Error().c_str());
         return 2;
     }
-    // The session lives as long as the page.
+    // The session lives as long as the page. Its start comes in tasks of
+    // the page (the saved game, the scene, its walkable ground, the
+    // input, the canvas's context, then the renderer, the sound and the
+    // frame loop), so none holds the page long; a step that fails stops
+    // the start, having said why.
     auto* session = new GameSession(*parsed);
-    if (int status = session->Setup(); status != 0) return status;
-    return session->StartInBrowser();
+    engine::WebPage::Later(NextStartStep, session);
+    return 0;
 }

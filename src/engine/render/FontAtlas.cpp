@@ -74,6 +74,7 @@ bool BakeFace(const std::string& path, SpriteAtlas& atlas, FontAtlas::Face& face
         int advance = 0, lsb = 0;
         stbtt_GetCodepointHMetrics(&info, static_cast<int>(cp), &advance, &lsb);
         g.advance = static_cast<float>(advance) * scale;
+        g.inFont = stbtt_FindGlyphIndex(&info, static_cast<int>(cp)) != 0;
         int w = 0, h = 0, xo = 0, yo = 0;
         unsigned char* sdf = stbtt_GetCodepointSDF(&info, scale, static_cast<int>(cp), FontAtlas::kSdfPadding,
                                                    onEdge, perPixel, &w, &h, &xo, &yo);
@@ -219,6 +220,14 @@ const FontAtlas::Glyph& FontAtlas::Face::Find(uint32_t cp) const {
     for (const auto& [code, g] : extra)
         if (code == cp) return g;
     return ascii['?' - 32];
+}
+
+bool FontAtlas::HasGlyph(uint32_t cp, bool bold) const {
+    const Face& face = faces_[bold ? 1 : 0];
+    if (cp >= 32 && cp < 127) return face.ascii[cp - 32].inFont;
+    for (const auto& [code, g] : face.extra)
+        if (code == cp) return g.inFont;
+    return false;
 }
 
 Result<std::unique_ptr<FontAtlas>> FontAtlas::Load(SpriteAtlas& atlas,

@@ -71,7 +71,12 @@ public:
         float width = 0, height = 0;
         AtlasRect rect;
         bool visible = false;
+        bool inFont = false;  // the font has this character (else its .notdef box is drawn)
     };
+    // Whether text of that weight draws the character as itself: the font
+    // holds it and the atlas baked it (anything else shows as '?' or a box).
+    bool HasGlyph(uint32_t codepoint, bool bold) const;
+
     struct Face {
         float ascent = 0, descent = 0, lineGap = 0;  // pixels at kBakeSize
         std::array<Glyph, 96> ascii{};               // codepoints 32..127

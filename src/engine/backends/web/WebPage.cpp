@@ -32,6 +32,10 @@ void StopFrameLoop() {
     emscripten_cancel_main_loop();
 }
 
+void Later(void (*task)(void*), void* arg) {
+    emscripten_async_call(task, arg, 0);
+}
+
 double NowMs() {
     return emscripten_get_now();
 }

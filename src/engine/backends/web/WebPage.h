@@ -8,6 +8,9 @@ namespace engine::WebPage {
 // Calls frame(arg) on every animation frame from now on.
 void StartFrameLoop(void (*frame)(void*), void* arg);
 void StopFrameLoop();
+// Calls task(arg) once, in a task of its own after the current one: long
+// start-up work split this way lets the page draw and take input between.
+void Later(void (*task)(void*), void* arg);
 // Milliseconds on the page's steady clock.
 double NowMs();
 // Whether the page is hidden (another tab, the phone's home screen).
