@@ -1,6 +1,5 @@
 """Reads the game's data files as the scene loader does: JSON with // and
-/* */ comments (outside strings). Shared by tools/font-subset and
-tools/compact-assets."""
+/* */ comments (outside strings). Used by tools/font-subset."""
 import json
 
 
