@@ -63,10 +63,6 @@ Vector3 Masked(Vector3 current, Vector3 v, uint8_t mask) {
     return current;
 }
 
-Vector3 Snap(Vector3 v) {
-    return {std::round(v.x), std::round(v.y), std::round(v.z)};
-}
-
 uint64_t Mix(uint64_t x) {
     x += 0x9E3779B97F4A7C15ull;
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -301,7 +297,6 @@ void Apply(TweenState& s, TweenExtra& e, Object* target, float f, float x) {
         case TweenKind::LocalPosition:
         case TweenKind::LocalScale: {
             Vector3 v = LerpVector(e, f);
-            if (s.flags & kSnapping) v = Snap(v);
             if (s.kind == TweenKind::Position)
                 Tr(target)->SetPosition(e.axisMask == 7 ? v : Masked(Tr(target)->Position(), v, e.axisMask));
             else if (s.kind == TweenKind::LocalPosition)
@@ -343,7 +338,6 @@ void Apply(TweenState& s, TweenExtra& e, Object* target, float f, float x) {
             float local = u - std::floor(u);
             if (u >= static_cast<float>(jumps)) local = 0;
             v.y += e.value0 * 4.0f * local * (1.0f - local);
-            if (s.flags & kSnapping) v = Snap(v);
             if (s.kind == TweenKind::Jump)
                 Tr(target)->SetPosition(v);
             else
@@ -352,7 +346,6 @@ void Apply(TweenState& s, TweenExtra& e, Object* target, float f, float x) {
         }
         case TweenKind::Path: {
             Vector3 p = PathPointAt(e, f);
-            if (s.flags & kSnapping) p = Snap(p);
             Tr(target)->SetPosition(p);
             if (e.value0 >= 0.0f) {
                 Vector3 ahead = PathPointAt(e, std::min(1.0f, f + e.value0));

@@ -53,7 +53,6 @@ inline constexpr uint8_t kPaused = 2;
 inline constexpr uint8_t kStarted = 4;
 inline constexpr uint8_t kUnscaled = 8;
 inline constexpr uint8_t kRelative = 16;
-inline constexpr uint8_t kSnapping = 32;
 inline constexpr uint8_t kCurve = 64;
 // Bits of TweenState::slowFlags.
 inline constexpr uint8_t kHasTarget = 1;
